@@ -1,0 +1,187 @@
+#include "link/MidiCntrState.h"
+#include "link/LifecycleTrace.h"
+
+MidiCntrState::MidiCntrState()
+{
+    runStartup();
+}
+
+MidiCntrState::~MidiCntrState()
+{
+    stopTimer();
+    LifecycleTrace::note ("shutdown: done");
+}
+
+void MidiCntrState::runStartup()
+{
+    // 1-2: note table and per-channel rows.
+    noteTable.fill (0);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        deviceBankSelect[(size_t) ch] = 0;
+        deviceProgram[(size_t) ch] = 0;
+        hostBankSelectLsb[(size_t) ch] = 0;
+        hostProgram[(size_t) ch] = 0;
+        lastDeviceProgramNumber[(size_t) ch] = 0;
+        hostBankSelectMsb[(size_t) ch] = 0;
+        currentObject[(size_t) ch] = -1;
+    }
+    LifecycleTrace::note ("startup: rows cleared");
+
+    // 3: settings, then the 32 spare entries.
+    for (int i = 0; i < settingsExtraEntries; ++i)
+        settings.add ("0");
+    LifecycleTrace::note ("startup: settings");
+
+    // 4: the MIDI channel setting.
+    if (settings.size() > 42)
+    {
+        const auto& text = settings[42];
+        const int channel = text.getIntValue();
+        if (! text.containsOnly ("0123456789") || text.isEmpty() || channel < 1 || channel > 16)
+            settings.set (42, "1");
+    }
+    midiChannel = 1;
+
+    // 10-11: link flags and output delays, set before any port can deliver input.
+    applyLinkFlags();
+    LifecycleTrace::note ("startup: link flags");
+
+    // 9: the ports open last.
+    LifecycleTrace::note ("startup: ports");
+}
+
+void MidiCntrState::applyLinkFlags()
+{
+    auto entryIs1 = [this] (int i) { return settings[i].getIntValue() == 1; };
+    clockOn = entryIs1 (43);
+    thruHostToPort = entryIs1 (8);
+    thruPortToHost = entryIs1 (46);
+    programChangeWithAutomation = entryIs1 (47);
+}
+
+//======================================================================================================
+void MidiCntrState::callListeners()
+{
+    // Held across the calls so that a listener removed on another thread is never called afterwards;
+    // listeners only schedule work, so the hold is short.
+    const juce::ScopedLock sl (lock);
+    for (auto i = listeners.size(); i > 0; --i)
+        listeners[i - 1]->stateChanged();
+}
+
+void MidiCntrState::postEvent (uint32_t code)
+{
+    midiEvents.push (code);
+    callListeners();
+}
+
+void MidiCntrState::postParameterEvent (int parameterIndex, int value)
+{
+    parameterEvents.push (ParameterEvent::pack (parameterIndex, value));
+    callListeners();
+}
+
+void MidiCntrState::postControllerEvent (int channel, int controller, int value)
+{
+    if (controller < 128)
+        postEvent (((uint32_t) MidiEventCode::KIND_CONTROLLER << 24) | ((uint32_t) channel << 16)
+                   | ((uint32_t) controller << 8) | (uint32_t) value);
+}
+
+void MidiCntrState::postProgramChangeEvent (int channel, int program)
+{
+    if (program < 128)
+        postEvent (((uint32_t) MidiEventCode::KIND_PROGRAM << 24) | ((uint32_t) channel << 16) | (uint32_t) program);
+}
+
+void MidiCntrState::postRawEvent (int kind, int channel, int data1, int data2)
+{
+    postEvent (((uint32_t) kind << 24) | (((uint32_t) channel & 0xFFu) << 16)
+               | (((uint32_t) data1 & 0xFFu) << 8) | (uint32_t) data2);
+}
+
+void MidiCntrState::addStateListener (stateListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back (listener);
+}
+
+void MidiCntrState::removeStateListener (stateListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    auto it = std::find (listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end())
+        listeners.erase (it);
+}
+
+void MidiCntrState::addStateCable (stateCable* cable)
+{
+    const juce::ScopedLock sl (lock);
+    if (std::find (stateCables.begin(), stateCables.end(), cable) == stateCables.end())
+        stateCables.push_back (cable);
+}
+
+void MidiCntrState::removeStateCable (stateCable* cable)
+{
+    const juce::ScopedLock sl (lock);
+    stateCables.erase (std::remove (stateCables.begin(), stateCables.end(), cable), stateCables.end());
+}
+
+//======================================================================================================
+void MidiCntrState::pollKeyboard()
+{
+    deviceMatch = false;
+    postEvent (MidiEventCode::pack (MidiEventCode::KIND_POLLING, 0, 0, 0));
+}
+
+void MidiCntrState::pauseInput (int milliseconds)
+{
+    if (inputPaused.load())
+        stopTimer();
+    inputPaused = true;
+    startTimer (milliseconds);
+}
+
+void MidiCntrState::timerCallback()
+{
+    inputPaused = false;
+    stopTimer();
+}
+
+void MidiCntrState::clearNoteState()
+{
+    const juce::ScopedLock sl (lock);
+    noteTable.fill (0);
+    hostMidiQueue.clear();
+}
+
+juce::String MidiCntrState::getModelName() const
+{
+    const juce::SpinLock::ScopedLockType sl (modelNameLock);
+    return modelName;
+}
+
+void MidiCntrState::setModelName (const juce::String& name)
+{
+    const juce::SpinLock::ScopedLockType sl (modelNameLock);
+    modelName = name;
+}
+
+int MidiCntrState::getOutputDelay (int rateIdx) const
+{
+    if (bufferRangeCode < 100 && rateIdx >= 0 && rateIdx < (int) delayTable.size())
+        return delayTable[(size_t) rateIdx];
+    return 0;
+}
+
+void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+{
+    if (inputPaused.load())
+        return;
+}
+
+void MidiCntrState::openDevice (int, int)
+{
+}

@@ -1,0 +1,300 @@
+#include "plugin/OmbrelAudioProcessor.h"
+#include "link/LifecycleTrace.h"
+
+#include <cmath>
+
+OmbrelAudioProcessor::OmbrelAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    controller.getHandlerComp().addChangeListener (this);
+    controller.addStateCable (this);
+
+    clockBuffer.ensureSize (2048);
+    setLatencySamples (0);
+
+    gestureOpen.assign ((size_t) numParameters + 1, 0);
+}
+
+OmbrelAudioProcessor::~OmbrelAudioProcessor()
+{
+    for (int index : openGestures)
+        endParameterChangeGesture (index);
+
+    LifecycleTrace::note ("shutdown: state files");
+
+    controller.removeStateCable (this);
+    controller.getHandlerComp().removeChangeListener (this);
+}
+
+const juce::String OmbrelAudioProcessor::getInputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+const juce::String OmbrelAudioProcessor::getOutputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+bool OmbrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // Two in, two out at most, so the host sees the plug-in's stereo identity.
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+    return monoOrStereo (out) && (in.isDisabled() || monoOrStereo (in));
+}
+
+juce::AudioProcessorEditor* OmbrelAudioProcessor::createEditor()
+{
+    return nullptr;
+}
+
+//======================================================================================================
+int OmbrelAudioProcessor::rateIndexFor (int rate) noexcept
+{
+    switch (rate)
+    {
+        case 44100:  return 0;
+        case 48000:  return 1;
+        case 88200:  return 2;
+        case 96000:  return 3;
+        case 176400: return 4;
+        case 192000: return 5;
+        default:     return 0;
+    }
+}
+
+void OmbrelAudioProcessor::updateRateCode (int rate)
+{
+    controller.sampleRate = (double) rate;
+    controller.rateIndex = rateIndexFor (rate);
+}
+
+void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    updateRateCode ((int) sampleRate);
+    controller.blockSize = samplesPerBlock;
+    if (getLatencySamples() != 0)
+        setLatencySamples (0);
+    releaseResources();
+}
+
+void OmbrelAudioProcessor::releaseResources()
+{
+    controller.clearNoteState();
+}
+
+void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+    const int r = (int) getSampleRate();
+
+    if (controller.sampleRate.load() != (double) r)
+        updateRateCode (r);
+    controller.blockSize = n;
+
+    handleHostMidi (midi, n, r);
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, n);
+
+    readTransport();
+}
+
+void OmbrelAudioProcessor::readTransport()
+{
+    HostTransport t;
+    if (auto* playHead = getPlayHead())
+    {
+        if (auto pos = playHead->getPosition())
+        {
+            if (auto bpm = pos->getBpm(); bpm && *bpm > 0.0)
+                t.bpm = *bpm;
+            if (auto sig = pos->getTimeSignature())
+            {
+                t.timeSigNumerator = sig->numerator;
+                t.timeSigDenominator = sig->denominator;
+            }
+            if (auto ppq = pos->getPpqPosition())
+                t.ppqPosition = *ppq;
+            if (auto bar = pos->getPpqPositionOfLastBarStart())
+                t.ppqPositionOfLastBarStart = *bar;
+            if (auto loop = pos->getLoopPoints())
+            {
+                t.ppqLoopStart = loop->ppqStart;
+                t.ppqLoopEnd = loop->ppqEnd;
+            }
+            if (auto samples = pos->getTimeInSamples())
+                t.timeInSamples = *samples;
+            if (auto seconds = pos->getTimeInSeconds())
+                t.timeInSeconds = *seconds;
+            t.isPlaying = pos->getIsPlaying();
+            t.isRecording = pos->getIsRecording();
+            t.isLooping = pos->getIsLooping();
+        }
+    }
+    lastPosInfo = t;
+}
+
+//======================================================================================================
+bool OmbrelAudioProcessor::passesHostThruFilter (const juce::MidiMessage& m) noexcept
+{
+    if (! m.isController())
+        return true;
+    const int c = m.getControllerNumber();
+    return c == 0 || c == 1 || c == 32;
+}
+
+void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int)
+{
+    const juce::ScopedLock sl (midiOutLock);
+
+    for (const auto metadata : hostMidi)
+        translateHostMidi (metadata.getMessage());
+
+    hostMidi.clear();
+    moveHostBoundQueue (hostMidi, numSamples);
+}
+
+int OmbrelAudioProcessor::placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return 0;
+    const double span = (double) (t1 - t0) + 1.0;
+    const double pos = std::nearbyint ((double) numSamples / span * (double) (stamp - t0));
+    return (int) juce::jlimit (0.0, (double) (numSamples - 1), pos);
+}
+
+void OmbrelAudioProcessor::moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples)
+{
+    const juce::ScopedLock sl (controller.getLock());
+    auto& queue = controller.hostMidiQueue;
+    if (queue.isEmpty())
+        return;
+
+    // Stamps are millisecond counter values; offsets from the first are taken modulo 2^32 so the
+    // counter's wrap does not scatter a block.
+    const auto first = (uint32_t) queue.cbegin().operator*().samplePosition;
+    auto offsetOf = [first] (int stamp) { return (int64_t) (int32_t) ((uint32_t) stamp - first); };
+
+    int64_t t0 = 0, t1 = 0;
+    for (const auto metadata : queue)
+    {
+        const auto d = offsetOf (metadata.samplePosition);
+        t0 = std::min (t0, d);
+        t1 = std::max (t1, d);
+    }
+
+    for (const auto metadata : queue)
+        hostMidi.addEvent (metadata.data, metadata.numBytes,
+                           placeInBlock (offsetOf (metadata.samplePosition), t0, t1, numSamples));
+    queue.clear();
+}
+
+void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
+{
+    const int ch = juce::jlimit (1, 16, m.getChannel()) - 1;
+    const int ch1 = ch + 1;
+
+    if (m.isController())
+    {
+        const int c = m.getControllerNumber();
+        const int v = m.getControllerValue();
+        switch (c)
+        {
+            case 32:
+                controller.hostBankSelectLsb[(size_t) ch] = v;
+                controller.postRawEvent (0xB0, ch1, 32, v);
+                break;
+            case 0:
+                controller.hostBankSelectMsb[(size_t) ch] = 0;
+                break;
+            case 1:
+                controller.postRawEvent (0xB0, ch, 1, v);
+                break;
+            case 123:
+            {
+                {
+                    const juce::ScopedLock sl (controller.getLock());
+                    controller.noteTable.fill (0);
+                }
+                controller.postRawEvent (0xB0, ch1, 123, v);
+                for (int note = 0; note < 128; ++note)
+                    controller.postRawEvent (0x80, ch, note, 0);
+                break;
+            }
+            default:
+                controller.postRawEvent (0xB0, ch1, c, v);
+                break;
+        }
+    }
+    else if (m.isNoteOn())
+    {
+        controller.noteTable[(size_t) m.getNoteNumber()] = 1;
+        controller.postRawEvent (0x90, ch, m.getNoteNumber(), m.getVelocity());
+    }
+    else if (m.isNoteOff())
+    {
+        controller.noteTable[(size_t) m.getNoteNumber()] = 0;
+        controller.postRawEvent (0x80, ch, m.getNoteNumber(), 0);
+    }
+    else if (m.isPitchWheel())
+    {
+        const auto* raw = m.getRawData();
+        controller.postEvent (MidiEventCode::packPitchBend ((uint32_t) ch, raw[1], raw[2]));
+    }
+    else if (m.isProgramChange())
+    {
+        controller.hostProgram[(size_t) ch] = m.getProgramChangeNumber();
+        controller.postRawEvent (0xC0, ch1, 0, m.getProgramChangeNumber());
+    }
+}
+
+//======================================================================================================
+void OmbrelAudioProcessor::setCurrentProgram (int index)
+{
+    if (index >= 0 && index < getNumPrograms())
+        currentProgram = index;
+}
+
+const juce::String OmbrelAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void OmbrelAudioProcessor::changeProgramName (int index, const juce::String&)
+{
+    if (index >= 0 && index < getNumPrograms())
+        currentProgram = index;
+}
+
+void OmbrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    destData.reset();
+}
+
+void OmbrelAudioProcessor::setStateInformation (const void*, int)
+{
+}
+
+//======================================================================================================
+void OmbrelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+}
+
+int OmbrelAudioProcessor::cableMessage (int, int value, int)
+{
+    return value;
+}
+
+//======================================================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OmbrelAudioProcessor();
+}

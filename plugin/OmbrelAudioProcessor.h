@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "link/HostTransport.h"
+#include "link/MidiCntrState.h"
+
+// The object the host creates for each plug-in instance. It owns the controller and through it
+// everything else, passes audio through and runs the audio thread's MIDI work.
+class OmbrelAudioProcessor : public juce::AudioProcessor,
+                             public juce::ChangeListener,
+                             public stateCable,
+                             public juce::ChangeBroadcaster
+{
+public:
+    OmbrelAudioProcessor();
+    ~OmbrelAudioProcessor() override;
+
+    //==================================================================================================
+    const juce::String getName() const override            { return "Zentrova VST"; }
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool acceptsMidi() const override                       { return true; }
+    bool producesMidi() const override                      { return true; }
+    bool isMidiEffect() const override                      { return false; }
+    double getTailLengthSeconds() const override            { return 0.0; }
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                         { return true; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    //==================================================================================================
+    int getNumPrograms() override                           { return 64; }
+    int getCurrentProgram() override                        { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==================================================================================================
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    int cableMessage (int messageId, int value, int extra) override;
+
+    void updateRateCode (int rate);
+    void handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate);
+    void translateHostMidi (const juce::MidiMessage& message);
+
+    static int rateIndexFor (int rate) noexcept;
+    static bool passesHostThruFilter (const juce::MidiMessage& message) noexcept;
+
+    // Spreads the host-bound queue's stamps (t0 smallest, t1 largest) over a block of numSamples.
+    static int placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept;
+
+    MidiCntrState& getController() noexcept                 { return controller; }
+    const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
+
+    int editorWidth = 1028, editorHeight = 730;
+
+private:
+    void readTransport();
+    void moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples);
+
+    HostTransport lastPosInfo;
+    MidiCntrState controller;
+    int numParameters = 0;
+    int currentProgram = 0;
+
+    std::vector<uint8_t> gestureOpen;
+    std::vector<int> openGestures;
+
+    juce::MidiBuffer clockBuffer;
+    juce::CriticalSection midiOutLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OmbrelAudioProcessor)
+};

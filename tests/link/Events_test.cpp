@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+#include "link/MidiCntrState.h"
+
+TEST (Events, Placeholder) { SUCCEED(); }

@@ -1,0 +1,65 @@
+// Loads the plug-in in our test host, runs a short session and prints what happened: the headless
+// way to start TZ5 Ombrel on a machine without a display.
+
+#include "VstTestHost.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf (stderr, "usage: %s <plug-in library> [seconds]\n", argv[0]);
+        return 2;
+    }
+
+    VstTestHost host;
+    if (! host.load (argv[1]))
+    {
+        std::fprintf (stderr, "could not load %s: %s\n", argv[1], host.error().c_str());
+        return 1;
+    }
+
+    auto* fx = host.effect();
+    std::printf ("loaded      %s\n", argv[1]);
+    std::printf ("effect      \"%s\" by \"%s\", version %d, unique id %c%c%c%c\n",
+                 host.effectName().c_str(), host.vendorString().c_str(), host.vendorVersion(),
+                 (fx->uniqueID >> 24) & 0xFF, (fx->uniqueID >> 16) & 0xFF, (fx->uniqueID >> 8) & 0xFF, fx->uniqueID & 0xFF);
+    std::printf ("io          %d in, %d out, %d programs, %d parameters\n",
+                 fx->numInputs, fx->numOutputs, fx->numPrograms, fx->numParams);
+
+    host.open (48000.0, 512);
+    host.resume();
+
+    const double seconds = argc > 2 ? std::atof (argv[2]) : 1.0;
+    const int blocks = (int) (seconds * host.sampleRate / host.blockSize);
+    std::vector<float> inL (512), inR (512), outL, outR;
+    bool identical = true;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            inL[(size_t) i] = std::sin ((float) (b * 512 + i) * 0.01f);
+            inR[(size_t) i] = -inL[(size_t) i];
+        }
+        host.process (inL, inR, outL, outR);
+        identical = identical && outL == inL && outR == inR;
+        host.editorIdle();
+    }
+    std::printf ("audio       %d blocks processed, pass-through %s\n", blocks, identical ? "exact" : "CHANGED");
+
+    int w = 0, h = 0;
+    if (host.editorRect (w, h))
+        std::printf ("editor      %d x %d\n", w, h);
+
+    auto bank = host.getChunk (0);
+    auto program = host.getChunk (1);
+    std::printf ("state       bank chunk %zu bytes, program chunk %zu bytes\n", bank.size(), program.size());
+
+    host.suspend();
+    host.close();
+    std::printf ("closed\n");
+    return identical ? 0 : 1;
+}

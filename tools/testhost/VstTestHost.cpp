@@ -1,0 +1,383 @@
+#include "VstTestHost.h"
+
+#include <cstring>
+#include <utility>
+
+#if defined(_WIN32)
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
+
+namespace
+{
+    thread_local VstTestHost* loadingHost = nullptr;
+
+    using EntryPoint = AEffect* (*) (audioMasterCallback);
+
+    void* openLibrary (const std::string& path, std::string& error)
+    {
+       #if defined(_WIN32)
+        auto h = LoadLibraryA (path.c_str());
+        if (h == nullptr)
+            error = "LoadLibrary failed: " + std::to_string (GetLastError());
+        return (void*) h;
+       #else
+        auto h = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (h == nullptr)
+            error = dlerror();
+        return h;
+       #endif
+    }
+
+    void* findSymbol (void* lib, const char* name)
+    {
+       #if defined(_WIN32)
+        return (void*) GetProcAddress ((HMODULE) lib, name);
+       #else
+        return dlsym (lib, name);
+       #endif
+    }
+
+    void closeLibrary (void* lib)
+    {
+       #if defined(_WIN32)
+        FreeLibrary ((HMODULE) lib);
+       #else
+        dlclose (lib);
+       #endif
+    }
+
+    std::string textFrom (const char* buffer)
+    {
+        return std::string (buffer, strnlen (buffer, 255));
+    }
+}
+
+VstTestHost::~VstTestHost()
+{
+    unload();
+}
+
+bool VstTestHost::load (const std::string& libraryPath)
+{
+    library = openLibrary (libraryPath, lastError);
+    if (library == nullptr)
+        return false;
+
+    auto entry = (EntryPoint) findSymbol (library, "VSTPluginMain");
+    if (entry == nullptr)
+    {
+        lastError = "no VSTPluginMain";
+        return false;
+    }
+
+    loadingHost = this;
+    fx = entry ((audioMasterCallback) &VstTestHost::hostCallback);
+    loadingHost = nullptr;
+
+    if (fx == nullptr)
+    {
+        lastError = "VSTPluginMain returned no effect";
+        return false;
+    }
+    fx->user = this;
+    return true;
+}
+
+intptr_t VstTestHost::dispatch (int opcode, int index, intptr_t value, void* ptr, float opt)
+{
+    return fx != nullptr ? (intptr_t) fx->dispatcher (fx, opcode, index, (VstIntPtr) value, ptr, opt) : 0;
+}
+
+void VstTestHost::open (double rate, int block)
+{
+    sampleRate = rate;
+    blockSize = block;
+    dispatch (effOpen);
+    dispatch (effSetSampleRate, 0, 0, nullptr, (float) rate);
+    dispatch (effSetBlockSize, 0, block);
+    opened = true;
+}
+
+void VstTestHost::resume()   { dispatch (effMainsChanged, 0, 1); }
+void VstTestHost::suspend()  { dispatch (effMainsChanged, 0, 0); }
+
+void VstTestHost::close()
+{
+    if (fx != nullptr)
+    {
+        dispatch (effClose);
+        fx = nullptr;
+    }
+    opened = false;
+}
+
+void VstTestHost::unload()
+{
+    close();
+    if (library != nullptr)
+    {
+        closeLibrary (library);
+        library = nullptr;
+    }
+}
+
+void VstTestHost::process (const std::vector<float>& inL, const std::vector<float>& inR,
+                           std::vector<float>& outL, std::vector<float>& outR,
+                           const std::vector<MidiEvent>& midiIn)
+{
+    const int n = (int) inL.size();
+
+    std::vector<VstMidiEvent> midiEvents (midiIn.size());
+    std::vector<VstMidiSysexEvent> sysexEvents (midiIn.size());
+    std::vector<std::vector<char>> sysexData (midiIn.size());
+    std::vector<uint8_t> eventsBlock (sizeof (VstEvents) + sizeof (VstEvent*) * (midiIn.size() + 1));
+    auto* events = reinterpret_cast<VstEvents*> (eventsBlock.data());
+    events->numEvents = (int) midiIn.size();
+
+    for (size_t i = 0; i < midiIn.size(); ++i)
+    {
+        const auto& m = midiIn[i];
+        if (! m.bytes.empty() && m.bytes[0] == 0xF0)
+        {
+            auto& s = sysexEvents[i];
+            sysexData[i].assign (m.bytes.begin(), m.bytes.end());
+            s.type = kVstSysExType;
+            s.byteSize = (int) sizeof (VstMidiSysexEvent);
+            s.deltaFrames = m.sampleOffset;
+            s.dumpBytes = (VstIntPtr) sysexData[i].size();
+            s.sysexDump = sysexData[i].data();
+            events->events[i] = reinterpret_cast<VstEvent*> (&s);
+        }
+        else
+        {
+            auto& e = midiEvents[i];
+            e.type = kVstMidiType;
+            e.byteSize = (int) sizeof (VstMidiEvent);
+            e.deltaFrames = m.sampleOffset;
+            for (size_t b = 0; b < 4 && b < m.bytes.size(); ++b)
+                e.midiData[b] = m.bytes[b];
+            events->events[i] = reinterpret_cast<VstEvent*> (&e);
+        }
+    }
+
+    if (! midiIn.empty())
+        dispatch (effProcessEvents, 0, 0, events);
+
+    std::vector<float> in0 (inL), in1 (inR);
+    outL.assign ((size_t) n, 0.0f);
+    outR.assign ((size_t) n, 0.0f);
+    float* ins[2] = { in0.data(), in1.data() };
+    float* outs[2] = { outL.data(), outR.data() };
+    fx->processReplacing (fx, ins, outs, n);
+
+    transport.samplePos += n;
+    if (transport.playing)
+        transport.ppqPos += (double) n / sampleRate * transport.tempo / 60.0;
+}
+
+std::vector<VstTestHost::MidiEvent> VstTestHost::takeMidiOut()
+{
+    std::lock_guard<std::mutex> g (outLock);
+    return std::exchange (midiOut, {});
+}
+
+std::vector<VstTestHost::AutomationRecord> VstTestHost::takeAutomation()
+{
+    std::lock_guard<std::mutex> g (outLock);
+    return std::exchange (automation, {});
+}
+
+std::string VstTestHost::effectName()
+{
+    char buf[256] = {};
+    dispatch (effGetEffectName, 0, 0, buf);
+    return textFrom (buf);
+}
+
+std::string VstTestHost::vendorString()
+{
+    char buf[256] = {};
+    dispatch (effGetVendorString, 0, 0, buf);
+    return textFrom (buf);
+}
+
+std::string VstTestHost::productString()
+{
+    char buf[256] = {};
+    dispatch (effGetProductString, 0, 0, buf);
+    return textFrom (buf);
+}
+
+int VstTestHost::vendorVersion()  { return (int) dispatch (effGetVendorVersion); }
+int VstTestHost::category()       { return (int) dispatch (effGetPlugCategory); }
+
+std::vector<uint8_t> VstTestHost::getChunk (int index)
+{
+    void* data = nullptr;
+    const auto size = dispatch (effGetChunk, index, 0, &data);
+    if (size <= 0 || data == nullptr)
+        return {};
+    auto* bytes = static_cast<const uint8_t*> (data);
+    return std::vector<uint8_t> (bytes, bytes + size);
+}
+
+intptr_t VstTestHost::setChunk (int index, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> copy (data);
+    return dispatch (effSetChunk, index, (intptr_t) copy.size(), copy.data());
+}
+
+int VstTestHost::getProgram()              { return (int) dispatch (effGetProgram); }
+void VstTestHost::setProgram (int index)   { dispatch (effSetProgram, 0, index); }
+
+std::string VstTestHost::programName (int index)
+{
+    char buf[256] = {};
+    dispatch (effGetProgramNameIndexed, index, 0, buf);
+    return textFrom (buf);
+}
+
+void VstTestHost::setProgramName (const std::string& name)
+{
+    std::vector<char> buf (name.begin(), name.end());
+    buf.push_back (0);
+    dispatch (effSetProgramName, 0, 0, buf.data());
+}
+
+float VstTestHost::getParameter (int index)              { return fx->getParameter (fx, index); }
+void VstTestHost::setParameter (int index, float value)  { fx->setParameter (fx, index, value); }
+
+std::string VstTestHost::parameterName (int index)
+{
+    char buf[256] = {};
+    dispatch (effGetParamName, index, 0, buf);
+    return textFrom (buf);
+}
+
+std::string VstTestHost::parameterDisplay (int index)
+{
+    char buf[256] = {};
+    dispatch (effGetParamDisplay, index, 0, buf);
+    return textFrom (buf);
+}
+
+bool VstTestHost::editorRect (int& width, int& height)
+{
+    ERect* rect = nullptr;
+    if (dispatch (effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+void VstTestHost::editorIdle()  { dispatch (effEditIdle); }
+
+//======================================================================================================
+intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt)
+{
+    VstTestHost* host = effect != nullptr && effect->user != nullptr ? static_cast<VstTestHost*> (effect->user)
+                                                                      : loadingHost;
+    if (opcode == audioMasterVersion)
+        return 2400;
+    return host != nullptr ? host->handleCallback (opcode, index, value, ptr, opt) : 0;
+}
+
+intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t, void* ptr, float opt)
+{
+    switch (opcode)
+    {
+        case audioMasterAutomate:
+        case audioMasterBeginEdit:
+        case audioMasterEndEdit:
+        {
+            std::lock_guard<std::mutex> g (outLock);
+            automation.push_back ({ opcode, index, opt });
+            return 1;
+        }
+
+        case audioMasterGetTime:
+        {
+            if (! transport.provide)
+                return 0;
+            timeInfo = {};
+            timeInfo.samplePos = transport.samplePos;
+            timeInfo.sampleRate = sampleRate;
+            timeInfo.ppqPos = transport.ppqPos;
+            timeInfo.tempo = transport.tempo;
+            timeInfo.barStartPos = transport.barStartPos;
+            timeInfo.cycleStartPos = transport.cycleStart;
+            timeInfo.cycleEndPos = transport.cycleEnd;
+            timeInfo.timeSigNumerator = transport.timeSigNumerator;
+            timeInfo.timeSigDenominator = transport.timeSigDenominator;
+            timeInfo.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid
+                           | kVstCyclePosValid
+                           | (transport.playing ? kVstTransportPlaying : 0)
+                           | (transport.recording ? kVstTransportRecording : 0)
+                           | (transport.looping ? kVstTransportCycleActive : 0);
+            return (intptr_t) &timeInfo;
+        }
+
+        case audioMasterProcessEvents:
+        {
+            auto* events = static_cast<VstEvents*> (ptr);
+            if (events == nullptr)
+                return 0;
+            std::lock_guard<std::mutex> g (outLock);
+            for (int i = 0; i < events->numEvents; ++i)
+            {
+                auto* e = events->events[i];
+                if (e == nullptr)
+                    continue;
+                MidiEvent out;
+                out.sampleOffset = e->deltaFrames;
+                if (e->type == kVstMidiType)
+                {
+                    auto* m = reinterpret_cast<VstMidiEvent*> (e);
+                    const uint8_t status = (uint8_t) m->midiData[0];
+                    const int len = (status >= 0xF0) ? 1 : ((status & 0xE0) == 0xC0 ? 2 : 3);
+                    out.bytes.assign ((const uint8_t*) m->midiData, (const uint8_t*) m->midiData + len);
+                }
+                else if (e->type == kVstSysExType)
+                {
+                    auto* s = reinterpret_cast<VstMidiSysexEvent*> (e);
+                    out.bytes.assign ((const uint8_t*) s->sysexDump, (const uint8_t*) s->sysexDump + s->dumpBytes);
+                }
+                midiOut.push_back (std::move (out));
+            }
+            return 1;
+        }
+
+        case audioMasterGetSampleRate:          return (intptr_t) sampleRate;
+        case audioMasterGetBlockSize:           return blockSize;
+        case audioMasterGetCurrentProcessLevel: return kVstProcessLevelRealtime;
+        case audioMasterWantMidi:               return 1;
+        case audioMasterSizeWindow:             return 1;
+
+        case audioMasterCanDo:
+        {
+            const char* what = static_cast<const char*> (ptr);
+            if (what == nullptr)
+                return 0;
+            for (const char* yes : { "sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo",
+                                     "receiveVstEvents", "receiveVstMidiEvent", "sizeWindow" })
+                if (std::strcmp (what, yes) == 0)
+                    return 1;
+            return 0;
+        }
+
+        case audioMasterGetVendorString:
+            if (ptr != nullptr) std::strcpy (static_cast<char*> (ptr), "Ombrel test host");
+            return 1;
+        case audioMasterGetProductString:
+            if (ptr != nullptr) std::strcpy (static_cast<char*> (ptr), "VstTestHost");
+            return 1;
+        case audioMasterGetVendorVersion:
+            return 1;
+
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// A small VST 2 host of our own for tests and headless runs: it loads a plug-in library through its
+// VSTPluginMain entry point and drives it through the dispatcher, as a DAW would. Plain C++ on the
+// fst declarations, with no JUCE inside, so the only JUCE in the process is the plug-in's.
+
+#include <pluginterfaces/fst/aeffectx.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class VstTestHost
+{
+public:
+    struct MidiEvent
+    {
+        int sampleOffset = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    struct Transport
+    {
+        double tempo = 120.0;
+        double ppqPos = 0.0;
+        double samplePos = 0.0;
+        double barStartPos = 0.0;
+        double cycleStart = 0.0, cycleEnd = 0.0;
+        int timeSigNumerator = 4, timeSigDenominator = 4;
+        bool playing = false, recording = false, looping = false;
+        bool provide = true;   // false: the host answers GetTime with no time info
+    };
+
+    struct AutomationRecord
+    {
+        int opcode = 0;   // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
+        int index = 0;
+        float value = 0.0f;
+    };
+
+    VstTestHost() = default;
+    ~VstTestHost();
+
+    // Loads the library and calls its entry point; false with error() set when that fails.
+    bool load (const std::string& libraryPath);
+    const std::string& error() const noexcept   { return lastError; }
+
+    AEffect* effect() const noexcept            { return fx; }
+
+    intptr_t dispatch (int opcode, int index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+
+    void open (double sampleRate = 48000.0, int blockSize = 512);
+    void resume();
+    void suspend();
+    void close();     // effClose: the plug-in destroys itself
+    void unload();    // close if needed, then release the library
+
+    // Processes one block of numSamples stereo frames; the output is returned in outL/outR.
+    void process (const std::vector<float>& inL, const std::vector<float>& inR,
+                  std::vector<float>& outL, std::vector<float>& outR,
+                  const std::vector<MidiEvent>& midiIn = {});
+
+    std::vector<MidiEvent> takeMidiOut();
+
+    std::string effectName();
+    std::string vendorString();
+    std::string productString();
+    int vendorVersion();
+    int category();
+
+    std::vector<uint8_t> getChunk (int index);      // 0 bank, 1 program
+    intptr_t setChunk (int index, const std::vector<uint8_t>& data);
+
+    int getProgram();
+    void setProgram (int index);
+    std::string programName (int index);
+    void setProgramName (const std::string& name);
+
+    float getParameter (int index);
+    void setParameter (int index, float value);
+    std::string parameterName (int index);
+    std::string parameterDisplay (int index);
+
+    bool editorRect (int& width, int& height);
+    void editorIdle();
+
+    std::vector<AutomationRecord> takeAutomation();
+
+    Transport transport;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+
+private:
+    static intptr_t hostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt);
+    intptr_t handleCallback (int opcode, int index, intptr_t value, void* ptr, float opt);
+
+    void* library = nullptr;
+    AEffect* fx = nullptr;
+    bool opened = false;
+    std::string lastError;
+
+    VstTimeInfo timeInfo {};
+
+    std::mutex outLock;
+    std::vector<MidiEvent> midiOut;
+    std::vector<AutomationRecord> automation;
+};
