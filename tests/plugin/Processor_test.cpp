@@ -3,6 +3,8 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "support/TestSupport.h"
 
+#include <thread>
+
 namespace
 {
     std::vector<uint32_t> eventsAfter (OmbrelAudioProcessor& p, const std::vector<juce::MidiMessage>& messages)
@@ -202,4 +204,39 @@ TEST (ProcessorLifecycle, StartupAndShutdownRunInOrder)
     }
     LifecycleTrace::setSink (nullptr);
     EXPECT_GT (steps.indexOf ("shutdown: done"), steps.indexOf ("shutdown: state files"));
+}
+
+TEST_F (Processor, KeyboardThruWhileTheAudioThreadDrains)
+{
+    auto& ctl = processor.getController();
+    ctl.thruPortToHost = true;
+    processor.prepareToPlay (48000.0, 64);
+
+    constexpr int sent = 3000;
+    std::atomic<bool> done { false };
+    std::thread midiInput ([&]
+    {
+        for (int i = 0; i < sent; ++i)
+            ctl.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 1));
+        done = true;
+    });
+
+    int received = 0;
+    juce::AudioBuffer<float> audio (2, 64);
+    for (int guard = 0; guard < 1000000 && (! done || received < sent); ++guard)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+        received += midi.getNumEvents();
+        if (done && guard > 0 && midi.isEmpty())
+        {
+            const juce::ScopedLock sl (ctl.getLock());
+            if (ctl.hostMidiQueue.isEmpty())
+                break;
+        }
+    }
+    midiInput.join();
+    // Entries may give way after 500 ms if the drain lags, never more than were sent.
+    EXPECT_GT (received, 0);
+    EXPECT_LE (received, sent);
 }
