@@ -30,7 +30,7 @@ TEST (ChannelListTables, ARefreshShrinksTheCountsAndBoundsEveryList)
     for (int c = 1; c < 128; ++c)
         many.push_back ({ 1, 0, c, {} });
     t.refresh (0, many);
-    EXPECT_EQ (t.getCount (0, 0), 125);   // every controller but 0 and 32
+    EXPECT_EQ (t.getCount (0, 0), 126);   // every controller but 0 and 32
     t.refresh (0, { { 1, 0, 7, {} } });
     EXPECT_EQ (t.getCount (0, 0), 1);
     EXPECT_TRUE (t.refresh (16, many).empty());
