@@ -333,4 +333,18 @@ TEST_F (HostParameters, ArrangementSendsProgramSelectsOnlyWithTheOption)
     }
 }
 
+
+TEST_F (HostParameters, CableMessageReportsAnEditToTheHost)
+{
+    EXPECT_EQ (processor.cableMessage (96, 519, 33), 519);
+    EXPECT_EQ (table.value (519), 33);
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 33 }));
+    EXPECT_EQ (host.gestures, (std::vector<int> { 519 }));
+    EXPECT_EQ (host.takeChanges().size(), 1u);
+
+    EXPECT_EQ (processor.cableMessage (95, 519, 40), 519);
+    EXPECT_EQ (table.value (519), 33);
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
