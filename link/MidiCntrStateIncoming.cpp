@@ -72,9 +72,10 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     }
     else if (isController)
     {
+        // The bank number comes from controller 32 alone.
         if (data[1] == 32)
             deviceBankSelect[(size_t) channel] = data[2];
-        else
+        else if (data[1] != 0)
             parameterLink.storeControllerValue (channel, data[1], data[2]);
         if (data[1] == 1)
             postEvent (MidiEventCode::pack (0xB0, (uint32_t) channel, 1, data[2]));
