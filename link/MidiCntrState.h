@@ -10,6 +10,7 @@
 
 #include "link/EventQueue.h"
 #include "link/HandlerComp.h"
+#include "link/KeyboardTransactions.h"
 #include "link/MIDI_OUTListener.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterLink.h"
@@ -63,6 +64,7 @@ public:
     juce::String getModelName() const;
     void setModelName (const juce::String& name);
     bool isDeviceMatch() const noexcept            { return deviceMatch.load(); }
+    void setDeviceMatch (bool match) noexcept      { deviceMatch = match; }
 
     int getOutputDelay (int rateIdx) const;
 
@@ -81,7 +83,13 @@ public:
     void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
 
     // Every complete system-exclusive message from the keyboard, F0 to F7.
-    void handleSysex (std::vector<uint8_t> message);
+    void handleSysex (std::vector<uint8_t> message)          { transactions.handleSysex (message); }
+    void parseIdentityReply (std::vector<uint8_t> reply)     { transactions.parseIdentityReply (std::move (reply)); }
+
+    // Set while a transfer window or the write dialog runs a transfer: the keyboard's status replies
+    // then go to the transfer record.
+    std::atomic<bool> transferRouting { false };
+    KeyboardTransactions transactions { *this };
 
     // MIDI_OUTListener
     void openDevice (int deviceKind, int deviceIndex) override;

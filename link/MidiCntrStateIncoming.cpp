@@ -94,8 +94,3 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
             handleSysex (std::move (*complete));
     }
 }
-
-void MidiCntrState::handleSysex (std::vector<uint8_t>)
-{
-    // Routed by the keyboard identity and object transaction layer.
-}
