@@ -12,6 +12,7 @@
 #include "link/HandlerComp.h"
 #include "link/MIDI_OUTListener.h"
 #include "link/MidiEventCode.h"
+#include "link/PlugBank.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
 #include "ui/frame/FeelAndLook.h"
@@ -110,6 +111,9 @@ public:
                                               currentObject {};
 
     std::atomic<int> playingMode { 1 };
+
+    // The 64 arrangements the host keeps in its project.
+    PlugBank plugBank;
 
     FeelAndLook feelAndLook;
 

@@ -43,6 +43,11 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    // Writes an arrangement's fields into the parameter values; the record becomes the current one.
+    void applyArrangement (const ArrangementRecord& record);
 
     //==================================================================================================
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
