@@ -5,7 +5,6 @@
 juce::MemoryBlock BankChunk::write (const PlugBank& bank)
 {
     juce::MemoryBlock chunk;
-    chunk.ensureSize ((size_t) size);
     chunk.append (header(), (size_t) headerSize);
     chunk.append (version(), (size_t) (recordsOffset - headerSize));
     chunk.append (bank.getSlotBytes().getData(), (size_t) PlugBank::numSlots * ArrangementRecord::size);

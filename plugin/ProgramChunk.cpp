@@ -5,7 +5,6 @@
 juce::MemoryBlock ProgramChunk::write (const ArrangementRecord& record)
 {
     juce::MemoryBlock chunk;
-    chunk.ensureSize ((size_t) size);
     chunk.append (header(), (size_t) headerSize);
     chunk.append (version(), (size_t) (recordOffset - headerSize));
     chunk.append (record.data(), (size_t) ArrangementRecord::size);
