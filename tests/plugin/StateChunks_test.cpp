@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "link/DataFolder.h"
+#include "link/LifecycleTrace.h"
 #include "link/SettingsFile.h"
 #include "plugin/BankChunk.h"
 #include "plugin/OmbrelAudioProcessor.h"
@@ -177,12 +178,18 @@ TEST (StateChunks, StateFilesAreWrittenAtShutdownAndReadAtStart)
     testsupport::TempHome home;
     const auto folder = DataFolder::folder();
     ASSERT_FALSE (folder.exists());
+    juce::StringArray steps;
+    LifecycleTrace::setSink ([&] (const juce::String& s) { steps.add (s); });
     {
         OmbrelAudioProcessor p;
         EXPECT_EQ (DataFolder::settingsFile().loadFileAsString(),
                    SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
         p.changeProgramName (5, "Kept");
     }
+    LifecycleTrace::setSink (nullptr);
+    // The processor's state files go before the controller's settings.
+    EXPECT_GE (steps.indexOf ("shutdown: state files"), 0);
+    EXPECT_GT (steps.indexOf ("shutdown: settings"), steps.indexOf ("shutdown: state files"));
     EXPECT_EQ (DataFolder::presetFile().getSize(), 327);
     EXPECT_EQ (DataFolder::presetBankFile().getSize(), 19225);
     EXPECT_EQ (SettingsFile::parseSettingsText (DataFolder::settingsFile().loadFileAsString()).size(), 87);
