@@ -267,3 +267,51 @@ TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
     OmbrelAudioProcessor again;
     EXPECT_EQ (again.getProgramName (4).trimEnd(), "First");
 }
+
+TEST (StateChunks, ProgramChunkRoundTripsTheLiveValuesAcrossTheirRanges)
+{
+    testsupport::TempHome home;
+    OmbrelAudioProcessor source, target;
+    auto& from = source.getController().parameterTable;
+    auto& to = target.getController().parameterTable;
+
+    for (int which = 0; which < 3; ++which)
+    {
+        for (const auto& f : ArrangementRecord::fields())
+            from.setValue (f.parameterIndex, which == 0 ? f.minimum : which == 1 ? f.maximum
+                                                                 : (f.minimum + f.maximum) / 2 + 1);
+        const auto chunk = programChunk (source);
+        target.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
+        for (const auto& f : ArrangementRecord::fields())
+            EXPECT_EQ (to.value (f.parameterIndex), from.value (f.parameterIndex))
+                << "case " << which << " entry " << f.parameterIndex;
+        EXPECT_EQ (programChunk (target), chunk) << "case " << which;
+    }
+}
+
+TEST (StateChunks, AGarbageRecordIsBroughtIntoRangeWhenApplied)
+{
+    testsupport::TempHome home;
+    OmbrelAudioProcessor p;
+    auto& table = p.getController().parameterTable;
+
+    ArrangementRecord garbage;
+    for (int i = 0; i < ArrangementRecord::size; ++i)
+        garbage.data()[i] = (uint8_t) (i < 24 ? 0 : 0xFF);
+    const auto chunk = bytesOf (ProgramChunk::write (garbage));
+    p.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_EQ (table.value (11 + 16 * ch), 8191);
+    EXPECT_EQ (table.value (2304), 127);
+    EXPECT_EQ (table.value (2305), 1);
+    EXPECT_EQ (table.value (2306), 2048);
+    EXPECT_EQ (table.value (2307), 1);
+    EXPECT_EQ (table.value (2308), 255);
+
+    // The built-in empty record's out-of-range bytes are brought into range, not rewritten.
+    p.setCurrentProgram (10);
+    EXPECT_EQ (table.value (2304), 1);
+    EXPECT_EQ (table.value (2306), 1);
+    EXPECT_EQ (table.value (2309), 2048);
+    EXPECT_EQ (slotOf (bankChunk (p), 10), recordBytes (ArrangementRecord::makeDefault (10)));
+}
