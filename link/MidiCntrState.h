@@ -111,6 +111,27 @@ public:
 
     std::atomic<int> playingMode { 1 };
 
+    // Editor state that outlives one editor window (message thread only).
+    bool keyboardShown = false;
+    int keyboardOctave = 3;
+    int fixedVelocity = 100;
+    uint8_t hostModChannel = 255;
+    int selectedMulti = 0;
+
+    void recordPage (int pageCode)           { previousPage = currentPage; currentPage = pageCode; }
+
+    // Parameter table reads for the editor: 0 outside the table.
+    int getParameterCount() const noexcept   { return (int) paramGroup.size(); }
+    int getParameterGroup (int index) const noexcept
+    {
+        return index >= 0 && index < (int) paramGroup.size() ? paramGroup[(size_t) index] : 0;
+    }
+    int getParameterValue (int index) const noexcept
+    {
+        return index >= 0 && index < (int) paramValue.size() ? paramValue[(size_t) index] : 0;
+    }
+    std::vector<int> paramGroup, paramValue;
+
     FeelAndLook feelAndLook;
 
     juce::MidiBuffer hostMidiQueue;
