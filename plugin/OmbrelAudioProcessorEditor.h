@@ -22,7 +22,7 @@ public:
 
     MainComp* getMainComp() const noexcept                       { return mainComp.get(); }
     juce::ResizableCornerComponent* getCorner() const noexcept   { return corner.get(); }
-    const juce::ComponentBoundsConstrainer& getLimits() const noexcept { return limits; }
+    juce::ComponentBoundsConstrainer& getLimits() noexcept { return limits; }
 
     static constexpr int minWidth = 452, minHeight = 150, maxWidth = 1233, maxHeight = 1092;
 

@@ -184,7 +184,9 @@ void MainComp::layoutChildren()
         keyboardStrip->layoutAtScale (1.0f);
         if (c.keyboardShown)
         {
+            // A new editor shows the strip as the last one left it.
             keyboardStrip->setPlacement (16, H - 172, W - 32, 172);
+            keyboardStrip->setVisible (true);
             bringStripToFront();
         }
     }
@@ -959,7 +961,8 @@ void MainComp::showLibraryManager (bool show)
     libraryWindow->setContentOwned (content.release(), true);
     libraryContent->setWindow (libraryWindow.get());
     libraryContent->setSize (900, 620);
-    libraryWindow->centreWithSize (900, 620);
+    // Centred at the size that fits the content, so the content keeps its full 900 x 620.
+    libraryWindow->centreWithSize (libraryWindow->getWidth(), libraryWindow->getHeight());
     libraryContent->addChangeListener (this);
     libraryWindow->toFront (true);
     libraryWindow->setVisible (true);
