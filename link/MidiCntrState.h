@@ -157,16 +157,9 @@ public:
     void recordPage (int pageCode)           { previousPage = currentPage; currentPage = pageCode; }
 
     // Parameter table reads for the editor: 0 outside the table.
-    int getParameterCount() const noexcept   { return (int) paramGroup.size(); }
-    int getParameterGroup (int index) const noexcept
-    {
-        return index >= 0 && index < (int) paramGroup.size() ? paramGroup[(size_t) index] : 0;
-    }
-    int getParameterValue (int index) const noexcept
-    {
-        return index >= 0 && index < (int) paramValue.size() ? paramValue[(size_t) index] : 0;
-    }
-    std::vector<int> paramGroup, paramValue;
+    int getParameterCount() const noexcept           { return parameterTable.size(); }
+    int getParameterGroup (int index) const noexcept { return parameterTable.group (index); }
+    int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
 
     FeelAndLook feelAndLook;
 

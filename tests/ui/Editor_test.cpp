@@ -31,10 +31,10 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
     }
     // Page area background below the band.
     EXPECT_EQ (snapshot::argb (img, 500, 400), MainComp::backgroundColour);
-    // Tab outlines: every tab idle, grey.
+    // Tab outlines: PROGRAM lit for the keyboard's program mode, every other tab idle grey.
     const int tabX[] = { 42, 143, 477, 542, 252, 347, 607 };
     for (int x : tabX)
-        EXPECT_EQ (snapshot::argb (img, 16 + x + 2, 28), StsBut::outlineIdle) << x;
+        EXPECT_EQ (snapshot::argb (img, 16 + x + 2, 28), x == 42 ? StsBut::outlineLit : StsBut::outlineIdle) << x;
     // Footer: white text inside the status box (16 + 10.., 706 + 3..17), nothing to its right.
     int white = 0;
     for (int y = 706 + 3; y < 706 + 17; ++y)
@@ -50,10 +50,11 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
             bright += img.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
     EXPECT_GT (bright, 200);
 
-    main->setMode (1);
-    img = snapshot::write (*editor, "editor_program_lit");
-    EXPECT_EQ (snapshot::argb (img, 16 + 42 + 2, 28), StsBut::outlineLit);
-    EXPECT_EQ (snapshot::argb (img, 16 + 143 + 2, 28), StsBut::outlineIdle);
+    main->setMode (2);
+    img = snapshot::write (*editor, "editor_multi_lit");
+    EXPECT_EQ (snapshot::argb (img, 16 + 42 + 2, 28), StsBut::outlineIdle);
+    EXPECT_EQ (snapshot::argb (img, 16 + 143 + 2, 28), StsBut::outlineLit);
+    EXPECT_EQ (processor.getController().getParameterValue (2305), 2);
 }
 
 TEST (EditorPicture, WithStandInPages)

@@ -24,7 +24,6 @@ namespace
 
         void SetUp() override
         {
-            snapshot::fillParameterTable (controller());
             controller().aboutShown = 1;
         }
 
@@ -193,7 +192,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     ASSERT_TRUE (main().controlsShown);
 
     // The keyboard switched to multi while the editor is in program mode: back to the mixer, once.
-    controller().paramValue[2305] = 2;
+    controller().parameterTable.setValue (2305, 2);
     log.calls.clear();
     deliverParameter (2305, 2);
     deliverParameter (2305, 2);
@@ -206,7 +205,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
 
     // Equal to the editor's own mode: the current page stays.
     tab (CONTROLS);
-    controller().paramValue[2305] = 1;
+    controller().parameterTable.setValue (2305, 1);
     log.calls.clear();
     deliverParameter (2305, 1);
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 1000));
@@ -252,7 +251,7 @@ TEST_F (Frame, ProgramTabOpensTheCurrentChannelsProgramPage)
 {
     open();
     controller().midiChannel = 3;
-    controller().paramValue[2 * 16 + 11] = 0;   // no program yet: the page opens on program 1
+    controller().parameterTable.setValue (2 * 16 + 11, 0);   // no program yet: the page opens on program 1
     tab (PROGRAM);
     EXPECT_TRUE (log.has ("program.list 2 1"));
     EXPECT_TRUE (log.has ("program.show 2 16,126,996,584"));
@@ -274,7 +273,7 @@ TEST_F (Frame, ProgramTabOpensTheCurrentChannelsProgramPage)
 TEST_F (Frame, MixerStripClickOpensThatChannelsProgramPage)
 {
     open();
-    controller().paramValue[5 * 16 + 11] = 300;
+    controller().parameterTable.setValue (5 * 16 + 11, 300);
     mixer().post (PageEvent::make (12, 0, 3, 7, 0));    // an effect slot: only the channel follows
     testsupport::pumpFor (5);
     EXPECT_EQ (controller().midiChannel, 8);

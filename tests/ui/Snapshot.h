@@ -24,16 +24,4 @@ namespace snapshot
         return img.getPixelAt (x, y).getARGB();
     }
 
-    // The parameter table's shape as the editor reads it: per-channel, controller and global groups,
-    // with the global start values.
-    inline void fillParameterTable (MidiCntrState& c)
-    {
-        if (c.getParameterCount() >= 2314)
-            return;
-        c.paramGroup.assign (2314, 19);
-        c.paramValue.assign (2314, 0);
-        for (int i = 0; i < 256; ++i) c.paramGroup[(size_t) i] = 15;
-        for (int i = 256; i < 2304; ++i) c.paramGroup[(size_t) i] = 17;
-        for (int i : { 2304, 2305, 2306, 2309, 2312, 2313 }) c.paramValue[(size_t) i] = 1;
-    }
 }

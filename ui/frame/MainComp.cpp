@@ -377,7 +377,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source == keyboardStrip->getModWheel())
         {
             const int value = keyboardStrip->getModWheelValue();
-            // The host-bound copy and the send to the keyboard come with the host MIDI queue and the ports.
+            c.queueModWheelForHost (c.hostModChannel, value);
+            // The send to the keyboard comes with the port layer.
             if (controlsShown && controls != nullptr)
                 controls->setModWheel (c.midiChannel - 1, value);
             return;
@@ -385,6 +386,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source == keyboardStrip->getPitchWheel())
         {
             const int value = keyboardStrip->getPitchWheelValue();
+            c.queuePitchBendForHost (c.midiChannel, value * 128);
+            // The send to the keyboard comes with the port layer.
             if (controlsShown && controls != nullptr)
                 controls->setPitchBend (c.midiChannel - 1, value);
             return;
@@ -487,9 +490,15 @@ void MainComp::selectProgramForChannel (int channel, int program, bool asHalves)
     if (program <= 0 || channel < 0 || channel > 15)
         return;
 
-    // The local program change and the two host halves come with the program selection.
-    if (! asHalves)
-        controller().postParameterEvent (channel * 16 + 11, program);
+    auto& c = controller();
+    c.selectChannelObject (program, channel);
+    if (asHalves)
+    {
+        c.queueHostParameter (channel * 16 + 14, program / 128);
+        c.queueHostParameter (channel * 16 + 15, program % 128);
+    }
+    else
+        c.postParameterEvent (channel * 16 + 11, program);
 
     if (programShown && programPage != nullptr)
         programPage->setSelection (channel, program);
@@ -501,8 +510,14 @@ void MainComp::selectSetup (int multi, bool asHalves)
         return;
 
     auto& c = controller();
-    if (! asHalves)
+    if (asHalves)
+    {
+        c.queueHostParameter (2312, multi / 128);
+        c.queueHostParameter (2313, multi % 128);
+    }
+    else
         c.postParameterEvent (multiParameter, multi);
+    // Loading the multi's image into the current multi comes with the object model.
 
     if (multiShown && multiPage != nullptr)
     {
@@ -566,10 +581,8 @@ void MainComp::handleMidiSetupCommand (int code, int value)
 
 void MainComp::switchKeyboardMode (int newMode)
 {
-    auto& c = controller();
-    // Incoming MIDI is ignored while the keyboard changes mode.
-    c.pauseInput (2000);
-    c.playingMode = newMode;
+    // Pauses incoming MIDI while the keyboard switches, stores the mode and tells the host.
+    ombrelProcessor.setKeyboardMode (newMode);
 }
 
 void MainComp::setMode (int newMode)
