@@ -58,13 +58,16 @@ void FeelAndLook::drawPanel (juce::Graphics& g, int x, int y, int w, int h, int)
     if (w <= 0 || h <= 0)
         return;
 
+    g.drawImageAt (composePanel (w, h), x, y);
+}
+
+juce::Image FeelAndLook::composePanel (int w, int h) const
+{
     juce::Image img (juce::Image::RGB, w, h, true);
-    {
-        juce::Graphics ig (img);
-        ig.fillAll (juce::Colour (0xff161616));
-        drawPanelBorder (ig, w, h);
-    }
-    g.drawImageAt (img, x, y);
+    juce::Graphics ig (img);
+    ig.fillAll (juce::Colour (0xff161616));
+    drawPanelBorder (ig, w, h);
+    return img;
 }
 
 void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juce::uint32 tint)
@@ -75,11 +78,9 @@ void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juc
         return;
 
     // Cleared to the panel colour, so rows that no texture band reaches are not left black.
-    juce::Image img (juce::Image::RGB, w, h, true);
+    auto img = composePanel (w, h);
     {
         juce::Graphics ig (img);
-        ig.fillAll (juce::Colour (0xff161616));
-        drawPanelBorder (ig, w, h);
         g.setColour (juce::Colour (0xff000000));
 
         if (texture.isValid())

@@ -21,6 +21,7 @@ public:
 private:
     void loadPanelSet();
     void drawPanelBorder (juce::Graphics& g, int w, int h) const;
+    juce::Image composePanel (int w, int h) const;
 
     bool panelLoaded = false;
     juce::Image cornerTL, cornerTR, cornerBL, cornerBR, edgeTop, edgeBottom, edgeLeft, edgeRight, texture, tintOverlay;

@@ -9,6 +9,22 @@
 
 namespace
 {
+    // Builds a page on its first opening, as a hidden child; false when this build has no such page.
+    template <typename Page, typename Make, typename Arg, typename Register>
+    bool createOnFirstUse (std::unique_ptr<Page>& page, const Make& make, Arg& arg, juce::Component& parent, Register&& registerWith)
+    {
+        if (page != nullptr)
+            return true;
+        if (! make)
+            return false;
+        page = make (arg);
+        if (page == nullptr)
+            return false;
+        parent.addChildComponent (*page);
+        registerWith (*page);
+        return true;
+    }
+
     constexpr int parameterGroupChannel = 15;
     constexpr int parameterGroupController = 17;
 
@@ -156,12 +172,7 @@ void MainComp::layoutChildren()
     appBar->setBounds (16, 0, W, 64);
 
     if (mixerShown && mixer != nullptr)
-    {
-        mixer->showPage (upper);
-        mixer->pageVisible = true;
-        mixer->setVisible (true);
-        c.recordPage (pageMixer);
-    }
+        showMixerAt (upper);
     if (controlsShown && controls != nullptr)
     {
         controls->showPage (upper);
@@ -671,6 +682,14 @@ void MainComp::refreshModeTabs()
         mixer->refreshAllPrograms();
 }
 
+void MainComp::showMixerAt (juce::Rectangle<int> area)
+{
+    mixer->showPage (area);
+    mixer->pageVisible = true;
+    mixer->setVisible (true);
+    controller().recordPage (pageMixer);
+}
+
 void MainComp::hideMixer (bool refresh)
 {
     mixerShown = false;
@@ -765,12 +784,7 @@ void MainComp::showMixer (bool show)
         return;
     mixerShown = show;
     if (show)
-    {
-        mixer->showPage (pageArea());
-        mixer->pageVisible = true;
-        mixer->setVisible (true);
-        controller().recordPage (pageMixer);
-    }
+        showMixerAt (pageArea());
     else
         hideMixer (false);
     mixer->refreshAllPrograms();
@@ -778,16 +792,9 @@ void MainComp::showMixer (bool show)
 
 void MainComp::showControls (bool show)
 {
-    if (controls == nullptr)
-    {
-        if (! pages.makeControls)
-            return;
-        controls = pages.makeControls (ombrelProcessor);
-        if (controls == nullptr)
-            return;
-        addChildComponent (*controls);
-        controls->addChangeListener (this);
-    }
+    if (! createOnFirstUse (controls, pages.makeControls, ombrelProcessor, *this,
+                            [this] (EditorPages::Controls& p) { p.addChangeListener (this); }))
+        return;
 
     controlsShown = show;
     if (show)
@@ -812,11 +819,8 @@ void MainComp::openProgramPage (bool show, int channel, int program)
     if (show && c.playingMode.load() == 1 && mixer != nullptr)
     {
         // In program mode the mixer stays in view as a strip above the program page.
-        mixer->showPage ({ 16, 64, getWidth() - 32, 62 });
         mixerShown = true;
-        mixer->pageVisible = true;
-        mixer->setVisible (true);
-        c.recordPage (pageMixer);
+        showMixerAt ({ 16, 64, getWidth() - 32, 62 });
     }
 
     showProgramSelector (show, channel, program, pageArea());
@@ -827,16 +831,9 @@ void MainComp::openProgramPage (bool show, int channel, int program)
 
 void MainComp::showProgramSelector (bool show, int channel, int program, juce::Rectangle<int>)
 {
-    if (programPage == nullptr)
-    {
-        if (! pages.makeProgramPage)
-            return;
-        programPage = pages.makeProgramPage (ombrelProcessor);
-        if (programPage == nullptr)
-            return;
-        addChildComponent (*programPage);
-        programPage->addPrgSelListener (this);
-    }
+    if (! createOnFirstUse (programPage, pages.makeProgramPage, ombrelProcessor, *this,
+                            [this] (EditorPages::ProgramPage& p) { p.addPrgSelListener (this); }))
+        return;
 
     programShown = show;
     if (show)
@@ -857,16 +854,9 @@ void MainComp::showProgramSelector (bool show, int channel, int program, juce::R
 
 void MainComp::showSetupSelector (bool show, int channel)
 {
-    if (multiPage == nullptr)
-    {
-        if (! pages.makeMultiPage)
-            return;
-        multiPage = pages.makeMultiPage (controller());
-        if (multiPage == nullptr)
-            return;
-        addChildComponent (*multiPage);
-        multiPage->addStpSelListener (this);
-    }
+    if (! createOnFirstUse (multiPage, pages.makeMultiPage, controller(), *this,
+                            [this] (EditorPages::MultiPage& p) { p.addStpSelListener (this); }))
+        return;
 
     multiShown = show;
     if (show)

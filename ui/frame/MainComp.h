@@ -125,6 +125,7 @@ private:
     void setStatusText (const juce::String& text);
     void bringStripToFront();
     void hideMixer (bool refresh);
+    void showMixerAt (juce::Rectangle<int> area);
     void switchKeyboardMode (int newMode);
     void handleMixerEvents();
 
