@@ -4,6 +4,7 @@
 #include "plugin/BankChunk.h"
 #include "plugin/ProgramChunk.h"
 #include "plugin/StateFiles.h"
+#include "plugin/OmbrelAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -72,7 +73,7 @@ bool OmbrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* OmbrelAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new OmbrelAudioProcessorEditor (*this);
 }
 
 //======================================================================================================
