@@ -1,5 +1,7 @@
 #include "link/MidiCntrState.h"
 #include "link/LifecycleTrace.h"
+#include "link/DataFolder.h"
+#include "link/SettingsFile.h"
 
 MidiCntrState::MidiCntrState()
 {
@@ -9,6 +11,11 @@ MidiCntrState::MidiCntrState()
 MidiCntrState::~MidiCntrState()
 {
     stopTimer();
+
+    // 1: the settings, every entry (87 after a normal start-up).
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
+    LifecycleTrace::note ("shutdown: settings");
+
     LifecycleTrace::note ("shutdown: done");
 }
 
@@ -29,6 +36,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: rows cleared");
 
     // 3: settings, then the 32 spare entries.
+    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, DataFolder::settingsFile());
     for (int i = 0; i < settingsExtraEntries; ++i)
         settings.add ("0");
     LifecycleTrace::note ("startup: settings");
