@@ -1,5 +1,6 @@
 #include "link/MidiCntrState.h"
 #include "link/LifecycleTrace.h"
+#include "link/DataFolder.h"
 
 MidiCntrState::MidiCntrState()
 {
@@ -9,6 +10,8 @@ MidiCntrState::MidiCntrState()
 MidiCntrState::~MidiCntrState()
 {
     stopTimer();
+    saveStoreFiles();
+    LifecycleTrace::note ("shutdown: bank files");
     LifecycleTrace::note ("shutdown: done");
 }
 
@@ -43,12 +46,30 @@ void MidiCntrState::runStartup()
     }
     midiChannel = 1;
 
+    // 6: the program, multi and effect-chain banks.
+    loadStoreFiles();
+    LifecycleTrace::note ("startup: banks");
+
     // 10-11: link flags and output delays, set before any port can deliver input.
     applyLinkFlags();
     LifecycleTrace::note ("startup: link flags");
 
     // 9: the ports open last.
     LifecycleTrace::note ("startup: ports");
+}
+
+void MidiCntrState::loadStoreFiles()
+{
+    rv8.loadFactoryBank (ObjectTypeCode::program, DataFolder::readFileToBlock (DataFolder::programDataFile()));
+    rv8.loadFactoryBank (ObjectTypeCode::multi, DataFolder::readFileToBlock (DataFolder::setupDataFile()));
+    rv8.loadFactoryBank (ObjectTypeCode::effectChain, DataFolder::readFileToBlock (DataFolder::fxChainDataFile()));
+}
+
+void MidiCntrState::saveStoreFiles()
+{
+    DataFolder::writeBlockToFile (rv8.getProgramBank().store.getData(), DataFolder::programDataFile());
+    DataFolder::writeBlockToFile (rv8.getSetupBank().store.getData(), DataFolder::setupDataFile());
+    DataFolder::writeBlockToFile (rv8.getFxChainBank().store.getData(), DataFolder::fxChainDataFile());
 }
 
 void MidiCntrState::applyLinkFlags()
