@@ -9,20 +9,11 @@
 using testsupport::makeBankBlock;
 using testsupport::makeImage;
 
+using testsupport::bytes;
+
 namespace
 {
     constexpr int program = 138, multi = 155, chain = 156, keyMap = 133;
-
-    juce::MemoryBlock bytes (std::initializer_list<int> values)
-    {
-        juce::MemoryBlock b;
-        for (int v : values)
-        {
-            const auto c = (uint8_t) v;
-            b.append (&c, 1);
-        }
-        return b;
-    }
 
     // A program bank with maximum entries 10 (ids 1..11 tagged): images at 2 (60 bytes) and 5
     // (100 bytes), empty slots elsewhere.

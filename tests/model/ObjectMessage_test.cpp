@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "model/ObjectMessage.h"
+#include "support/BankBlocks.h"
 
 using namespace ObjectMessage;
 
+using testsupport::bytes;
+
 namespace
 {
-    juce::MemoryBlock bytes (std::initializer_list<int> values)
-    {
-        juce::MemoryBlock b;
-        for (int v : values)
-        {
-            const auto c = (uint8_t) v;
-            b.append (&c, 1);
-        }
-        return b;
-    }
-
     juce::String hex (const juce::MemoryBlock& b)
     {
         return juce::String::toHexString (b.getData(), (int) b.getSize()).toUpperCase();

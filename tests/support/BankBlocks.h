@@ -8,6 +8,18 @@
 
 namespace testsupport
 {
+    // A block of the given byte values.
+    inline juce::MemoryBlock bytes (std::initializer_list<int> values)
+    {
+        juce::MemoryBlock b;
+        for (int v : values)
+        {
+            const auto c = (uint8_t) v;
+            b.append (&c, 1);
+        }
+        return b;
+    }
+
     // A tagged bank block of the given type with a record for every id 1..lastId (images from the
     // map, empty slots elsewhere), as the built-in records and the bank files hold it.
     inline juce::MemoryBlock makeBankBlock (int type, const std::map<int, juce::MemoryBlock>& images, int lastId,
