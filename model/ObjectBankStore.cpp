@@ -266,9 +266,10 @@ void ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
     WriteLock wl (guard);
     if (id < 0 || id >= (int) offsets.size() || offsets[(size_t) id] == 0)
         return;
-    // An id whose end cannot be found (no tagged successor) would keep every image it was ever given
-    // and grow the bank file on each receive; it takes none.
-    if (successorStart (id) == 0)
+    // An id whose end cannot be found (no tagged successor, or one closer than the closing tags
+    // allow) would keep part of every image it was ever given and grow the bank file on each
+    // receive; it takes none.
+    if ((int64_t) successorStart (id) + sizeAdjustAdd - sizeAdjustSub - offsets[(size_t) id] < 0)
         return;
     if (data.getSize() + image.getSize() > (size_t) std::numeric_limits<int>::max())
         return;

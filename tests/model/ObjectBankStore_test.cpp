@@ -215,6 +215,15 @@ TEST (ObjectBankStore, ParserSearchesEachIdFromThePreviousMatch)
     EXPECT_EQ (store.getStart (2), 0);
     EXPECT_EQ (store.getStart (3), 0);
 
+    // Tags closer together than the closing tags allow give the id no end: it takes no image, so
+    // none can pile up.
+    juce::MemoryOutputStream tight;
+    tight << "Prog*Bank>Prog*Dat*>0001Prog_Dat*>Prog*Dat*>0002Prog_Dat*>" << makeImage (40) << "<Prog_Dat*<Prog*Dat*0002";
+    store.parseFactoryBank (program, tight.getMemoryBlock(), 8);
+    const auto tightSize = store.getDataSize();
+    store.replaceObject (1, makeImage (40));
+    EXPECT_EQ (store.getDataSize(), tightSize);
+
     // Id 7 is searched as the tag text followed by 0007, not 7.
     juce::MemoryOutputStream loose;
     loose << "Prog*Dat*>7   Prog*Dat*>0007";
