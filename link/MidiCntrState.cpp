@@ -46,12 +46,20 @@ void MidiCntrState::runStartup()
     }
     midiChannel = 1;
 
+    // 5: the parameter table.
+    buildParameterTable();
+
     // 6: the program, multi and effect-chain banks.
     loadStoreFiles();
     LifecycleTrace::note ("startup: banks");
 
+    // 8: program 1 on every channel, locally; nothing is sent.
+    for (int ch = 0; ch < numChannels; ++ch)
+        selectChannelObject (1, ch);
+
     // 10-11: link flags and output delays, set before any port can deliver input.
     applyLinkFlags();
+    applyLatencySettings();
     LifecycleTrace::note ("startup: link flags");
 
     // 9: the ports open last.
@@ -197,11 +205,6 @@ int MidiCntrState::getOutputDelay (int rateIdx) const
     return 0;
 }
 
-void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
-{
-    if (inputPaused.load())
-        return;
-}
 
 void MidiCntrState::openDevice (int, int)
 {
