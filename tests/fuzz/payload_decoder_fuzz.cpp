@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (size_t i = 0; i + 1 < packed.getSize(); ++i)
         if (static_cast<const uint8_t*> (packed.getData())[i] >= 0x80)
             std::abort();
-    if (ObjectMessage::decodeSysexPayload (packed) != juce::MemoryBlock (data, size))
+    // Compared by hand: the block's own comparison hands memcmp a null pointer for empty blocks.
+    const auto back = ObjectMessage::decodeSysexPayload (packed);
+    if (back.getSize() != size || (size > 0 && std::memcmp (back.getData(), data, size) != 0))
         std::abort();
     return 0;
 }
