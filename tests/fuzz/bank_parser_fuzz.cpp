@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const int entries = 1 + data[1] % 40;
     juce::MemoryBlock blob (data + 2, size - 2);
 
-    const bool wellFormed = ObjectBankStore::isWellFormedBank (type, blob, entries);
+    (void) ObjectBankStore::isWellFormedBank (type, blob, entries);
     ObjectBankStore store;
     store.parseFactoryBank (type, blob, entries);
 
@@ -41,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (takes && store.getDataSize() != before && image.getSize() > 23 && store.getObject (id) != image)
         std::abort();
     store.removeObject (id);
-    (void) wellFormed;
     return 0;
 }
