@@ -19,6 +19,7 @@
 #include "link/stateCable.h"
 #include "link/stateListener.h"
 #include "model/ParameterTable.h"
+#include "model/RV8Class.h"
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
 
@@ -153,6 +154,11 @@ public:
                                               hostBankSelectLsb {}, hostProgram {},
                                               lastDeviceProgramNumber {}, hostBankSelectMsb {},
                                               currentObject {};
+
+    // The object model; its program, multi and effect-chain banks are loaded at start-up.
+    RV8Class rv8;
+    void loadStoreFiles();
+    void saveStoreFiles();
 
     std::atomic<int> playingMode { 1 };
 
