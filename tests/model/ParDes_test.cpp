@@ -25,6 +25,18 @@ namespace
             EXPECT_EQ (format (value), juce::String (text)) << "value " << value;
     }
 
+    // Listed values by name; any other value up to 127 as "MIDI n", above that nothing.
+    void expectNamedOrMidi (Formatter format, const std::map<int, const char*>& listed)
+    {
+        for (int v = -300; v <= 300; ++v)
+        {
+            const auto it = listed.find (v);
+            const juce::String expected = it != listed.end() ? juce::String (it->second)
+                                        : v <= 127 ? "MIDI " + juce::String (v) : juce::String();
+            EXPECT_EQ (format (v), expected) << v;
+        }
+    }
+
     // A bank with a few named objects per type: names keep their trailing blanks.
     class FakeNames : public ObjectNameSource
     {
@@ -271,13 +283,7 @@ TEST (ValueText, ControlSourceNames)
         { 128, "-ON" }, { 129, "GKeyNum" }, { 130, "GAttVel" }, { 131, "GLowKey" }, { 132, "GHiKey" },
         { 252, "Roll Off" }, { 253, "MPrs+MW" }, { 254, "Slider 9 + Sw 9" }, { 255, "Soft Pd+ MW" }
     };
-    for (int v = -300; v <= 300; ++v)
-    {
-        const auto it = listed.find (v);
-        const juce::String expected = it != listed.end() ? juce::String (it->second)
-                                    : v <= 127 ? "MIDI " + juce::String (v) : juce::String();
-        EXPECT_EQ (ParDes::formatControlSourceName (v), expected) << v;
-    }
+    expectNamedOrMidi (ParDes::formatControlSourceName, listed);
     EXPECT_EQ (listed.size(), 94u);
 }
 
@@ -308,13 +314,7 @@ TEST (ValueText, MidiControllerNames)
         { 179, "Favorites" }, { 180, "ChInt" }, { 181, "ChIntKey" }
 
     };
-    for (int v = -300; v <= 300; ++v)
-    {
-        const auto it = listed.find (v);
-        const juce::String expected = it != listed.end() ? juce::String (it->second)
-                                    : v <= 127 ? "MIDI " + juce::String (v) : juce::String();
-        EXPECT_EQ (ParDes::formatMidiControllerName (v), expected) << v;
-    }
+    expectNamedOrMidi (ParDes::formatMidiControllerName, listed);
     // 128 to 181 are all named: no value above 127 falls back to a number.
     for (int v = 128; v <= 181; ++v)
         EXPECT_TRUE (listed.count (v)) << v;
