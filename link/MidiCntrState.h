@@ -16,6 +16,7 @@
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
+#include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
@@ -110,6 +111,11 @@ public:
     juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
     juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
     juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
+    void chooseParameterValue (int index, std::function<void (int)> onChoice)
+                                                                        { parameterLink.chooseParameterValue (index, std::move (onChoice)); }
+
+    // Where object-name value texts read names; its reads must take the banks' guard.
+    const ObjectNameSource* objectNames = nullptr;
 
     ParameterTable parameterTable;
     ParameterLink parameterLink { *this };
