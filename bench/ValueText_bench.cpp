@@ -2,12 +2,13 @@
 
 #include "model/ObjectNameSource.h"
 #include "model/ParDes.h"
+#include "plugin/OmbrelAudioProcessor.h"
 
 #include <vector>
 
 // A host that opens a generic editor asks for the text of every parameter at once: 2314 of them.
-// Until the parameter table is in, the same number of (display code, value) pairs stands in for it,
-// spread over every display code, next to as many plain number-to-text conversions.
+// Measured through the processor, through the formatter alone over every display code, and against
+// as many plain number-to-text conversions.
 namespace
 {
     constexpr int numParameters = 2314;
@@ -57,3 +58,14 @@ static void BM_PlainNumberTextOfAllParameters (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * numParameters);
 }
 BENCHMARK (BM_PlainNumberTextOfAllParameters);
+
+static void BM_GetParameterTextOfAllParameters (benchmark::State& state)
+{
+    OmbrelAudioProcessor processor;
+    const int n = processor.getNumParameters();
+    for (auto _ : state)
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize (processor.getParameterText (i));
+    state.SetItemsProcessed (state.iterations() * n);
+}
+BENCHMARK (BM_GetParameterTextOfAllParameters);
