@@ -116,8 +116,8 @@ public:
     void chooseParameterValue (int index, std::function<void (int)> onChoice)
                                                                         { parameterLink.chooseParameterValue (index, std::move (onChoice)); }
 
-    // Where object-name value texts read names; its reads must take the banks' guard.
-    const ObjectNameSource* objectNames = nullptr;
+    // Where object-name value texts read names: the object model's banks, under their guard.
+    const ObjectNameSource* objectNames = &rv8;
 
     ParameterTable parameterTable;
     ParameterLink parameterLink { *this };

@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <cstdint>
 #include <vector>
 
 // The effect chains of the effect-chain bank sorted by the kinds of effect their slots hold, one id
@@ -15,26 +14,25 @@ public:
     class ChainSource
     {
     public:
+        struct Slots
+        {
+            int count = 0;              // the slot count byte read signed; 0 without a slot marker
+            std::vector<int> types;     // each slot's 16-bit type value, in order
+        };
+
         virtual ~ChainSource() = default;
         virtual bool hasObject (int id) const = 0;
-        virtual uint8_t readByte (int id, int offset) const = 0;   // 0 where the bank has no byte
+        virtual Slots indexSlots (int id) = 0;
     };
 
     static constexpr int firstUnvisitedId = 8120;
     static constexpr int maxSlots = 16;              // a slot count of 16 or more is not a chain
 
-    // The chain's slot type values in order; empty when it has no slot marker or a slot count
-    // outside 1..15.
-    static std::vector<int> readSlotTypes (const ChainSource& source, int id);
-
-    // Position of the slot marker (bytes 0, 0, 20 ending at 20..59), or -1.
-    static int findMarker (const ChainSource& source, int id);
-
-    // Builds the lists on the first call; afterwards returns them unchanged.
-    void build (const ChainSource& source);
+    // Builds the lists on the first call; afterwards leaves them as they are.
+    void build (ChainSource& source);
 
     // A copy of the list whose category name equals name exactly; empty for any other name.
-    juce::Array<int> getPresetsOfCategory (const juce::String& name, const ChainSource& source);
+    juce::Array<int> getPresetsOfCategory (const juce::String& name, ChainSource& source);
 
     bool isBuilt() const noexcept  { return built; }
 

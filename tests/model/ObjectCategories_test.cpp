@@ -182,82 +182,41 @@ TEST (ObjectCategories, EffectCodesToCategories)
 //======================================================================================================
 namespace
 {
-    // An effect-chain bank in memory: images by id, read as the bank store reads them.
+    // An effect-chain bank in memory: each chain's slot count and slot types, as its index reads them.
     class FakeChains : public FxPresetCategoryTable::ChainSource
     {
     public:
-        bool hasObject (int id) const override
+        bool hasObject (int id) const override   { return chains.count (id) > 0; }
+
+        Slots indexSlots (int id) override
         {
-            const auto it = images.find (id);
-            return it != images.end() && it->second.size() > 20;
+            ++indexed;
+            const auto it = chains.find (id);
+            return it != chains.end() ? it->second : Slots {};
         }
 
-        uint8_t readByte (int id, int offset) const override
-        {
-            const auto it = images.find (id);
-            if (it == images.end() || it->second.size() < 50 || offset < 0 || offset >= (int) it->second.size())
-                return 0;
-            return it->second[(size_t) offset];
-        }
+        void add (int id, std::vector<int> types)              { chains[id] = { (int) types.size(), types }; }
+        void add (int id, int count, std::vector<int> types)   { chains[id] = { count, types }; }
 
-        std::map<int, std::vector<uint8_t>> images;
+        std::map<int, Slots> chains;
+        int indexed = 0;
     };
-
-    struct Slot { int type; int words = 0; };
-
-    // A chain image: a 20-character name, the slot marker, the slot count and the slots.
-    std::vector<uint8_t> chainImage (const std::vector<Slot>& slots, int marker = 20, int count = -1000)
-    {
-        std::vector<uint8_t> image (20, 'A');
-        image.resize ((size_t) marker + 350, 7);
-        image[(size_t) marker - 2] = 0;
-        image[(size_t) marker - 1] = 0;
-        image[(size_t) marker] = 20;
-        image[(size_t) marker + 349] = (uint8_t) (count == -1000 ? (int) slots.size() : count);
-        for (const auto& s : slots)
-        {
-            const uint8_t head[] = { (uint8_t) (s.type >> 8), (uint8_t) s.type, 0, 0, 0, 0,
-                                     (uint8_t) (s.words >> 8), (uint8_t) s.words };
-            image.insert (image.end(), std::begin (head), std::end (head));
-            image.insert (image.end(), (size_t) (2 * s.words), 0x55);
-        }
-        image.resize (image.size() + 40, 0);   // the control segment
-        return image;
-    }
-}
-
-TEST (FxPresetCategoryTable, SlotsAreReadFromTheMarker)
-{
-    FakeChains bank;
-    bank.images[1] = chainImage ({ { 400, 3 }, { 300, 0 }, { 1500, 1 } });
-    bank.images[2] = chainImage ({ { 1 } }, 59);
-    bank.images[3] = chainImage ({ { 1 } }, 60);        // marker past the searched range
-    bank.images[4] = chainImage ({ { 1 } }, 20, 0x80);  // count read signed: -128
-
-    EXPECT_EQ (FxPresetCategoryTable::findMarker (bank, 1), 20);
-    EXPECT_EQ (FxPresetCategoryTable::readSlotTypes (bank, 1), (std::vector<int> { 400, 300, 1500 }));
-    EXPECT_EQ (FxPresetCategoryTable::readSlotTypes (bank, 2), (std::vector<int> { 1 }));
-    EXPECT_EQ (FxPresetCategoryTable::findMarker (bank, 3), -1);
-    EXPECT_TRUE (FxPresetCategoryTable::readSlotTypes (bank, 3).empty());
-    EXPECT_TRUE (FxPresetCategoryTable::readSlotTypes (bank, 4).empty());
-    EXPECT_TRUE (FxPresetCategoryTable::readSlotTypes (bank, 99).empty());
 }
 
 TEST (FxPresetCategoryTable, ChainsSortedIntoCategoriesOnce)
 {
     FakeChains bank;
-    bank.images[0] = chainImage ({ { 290 } });                          // Organ: id 0 is visited
-    bank.images[3] = chainImage ({ { 400 } });                          // CDly: Chorus and Delay
-    bank.images[5] = chainImage ({ { 1, 2 }, { 4 } });                  // two reverb slots
-    bank.images[6] = chainImage ({ { 0 }, { 392 } });                   // blanks and Snth: nowhere
-    bank.images[7] = chainImage (std::vector<Slot> (16, Slot { 1 }));   // 16 slots: not a chain
-    bank.images[8] = chainImage (std::vector<Slot> (15, Slot { 1 }));   // 15 slots: fifteen times
-    bank.images[9] = chainImage ({ { 1 } }, 20, 0);                     // no slots
-    bank.images[10] = std::vector<uint8_t> (400, 1);                    // no marker
-    bank.images[11] = std::vector<uint8_t> (20, 0);                     // too short to exist
-    bank.images[12] = chainImage ({ { 403 }, { 350 }, { 1501 } });      // CDRv, EQ, no code
-    bank.images[8119] = chainImage ({ { 200 } });
-    bank.images[8120] = chainImage ({ { 200 } });                       // beyond the visited ids
+    bank.add (0, { 290 });                                  // Organ: id 0 is visited
+    bank.add (3, { 400 });                                  // CDly: Chorus and Delay
+    bank.add (5, { 1, 4 });                                 // two reverb slots
+    bank.add (6, { 0, 392 });                               // blanks and Snth: nowhere
+    bank.add (7, std::vector<int> (16, 1));                 // 16 slots: not a chain
+    bank.add (8, std::vector<int> (15, 1));                 // 15 slots: fifteen times
+    bank.add (9, 0, {});                                    // no slot marker
+    bank.add (10, -128, { 1 });                             // count byte 0x80, read signed
+    bank.add (12, { 403, 350, 1501, 65535 });               // CDRv, EQ, then types without a code
+    bank.add (8119, { 200 });
+    bank.add (8120, { 200 });                               // beyond the visited ids
 
     FxPresetCategoryTable table;
     EXPECT_FALSE (table.isBuilt());
@@ -272,7 +231,9 @@ TEST (FxPresetCategoryTable, ChainsSortedIntoCategoriesOnce)
     for (const char* name : { "Echo", "Drums", "reverb", "------", "", "Flanger" })
         EXPECT_TRUE (table.getPresetsOfCategory (name, bank).isEmpty()) << name;
 
-    // Built once: chains that arrive later do not appear.
-    bank.images[20] = chainImage ({ { 200 } });
+    // Built once: chains that arrive later do not appear, and the bank is not read again.
+    const int indexedOnce = bank.indexed;
+    bank.add (20, { 200 });
     EXPECT_EQ (table.getPresetsOfCategory ("Chorus", bank), Ids ({ 3, 12, 8119 }));
+    EXPECT_EQ (bank.indexed, indexedOnce);
 }
