@@ -90,12 +90,14 @@ TEST_F (ParameterTexts, ValueTextsByDisplayCode)
     EXPECT_TRUE (startsWith (host.parameterDisplay (channelEntry (11, 15)), "8065 "))
         << host.parameterDisplay (channelEntry (11, 15));
 
-    // Object numbers with their names: 2100 programs, 2200 effect chains, 2800 multis.
-    EXPECT_TRUE (startsWith (host.parameterDisplay (channelEntry (10, 11)), "1 "));
-    EXPECT_TRUE (startsWith (textAfterSetting (channelEntry (10, 11), 1.0f), "8191 "));
-    EXPECT_EQ (host.parameterDisplay (channelEntry (9, 0)), "NONE");   // no insert chain chosen
-    EXPECT_TRUE (startsWith (host.parameterDisplay (2306), "1 "));
-    EXPECT_TRUE (startsWith (textAfterSetting (2306, 1.0f), "2048 "));
-    EXPECT_TRUE (startsWith (host.parameterDisplay (2304), "1 "));
-    EXPECT_TRUE (startsWith (host.parameterDisplay (2313), "1 "));
+    // Object numbers with their names: 2100 programs, 2200 effect chains, 2800 multis. Names keep
+    // their trailing blanks; an object that does not exist shows its number and a blank.
+    EXPECT_EQ (host.parameterDisplay (channelEntry (10, 11)), "1 Concert Grand       ");
+    EXPECT_EQ (host.parameterDisplay (channelEntry (10, 15)), "1 Concert Grand       ");
+    EXPECT_EQ (textAfterSetting (channelEntry (10, 11), 1.0f), "8191 ");
+    EXPECT_EQ (host.parameterDisplay (channelEntry (9, 0)), "NONE");
+    EXPECT_EQ (host.parameterDisplay (2306), "1 Concert Hall        ");
+    EXPECT_EQ (textAfterSetting (2306, 16.0f / 2047.0f), "17 Chorus Delay        ");
+    EXPECT_EQ (host.parameterDisplay (2304), "1 Piano Strings Split ");
+    EXPECT_EQ (host.parameterDisplay (2313), "1 Piano Strings Split ");
 }

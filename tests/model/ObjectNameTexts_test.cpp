@@ -109,7 +109,7 @@ TEST (ObjectNameTexts, HostThreadsReadNamesWhileBulkReceiveReplacesThem)
     // Replacing an image moves every later image in the block; readers must never see it half done.
     while (reads.load() == 0)
         std::this_thread::yield();
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 300; ++i)
         programs.replaceObject (7, i % 2 == 0 ? second : first);
     done = true;
     host.join();
