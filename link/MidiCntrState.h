@@ -18,6 +18,7 @@
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
+#include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
 #include "ui/frame/FeelAndLook.h"
@@ -120,6 +121,11 @@ public:
     juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
     juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
     juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
+    void chooseParameterValue (int index, std::function<void (int)> onChoice)
+                                                                        { parameterLink.chooseParameterValue (index, std::move (onChoice)); }
+
+    // Where object-name value texts read names: the object model's banks, under their guard.
+    const ObjectNameSource* objectNames = &rv8;
 
     ParameterTable parameterTable;
     ParameterLink parameterLink { *this };

@@ -1,4 +1,5 @@
 #include "model/ObjFXChainClass.h"
+#include "model/ObjectCategories.h"
 
 int ObjFXChainClass::findSegmentStart (int id) const
 {
@@ -59,4 +60,27 @@ juce::MemoryBlock ObjFXChainClass::getSegmentBytes (int id)
     if (index.segmentStart == 0)
         return {};
     return store.getObjectBytes (id, index.segmentStart, getSegmentSize (id, index.segmentStart));
+}
+
+juce::String ObjFXChainClass::getFxTypeCode (int type) const
+{
+    return ObjectCategories::getFxTypeCode (type);
+}
+
+juce::Array<int> ObjFXChainClass::getPresetsOfCategory (const juce::String& name)
+{
+    // The chains are indexed as the channel refresh indexes them.
+    struct Chains : FxPresetCategoryTable::ChainSource
+    {
+        explicit Chains (ObjFXChainClass& b) : bank (b) {}
+        bool hasObject (int id) const override  { return bank.store.hasObject (id); }
+        Slots indexSlots (int id) override
+        {
+            auto index = bank.indexSegment (id);
+            return { index.slotCount, std::move (index.slotValues) };
+        }
+        ObjFXChainClass& bank;
+    } chains (*this);
+
+    return presetCategories.getPresetsOfCategory (name, chains);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FxPresetCategoryTable.h"
 #include "model/ObjBankClass.h"
 
 #include <mutex>
@@ -29,7 +30,15 @@ public:
     // The chain's control segment, empty without a marker or when the range leaves the bank's data.
     juce::MemoryBlock getSegmentBytes (int id);
 
+    // The four characters of effect type t's code, blanks included.
+    juce::String getFxTypeCode (int type) const;
+
+    // The chains of an effect category (by its name, exactly), one entry per matching slot. The
+    // lists are made from the bank at the first call; message thread only.
+    juce::Array<int> getPresetsOfCategory (const juce::String& name);
+
 private:
     mutable std::mutex indexLock;    // the channel refresh runs on several threads
     SegmentIndex lastIndex;
+    FxPresetCategoryTable presetCategories;
 };

@@ -1,4 +1,5 @@
 #include "model/RV8Class.h"
+#include "model/ValueMenu.h"
 #include "model/Factory_Banks_TZ5.h"
 #include "model/FactoryRecords.h"
 
@@ -73,4 +74,31 @@ void RV8Class::getProgramCommonAndName (int id, juce::MemoryBlock& block) const
         bytes[i] = store.readByte (id, 25 + i);
     for (int i = 0; i < 20; ++i)
         bytes[133 + i] = store.readByte (id, i);
+}
+
+//======================================================================================================
+const ObjBankClass* RV8Class::getBank (int typeCode) const noexcept
+{
+    return const_cast<RV8Class*> (this)->getBank (typeCode);
+}
+
+juce::String RV8Class::getObjectName (int typeCode, int id) const
+{
+    const auto* bank = getBank (typeCode);
+    return bank != nullptr ? bank->store.getObjectName (id) : juce::String();
+}
+
+juce::String RV8Class::getValueText (int displayCode, int value) const
+{
+    return ParDes::getValueText (displayCode, value, this);
+}
+
+juce::String RV8Class::getObjectDisplayName (int displayCode, int id) const
+{
+    return ParDes::getObjectDisplayName (displayCode, id, this);
+}
+
+void RV8Class::showValueMenu (int displayCode, int first, int last, std::function<void (int)> onChoice) const
+{
+    ValueMenu::show (displayCode, first, last, this, std::move (onChoice));
 }

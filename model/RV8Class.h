@@ -1,10 +1,13 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ObjBankClass.h"
 #include "model/ObjFXChainClass.h"
+#include "model/ObjectNameSource.h"
+#include "model/ParDes.h"
 #include "model/ObjProgramBankClass.h"
 #include "model/ObjSetupBankClass.h"
 
@@ -22,7 +25,8 @@ namespace ObjectTypeCode
 // The mirror of the keyboard's object memory: one bank per object kind. Only the program, multi
 // and effect-chain banks are ever filled; the others stay empty and accept no images.
 class RV8Class : public juce::Component,
-                 public juce::ChangeBroadcaster
+                 public juce::ChangeBroadcaster,
+                 public ObjectNameSource
 {
 public:
     // Highest valid ids; the parser also looks for the next id, which bounds the last object.
@@ -40,6 +44,18 @@ public:
 
     // The bank of a type code, nullptr for types without a bank.
     ObjBankClass* getBank (int typeCode) noexcept;
+    const ObjBankClass* getBank (int typeCode) const noexcept;
+
+    // The text of a value by display code; object numbers are shown with their names.
+    juce::String getValueText (int displayCode, int value) const;
+    juce::String getObjectDisplayName (int displayCode, int id) const;
+
+    // An object's name; the bank's own guard makes this safe against bulk receive on another thread.
+    juce::String getObjectName (int typeCode, int id) const override;
+
+    // The values first..last in a popup menu; onChoice later gets the chosen value or
+    // ValueMenu::dismissed. Message thread only.
+    void showValueMenu (int displayCode, int first, int last, std::function<void (int)> onChoice) const;
 
     // Empties block; for an existing program, fills it with the 133-byte common block (image bytes
     // 25..157) followed by the 20 name bytes.
@@ -60,6 +76,8 @@ public:
     ObjAlgClass algorithmBank;
     ObjSampleClass sampleBank;
     ObjSongClass songBank;
+
+    ParDes formatterHost;
 
     std::atomic<int> keyboardMode { 1 };
 
