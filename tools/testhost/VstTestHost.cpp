@@ -273,7 +273,20 @@ bool VstTestHost::editorRect (int& width, int& height)
     return true;
 }
 
-void VstTestHost::editorIdle()  { dispatch (effEditIdle); }
+void VstTestHost::editorIdle()
+{
+    dispatch (effEditIdle);
+   #if defined(_WIN32)
+    // On Windows a plug-in's timers and asynchronous updates arrive as window messages, which the
+    // host's message loop delivers.
+    MSG msg;
+    while (PeekMessageA (&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage (&msg);
+        DispatchMessageA (&msg);
+    }
+   #endif
+}
 
 //======================================================================================================
 intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt)
