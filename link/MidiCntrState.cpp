@@ -176,11 +176,6 @@ int MidiCntrState::getOutputDelay (int rateIdx) const
     return 0;
 }
 
-void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
-{
-    if (inputPaused.load())
-        return;
-}
 
 void MidiCntrState::openDevice (int, int)
 {

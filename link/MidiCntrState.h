@@ -12,6 +12,7 @@
 #include "link/HandlerComp.h"
 #include "link/MIDI_OUTListener.h"
 #include "link/MidiEventCode.h"
+#include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
 #include "ui/frame/FeelAndLook.h"
@@ -64,8 +65,21 @@ public:
     int getOutputDelay (int rateIdx) const;
 
     //==================================================================================================
+    // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
+    // counter when queued; entries older than 500 ms give way. The audio thread empties it.
+    static constexpr uint32_t hostQueueLifetimeMs = 500;
+    void queueForHost (const juce::MidiMessage& message);
+    void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
+    void queuePitchBendForHost (int channel, int value);
+    void queueModWheelForHost (int channel, int value);
+
+    //==================================================================================================
     // juce::MidiInputCallback
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
+
+    // Every complete system-exclusive message from the keyboard, F0 to F7.
+    void handleSysex (std::vector<uint8_t> message);
 
     // MIDI_OUTListener
     void openDevice (int deviceKind, int deviceIndex) override;
@@ -113,6 +127,7 @@ public:
 
     FeelAndLook feelAndLook;
 
+    SysexAssembler sysexAssembly;
     juce::MidiBuffer hostMidiQueue;
     std::array<uint8_t, 128> noteTable {};
 
