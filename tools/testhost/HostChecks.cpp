@@ -159,6 +159,45 @@ namespace
         c.expectEqual ("pass-through", exact, true, text (blocks) + " blocks " + (exact ? "exact" : "CHANGED"));
     }
 
+    std::string bytesText (const std::vector<uint8_t>& bytes)
+    {
+        std::string s;
+        char buf[4];
+        for (auto b : bytes)
+        {
+            std::snprintf (buf, sizeof buf, "%02x", (unsigned) b);
+            s += (s.empty() ? "" : " ") + std::string (buf);
+        }
+        return s;
+    }
+
+    // MIDI from the host in one block (the event structures are where 32- and 64-bit, Linux and
+    // Windows ABIs differ), and whatever the plug-in gives back to the host.
+    void checkHostMidi (VstTestHost& host, Checker& c)
+    {
+        host.takeMidiOut();
+        const std::vector<VstTestHost::MidiEvent> in {
+            { 0,   { 0x90, 60, 100 } },
+            { 10,  { 0xB0, 1, 64 } },
+            { 20,  { 0xC0, 5 } },
+            { 30,  { 0xE0, 0x00, 0x50 } },
+            { 40,  { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 } },
+            { 500, { 0x80, 60, 0 } },
+        };
+        std::vector<float> inL (512, 0.25f), inR (512, -0.25f), outL, outR;
+        for (int block = 0; block < 3; ++block)
+        {
+            host.process (inL, inR, outL, outR, block == 0 ? in : std::vector<VstTestHost::MidiEvent> {});
+            host.editorIdle();
+        }
+        c.expect (outL == inL && outR == inR, "audio passes through while MIDI comes in");
+
+        const auto out = host.takeMidiOut();
+        c.report ("midi to host", text ((long long) out.size()) + " events");
+        for (size_t i = 0; i < out.size(); ++i)
+            c.report ("midi to host " + text ((long long) i), "@" + text (out[i].sampleOffset) + " " + bytesText (out[i].bytes));
+    }
+
     void checkChunks (VstTestHost& host, Checker& c)
     {
         for (int index : { 0, 1 })
@@ -213,6 +252,7 @@ HostCheckResult runHostChecks (VstTestHost& host)
 
     host.resume();
     checkPassThrough (host, c);
+    checkHostMidi (host, c);
     host.suspend();
 
     checkChunks (host, c);
