@@ -46,7 +46,8 @@ private_apt_update()
         printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
             "$codename" "$codename" > "$list"
     fi
-    apt-get "${apt_opts[@]}" -qq update
+    # A source archive that cannot be read only narrows the choice; fetch_source tells what is missing.
+    apt-get "${apt_opts[@]}" -qq update || echo "some source archives could not be read" >&2
 }
 
 # Unpacks the newest source version of a package that the mirror still serves into $deps/src/<pkg>
@@ -120,11 +121,12 @@ fi
 echo "== image libraries: $(tr '\n' ' ' < "$prefix/sources.txt")"
 
 # ---- the plug-in and the test host ----
+# wine runs headless in a prefix of the build's own (CTest sets the same for the checks).
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset DISPLAY
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DOMBREL_WINDOWS_DEPS="$prefix" -DJUCE_DIR="$(ls -d /usr/lib/x86_64-linux-gnu/cmake/JUCE-* | sort -V | tail -1)" \
+      -DOMBREL_WINDOWS_DEPS="$prefix" -DOMBREL_WINEPREFIX="$WINEPREFIX" -DJUCE_DIR="$(ls -d /usr/lib/*/cmake/JUCE-* | sort -V | tail -1)" \
       "${launcher[@]}" > "$deps/configure.log" || { cat "$deps/configure.log"; exit 1; }
 cmake --build "$build" -j"$jobs" --target TZ5Ombrel_VST ombrel-hostcheck
 
@@ -161,7 +163,7 @@ if [ -f "$linux_report" ]; then
     if diff -u "$linux_report" "$build/host-checks.txt"; then
         echo "== host checks: the Windows DLL answers as the Linux build does"
     else
-        echo "== host checks: the Windows DLL answers differently from the Linux build" >&2
+        echo "== host checks: the Windows DLL answers differently from the Linux build (is build/ up to date?)" >&2
         exit 1
     fi
 else
