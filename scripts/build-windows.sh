@@ -115,7 +115,9 @@ build_deps()
 deps_ready() { [ -f "$prefix/sources.txt" ] && [ -f "$prefix/lib/libpng.a" ] && [ -f "$prefix/lib/libjpeg.a" ]; }
 if ! deps_ready; then
     echo "== cross-building libpng and libjpeg from Debian's sources"
+    deps_start=$SECONDS
     build_deps
+    echo "== image libraries built in $((SECONDS - deps_start))s"
     deps_ready || { echo "the image libraries did not install into $prefix" >&2; exit 1; }
 fi
 echo "== image libraries: $(tr '\n' ' ' < "$prefix/sources.txt")"
