@@ -12,9 +12,11 @@
 #include "link/HandlerComp.h"
 #include "link/MIDI_OUTListener.h"
 #include "link/MidiEventCode.h"
+#include "link/ParameterLink.h"
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
+#include "model/ParameterTable.h"
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
 
@@ -89,8 +91,28 @@ public:
     juce::CriticalSection& getLock() noexcept      { return lock; }
     HandlerComp& getHandlerComp() noexcept         { return handlerComp; }
 
-    // To-host (index, raw value) pairs waiting for the processor's change callback.
-    std::vector<int> toHostValues, toHostIndexes;
+    //==================================================================================================
+    // Parameter table, values and send kinds (the work is parameterLink's).
+    void buildParameterTable()                                          { parameterTable.build(); }
+    void sendParameter (int index, int value, int delayMs, double rate) { parameterLink.sendParameter (index, value, delayMs, rate); }
+    void sendParameterDelayed (int index, int value)                    { parameterLink.sendParameterDelayed (index, value); }
+    void applyParameterValue (int index, int value, bool notifyHost, bool postEvent)
+                                                                        { parameterLink.applyParameterValue (index, value, notifyHost, postEvent); }
+    void selectChannelObject (int programId, int channel)               { parameterLink.selectChannelObject (programId, channel); }
+    void setChannelProgram (int index, int programId, bool queueHalves, bool postEvent)
+                                                                        { parameterLink.setChannelProgram (index, programId, queueHalves, postEvent); }
+    void setChannelObjectId (int channel, int id, int kind)             { parameterLink.setChannelObjectId (channel, id, kind); }
+    void setCurrentNumber (int multiId, bool queueHalves, bool postEvent) { parameterLink.setCurrentNumber (multiId, queueHalves, postEvent); }
+    void queueHostParameter (int index, int value)                      { parameterLink.queueHostParameter (index, value); }
+    void applyLatencySettings()                                         { parameterLink.applyLatencySettings(); }
+    int getCurrentMultiId() const                                       { return parameterLink.getCurrentMultiId(); }
+    int getChannelProgramId (int channel) const                         { return parameterLink.getChannelProgramId (channel); }
+    juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
+    juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
+    juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
+
+    ParameterTable parameterTable;
+    ParameterLink parameterLink { *this };
 
     std::vector<stateCable*> stateCables;
     HandlerComp handlerComp;
@@ -124,6 +146,20 @@ public:
                                               currentObject {};
 
     std::atomic<int> playingMode { 1 };
+
+    // Editor state that outlives one editor window (message thread only).
+    bool keyboardShown = false;
+    int keyboardOctave = 3;
+    int fixedVelocity = 100;
+    uint8_t hostModChannel = 255;
+    int selectedMulti = 0;
+
+    void recordPage (int pageCode)           { previousPage = currentPage; currentPage = pageCode; }
+
+    // Parameter table reads for the editor: 0 outside the table.
+    int getParameterCount() const noexcept           { return parameterTable.size(); }
+    int getParameterGroup (int index) const noexcept { return parameterTable.group (index); }
+    int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
 
     FeelAndLook feelAndLook;
 

@@ -68,18 +68,27 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
 
     if (message.isNoteOnOrOff() || (isController && data[1] == 123))
     {
-        // Notes are handled with the parameter values.
+        parameterLink.handleIncomingNote (message);
     }
     else if (isController)
     {
+        // The bank number comes from controller 32 alone.
+        if (data[1] == 32)
+            deviceBankSelect[(size_t) channel] = data[2];
+        else if (data[1] != 0)
+            parameterLink.storeControllerValue (channel, data[1], data[2]);
         if (data[1] == 1)
             postEvent (MidiEventCode::pack (0xB0, (uint32_t) channel, 1, data[2]));
+    }
+    else if (message.isProgramChange())
+    {
+        parameterLink.handleIncomingProgramChange (message);
     }
     else if (message.isPitchWheel())
     {
         postEvent (MidiEventCode::packPitchBend ((uint32_t) channel, data[1], data[2]));
     }
-    else if (! message.isProgramChange())
+    else
     {
         if (auto complete = sysexAssembly.feed (data, size))
             handleSysex (std::move (*complete));

@@ -10,7 +10,7 @@ packages=(
     libxcursor-dev libxext-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    fonts-liberation xvfb xauth
+    fonts-liberation xvfb xauth libxtst6
 )
 # OMBREL_WINDOWS=1: the Windows cross-build (scripts/build-windows.sh): mingw-w64, its zlib, wine to
 # run the Windows test host, and what unpacks Debian source packages (libpng, libjpeg are built from them).
