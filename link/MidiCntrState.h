@@ -13,10 +13,13 @@
 #include "link/MIDI_OUTListener.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterLink.h"
+#include "link/PlugBank.h"
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
+#include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
+#include "model/RV8Class.h"
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
 
@@ -110,6 +113,11 @@ public:
     juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
     juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
     juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
+    void chooseParameterValue (int index, std::function<void (int)> onChoice)
+                                                                        { parameterLink.chooseParameterValue (index, std::move (onChoice)); }
+
+    // Where object-name value texts read names: the object model's banks, under their guard.
+    const ObjectNameSource* objectNames = &rv8;
 
     ParameterTable parameterTable;
     ParameterLink parameterLink { *this };
@@ -145,7 +153,15 @@ public:
                                               lastDeviceProgramNumber {}, hostBankSelectMsb {},
                                               currentObject {};
 
+    // The object model; its program, multi and effect-chain banks are loaded at start-up.
+    RV8Class rv8;
+    void loadStoreFiles();
+    void saveStoreFiles();
+
     std::atomic<int> playingMode { 1 };
+
+    // The 64 arrangements the host keeps in its project.
+    PlugBank plugBank;
 
     // Editor state that outlives one editor window (message thread only).
     bool keyboardShown = false;
