@@ -53,8 +53,21 @@ namespace
     {
         if (from < 0 || end - from < needleLength)
             return -1;
-        auto* hit = static_cast<const char*> (memmem (hay + from, (size_t) (end - from), needle, (size_t) needleLength));
-        return hit != nullptr ? (int) (hit - hay) : -1;
+        if (needleLength <= 0)
+            return from;
+        // memchr to each candidate first byte, then compare (memmem is not in the Windows C library).
+        const char* p = hay + from;
+        const char* const last = hay + end - needleLength;
+        while (p <= last)
+        {
+            p = static_cast<const char*> (std::memchr (p, needle[0], (size_t) (last - p) + 1));
+            if (p == nullptr)
+                return -1;
+            if (std::memcmp (p, needle, (size_t) needleLength) == 0)
+                return (int) (p - hay);
+            ++p;
+        }
+        return -1;
     }
 }
 

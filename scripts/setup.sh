@@ -12,8 +12,11 @@ packages=(
     clang libclang-rt-14-dev
     fonts-liberation xvfb xauth libxtst6
 )
+# OMBREL_WINDOWS=1: the Windows cross-build (scripts/build-windows.sh): mingw-w64, its zlib, wine to
+# run the Windows test host, and what unpacks Debian source packages (libpng, libjpeg are built from them).
 if [ "${OMBREL_WINDOWS:-0}" = 1 ]; then
-    packages+=(g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 dpkg-dev)
+    packages+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
+               dpkg-dev xz-utils debian-archive-keyring)
 fi
 
 missing=()

@@ -276,7 +276,20 @@ bool VstTestHost::editorRect (int& width, int& height)
     return true;
 }
 
-void VstTestHost::editorIdle()  { dispatch (effEditIdle); }
+void VstTestHost::editorIdle()
+{
+    dispatch (effEditIdle);
+   #if defined(_WIN32)
+    // On Windows a plug-in's timers and asynchronous updates arrive as window messages, which the
+    // host's message loop delivers.
+    MSG msg;
+    while (PeekMessageA (&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage (&msg);
+        DispatchMessageA (&msg);
+    }
+   #endif
+}
 
 bool VstTestHost::openEditor (X11Session& session)
 {
@@ -313,7 +326,7 @@ void VstTestHost::idleFor (int ms)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
     do
     {
-        dispatch (effEditIdle);
+        editorIdle();
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     while (std::chrono::steady_clock::now() < end);
