@@ -43,8 +43,16 @@ void MidiCntrState::runStartup()
     }
     midiChannel = 1;
 
+    // 5: the parameter table.
+    buildParameterTable();
+
+    // 8: program 1 on every channel, locally; nothing is sent.
+    for (int ch = 0; ch < numChannels; ++ch)
+        selectChannelObject (1, ch);
+
     // 10-11: link flags and output delays, set before any port can deliver input.
     applyLinkFlags();
+    applyLatencySettings();
     LifecycleTrace::note ("startup: link flags");
 
     // 9: the ports open last.
@@ -176,11 +184,6 @@ int MidiCntrState::getOutputDelay (int rateIdx) const
     return 0;
 }
 
-void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
-{
-    if (inputPaused.load())
-        return;
-}
 
 void MidiCntrState::openDevice (int, int)
 {
