@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,6 +16,7 @@ struct ByteView
     ByteView() = default;
     ByteView (const uint8_t* d, size_t n) noexcept : data (d), size (n) {}
     ByteView (const std::vector<uint8_t>& v) noexcept : data (v.data()), size (v.size()) {}
+    ByteView (const juce::MemoryBlock& b) noexcept : data (static_cast<const uint8_t*> (b.getData())), size (b.getSize()) {}
 
     bool holds (int64_t pos) const noexcept         { return pos >= 0 && (uint64_t) pos < size; }
 
