@@ -147,6 +147,20 @@ public:
 
     std::atomic<int> playingMode { 1 };
 
+    // Editor state that outlives one editor window (message thread only).
+    bool keyboardShown = false;
+    int keyboardOctave = 3;
+    int fixedVelocity = 100;
+    uint8_t hostModChannel = 255;
+    int selectedMulti = 0;
+
+    void recordPage (int pageCode)           { previousPage = currentPage; currentPage = pageCode; }
+
+    // Parameter table reads for the editor: 0 outside the table.
+    int getParameterCount() const noexcept           { return parameterTable.size(); }
+    int getParameterGroup (int index) const noexcept { return parameterTable.group (index); }
+    int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
+
     FeelAndLook feelAndLook;
 
     SysexAssembler sysexAssembly;

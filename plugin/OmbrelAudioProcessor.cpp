@@ -1,5 +1,6 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
+#include "plugin/OmbrelAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -62,7 +63,7 @@ bool OmbrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* OmbrelAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new OmbrelAudioProcessorEditor (*this);
 }
 
 //======================================================================================================
