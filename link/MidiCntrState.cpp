@@ -1,5 +1,7 @@
 #include "link/MidiCntrState.h"
 #include "link/LifecycleTrace.h"
+#include "link/DataFolder.h"
+#include "link/SettingsFile.h"
 
 MidiCntrState::MidiCntrState()
 {
@@ -9,6 +11,14 @@ MidiCntrState::MidiCntrState()
 MidiCntrState::~MidiCntrState()
 {
     stopTimer();
+
+    // 1: the settings, every entry (87 after a normal start-up).
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
+    LifecycleTrace::note ("shutdown: settings");
+
+    // 2: the bank files.
+    saveStoreFiles();
+    LifecycleTrace::note ("shutdown: bank files");
     LifecycleTrace::note ("shutdown: done");
 }
 
@@ -29,6 +39,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: rows cleared");
 
     // 3: settings, then the 32 spare entries.
+    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, DataFolder::settingsFile());
     for (int i = 0; i < settingsExtraEntries; ++i)
         settings.add ("0");
     LifecycleTrace::note ("startup: settings");
@@ -46,6 +57,10 @@ void MidiCntrState::runStartup()
     // 5: the parameter table.
     buildParameterTable();
 
+    // 6: the program, multi and effect-chain banks.
+    loadStoreFiles();
+    LifecycleTrace::note ("startup: banks");
+
     // 8: program 1 on every channel, locally; nothing is sent.
     for (int ch = 0; ch < numChannels; ++ch)
         selectChannelObject (1, ch);
@@ -57,6 +72,19 @@ void MidiCntrState::runStartup()
 
     // 9: the ports open last.
     LifecycleTrace::note ("startup: ports");
+}
+
+void MidiCntrState::loadStoreFiles()
+{
+    rv8.loadFactoryBank (ObjectTypeCode::program, DataFolder::loadProgramDataFile());
+    rv8.loadFactoryBank (ObjectTypeCode::multi, DataFolder::loadSetupDataFile());
+    rv8.loadFactoryBank (ObjectTypeCode::effectChain, DataFolder::loadFxChainDataFile());
+}
+
+void MidiCntrState::saveStoreFiles()
+{
+    DataFolder::saveStoreFiles (rv8.getProgramBank().store.getData(), rv8.getSetupBank().store.getData(),
+                                rv8.getFxChainBank().store.getData());
 }
 
 void MidiCntrState::applyLinkFlags()

@@ -13,10 +13,12 @@
 #include "link/MIDI_OUTListener.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterLink.h"
+#include "link/PlugBank.h"
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
 #include "model/ParameterTable.h"
+#include "model/RV8Class.h"
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
 
@@ -145,7 +147,15 @@ public:
                                               lastDeviceProgramNumber {}, hostBankSelectMsb {},
                                               currentObject {};
 
+    // The object model; its program, multi and effect-chain banks are loaded at start-up.
+    RV8Class rv8;
+    void loadStoreFiles();
+    void saveStoreFiles();
+
     std::atomic<int> playingMode { 1 };
+
+    // The 64 arrangements the host keeps in its project.
+    PlugBank plugBank;
 
     // Editor state that outlives one editor window (message thread only).
     bool keyboardShown = false;

@@ -34,6 +34,7 @@ namespace
         void SetUp() override
         {
             link.onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
+            c.programChangeWithAutomation = false;   // the default settings turn it on; cases opt in
             link.takeHostPairs();
             c.drainParameterEvents();
             c.drainMidiEvents();

@@ -56,6 +56,7 @@ namespace
         void SetUp() override
         {
             c.parameterLink.onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
+            c.programChangeWithAutomation = false;   // the default settings turn it on; cases opt in
             processor.addListener (&host);
             c.drainParameterEvents();
         }
