@@ -1,4 +1,5 @@
 #include "model/ObjectMessageDispatch.h"
+#include "model/ObjectMessage.h"
 
 namespace
 {
@@ -8,25 +9,10 @@ namespace
     constexpr uint8_t transferTraffic = 32;
     constexpr size_t multiNameStart = 11, multiNameEnd = 31;
 
-    // Unpacks 7-bit payload bytes from position `from` to the end (a final F7 is dropped):
-    // each group of 8 gives 7 bytes, a tail of m bytes gives m - 1.
-    std::vector<uint8_t> decodeFrom (const uint8_t* m, size_t n, size_t from)
+    // The payload from position `from` to the end, final F7 included, unpacked.
+    juce::MemoryBlock decodeFrom (const uint8_t* m, size_t n, size_t from)
     {
-        std::vector<uint8_t> out;
-        if (from >= n)
-            return out;
-        size_t len = n - from;
-        const uint8_t* p = m + from;
-        if (p[len - 1] == 0xF7)
-            --len;
-        out.reserve (len * 7 / 8 + 1);
-        for (size_t g = 0; g < len; g += 8)
-        {
-            const size_t count = std::min ((size_t) 8, len - g);
-            for (size_t k = 0; k + 1 < count; ++k)
-                out.push_back ((uint8_t) ((p[g + k] >> k) | (p[g + k + 1] << (7 - k))));
-        }
-        return out;
+        return from < n ? ObjectMessage::decodeSysexPayload (m + from, n - from) : juce::MemoryBlock {};
     }
 }
 
@@ -104,8 +90,12 @@ void ObjectMessageDispatch::handleProgramEditPart (const uint8_t* m, size_t n)
             edit.notifyPart4();
             break;
         case 6:
-            edit.setPart6Block (decodeFrom (m, n, 11));
+        {
+            const auto data = decodeFrom (m, n, 11);
+            const auto* bytes = static_cast<const uint8_t*> (data.getData());
+            edit.setPart6Block (std::vector<uint8_t> (bytes, bytes + data.getSize()));
             break;
+        }
         default:
             break;
     }

@@ -4,6 +4,8 @@
 // multi images, and object messages as the keyboard sends them. Each builder also records where it
 // put things, so tests compare the model's walk with positions found independently.
 
+#include "model/ObjectMessage.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -253,27 +255,12 @@ namespace modelimages
     }
 
     //==================================================================================================
-    // 7-bit packing of object bytes as the keyboard sends them, F7 appended.
+    // Object bytes packed as the keyboard sends them, F7 appended.
     inline Bytes pack7 (const Bytes& in)
     {
-        Bytes out;
-        uint32_t acc = 0;
-        int bits = 0;
-        for (auto byte : in)
-        {
-            acc |= (uint32_t) byte << bits;
-            bits += 8;
-            while (bits >= 7)
-            {
-                out.push_back ((uint8_t) (acc & 0x7F));
-                acc >>= 7;
-                bits -= 7;
-            }
-        }
-        if (bits > 0)
-            out.push_back ((uint8_t) (acc & 0x7F));
-        out.push_back (0xF7);
-        return out;
+        const auto packed = ObjectMessage::pack8To7 (in.data(), in.size());
+        const auto* p = static_cast<const uint8_t*> (packed.getData());
+        return Bytes (p, p + packed.getSize());
     }
 
     // An object reply in receive form (no leading F0): 07 46 01 00, command, id, a1..a4, payload.
