@@ -5,6 +5,7 @@
 
 MidiCntrState::MidiCntrState()
 {
+    rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transferRecord.storeStatusReply (message, size); };
     runStartup();
 }
 
@@ -60,6 +61,9 @@ void MidiCntrState::runStartup()
     // 6: the program, multi and effect-chain banks.
     loadStoreFiles();
     LifecycleTrace::note ("startup: banks");
+
+    // 7: multi 1 into the current multi.
+    rv8.getSetupBank().loadIntoMulti (1, rv8.getCurrentMulti());
 
     // 8: program 1 on every channel, locally; nothing is sent.
     for (int ch = 0; ch < numChannels; ++ch)

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <vector>
 
+#include "link/ChannelListTables.h"
 #include "link/EventQueue.h"
+#include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
 #include "link/MIDI_OUTListener.h"
 #include "link/MidiEventCode.h"
@@ -155,6 +157,15 @@ public:
 
     // The object model; its program, multi and effect-chain banks are loaded at start-up.
     RV8Class rv8;
+    // The record of the one object transfer; the model's dispatch hands it the status replies.
+    FIFO_Class transferRecord;
+    // Per channel, the controllers its program assigns, by sub-system.
+    ChannelListTables channelLists;
+
+    // Channel refresh: the program edit's tables from its image and from the three effect chains'
+    // control segments, then the channel's controller lists.
+    void loadChannelObjects (int channel, int insertChainId, int aux1ChainId, int aux2ChainId);
+    void refreshChannelLayers (int channel);
     void loadStoreFiles();
     void saveStoreFiles();
 
