@@ -1,7 +1,13 @@
 #include "link/MidiCntrState.h"
+#include "link/IdentityRequest.h"
+#include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
 
-MidiCntrState::MidiCntrState()
+MidiCntrState::MidiCntrState() : MidiCntrState (JuceMidiDeviceLayer::shared())
+{
+}
+
+MidiCntrState::MidiCntrState (MidiDeviceLayer& devices) : deviceLayer (devices)
 {
     runStartup();
 }
@@ -9,6 +15,10 @@ MidiCntrState::MidiCntrState()
 MidiCntrState::~MidiCntrState()
 {
     stopTimer();
+
+    // Both ports close before any member the input callback reaches goes away.
+    ports.reset();
+    LifecycleTrace::note ("shutdown: ports");
     LifecycleTrace::note ("shutdown: done");
 }
 
@@ -47,7 +57,8 @@ void MidiCntrState::runStartup()
     applyLinkFlags();
     LifecycleTrace::note ("startup: link flags");
 
-    // 9: the ports open last.
+    // 9: the ports open last, so that input arrives at a controller whose flags are set.
+    reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
 }
 
@@ -134,6 +145,7 @@ void MidiCntrState::pollKeyboard()
 {
     deviceMatch = false;
     postEvent (MidiEventCode::pack (MidiEventCode::KIND_POLLING, 0, 0, 0));
+    ports->sendSysex (juce::MemoryBlock (IdentityRequest::bytes.data(), IdentityRequest::bytes.size()));
 }
 
 void MidiCntrState::pauseInput (int milliseconds)
@@ -176,12 +188,16 @@ int MidiCntrState::getOutputDelay (int rateIdx) const
     return 0;
 }
 
-void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
+    std::shared_ptr<std::function<void (const juce::MidiMessage&)>> tap;
+    {
+        const juce::SpinLock::ScopedLockType sl (incomingTapLock);
+        tap = incomingTap;
+    }
+    if (tap != nullptr)
+        (*tap) (message);
+
     if (inputPaused.load())
         return;
-}
-
-void MidiCntrState::openDevice (int, int)
-{
 }

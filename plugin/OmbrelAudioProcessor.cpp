@@ -1,12 +1,14 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
+#include "plugin/PluginMidiDevices.h"
 
 #include <cmath>
 
 OmbrelAudioProcessor::OmbrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      controller (PluginMidiDevices::get())
 {
     controller.getHandlerComp().addChangeListener (this);
     controller.addStateCable (this);
@@ -151,12 +153,19 @@ bool OmbrelAudioProcessor::passesHostThruFilter (const juce::MidiMessage& m) noe
     return c == 0 || c == 1 || c == 32;
 }
 
-void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int)
+void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate)
 {
     const juce::ScopedLock sl (midiOutLock);
 
+    const bool thru = controller.thruHostToPort.load();
+    const int delayMs = controller.getOutputDelay (controller.rateIndex.load());
     for (const auto metadata : hostMidi)
-        translateHostMidi (metadata.getMessage());
+    {
+        const auto message = metadata.getMessage();
+        if (thru && passesHostThruFilter (message))
+            controller.getPorts().sendMessageDelayed (message, metadata.samplePosition, delayMs, (double) sampleRate);
+        translateHostMidi (message);
+    }
 
     hostMidi.clear();
     moveHostBoundQueue (hostMidi, numSamples);
