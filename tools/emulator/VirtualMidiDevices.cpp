@@ -12,7 +12,7 @@ struct VirtualMidiDevices::Device
     mutable std::mutex lock;
     mutable std::condition_variable deliveredChanged;
     juce::MidiDeviceInfo info;
-    bool isInput = false, failOnOpen = false, removed = false;
+    bool isInput = false, failOnOpen = false, removed = false, recording = true;
     int openPorts = 0;
     std::vector<VirtualInputPort*> inputs;
     std::vector<DeliveredMidi> record;
@@ -132,7 +132,8 @@ protected:
             const std::lock_guard<std::mutex> sl (device->lock);
             if (device->removed)
                 return;
-            device->record.push_back (d);
+            if (device->recording)
+                device->record.push_back (d);
             receiver = device->receiver;
         }
         device->deliveredChanged.notify_all();
@@ -240,6 +241,15 @@ void VirtualMidiDevices::setReceiver (const juce::String& outputIdentifier, Rece
     {
         const std::lock_guard<std::mutex> sl (d->lock);
         d->receiver = std::move (receiver);
+    }
+}
+
+void VirtualMidiDevices::setRecording (const juce::String& outputIdentifier, bool shouldRecord)
+{
+    if (auto d = find (outputIdentifier))
+    {
+        const std::lock_guard<std::mutex> sl (d->lock);
+        d->recording = shouldRecord;
     }
 }
 

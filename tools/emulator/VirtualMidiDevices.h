@@ -45,6 +45,8 @@ public:
     // Called on the output's delivery thread for each message the device receives.
     void setReceiver (const juce::String& outputIdentifier, Receiver receiver);
 
+    // Outputs record what they deliver unless told not to (long runs such as benchmarks).
+    void setRecording (const juce::String& outputIdentifier, bool shouldRecord);
     std::vector<DeliveredMidi> delivered (const juce::String& outputIdentifier) const;
     void clearDelivered (const juce::String& outputIdentifier);
     // Waits (bounded) until the output has delivered at least count messages since the last clear.
