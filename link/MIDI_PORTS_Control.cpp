@@ -1,6 +1,8 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/SysexFrame.h"
 
+#include <cmath>
+
 MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceLayer& deviceLayer, MillisecondClock& sendClock)
     : devices (deviceLayer), clock (sendClock)
 {
@@ -278,8 +280,7 @@ void MIDI_PORTS_Control::queueChannelValue (uint8_t channel, uint8_t high, uint8
     if (pendingFlag[channel] != 0)
     {
         const bool wasRunning = windowRunning;
-        startTimer (windowMs);
-        windowRunning = true;
+        startWindow();
         if (wasRunning)
             return;
     }
@@ -288,7 +289,28 @@ void MIDI_PORTS_Control::queueChannelValue (uint8_t channel, uint8_t high, uint8
     sendChannelValueNow (channel, high, low);
 }
 
+void MIDI_PORTS_Control::startWindow()
+{
+    windowStartedAt = juce::Time::getMillisecondCounterHiRes();
+    windowRunning = true;
+    startTimer (windowMs);
+}
+
 void MIDI_PORTS_Control::timerCallback()
+{
+    {
+        const std::lock_guard<std::mutex> sl (pendingLock);
+        const double remaining = windowMs - (juce::Time::getMillisecondCounterHiRes() - windowStartedAt);
+        if (windowRunning && remaining > 0.0)
+        {
+            startTimer (juce::jmax (1, (int) std::ceil (remaining)));
+            return;
+        }
+    }
+    endWindow();
+}
+
+void MIDI_PORTS_Control::endWindow()
 {
     const std::lock_guard<std::mutex> sl (pendingLock);
     stopTimer();

@@ -67,7 +67,13 @@ public:
 
     // Per-channel program select through the 100 ms window (channel 0..15).
     void queueChannelValue (uint8_t channel, uint8_t high, uint8_t low);
+
+    // The window's timer. The framework's timers may fire early by up to a tick of their thread, so
+    // this checks that the window has really run its 100 ms since the last (re)start before ending it.
     void timerCallback() override;
+
+    // The end of the window: every marked channel's stored value goes out and the marks clear.
+    void endWindow();
 
     // Channel 1..16; 0 or below goes out as channel 1, above 16 sends nothing.
     bool sendNoteOn (int channel, int note, uint8_t velocity);
@@ -103,6 +109,8 @@ private:
     std::mutex pendingLock;
     std::array<uint8_t, 16> pendingHigh {}, pendingLow {}, pendingFlag {};
     bool windowRunning = false;
+    double windowStartedAt = 0.0;
+    void startWindow();
 
     mutable juce::SpinLock outputLock;
     std::shared_ptr<MidiOutputPort> output;

@@ -53,8 +53,16 @@ void MidiCntrState::runStartup()
     }
     midiChannel = 1;
 
+    // 5: the parameter table.
+    buildParameterTable();
+
+    // 8: program 1 on every channel, locally; nothing is sent.
+    for (int ch = 0; ch < numChannels; ++ch)
+        selectChannelObject (1, ch);
+
     // 10-11: link flags and output delays, set before any port can deliver input.
     applyLinkFlags();
+    applyLatencySettings();
     LifecycleTrace::note ("startup: link flags");
 
     // 9: the ports open last, so that input arrives at a controller whose flags are set.
@@ -186,18 +194,4 @@ int MidiCntrState::getOutputDelay (int rateIdx) const
     if (bufferRangeCode < 100 && rateIdx >= 0 && rateIdx < (int) delayTable.size())
         return delayTable[(size_t) rateIdx];
     return 0;
-}
-
-void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
-{
-    std::shared_ptr<std::function<void (const juce::MidiMessage&)>> tap;
-    {
-        const juce::SpinLock::ScopedLockType sl (incomingTapLock);
-        tap = incomingTap;
-    }
-    if (tap != nullptr)
-        (*tap) (message);
-
-    if (inputPaused.load())
-        return;
 }

@@ -16,9 +16,12 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
+#include "link/ParameterLink.h"
 #include "link/PortFile.h"
+#include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
+#include "model/ParameterTable.h"
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
 
@@ -70,8 +73,21 @@ public:
     int getOutputDelay (int rateIdx) const;
 
     //==================================================================================================
+    // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
+    // counter when queued; entries older than 500 ms give way. The audio thread empties it.
+    static constexpr uint32_t hostQueueLifetimeMs = 500;
+    void queueForHost (const juce::MidiMessage& message);
+    void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
+    void queuePitchBendForHost (int channel, int value);
+    void queueModWheelForHost (int channel, int value);
+
+    //==================================================================================================
     // juce::MidiInputCallback
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
+
+    // Every complete system-exclusive message from the keyboard, F0 to F7.
+    void handleSysex (std::vector<uint8_t> message);
 
     // MIDI_OUTListener
     void openDevice (int deviceKind, int deviceIndex) override;
@@ -80,6 +96,7 @@ public:
     //==================================================================================================
     // Ports to the keyboard and the port file (message thread)
     MIDI_PORTS_Control& getPorts() noexcept        { return *ports; }
+    bool hasPorts() const noexcept                 { return ports != nullptr; }   // from the end of start-up
     const PortNameList& getPortNames() const noexcept { return portNames; }
 
     void accessPortFile (int mode);                // 0 load, 1 save
@@ -99,8 +116,28 @@ public:
     juce::CriticalSection& getLock() noexcept      { return lock; }
     HandlerComp& getHandlerComp() noexcept         { return handlerComp; }
 
-    // To-host (index, raw value) pairs waiting for the processor's change callback.
-    std::vector<int> toHostValues, toHostIndexes;
+    //==================================================================================================
+    // Parameter table, values and send kinds (the work is parameterLink's).
+    void buildParameterTable()                                          { parameterTable.build(); }
+    void sendParameter (int index, int value, int delayMs, double rate) { parameterLink.sendParameter (index, value, delayMs, rate); }
+    void sendParameterDelayed (int index, int value)                    { parameterLink.sendParameterDelayed (index, value); }
+    void applyParameterValue (int index, int value, bool notifyHost, bool postEvent)
+                                                                        { parameterLink.applyParameterValue (index, value, notifyHost, postEvent); }
+    void selectChannelObject (int programId, int channel)               { parameterLink.selectChannelObject (programId, channel); }
+    void setChannelProgram (int index, int programId, bool queueHalves, bool postEvent)
+                                                                        { parameterLink.setChannelProgram (index, programId, queueHalves, postEvent); }
+    void setChannelObjectId (int channel, int id, int kind)             { parameterLink.setChannelObjectId (channel, id, kind); }
+    void setCurrentNumber (int multiId, bool queueHalves, bool postEvent) { parameterLink.setCurrentNumber (multiId, queueHalves, postEvent); }
+    void queueHostParameter (int index, int value)                      { parameterLink.queueHostParameter (index, value); }
+    void applyLatencySettings()                                         { parameterLink.applyLatencySettings(); }
+    int getCurrentMultiId() const                                       { return parameterLink.getCurrentMultiId(); }
+    int getChannelProgramId (int channel) const                         { return parameterLink.getChannelProgramId (channel); }
+    juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
+    juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
+    juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
+
+    ParameterTable parameterTable;
+    ParameterLink parameterLink { *this };
 
     std::vector<stateCable*> stateCables;
     HandlerComp handlerComp;
@@ -137,6 +174,7 @@ public:
 
     FeelAndLook feelAndLook;
 
+    SysexAssembler sysexAssembly;
     juce::MidiBuffer hostMidiQueue;
     std::array<uint8_t, 128> noteTable {};
 

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+// The host sees the keyboard's parameters through the legacy indexed interface, which is what the
+// VST 2 wrapper builds its parameter list from; its calls are deprecated in this framework version.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
 OmbrelAudioProcessor::OmbrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -16,12 +20,18 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
     clockBuffer.ensureSize (2048);
     setLatencySamples (0);
 
+    numParameters = controller.parameterTable.size();
     gestureOpen.assign ((size_t) numParameters + 1, 0);
 }
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
-    for (int index : openGestures)
+    std::vector<int> opened;
+    {
+        const juce::SpinLock::ScopedLockType sl (gestureLock);
+        opened = openGestures;
+    }
+    for (int index : opened)
         endParameterChangeGesture (index);
 
     LifecycleTrace::note ("shutdown: state files");
@@ -293,14 +303,203 @@ void OmbrelAudioProcessor::setStateInformation (const void*, int)
 }
 
 //======================================================================================================
-void OmbrelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
+int OmbrelAudioProcessor::cableMessage (int messageId, int value, int extra)
 {
-}
-
-int OmbrelAudioProcessor::cableMessage (int, int value, int)
-{
+    if (messageId == 96)
+        setRawParameterNotifyingHost (value, extra);
     return value;
 }
+
+//======================================================================================================
+int OmbrelAudioProcessor::getNumParameters()
+{
+    // Fixed from construction on: the table's shape never changes, and the wrapper reads it once.
+    return numParameters;
+}
+
+const juce::String OmbrelAudioProcessor::getParameterName (int index)
+{
+    return juce::isPositiveAndBelow (index, numParameters) ? controller.getParameterName (index) : juce::String();
+}
+
+const juce::String OmbrelAudioProcessor::getParameterText (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return {};
+
+    const auto& table = controller.parameterTable;
+    int value = table.value (index);
+    // The low half of a channel's program shows the whole program number.
+    if (table.displayCode (index) == 2102)
+        value += 128 * table.value (index - 1);
+    return controller.getParameterValueText (index, value);
+}
+
+float OmbrelAudioProcessor::getParameter (int index)
+{
+    return juce::isPositiveAndBelow (index, numParameters) ? controller.parameterTable.normalised (index) : 0.0f;
+}
+
+void OmbrelAudioProcessor::setParameter (int index, float newValue)
+{
+    if (juce::isPositiveAndBelow (index, numParameters))
+        applyHostParameterChange (index, controller.parameterTable.rawFromNormalised (index, newValue));
+}
+
+void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
+{
+    auto& table = controller.parameterTable;
+    const int kind = table.sendKind (index);
+
+    // The low half of a channel's program sends the whole program select, even when unchanged, so that
+    // automation played back re-selects the program on the keyboard.
+    if (kind == ParameterSendKind::programLow)
+    {
+        if (! controller.programChangeWithAutomation.load())
+            return;
+        table.setValue (index, raw);
+        const int program = table.value (index - 1) * 128 + raw;
+        controller.sendParameterDelayed (index - 4, program);
+        controller.postParameterEvent (index - 4, program);
+        return;
+    }
+
+    // Equal to what is stored: a change that started on the keyboard, coming back.
+    if (raw == table.value (index))
+        return;
+
+    switch (kind)
+    {
+        case ParameterSendKind::channelValue:
+        case ParameterSendKind::globalValue:
+        case ParameterSendKind::programHigh:
+            table.setValue (index, raw);
+            break;
+
+        case ParameterSendKind::insertChain:
+        case ParameterSendKind::aux1Chain:
+        case ParameterSendKind::aux2Chain:
+            break;
+
+        case ParameterSendKind::multiHigh:
+        case ParameterSendKind::multiLow:
+        {
+            table.setValue (index, raw);
+            const int multi = kind == ParameterSendKind::multiHigh ? raw * 128 + table.value (index + 1)
+                                                                   : table.value (index - 1) * 128 + raw;
+            controller.sendParameterDelayed (ParameterTable::currentMulti, multi);
+            controller.postParameterEvent (ParameterTable::currentMulti, multi);
+            break;
+        }
+
+        default:
+            table.setValue (index, raw);
+            controller.sendParameterDelayed (index, raw);
+            controller.postParameterEvent (index, raw);
+            break;
+    }
+}
+
+void OmbrelAudioProcessor::beginParameterGesture (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return;
+    {
+        const juce::SpinLock::ScopedLockType sl (gestureLock);
+        if (gestureOpen[(size_t) index] != 0)
+            return;
+        gestureOpen[(size_t) index] = 1;
+        openGestures.push_back (index);
+    }
+    beginParameterChangeGesture (index);
+}
+
+void OmbrelAudioProcessor::setRawParameterNotifyingHost (int index, int raw)
+{
+    const auto& table = controller.parameterTable;
+    const float x = ParameterTable::normalise (raw, table.minimum (index), table.maximum (index));
+    beginParameterGesture (index);
+    if (juce::isPositiveAndBelow (index, numParameters))
+    {
+        setParameter (index, x);
+        sendParamChangeMessageToListeners (index, x);
+    }
+}
+
+void OmbrelAudioProcessor::setParameterFromUi (int index, int raw)
+{
+    auto& table = controller.parameterTable;
+    if (! table.contains (index))
+        return;
+
+    switch (const int kind = table.sendKind (index))
+    {
+        case ParameterSendKind::channelValue:
+            controller.setChannelProgram (index, raw, true, false);
+            break;
+
+        case ParameterSendKind::insertChain:
+        case ParameterSendKind::aux1Chain:
+        case ParameterSendKind::aux2Chain:
+            controller.setChannelObjectId (table.channel (index), raw, kind);
+            setRawParameterNotifyingHost (index, raw);
+            table.setValue (index, raw);
+            break;
+
+        case ParameterSendKind::globalValue:
+            table.setValue (index, raw);
+            setRawParameterNotifyingHost (index, raw);
+            break;
+
+        default:
+            setRawParameterNotifyingHost (index, raw);
+            table.setValue (index, raw);
+            break;
+    }
+}
+
+void OmbrelAudioProcessor::setKeyboardMode (int mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    controller.pauseInput (mode == 2 ? 1000 : 2000);
+    controller.playingMode = mode;
+    beginParameterGesture (ParameterTable::playingMode);
+    setParameterFromUi (ParameterTable::playingMode, mode);
+}
+
+void OmbrelAudioProcessor::sendArrangementToKeyboard()
+{
+    auto& table = controller.parameterTable;
+    if (table.value (ParameterTable::playingMode) == 0)
+        table.setValue (ParameterTable::playingMode, 1);
+
+    const int mode = table.value (ParameterTable::playingMode);
+    if (mode == 1 || mode == 2)
+        setKeyboardMode (mode);
+    if (mode == 2)
+        controller.applyParameterValue (ParameterTable::currentMulti, table.value (ParameterTable::currentMulti), true, true);
+
+    for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
+    {
+        const int index = ParameterTable::rowIndex (ch, ParameterTable::rowProgram);
+        controller.applyParameterValue (index, table.value (index), true, true);
+    }
+
+    controller.postEvent (MidiEventCode::pack (MidiEventCode::KIND_MODE_CHANGED, 0, 0, 0));
+}
+
+void OmbrelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &controller.getHandlerComp())
+        return;
+    // Taken whole, so pairs queued while these are reported wait for the next message instead of
+    // being cleared unreported.
+    for (const auto& [index, value] : controller.parameterLink.takeHostPairs())
+        setRawParameterNotifyingHost (index, value);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 //======================================================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

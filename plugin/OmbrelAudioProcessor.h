@@ -45,6 +45,23 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==================================================================================================
+    // Host parameters: the legacy indexed interface over the controller's parameter table.
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    const juce::String getParameterText (int index) override;
+    float getParameter (int index) override;
+    void setParameter (int index, float newValue) override;
+
+    void applyHostParameterChange (int index, int raw);
+    void setRawParameterNotifyingHost (int index, int raw);
+    void beginParameterGesture (int index);
+    void setParameterFromUi (int index, int raw);
+    void setKeyboardMode (int mode);
+    void sendArrangementToKeyboard();
+
+    //==================================================================================================
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     int cableMessage (int messageId, int value, int extra) override;
 
@@ -72,6 +89,8 @@ private:
     int numParameters = 0;
     int currentProgram = 0;
 
+    // Gestures are opened from host threads and the message thread alike.
+    juce::SpinLock gestureLock;
     std::vector<uint8_t> gestureOpen;
     std::vector<int> openGestures;
 

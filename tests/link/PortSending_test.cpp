@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/MIDI_PORTS_Control.h"
+#include "link/MidiCntrState.h"
 #include "support/TestSupport.h"
 #include "tools/emulator/EmulatedKeyboard.h"
 
@@ -221,8 +222,8 @@ TEST (ProgramSelectWindow, HoldsRepeatsOfAChannelAndResendsEveryMarkedChannelAtI
     EXPECT_EQ (values(), (V { { 5, 130 }, { 3, 10 }, { 3, 11 } }));
     EXPECT_TRUE (s.ports.isTimerRunning());
 
-    // The window's end (the message loop is not pumped, so this is the only call).
-    s.ports.timerCallback();
+    // The window's end (the message loop is not pumped, so the timer cannot end it meanwhile).
+    s.ports.endWindow();
     ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 5, 2000));
     EXPECT_EQ (values(), (V { { 5, 130 }, { 3, 10 }, { 3, 11 }, { 3, 12 }, { 5, 130 } }));
     EXPECT_FALSE (s.ports.isTimerRunning());
@@ -247,5 +248,33 @@ TEST (ProgramSelectWindow, TheHeldValueLeavesAboutOneWindowAfterItArrived)
     const auto sent = s.keyboard.received().ofKind (ReceivedMidi::Kind::channelValue);
     ASSERT_EQ (sent.size(), 3u);
     EXPECT_EQ (sent[2].value, 3);
-    EXPECT_GE (sent[2].receivedMs - heldAt, 90.0) << "the third waits for the window";
+    EXPECT_GE (sent[2].receivedMs - heldAt, 99.0) << "the third waits for the window";
+}
+
+//======================================================================================================
+TEST (PortSending, ParameterSendsOfTheControllerReachTheKeyboard)
+{
+    testsupport::TempHome home;
+    VirtualMidiDevices devices;
+    EmulatedKeyboard keyboard (devices);
+    MidiCntrState controller (devices);
+    controller.selectOutputPort (1);
+
+    controller.sendParameter (250, -1, 0, 44100.0);      // an address sequence, sent now
+    controller.sendParameter (250, 5, 3, 44100.0);       // the same, stamped with a delay
+    controller.sendParameter (11, 300, 0, 44100.0);      // channel 1's program select, through the window
+
+    ASSERT_TRUE (keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 1, 2000));
+    ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 2; }, 2000));
+    const auto sequences = keyboard.received().addressSequences();
+    ASSERT_EQ (sequences.size(), 2u);
+    EXPECT_EQ (sequences[0].channel, 15);
+    EXPECT_EQ ((std::vector<int> { sequences[0].a1, sequences[0].a2, sequences[0].a3, sequences[0].a4, sequences[0].a5 }),
+               (std::vector<int> { 1, 0, 1, 0, 20 }));
+    EXPECT_EQ (sequences[0].value, -1);
+    EXPECT_EQ (sequences[1].value, 5);
+
+    const auto select = keyboard.received().ofKind (ReceivedMidi::Kind::channelValue).front();
+    EXPECT_EQ (select.channel, 0);
+    EXPECT_EQ (select.value, 300);
 }

@@ -130,11 +130,10 @@ size_t ReceivedMidiLog::count (Kind kind) const
     return (size_t) std::count_if (messages.begin(), messages.end(), [kind] (const auto& m) { return m.kind == kind; });
 }
 
-std::vector<ReceivedAddressSequence> ReceivedMidiLog::addressSequences() const
+std::vector<ReceivedAddressSequence> ReceivedMidiLog::addressSequencesIn (const std::vector<ReceivedMidi>& list)
 {
     static constexpr int order[] { 110, 111, 112, 113, 114, 118, 119 };
     std::vector<ReceivedAddressSequence> result;
-    const auto list = all();
 
     // Per channel, how far into the sequence the controllers seen so far reach, and their values.
     int step[16] {};

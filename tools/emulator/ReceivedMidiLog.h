@@ -59,9 +59,10 @@ public:
     size_t count (Kind kind) const;
 
     // Sequences of controllers 110, 111, 112, 113, 114, 118, 119 on one channel, in order.
-    std::vector<ReceivedAddressSequence> addressSequences() const;
+    std::vector<ReceivedAddressSequence> addressSequences() const  { return addressSequencesIn (all()); }
+    static std::vector<ReceivedAddressSequence> addressSequencesIn (const std::vector<ReceivedMidi>& messages);
 
-    // Waits (bounded) until the condition holds for the log.
+    // Waits (bounded) until the condition holds for the log; the condition must not call the log.
     bool waitUntil (const std::function<bool (const std::vector<ReceivedMidi>&)>& condition, int timeoutMs) const;
     bool waitForCount (Kind kind, size_t n, int timeoutMs) const;
 

@@ -1,0 +1,106 @@
+#include "link/MidiClockGenerator.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr uint8_t continuePending = 2;
+    constexpr uint8_t stopSentForWrap = 1;
+
+    double roundHalfUp (double x)   { return std::floor (x + 0.5); }
+}
+
+MidiClockGenerator::MidiClockGenerator()
+    : clockMessage (juce::MidiMessage::midiClock()),
+      continueMessage (juce::MidiMessage::midiContinue()),
+      stopMessage (juce::MidiMessage::midiStop())
+{
+}
+
+void MidiClockGenerator::encodeSongPosition (double quarterNotes, juce::MidiBuffer& out) const
+{
+    // Pre-roll gives negative positions and far positions overflow 14 bits: keep it on the wire's scale.
+    const auto s = (int) juce::jlimit (0.0, 16383.0, std::ceil (quarterNotes * 4.0));
+    const uint8_t bytes[] = { 0xF2, (uint8_t) (s & 127), (uint8_t) ((s >> 7) & 127) };
+    out.addEvent (bytes, 3, 0);
+}
+
+void MidiClockGenerator::processBlock (const HostTransport& t, juce::MidiBuffer& out, int n, double rate)
+{
+    const double bpm = t.bpm;
+    if (! (bpm > 0.0) || ! (rate > 0.0) || ! std::isfinite (bpm) || ! std::isfinite (rate) || n <= 0)
+        return;
+
+    const double samplesPerClock = std::nearbyint (rate * 60.0 / (bpm * 24.0));
+    if (samplesPerClock < 1.0)
+        return;
+    const auto m = (long long) samplesPerClock;
+
+    const double q = bpm / 60.0 / rate;
+    const double c = sampleOffset * q + t.ppqPosition;
+    const double w = rate * tolerance * q;
+    const auto jumped = [this, w] (double p) { return p < lastPosition - w || p > lastPosition + w; };
+
+    if (! t.isPlaying && ! t.isRecording)
+    {
+        if (running != 0 || jumped (c))
+        {
+            out.addEvent (stopMessage, 0);
+            encodeSongPosition (c, out);
+        }
+        lastPosition = c;
+        pending = continuePending;
+        running = 0;
+        return;
+    }
+
+    if (running == 0)
+    {
+        nextBoundary = std::ceil (c * 4.0) / 4.0;
+        if (jumped (c))
+            encodeSongPosition (nextBoundary, out);
+    }
+    else if (jumped (c))
+    {
+        nextBoundary = std::ceil (c * 4.0) / 4.0;
+        if (pending == 0)
+            out.addEvent (stopMessage, 0);
+        encodeSongPosition (c, out);
+        pending = continuePending;
+    }
+
+    const auto s0 = (long long) roundHalfUp (60.0 / bpm * c * rate);
+    const bool loops = t.isLooping && t.ppqLoopEnd != t.ppqLoopStart;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double f = c + i * q;
+        lastPosition = f;
+
+        if (f >= nextBoundary)
+        {
+            if ((pending & continuePending) != 0)
+            {
+                out.addEvent (continueMessage, i);
+                pending &= (uint8_t) ~continuePending;
+            }
+            if (loops)
+            {
+                const auto d = (long long) roundHalfUp (std::abs (t.ppqLoopEnd - lastPosition) * 60.0 / bpm * rate);
+                if ((pending & stopSentForWrap) == 0 && d <= m)
+                {
+                    if (sendStopAtLoopEnd != 0)
+                        out.addEvent (stopMessage, i);
+                    pending |= stopSentForWrap;
+                }
+            }
+        }
+
+        // Clocks fall on absolute multiples of the clock period, so they stay in phase across blocks.
+        const long long absolute = s0 + i;
+        if (clockEnabled != 0 && ((absolute % m) + m) % m == 0)
+            out.addEvent (clockMessage, i);
+    }
+
+    running = 1;
+}

@@ -1,0 +1,109 @@
+// The controller's incoming MIDI and its host-bound queue.
+#include "link/MidiCntrState.h"
+
+void MidiCntrState::queueForHost (const juce::MidiMessage& message)
+{
+    queueForHostAt (message, juce::Time::getMillisecondCounter());
+}
+
+void MidiCntrState::queueForHostAt (const juce::MidiMessage& message, uint32_t now)
+{
+    const juce::ScopedLock sl (lock);
+
+    // Stamps are compared as differences modulo 2^32, so the counter's wrap after 49.7 days is harmless.
+    if (! hostMidiQueue.isEmpty())
+    {
+        juce::MidiBuffer kept;
+        for (const auto m : hostMidiQueue)
+            if ((uint32_t) (now - (uint32_t) m.samplePosition) <= hostQueueLifetimeMs)
+                kept.addEvent (m.data, m.numBytes, m.samplePosition);
+        if (kept.getNumEvents() != hostMidiQueue.getNumEvents())
+            hostMidiQueue.swapWith (kept);
+    }
+
+    hostMidiQueue.addEvent (message, (int) now);
+}
+
+void MidiCntrState::queuePitchBendForHost (int channel, int value)
+{
+    if (channel > 16)
+        return;
+    const int ch = juce::jmax (1, channel);
+    const int v = value & 0x3FFF;
+    queueForHost (juce::MidiMessage ((int) (0xE0 + ch - 1), v & 0x7F, (v >> 7) & 0x7F));
+}
+
+void MidiCntrState::queueModWheelForHost (int channel, int value)
+{
+    if (channel > 16 || value > 127 || value < 0)
+        return;
+    const int ch = juce::jmax (1, channel);
+    queueForHost (juce::MidiMessage ((int) (0xB0 + ch - 1), 1, value));
+}
+
+//======================================================================================================
+void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    std::shared_ptr<std::function<void (const juce::MidiMessage&)>> tap;
+    {
+        const juce::SpinLock::ScopedLockType sl (incomingTapLock);
+        tap = incomingTap;
+    }
+    if (tap != nullptr)
+        (*tap) (message);
+
+    if (inputPaused.load())
+        return;
+
+    const auto* data = message.getRawData();
+    const int size = message.getRawDataSize();
+    if (data == nullptr || size <= 0)
+        return;
+
+    const uint8_t status = data[0];
+    const bool isController = (status & 0xF0) == 0xB0 && size >= 3;
+
+    if (thruPortToHost.load())
+    {
+        if (status == 0xF8)
+            return;   // the keyboard's clock never reaches the host
+        if (isController ? (data[1] == 0 || data[1] == 1 || data[1] == 32)
+                         : (message.isNoteOnOrOff() || message.isProgramChange()))
+            queueForHost (message);
+    }
+
+    const int channel = status & 0x0F;
+
+    if (message.isNoteOnOrOff() || (isController && data[1] == 123))
+    {
+        parameterLink.handleIncomingNote (message);
+    }
+    else if (isController)
+    {
+        // The bank number comes from controller 32 alone.
+        if (data[1] == 32)
+            deviceBankSelect[(size_t) channel] = data[2];
+        else if (data[1] != 0)
+            parameterLink.storeControllerValue (channel, data[1], data[2]);
+        if (data[1] == 1)
+            postEvent (MidiEventCode::pack (0xB0, (uint32_t) channel, 1, data[2]));
+    }
+    else if (message.isProgramChange())
+    {
+        parameterLink.handleIncomingProgramChange (message);
+    }
+    else if (message.isPitchWheel())
+    {
+        postEvent (MidiEventCode::packPitchBend ((uint32_t) channel, data[1], data[2]));
+    }
+    else
+    {
+        if (auto complete = sysexAssembly.feed (data, size))
+            handleSysex (std::move (*complete));
+    }
+}
+
+void MidiCntrState::handleSysex (std::vector<uint8_t>)
+{
+    // Routed by the keyboard identity and object transaction layer.
+}

@@ -1,4 +1,0 @@
-#include <gtest/gtest.h>
-#include "link/MidiCntrState.h"
-
-TEST (Events, Placeholder) { SUCCEED(); }

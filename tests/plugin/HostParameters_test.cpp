@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+#include "link/ParameterMessages.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "support/TestSupport.h"
+
+#include <limits>
+#include <mutex>
+#include <set>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+    // Stands in for the host's side of the wrapper: records what the processor reports.
+    struct HostRecorder : juce::AudioProcessorListener
+    {
+        struct Report { int index; float value; };
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            changes.push_back ({ index, value });
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            gestures.push_back (index);
+        }
+
+        std::vector<Report> takeChanges()
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            return std::exchange (changes, {});
+        }
+        size_t numChanges()
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            return changes.size();
+        }
+
+        std::mutex lock;
+        std::vector<Report> changes;
+        std::vector<int> gestures;
+    };
+
+    struct HostParameters : ::testing::Test
+    {
+        testsupport::TempHome home;
+        OmbrelAudioProcessor processor;
+        MidiCntrState& c = processor.getController();
+        ParameterTable& table = c.parameterTable;
+        HostRecorder host;
+        std::vector<ParameterSend> sent;
+
+        void SetUp() override
+        {
+            c.parameterLink.onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
+            processor.addListener (&host);
+            c.drainParameterEvents();
+        }
+        void TearDown() override { processor.removeListener (&host); }
+
+        float norm (int index, int raw) const
+        {
+            return ParameterTable::normalise (raw, table.minimum (index), table.maximum (index));
+        }
+
+        std::vector<std::pair<int, int>> parameterEvents()
+        {
+            std::vector<std::pair<int, int>> out;
+            for (auto e : c.drainParameterEvents())
+                out.emplace_back (ParameterEvent::indexOf (e), ParameterEvent::valueOf (e));
+            return out;
+        }
+
+        std::vector<ParameterSend> sendsOf (ParameterSend::Route route) const
+        {
+            std::vector<ParameterSend> out;
+            for (const auto& s : sent)
+                if (s.route == route)
+                    out.push_back (s);
+            return out;
+        }
+
+        // Delivers the change message of queued device-side pairs.
+        void drainReports() { testsupport::pumpFor (30); }
+    };
+}
+
+TEST_F (HostParameters, CountNamesAndTexts)
+{
+    EXPECT_EQ (processor.getNumParameters(), 2314);
+    EXPECT_EQ (processor.getParameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
+    table.setValue (519, 99);
+    EXPECT_EQ (processor.getParameterText (519), "99");
+
+    // The low half of a program shows the whole number.
+    table.setValue (14, 2);
+    table.setValue (15, 5);
+    EXPECT_EQ (processor.getParameterText (15), "261");
+
+    for (int index : { -1, -100, 2314, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
+    {
+        SCOPED_TRACE (index);
+        EXPECT_TRUE (processor.getParameterName (index).isEmpty());
+        EXPECT_TRUE (processor.getParameterText (index).isEmpty());
+        EXPECT_EQ (processor.getParameter (index), 0.0f);
+        processor.setParameter (index, 0.5f);
+        processor.beginParameterGesture (index);
+        processor.setRawParameterNotifyingHost (index, 3);
+    }
+    EXPECT_TRUE (host.gestures.empty());
+    EXPECT_TRUE (host.takeChanges().empty());
+    EXPECT_TRUE (sent.empty());
+}
+
+TEST_F (HostParameters, SetParameterRounding)
+{
+    struct Case { int index; float x; int raw; };
+    const Case cases[] =
+    {
+        { 519,  0.5f,   64 },    // 63.5 to even
+        { 519, -0.01f,   0 },
+        { 519,  1.01f, 127 },
+        { 519,  1.0f,  127 },
+        { 2305, 0.75f,   2 },
+        { 2305, 0.25f,   1 },
+        { 9,    0.5f,    0 },    // pan centre
+        { 10,   0.0f,  -96 },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (testing::Message() << k.index << " x " << k.x);
+        processor.setParameter (k.index, k.x);
+        EXPECT_EQ (table.value (k.index), k.raw);
+    }
+    table.setValue (519, 64);
+    EXPECT_NEAR (processor.getParameter (519), 0.503937f, 1e-6f);
+
+    // The channel program starts below its minimum; the host still sees a value in 0..1.
+    table.setValue (11, 0);
+    EXPECT_EQ (processor.getParameter (11), 0.0f);
+}
+
+TEST_F (HostParameters, EveryRawValueSurvivesTheHost)
+{
+    c.programChangeWithAutomation = true;
+    std::set<std::pair<int, int>> seen;
+    for (int index = 0; index < table.size(); ++index)
+    {
+        const int kind = table.sendKind (index);
+        if (kind == ParameterSendKind::insertChain || kind == ParameterSendKind::aux1Chain
+            || kind == ParameterSendKind::aux2Chain)
+            continue;   // the host never changes these
+        const int lo = table.minimum (index), hi = table.maximum (index);
+        if (! seen.insert ({ lo, hi }).second)
+            continue;
+        for (int v = lo; v <= hi; ++v)
+        {
+            table.setValue (index, v);
+            const float x = processor.getParameter (index);
+            table.setValue (index, v == lo ? hi : lo);
+            processor.setParameter (index, x);
+            ASSERT_EQ (table.value (index), v) << "index " << index;
+        }
+    }
+    EXPECT_GE (seen.size(), 10u);
+}
+
+TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
+{
+    table.setValue (14, 2);
+    table.setValue (15, 1);
+
+    processor.setParameter (15, norm (15, 5));   // option off: not even stored
+    EXPECT_EQ (table.value (15), 1);
+    EXPECT_TRUE (sent.empty());
+
+    c.programChangeWithAutomation = true;
+    for (int round = 0; round < 2; ++round)      // sent again when the value is unchanged
+    {
+        processor.setParameter (15, norm (15, 5));
+        EXPECT_EQ (table.value (15), 5);
+        ASSERT_EQ (sent.size(), (size_t) round + 1);
+        EXPECT_EQ (sent.back().route, ParameterSend::Route::channelValue);
+        EXPECT_EQ (sent.back().channel, 0);
+        EXPECT_EQ (sent.back().high * 128 + sent.back().low, 261);
+        EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 11, 261 } }));
+    }
+
+    // The high half is only stored.
+    processor.setParameter (14, norm (14, 3));
+    EXPECT_EQ (table.value (14), 3);
+    EXPECT_EQ (sent.size(), 2u);
+}
+
+TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
+{
+    table.setValue (2313, 10);
+    processor.setParameter (2312, norm (2312, 1));
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].route, ParameterSend::Route::sysexPayload);
+    EXPECT_EQ (sent[0].bytes(), (std::vector<uint8_t> { 0x11, 1, 10 }));
+    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 2304, 138 } }));
+    EXPECT_EQ (table.value (2304), 1);
+
+    processor.setParameter (2313, norm (2313, 20));
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[1].bytes(), (std::vector<uint8_t> { 0x11, 1, 20 }));
+
+    // The highest multi, 8191, is reachable through the halves.
+    processor.setParameter (2312, 1.0f);
+    processor.setParameter (2313, 1.0f);
+    EXPECT_EQ (sent.back().bytes(), (std::vector<uint8_t> { 0x11, 63, 127 }));
+}
+
+TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
+{
+    for (int index : { 0, 3, 6, 16 * 9 + 3 })   // effect chains of a channel: ignored
+    {
+        processor.setParameter (index, 0.5f);
+        EXPECT_EQ (table.value (index), 0) << index;
+    }
+    processor.setParameter (11, norm (11, 500));   // the program number: stored only
+    EXPECT_EQ (table.value (11), 500);
+    processor.setParameter (2304, norm (2304, 40));
+    EXPECT_EQ (table.value (2304), 40);
+    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (parameterEvents().empty());
+
+    // Anything else: stored, sent, posted; the same value again does nothing.
+    processor.setParameter (519, norm (519, 20));
+    processor.setParameter (519, norm (519, 20));
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 20 }));
+    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 519, 20 } }));
+}
+
+TEST_F (HostParameters, DeviceSideChangeReachesTheHostOnceAndNeverEchoes)
+{
+    const int index = 256 + 2 * 128 + 74;
+    c.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 74, 40));
+    c.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 74, 40));
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 1; }));
+    drainReports();
+
+    const auto changes = host.takeChanges();
+    ASSERT_EQ (changes.size(), 1u);
+    EXPECT_EQ (changes[0].index, index);
+    EXPECT_NEAR (changes[0].value, 40.0f / 127.0f, 1e-6f);
+    EXPECT_EQ (host.gestures, (std::vector<int> { index }));
+    EXPECT_EQ (table.value (index), 40);
+    EXPECT_TRUE (sent.empty());
+
+    // The host playing the recorded value back changes nothing either.
+    processor.setParameter (index, changes[0].value);
+    EXPECT_TRUE (sent.empty());
+
+    // The gesture opens once per parameter.
+    c.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 74, 41));
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 1; }));
+    EXPECT_EQ (host.gestures.size(), 1u);
+}
+
+TEST_F (HostParameters, ProgramPickedInTheEditorGoesThroughTheHost)
+{
+    c.programChangeWithAutomation = true;
+    const int index = ParameterTable::rowIndex (2, 11);
+    processor.setParameterFromUi (index, 300);
+    EXPECT_EQ (table.value (index), 300);
+    EXPECT_TRUE (sent.empty());
+
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 2; }));
+    const auto changes = host.takeChanges();
+    ASSERT_EQ (changes.size(), 2u);
+    EXPECT_EQ (changes[0].index, index + 3);
+    EXPECT_EQ (changes[1].index, index + 4);
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].channel, 2);
+    EXPECT_EQ (sent[0].high * 128 + sent[0].low, 300);
+}
+
+TEST_F (HostParameters, KeyboardModeSwitch)
+{
+    processor.setKeyboardMode (2);
+    EXPECT_TRUE (c.isInputPaused());
+    EXPECT_EQ (c.playingMode.load(), 2);
+    EXPECT_EQ (table.value (2305), 2);
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].bytes(), ParameterMessages::buildAddressSequence (0, 12, 0, 0, 0, 11, 2));
+    EXPECT_EQ (host.gestures, (std::vector<int> { 2305 }));
+    const auto changes = host.takeChanges();
+    ASSERT_EQ (changes.size(), 1u);
+    EXPECT_EQ (changes[0].value, 1.0f);
+
+    processor.setKeyboardMode (3);
+    EXPECT_EQ (table.value (2305), 2);
+    EXPECT_EQ (sent.size(), 1u);
+}
+
+TEST_F (HostParameters, RenamingAProgramMakesItCurrentWithoutSending)
+{
+    processor.changeProgramName (7, "Stage");
+    EXPECT_EQ (processor.getCurrentProgram(), 7);
+    drainReports();
+    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (host.takeChanges().empty());
+}
+
+TEST_F (HostParameters, ArrangementSendsProgramSelectsOnlyWithTheOption)
+{
+    for (bool option : { false, true })
+    {
+        SCOPED_TRACE (option);
+        c.programChangeWithAutomation = option;
+        sent.clear();
+        host.takeChanges();
+        c.drainMidiEvents();
+
+        processor.sendArrangementToKeyboard();
+        ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 33; }));
+        drainReports();
+
+        const auto selects = sendsOf (ParameterSend::Route::channelValue);
+        EXPECT_EQ (selects.size(), option ? 16u : 0u);
+        for (size_t ch = 0; ch < selects.size(); ++ch)
+            EXPECT_EQ (selects[ch].channel, (int) ch);
+        // Neither the mode nor the multi number leaves: the store holds them already.
+        EXPECT_EQ (sent.size(), selects.size());
+        EXPECT_EQ (host.takeChanges().size(), 33u);   // the mode, then two halves per channel
+        EXPECT_EQ (c.drainMidiEvents().back(), MidiEventCode::pack (MidiEventCode::KIND_MODE_CHANGED, 0, 0, 0));
+    }
+}
+
+
+TEST_F (HostParameters, CableMessageReportsAnEditToTheHost)
+{
+    EXPECT_EQ (processor.cableMessage (96, 519, 33), 519);
+    EXPECT_EQ (table.value (519), 33);
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 33 }));
+    EXPECT_EQ (host.gestures, (std::vector<int> { 519 }));
+    EXPECT_EQ (host.takeChanges().size(), 1u);
+
+    EXPECT_EQ (processor.cableMessage (95, 519, 40), 519);
+    EXPECT_EQ (table.value (519), 33);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

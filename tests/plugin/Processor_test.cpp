@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include "link/LifecycleTrace.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "support/TestSupport.h"
+
+#include <thread>
+
+namespace
+{
+    std::vector<uint32_t> eventsAfter (OmbrelAudioProcessor& p, const std::vector<juce::MidiMessage>& messages)
+    {
+        p.getController().drainMidiEvents();
+        for (const auto& m : messages)
+            p.translateHostMidi (m);
+        return p.getController().drainMidiEvents();
+    }
+}
+
+class Processor : public ::testing::Test
+{
+protected:
+    testsupport::TempHome home;
+    OmbrelAudioProcessor processor;
+};
+
+TEST (ProcessorRates, RateIndexTable)
+{
+    const std::pair<int, int> cases[] = { { 44100, 0 }, { 48000, 1 }, { 88200, 2 }, { 96000, 3 },
+                                          { 176400, 4 }, { 192000, 5 }, { 32000, 0 }, { 0, 0 } };
+    for (auto [rate, index] : cases)
+        EXPECT_EQ (OmbrelAudioProcessor::rateIndexFor (rate), index) << rate;
+}
+
+TEST_F (Processor, RateCodeFollowsTheHostRateTruncated)
+{
+    processor.prepareToPlay (44100.5, 256);
+    EXPECT_EQ (processor.getController().rateIndex.load(), 0);
+    EXPECT_EQ (processor.getController().sampleRate.load(), 44100.0);
+    EXPECT_EQ (processor.getController().blockSize.load(), 256);
+
+    processor.updateRateCode (32000);
+    EXPECT_EQ (processor.getController().rateIndex.load(), 0);
+    EXPECT_EQ (processor.getController().sampleRate.load(), 32000.0);
+    processor.updateRateCode (96000);
+    EXPECT_EQ (processor.getController().rateIndex.load(), 3);
+}
+
+TEST_F (Processor, HostMidiTranslation)
+{
+    using M = juce::MidiMessage;
+    struct Case
+    {
+        const char* what;
+        M message;
+        std::vector<uint32_t> events;
+    };
+    auto ev = [] (uint32_t k, uint32_t ch, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (k, ch, d1, d2); };
+
+    const Case cases[] = {
+        { "bank LSB",        M::controllerEvent (3, 32, 5),  { ev (0xB0, 3, 32, 5) } },
+        { "bank MSB",        M::controllerEvent (3, 0, 9),   {} },
+        { "mod wheel",       M::controllerEvent (3, 1, 64),  { ev (0xB0, 2, 1, 64) } },
+        { "volume",          M::controllerEvent (16, 7, 90), { ev (0xB0, 16, 7, 90) } },
+        { "note on",         M::noteOn (1, 60, (juce::uint8) 100), { ev (0x90, 0, 60, 100) } },
+        { "velocity 0",      M::noteOn (2, 61, (juce::uint8) 0),   { ev (0x80, 1, 61, 0) } },
+        { "note off",        M::noteOff (2, 61, (juce::uint8) 40), { ev (0x80, 1, 61, 0) } },
+        { "pitch bend",      M::pitchWheel (4, 0x3FFF),      { MidiEventCode::packPitchBend (3, 0x7F, 0x7F) } },
+        { "program change",  M::programChange (10, 42),      { ev (0xC0, 10, 0, 42) } },
+        { "aftertouch",      M::channelPressureChange (1, 3), {} },
+        { "sysex",           M::createSysExMessage ("\x01\x02", 2), {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (eventsAfter (processor, { c.message }), c.events) << c.what;
+
+    auto& ctl = processor.getController();
+    EXPECT_EQ (ctl.hostBankSelectLsb[2].load(), 5);
+    EXPECT_EQ (ctl.hostBankSelectMsb[2].load(), 0);
+    EXPECT_EQ (ctl.hostProgram[9].load(), 42);
+    EXPECT_EQ (ctl.noteTable[60], 1);
+    EXPECT_EQ (ctl.noteTable[61], 0);
+}
+
+TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
+{
+    auto& ctl = processor.getController();
+    for (int n : { 0, 64, 127 })
+        processor.translateHostMidi (juce::MidiMessage::noteOn (1, n, (juce::uint8) 90));
+
+    const auto events = eventsAfter (processor, { juce::MidiMessage::controllerEvent (5, 123, 0) });
+    ASSERT_EQ (events.size(), 129u);
+    EXPECT_EQ (events[0], MidiEventCode::pack (0xB0, 5, 123, 0));
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ (events[(size_t) n + 1], MidiEventCode::pack (0x80, 4, (uint32_t) n, 0));
+    for (auto v : ctl.noteTable)
+        EXPECT_EQ (v, 0);
+}
+
+TEST (ProcessorQueue, PlacementOverTheBlock)
+{
+    struct Case { int64_t stamp, t0, t1; int samples; int expected; };
+    const Case cases[] = {
+        { 1000, 1000, 1010, 512, 0 },   { 1001, 1000, 1010, 512, 47 },  { 1003, 1000, 1010, 512, 140 },
+        { 1004, 1000, 1010, 512, 186 }, { 1010, 1000, 1010, 512, 465 },
+        { 5, 5, 5, 512, 0 },             // a single entry
+        { 7, 0, 7, 0, 0 },               // a block of no samples
+        { 3, 0, 3, 1, 0 },               // everything lands on the one sample
+        { 9, 0, 9, 10, 9 },              // never beyond the last sample
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (OmbrelAudioProcessor::placeInBlock (c.stamp, c.t0, c.t1, c.samples), c.expected)
+            << c.stamp << " in " << c.samples;
+}
+
+TEST_F (Processor, HostBoundQueueSpreadsOverTheBlockInQueueOrder)
+{
+    auto& ctl = processor.getController();
+    {
+        // Out-of-order stamps and a wrap of the millisecond counter between two entries.
+        const juce::ScopedLock sl (ctl.getLock());
+        const uint32_t base = 0xFFFFFFF0u;
+        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), (int) (base + 4));
+        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), (int) base);
+        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), (int) (base + 26));
+    }
+    juce::MidiBuffer host;
+    processor.handleHostMidi (host, 270, 48000);
+
+    std::vector<std::pair<int, int>> placed;
+    for (const auto m : host)
+        placed.emplace_back (m.getMessage().getNoteNumber(), m.samplePosition);
+    // Stamps span 0..26 around the wrap: 270 / 27 = 10 samples per millisecond.
+    EXPECT_EQ (placed, (std::vector<std::pair<int, int>> { { 61, 0 }, { 60, 40 }, { 62, 260 } }));
+    EXPECT_TRUE (ctl.hostMidiQueue.isEmpty());
+}
+
+TEST_F (Processor, HostMidiIsConsumedAndAudioPassesThrough)
+{
+    processor.setPlayConfigDetails (2, 2, 48000.0, 64);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> audio (2, 64);
+    juce::Random rng (7);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            audio.setSample (ch, i, rng.nextFloat() * 2.0f - 1.0f);
+    juce::AudioBuffer<float> original (audio);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 9);
+    processor.processBlock (audio, midi);
+
+    EXPECT_TRUE (midi.isEmpty());
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (audio.getReadPointer (ch), original.getReadPointer (ch), 64 * sizeof (float)), 0);
+    EXPECT_EQ (processor.getController().drainMidiEvents().size(), 2u);
+}
+
+TEST_F (Processor, OutputsWithoutAnInputAreCleared)
+{
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.prepareToPlay (48000.0, 32);
+    ASSERT_EQ (processor.getTotalNumInputChannels(), 1);
+    ASSERT_EQ (processor.getTotalNumOutputChannels(), 2);
+
+    juce::AudioBuffer<float> audio (2, 32);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (audio.getWritePointer (ch), 0.5f, 32);
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (audio.getMagnitude (0, 0, 32), 0.5f);
+    EXPECT_EQ (audio.getMagnitude (1, 0, 32), 0.0f);
+}
+
+TEST_F (Processor, WithoutAPlayHeadTheTransportIsTheDefault)
+{
+    processor.prepareToPlay (48000.0, 16);
+    juce::AudioBuffer<float> audio (2, 16);
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    const auto& t = processor.getLastTransport();
+    EXPECT_EQ (t.bpm, 120.0);
+    EXPECT_FALSE (t.isPlaying);
+    EXPECT_EQ (t.timeSigNumerator, 4);
+}
+
+TEST (ProcessorLifecycle, StartupAndShutdownRunInOrder)
+{
+    testsupport::TempHome home;
+    juce::StringArray steps;
+    juce::CriticalSection stepsLock;
+    LifecycleTrace::setSink ([&] (const juce::String& s) { const juce::ScopedLock sl (stepsLock); steps.add (s); });
+    {
+        OmbrelAudioProcessor processor;
+        auto& ctl = processor.getController();
+        EXPECT_EQ (ctl.settings.size() >= MidiCntrState::settingsExtraEntries, true);
+        for (int ch = 0; ch < 16; ++ch)
+            EXPECT_EQ (ctl.currentObject[(size_t) ch].load() >= -1, true);
+        // The ports open after the link flags: nothing can arrive before the controller knows them.
+        EXPECT_GT (steps.indexOf ("startup: ports"), steps.indexOf ("startup: link flags"));
+        EXPECT_EQ (steps[steps.size() - 1], "startup: ports");
+    }
+    LifecycleTrace::setSink (nullptr);
+    EXPECT_GT (steps.indexOf ("shutdown: done"), steps.indexOf ("shutdown: state files"));
+}
+
+TEST_F (Processor, KeyboardThruWhileTheAudioThreadDrains)
+{
+    auto& ctl = processor.getController();
+    ctl.thruPortToHost = true;
+    processor.prepareToPlay (48000.0, 64);
+
+    constexpr int sent = 3000;
+    std::atomic<bool> done { false };
+    std::thread midiInput ([&]
+    {
+        for (int i = 0; i < sent; ++i)
+            ctl.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 1));
+        done = true;
+    });
+
+    int received = 0;
+    juce::AudioBuffer<float> audio (2, 64);
+    for (int guard = 0; guard < 1000000 && (! done || received < sent); ++guard)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+        received += midi.getNumEvents();
+        if (done && guard > 0 && midi.isEmpty())
+        {
+            const juce::ScopedLock sl (ctl.getLock());
+            if (ctl.hostMidiQueue.isEmpty())
+                break;
+        }
+    }
+    midiInput.join();
+    // Entries may give way after 500 ms if the drain lags, never more than were sent.
+    EXPECT_GT (received, 0);
+    EXPECT_LE (received, sent);
+}
