@@ -182,6 +182,7 @@ private:
     MidiDeviceLayer& deviceLayer;
     std::unique_ptr<MIDI_PORTS_Control> ports;
     PortNameList portNames;
+    void selectPort (bool isInput, int n);
 
     juce::SpinLock incomingTapLock;
     std::shared_ptr<std::function<void (const juce::MidiMessage&)>> incomingTap;

@@ -71,37 +71,25 @@ void MidiCntrState::openDevice (int deviceKind, int deviceIndex)
         ports->openOutput (deviceIndex);
 }
 
-void MidiCntrState::selectInputPort (int n)
-{
-    const auto devices = ports->getSystemInputs();
-    if (n == 0)
-        portNames.set (0, noPort);
-    else if (n >= 1 && n <= devices.size())
-        portNames.set (0, devices.getReference (n - 1).name);
+void MidiCntrState::selectInputPort (int n)   { selectPort (true, n); }
+void MidiCntrState::selectOutputPort (int n)  { selectPort (false, n); }
 
-    if (ports->getInputIndex() >= 0)
-        ports->closeDevice (true, ports->getInputIndex());
+void MidiCntrState::selectPort (bool isInput, int n)
+{
+    const auto devices = isInput ? ports->getSystemInputs() : ports->getSystemOutputs();
+    const int nameIndex = isInput ? 0 : 1;
+    if (n == 0)
+        portNames.set (nameIndex, noPort);
+    else if (n >= 1 && n <= devices.size())
+        portNames.set (nameIndex, devices.getReference (n - 1).name);
+
+    const int stored = isInput ? ports->getInputIndex() : ports->getOutputIndex();
+    if (stored >= 0)
+        ports->closeDevice (isInput, stored);
     if (n > 0)
     {
-        ports->rebuildDeviceList (true);
-        openDevice (1, n - 1);
-    }
-}
-
-void MidiCntrState::selectOutputPort (int n)
-{
-    const auto devices = ports->getSystemOutputs();
-    if (n == 0)
-        portNames.set (1, noPort);
-    else if (n >= 1 && n <= devices.size())
-        portNames.set (1, devices.getReference (n - 1).name);
-
-    if (ports->getOutputIndex() >= 0)
-        ports->closeDevice (false, ports->getOutputIndex());
-    if (n > 0)
-    {
-        ports->rebuildDeviceList (false);
-        openDevice (0, n - 1);
+        ports->rebuildDeviceList (isInput);
+        openDevice (isInput ? 1 : 0, n - 1);
     }
 }
 

@@ -9,12 +9,7 @@ namespace
 {
     void savePortNames (const juce::String& input, const juce::String& output)
     {
-        juce::MemoryBlock b;
-        b.append (input.toRawUTF8(), input.getNumBytesAsUTF8());
-        b.append ("\x0F", 1);
-        b.append (output.toRawUTF8(), output.getNumBytesAsUTF8());
-        b.append ("\x10" "NONE\x11", 6);
-        DataFolder::writeBlockToFile (b, DataFolder::portFile());
+        DataFolder::writeBlockToFile (PortFile::encode ({ input, output, "NONE" }), DataFolder::portFile());
     }
 
     struct StartupCase

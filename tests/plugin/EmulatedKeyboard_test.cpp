@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "link/DataFolder.h"
+#include "link/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/PluginMidiDevices.h"
 #include "support/TestSupport.h"
@@ -22,12 +23,7 @@ namespace
             keyboard->received().clear();
 
             const juce::String name (EmulatedKeyboard::defaultPortName);
-            juce::MemoryBlock file;
-            file.append (name.toRawUTF8(), name.getNumBytesAsUTF8());
-            file.append ("\x0F", 1);
-            file.append (name.toRawUTF8(), name.getNumBytesAsUTF8());
-            file.append ("\x10" "NONE\x11", 6);
-            DataFolder::writeBlockToFile (file, DataFolder::portFile());
+            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), DataFolder::portFile());
         }
 
         ~ProcessorWithKeyboard() override { unsetenv (PluginMidiDevices::emulatorVariable); }
