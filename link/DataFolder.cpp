@@ -20,7 +20,10 @@ namespace DataFolder
             return false;
 
         juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-        if (! temp.getFile().replaceWithData (block.getData(), block.getSize()))
+        const auto& tempFile = temp.getFile();
+        const bool written = block.isEmpty() ? tempFile.create().wasOk()   // an empty block leaves an empty file
+                                             : tempFile.replaceWithData (block.getData(), block.getSize());
+        if (! written)
             return false;
         return temp.overwriteTargetFileWithTemporary();
     }
@@ -31,5 +34,14 @@ namespace DataFolder
         if (source.existsAsFile())
             source.loadFileAsData (block);
         return block;
+    }
+
+    bool saveStoreFiles (const juce::MemoryBlock& programBank, const juce::MemoryBlock& multiBank,
+                         const juce::MemoryBlock& fxChainBank)
+    {
+        const bool programs = writeBlockToFile (programBank, programDataFile());
+        const bool multis = writeBlockToFile (multiBank, setupDataFile());
+        const bool chains = writeBlockToFile (fxChainBank, fxChainDataFile());
+        return programs && multis && chains;
     }
 }

@@ -25,4 +25,14 @@ namespace DataFolder
 
     // The whole content of an existing file, else an empty block.
     juce::MemoryBlock readFileToBlock (const juce::File& source);
+
+    // The bank files of the program, multi and effect-chain banks: each a bank's whole store of
+    // object images with their tags. Start-up prefers a non-empty file over the factory data.
+    inline juce::MemoryBlock loadProgramDataFile()  { return readFileToBlock (programDataFile()); }
+    inline juce::MemoryBlock loadSetupDataFile()    { return readFileToBlock (setupDataFile()); }
+    inline juce::MemoryBlock loadFxChainDataFile()  { return readFileToBlock (fxChainDataFile()); }
+
+    // Writes the three bank files in this order; true when all three were written.
+    bool saveStoreFiles (const juce::MemoryBlock& programBank, const juce::MemoryBlock& multiBank,
+                         const juce::MemoryBlock& fxChainBank);
 }

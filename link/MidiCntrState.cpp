@@ -2,6 +2,8 @@
 #include "link/IdentityRequest.h"
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
+#include "link/DataFolder.h"
+#include "link/SettingsFile.h"
 
 MidiCntrState::MidiCntrState() : MidiCntrState (JuceMidiDeviceLayer::shared())
 {
@@ -16,7 +18,15 @@ MidiCntrState::~MidiCntrState()
 {
     stopTimer();
 
-    // Both ports close before any member the input callback reaches goes away.
+    // 1: the settings, every entry (87 after a normal start-up).
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
+    LifecycleTrace::note ("shutdown: settings");
+
+    // 2: the bank files.
+    saveStoreFiles();
+    LifecycleTrace::note ("shutdown: bank files");
+
+    // 3: both ports close before any member the input callback reaches goes away.
     ports.reset();
     LifecycleTrace::note ("shutdown: ports");
     LifecycleTrace::note ("shutdown: done");
@@ -39,6 +49,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: rows cleared");
 
     // 3: settings, then the 32 spare entries.
+    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, DataFolder::settingsFile());
     for (int i = 0; i < settingsExtraEntries; ++i)
         settings.add ("0");
     LifecycleTrace::note ("startup: settings");
@@ -56,6 +67,10 @@ void MidiCntrState::runStartup()
     // 5: the parameter table.
     buildParameterTable();
 
+    // 6: the program, multi and effect-chain banks.
+    loadStoreFiles();
+    LifecycleTrace::note ("startup: banks");
+
     // 8: program 1 on every channel, locally; nothing is sent.
     for (int ch = 0; ch < numChannels; ++ch)
         selectChannelObject (1, ch);
@@ -68,6 +83,19 @@ void MidiCntrState::runStartup()
     // 9: the ports open last, so that input arrives at a controller whose flags are set.
     reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
+}
+
+void MidiCntrState::loadStoreFiles()
+{
+    rv8.loadFactoryBank (ObjectTypeCode::program, DataFolder::loadProgramDataFile());
+    rv8.loadFactoryBank (ObjectTypeCode::multi, DataFolder::loadSetupDataFile());
+    rv8.loadFactoryBank (ObjectTypeCode::effectChain, DataFolder::loadFxChainDataFile());
+}
+
+void MidiCntrState::saveStoreFiles()
+{
+    DataFolder::saveStoreFiles (rv8.getProgramBank().store.getData(), rv8.getSetupBank().store.getData(),
+                                rv8.getFxChainBank().store.getData());
 }
 
 void MidiCntrState::applyLinkFlags()

@@ -18,10 +18,13 @@
 #include "link/MidiEventCode.h"
 #include "link/ParameterLink.h"
 #include "link/PortFile.h"
+#include "link/PlugBank.h"
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
+#include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
+#include "model/RV8Class.h"
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
 
@@ -135,6 +138,11 @@ public:
     juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
     juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
     juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
+    void chooseParameterValue (int index, std::function<void (int)> onChoice)
+                                                                        { parameterLink.chooseParameterValue (index, std::move (onChoice)); }
+
+    // Where object-name value texts read names: the object model's banks, under their guard.
+    const ObjectNameSource* objectNames = &rv8;
 
     ParameterTable parameterTable;
     ParameterLink parameterLink { *this };
@@ -170,7 +178,29 @@ public:
                                               lastDeviceProgramNumber {}, hostBankSelectMsb {},
                                               currentObject {};
 
+    // The object model; its program, multi and effect-chain banks are loaded at start-up.
+    RV8Class rv8;
+    void loadStoreFiles();
+    void saveStoreFiles();
+
     std::atomic<int> playingMode { 1 };
+
+    // The 64 arrangements the host keeps in its project.
+    PlugBank plugBank;
+
+    // Editor state that outlives one editor window (message thread only).
+    bool keyboardShown = false;
+    int keyboardOctave = 3;
+    int fixedVelocity = 100;
+    uint8_t hostModChannel = 255;
+    int selectedMulti = 0;
+
+    void recordPage (int pageCode)           { previousPage = currentPage; currentPage = pageCode; }
+
+    // Parameter table reads for the editor: 0 outside the table.
+    int getParameterCount() const noexcept           { return parameterTable.size(); }
+    int getParameterGroup (int index) const noexcept { return parameterTable.group (index); }
+    int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
 
     FeelAndLook feelAndLook;
 

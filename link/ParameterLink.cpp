@@ -1,7 +1,9 @@
 #include "link/ParameterLink.h"
 #include "link/MidiCntrState.h"
 #include "link/ParameterMessages.h"
+#include "model/ParDes.h"
 #include "model/ParameterTable.h"
+#include "model/ValueMenu.h"
 
 ParameterLink::ParameterLink (MidiCntrState& o) : owner (o) {}
 
@@ -375,14 +377,18 @@ juce::String ParameterLink::parameterShortName (int index) const
     if (! table.contains (index))
         return "N " + juce::String (index);
 
+    const int nameCode = table.nameCode (index).getIntValue();
     switch (table.group (index))
     {
+        case ParameterGroup::channel:
+            return ParDes::getChannelParameterName (nameCode);
         case ParameterGroup::controller:
             return table.nameCode (index).isNotEmpty() ? table.nameCode (index)
                                                        : "MIDI " + juce::String (table.indexInGroup (index));
+        case ParameterGroup::master:
+            return ParDes::getMasterParameterName (nameCode);
         default:
-            // The name lists give the texts of the name codes; the code stands for its name meanwhile.
-            return table.nameCode (index);
+            return ParDes::getMultiParameterName (nameCode);
     }
 }
 
@@ -391,13 +397,25 @@ juce::String ParameterLink::parameterName (int index) const
     const auto& table = owner.parameterTable;
     if (! table.contains (index))
         return parameterShortName (index);
-    if (table.group (index) == ParameterGroup::global)
+    if (table.group (index) == ParameterGroup::global || table.group (index) == ParameterGroup::master)
         return parameterShortName (index);
     return parameterShortName (index) + " Ch." + juce::String (table.channel (index) + 1);
 }
 
-juce::String ParameterLink::valueText (int, int value) const
+juce::String ParameterLink::valueText (int index, int value) const
 {
-    // The display-code formatters give the keyboard's texts; a plain number meanwhile.
-    return juce::String (value);
+    return ParDes::getValueText (owner.parameterTable.displayCode (index), value, owner.objectNames);
+}
+
+void ParameterLink::chooseParameterValue (int index, std::function<void (int)> onChoice) const
+{
+    const auto& table = owner.parameterTable;
+    if (! table.contains (index))
+    {
+        if (onChoice)
+            onChoice (ValueMenu::dismissed);
+        return;
+    }
+    ValueMenu::show (table.displayCode (index), table.minimum (index), table.maximum (index),
+                     owner.objectNames, std::move (onChoice));
 }

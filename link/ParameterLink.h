@@ -68,10 +68,14 @@ public:
     void postPitchBendEvent (const juce::MidiMessage& message);
 
     //==================================================================================================
-    // Texts for the host. Names and value texts fall back to numbers where no name list is at hand.
+    // Texts for the host and the pages: names from the name lists, values by display code.
     juce::String parameterName (int index) const;
     juce::String parameterShortName (int index) const;
     juce::String valueText (int index, int value) const;
+
+    // Shows the menu of the parameter's values, minimum to maximum; onChoice gets the chosen value
+    // or ValueMenu::dismissed. Message thread only.
+    void chooseParameterValue (int index, std::function<void (int)> onChoice) const;
 
 private:
     void dispatch (const ParameterSend& send);

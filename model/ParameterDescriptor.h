@@ -25,6 +25,7 @@ namespace ParameterSendKind
 namespace ParameterGroup
 {
     constexpr int channel    = 15;
+    constexpr int master     = 16;   // named from the master list; the table holds none
     constexpr int controller = 17;
     constexpr int global     = 19;
 }

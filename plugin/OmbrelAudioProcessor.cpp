@@ -1,6 +1,11 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
 #include "plugin/PluginMidiDevices.h"
+#include "link/DataFolder.h"
+#include "plugin/BankChunk.h"
+#include "plugin/ProgramChunk.h"
+#include "plugin/StateFiles.h"
+#include "plugin/OmbrelAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -22,6 +27,11 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
 
     numParameters = controller.parameterTable.size();
     gestureOpen.assign ((size_t) numParameters + 1, 0);
+
+    // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
+    // leaves 64 sane slots.
+    controller.plugBank.resetToDefaults();
+    StateFiles::loadBankStateFile (*this, DataFolder::presetBankFile());
 }
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
@@ -34,6 +44,7 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
     for (int index : opened)
         endParameterChangeGesture (index);
 
+    StateFiles::writeStateFilesAtShutdown (*this);
     LifecycleTrace::note ("shutdown: state files");
 
     controller.removeStateCable (this);
@@ -64,7 +75,7 @@ bool OmbrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* OmbrelAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new OmbrelAudioProcessorEditor (*this);
 }
 
 //======================================================================================================
@@ -278,28 +289,58 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
 //======================================================================================================
 void OmbrelAudioProcessor::setCurrentProgram (int index)
 {
-    if (index >= 0 && index < getNumPrograms())
-        currentProgram = index;
+    if (! PlugBank::isValidSlot (index))
+        return;
+    currentProgram = index;
+    applyArrangement (controller.plugBank.getRecord (index));
 }
 
-const juce::String OmbrelAudioProcessor::getProgramName (int)
+const juce::String OmbrelAudioProcessor::getProgramName (int index)
 {
-    return {};
+    return controller.plugBank.getRecordName (index);
 }
 
-void OmbrelAudioProcessor::changeProgramName (int index, const juce::String&)
+void OmbrelAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if (index >= 0 && index < getNumPrograms())
-        currentProgram = index;
+    if (! PlugBank::isValidSlot (index))
+        return;
+    controller.plugBank.setRecordName (index, newName);
+    currentProgram = index;
 }
 
 void OmbrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData.reset();
+    destData = BankChunk::write (controller.plugBank);
 }
 
-void OmbrelAudioProcessor::setStateInformation (const void*, int)
+void OmbrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (sizeInBytes > 0)
+        BankChunk::read (controller.plugBank, data, (size_t) sizeInBytes);
+}
+
+void OmbrelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    const int slot = currentProgram;
+    auto& table = controller.parameterTable;
+    const auto record = controller.plugBank.buildRecord ([&table] (int index) { return table.value (index); },
+                                                         controller.plugBank.getRecordName (slot), slot);
+    destData = ProgramChunk::write (record);
+}
+
+void OmbrelAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 0)
+        return;
+    if (const auto record = ProgramChunk::read (data, (size_t) sizeInBytes))
+        applyArrangement (*record);
+}
+
+void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
+{
+    auto& table = controller.parameterTable;
+    controller.plugBank.applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
+    sendArrangementToKeyboard();
 }
 
 //======================================================================================================

@@ -43,6 +43,12 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    // Writes an arrangement's fields into the parameter values (the record becomes the current one),
+    // then applies them as the keyboard's live state.
+    void applyArrangement (const ArrangementRecord& record);
 
     //==================================================================================================
     // Host parameters: the legacy indexed interface over the controller's parameter table.

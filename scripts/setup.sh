@@ -10,7 +10,7 @@ packages=(
     libxcursor-dev libxext-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    fonts-liberation xvfb xauth
+    fonts-liberation xvfb xauth libxtst6
 )
 if [ "${OMBREL_WINDOWS:-0}" = 1 ]; then
     packages+=(g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 dpkg-dev)

@@ -24,8 +24,8 @@ TEST_F (PluginParameters, CountNamesAndTexts)
     EXPECT_EQ (host.parameterName (2303), "MIDI 127 Ch.16");
 
     // After start-up every channel plays program 1: high half 0, low half showing the whole number.
-    EXPECT_EQ (host.parameterDisplay (11), "1");
-    EXPECT_EQ (host.parameterDisplay (15), "1");
+    EXPECT_EQ (host.parameterDisplay (11).rfind ("1 ", 0), 0u);
+    EXPECT_EQ (host.parameterDisplay (15).rfind ("1 ", 0), 0u);
     EXPECT_FLOAT_EQ (host.getParameter (2305), 0.0f);   // PROGRAM mode, the bottom of 1..2
     EXPECT_FLOAT_EQ (host.getParameter (11), 0.0f);
 }
@@ -37,13 +37,13 @@ TEST_F (PluginParameters, HostAutomationStoresScaledValues)
     EXPECT_NEAR (host.getParameter (519), 100.0f / 127.0f, 1e-6f);
 
     host.setParameter (9, 1.0f);   // pan fully right
-    EXPECT_EQ (host.parameterDisplay (9), "64");
+    EXPECT_EQ (host.parameterDisplay (9), "R: 64");
 
     // Values just outside 0..1 stay in range.
     host.setParameter (10, 1.5f);
-    EXPECT_EQ (host.parameterDisplay (10), "24");
+    EXPECT_EQ (host.parameterDisplay (10), "24 dB");
     host.setParameter (10, -0.5f);
-    EXPECT_EQ (host.parameterDisplay (10), "-96");
+    EXPECT_EQ (host.parameterDisplay (10), "-96 dB");
 
     // Effect chains of a channel are not the host's to change.
     host.setParameter (0, 0.5f);

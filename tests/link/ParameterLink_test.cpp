@@ -34,6 +34,7 @@ namespace
         void SetUp() override
         {
             link.onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
+            c.programChangeWithAutomation = false;   // the default settings turn it on; cases opt in
             link.takeHostPairs();
             c.drainParameterEvents();
             c.drainMidiEvents();
@@ -301,12 +302,15 @@ TEST_F (ParameterLinkTest, ApplyingValues)
     EXPECT_TRUE (sent.empty());
 }
 
-TEST_F (ParameterLinkTest, NamesFallBackToNumbers)
+TEST_F (ParameterLinkTest, NamesFromTheNameLists)
 {
     EXPECT_EQ (c.getParameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
     EXPECT_EQ (c.getParameterShortName (256 + 2 * 128 + 74), "MIDI 74");
-    EXPECT_EQ (c.getParameterName (255), "217 Ch.16");
-    EXPECT_EQ (c.getParameterName (2305), "400");
+    EXPECT_EQ (c.getParameterName (255), "Program No. Ch.16");
+    EXPECT_EQ (c.getParameterShortName (255), "Program No.");
+    EXPECT_EQ (c.getParameterName (16 + 12), "Solo Ch.2");
+    EXPECT_EQ (c.getParameterName (2305), "Playing Mode");
+    EXPECT_EQ (c.getParameterName (2304), "RFU Multi");
     EXPECT_TRUE (c.getParameterName (2314).startsWith ("N "));
     EXPECT_TRUE (c.getParameterName (-1).startsWith ("N "));
 }

@@ -56,6 +56,7 @@ namespace
         void SetUp() override
         {
             c.parameterLink.onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
+            c.programChangeWithAutomation = false;   // the default settings turn it on; cases opt in
             processor.addListener (&host);
             c.drainParameterEvents();
         }
@@ -98,7 +99,7 @@ TEST_F (HostParameters, CountNamesAndTexts)
     // The low half of a program shows the whole number.
     table.setValue (14, 2);
     table.setValue (15, 5);
-    EXPECT_EQ (processor.getParameterText (15), "261");
+    EXPECT_TRUE (processor.getParameterText (15).startsWith ("261 "));
 
     for (int index : { -1, -100, 2314, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
     {

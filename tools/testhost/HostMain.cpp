@@ -1,7 +1,9 @@
 // Loads the plug-in in our test host, runs a short session and prints what happened: the headless
 // way to start TZ5 Ombrel on a machine without a display.
 
+#include "PngFile.h"
 #include "VstTestHost.h"
+#include "X11Session.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +13,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: %s <plug-in library> [seconds]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <plug-in library> [seconds] [--picture file.png]\n", argv[0]);
         return 2;
     }
 
@@ -34,6 +36,12 @@ int main (int argc, char** argv)
     host.resume();
 
     const double seconds = argc > 2 ? std::atof (argv[2]) : 1.0;
+    const char* picture = argc > 4 && std::string (argv[3]) == "--picture" ? argv[4] : nullptr;
+
+    // With a display, the editor is open while the session runs, as in a DAW.
+    X11Session x11;
+    const bool editorOpen = x11.open() && host.openEditor (x11);
+    std::printf ("editor      %s\n", editorOpen ? "open" : ("not opened (" + (x11.isOpen() ? std::string ("plug-in refused") : x11.error()) + ")").c_str());
     const int blocks = (int) (seconds * host.sampleRate / host.blockSize);
     std::vector<float> inL (512), inR (512), outL, outR;
     bool identical = true;
@@ -47,6 +55,16 @@ int main (int argc, char** argv)
         host.process (inL, inR, outL, outR);
         identical = identical && outL == inL && outR == inR;
         host.editorIdle();
+    }
+    if (editorOpen)
+    {
+        host.idleFor (300);
+        int w = 0, h = 0;
+        std::vector<unsigned char> rgb;
+        if (picture != nullptr && host.editorRect (w, h) && x11.capture (host.editorParent(), w, h, rgb)
+            && writeRgbPng (picture, w, h, rgb))
+            std::printf ("picture     %s (%d x %d)\n", picture, w, h);
+        host.closeEditor();
     }
     std::printf ("audio       %d blocks processed, pass-through %s\n", blocks, identical ? "exact" : "CHANGED");
 

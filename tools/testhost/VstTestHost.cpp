@@ -1,6 +1,8 @@
 #include "VstTestHost.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #if defined(_WIN32)
@@ -105,6 +107,7 @@ void VstTestHost::suspend()  { dispatch (effMainsChanged, 0, 0); }
 
 void VstTestHost::close()
 {
+    closeEditor();
     if (fx != nullptr)
     {
         dispatch (effClose);
@@ -275,6 +278,47 @@ bool VstTestHost::editorRect (int& width, int& height)
 
 void VstTestHost::editorIdle()  { dispatch (effEditIdle); }
 
+bool VstTestHost::openEditor (X11Session& session)
+{
+    if (parentWindow != 0 || ! session.open())
+        return false;
+    int w = 0, h = 0;
+    if (! editorRect (w, h))
+        return false;
+    parentWindow = session.createWindow (w, h);
+    if (parentWindow == 0)
+        return false;
+    editorSession = &session;
+    if (dispatch (effEditOpen, 0, 0, (void*) (uintptr_t) parentWindow) == 0)
+    {
+        closeEditor();
+        return false;
+    }
+    return true;
+}
+
+void VstTestHost::closeEditor()
+{
+    if (parentWindow == 0)
+        return;
+    dispatch (effEditClose);
+    if (editorSession != nullptr)
+        editorSession->destroyWindow (parentWindow);
+    parentWindow = 0;
+    editorSession = nullptr;
+}
+
+void VstTestHost::idleFor (int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+    do
+    {
+        dispatch (effEditIdle);
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    while (std::chrono::steady_clock::now() < end);
+}
+
 //======================================================================================================
 intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt)
 {
@@ -285,7 +329,7 @@ intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intp
     return host != nullptr ? host->handleCallback (opcode, index, value, ptr, opt) : 0;
 }
 
-intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t, void* ptr, float opt)
+intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, void* ptr, float opt)
 {
     switch (opcode)
     {
@@ -354,7 +398,12 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t, void* ptr
         case audioMasterGetBlockSize:           return blockSize;
         case audioMasterGetCurrentProcessLevel: return kVstProcessLevelRealtime;
         case audioMasterWantMidi:               return 1;
-        case audioMasterSizeWindow:             return 1;
+        case audioMasterSizeWindow:
+            // As a DAW does: the parent window follows the editor's new size.
+            sizeRequests.push_back ({ index, (int) value });
+            if (editorSession != nullptr && parentWindow != 0)
+                editorSession->resizeWindow (parentWindow, index, (int) value);
+            return 1;
 
         case audioMasterCanDo:
         {

@@ -6,6 +6,8 @@
 
 #include <pluginterfaces/fst/aeffectx.h>
 
+#include "X11Session.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -85,6 +87,18 @@ public:
     bool editorRect (int& width, int& height);
     void editorIdle();
 
+    // Opens the editor in a new parent window of the session, as a DAW does; false when the plug-in
+    // refuses or no window could be made. closeEditor closes it and destroys the parent.
+    bool openEditor (X11Session& session);
+    void closeEditor();
+    unsigned long editorParent() const noexcept { return parentWindow; }
+
+    // Idles the editor for about ms milliseconds (the plug-in's message loop runs in these calls).
+    void idleFor (int ms);
+
+    // Sizes the plug-in asked for with audioMasterSizeWindow, oldest first.
+    std::vector<std::pair<int, int>> sizeRequests;
+
     std::vector<AutomationRecord> takeAutomation();
 
     Transport transport;
@@ -98,6 +112,8 @@ private:
     void* library = nullptr;
     AEffect* fx = nullptr;
     bool opened = false;
+    X11Session* editorSession = nullptr;
+    unsigned long parentWindow = 0;
     std::string lastError;
 
     VstTimeInfo timeInfo {};

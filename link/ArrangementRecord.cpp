@@ -1,0 +1,145 @@
+#include "link/ArrangementRecord.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+namespace
+{
+    using Field = ArrangementRecord::Field;
+
+    std::array<Field, ArrangementRecord::numFields> makeFields()
+    {
+        std::array<Field, ArrangementRecord::numFields> f {};
+        for (int n = 0; n < ArrangementRecord::numChannels; ++n)
+            f[(size_t) n] = { 24 + 2 * n, 2, 11 + 16 * n, 1, 8191 };   // channel n's program number
+
+        int i = ArrangementRecord::numChannels;
+        f[(size_t) i++] = { 56, 2, 2304, 1, 127 };    // current multi
+        f[(size_t) i++] = { 58, 1, 2305, 1, 2 };      // playing mode
+        f[(size_t) i++] = { 59, 2, 2306, 1, 2048 };   // AUX 1 override
+        f[(size_t) i++] = { 61, 1, 2307, 0, 1 };      // AUX 1 override on/off
+        f[(size_t) i++] = { 62, 1, 2308, 0, 255 };    // AUX 1 override mod
+        f[(size_t) i++] = { 63, 2, 2309, 1, 2048 };   // AUX 2 override
+        f[(size_t) i++] = { 65, 1, 2310, 0, 1 };      // AUX 2 override on/off
+        f[(size_t) i++] = { 66, 1, 2311, 0, 255 };    // AUX 2 override mod
+        return f;
+    }
+
+    using Pair = std::pair<int, uint8_t>;
+
+    // The built-in presets share everything after the channel programs.
+    constexpr std::initializer_list<Pair> presetTail {
+        { 57, 0x01 }, { 58, 0x01 },
+        { 130, 127 }, { 133, 64 }, { 146, 2 }, { 149, 45 }, { 151, 49 }, { 271, 108 }, { 273, 101 },
+        { 277, 109 }, { 278, 76 }, { 279, 248 }, { 280, 127 }, { 283, 225 }, { 284, 78 }, { 285, 70 },
+        { 286, 142 }, { 288, 10 }, { 290, 144 }, { 291, 184 }, { 292, 186 }, { 293, 215 }, { 294, 66 },
+        { 295, 1 }
+    };
+
+    constexpr std::initializer_list<Pair> emptyTail {
+        { 63, 0x7F }, { 66, 0x40 },
+        { 69, 64 }, { 78, 111 }, { 79, 34 }, { 80, 101 }, { 82, 31 }, { 84, 20 }, { 191, 127 },
+        { 194, 64 }, { 207, 2 }, { 210, 45 }, { 212, 49 }
+    };
+
+    struct Preset
+    {
+        const char* name;
+        std::array<int, ArrangementRecord::numChannels> programs;
+    };
+
+    const std::array<Preset, 3> presets {{
+        { "EDM",     { 36, 54, 847, 821, 825, 145, 713, 92, 47, 869, 932, 943, 990, 409, 257, 573 } },
+        { "Hip Hop", { 45, 858, 611, 608, 503, 286, 713, 820, 498, 869, 910, 23, 867, 105, 274, 931 } },
+        { "Rock",    { 8, 54, 847, 821, 825, 145, 713, 92, 47, 869, 932, 943, 990, 409, 257, 573 } },
+    }};
+}
+
+const std::array<ArrangementRecord::Field, ArrangementRecord::numFields>& ArrangementRecord::fields()
+{
+    static const auto table = makeFields();
+    return table;
+}
+
+ArrangementRecord ArrangementRecord::fromData (const void* source) noexcept
+{
+    ArrangementRecord r;
+    std::memcpy (r.bytes.data(), source, (size_t) size);
+    return r;
+}
+
+ArrangementRecord ArrangementRecord::makeDefault (int index)
+{
+    ArrangementRecord r;
+    const auto& f = fields();
+
+    if (index >= 0 && index < (int) presets.size())
+    {
+        const auto& p = presets[(size_t) index];
+        r.setName (p.name);
+        for (int n = 0; n < numChannels; ++n)
+            r.setValue (f[(size_t) n], p.programs[(size_t) n]);
+        for (auto [offset, value] : presetTail)
+            r.bytes[(size_t) offset] = value;
+        return r;
+    }
+
+    std::fill_n (r.bytes.begin(), nameLength, (uint8_t) '-');
+    for (int n = 0; n < numChannels; ++n)
+        r.setValue (f[(size_t) n], 1);
+    for (auto [offset, value] : emptyTail)
+        r.bytes[(size_t) offset] = value;
+    return r;
+}
+
+juce::String ArrangementRecord::getName() const
+{
+    juce::String name;
+    name.preallocateBytes (nameLength * 2);
+    for (int i = 0; i < nameLength; ++i)
+    {
+        const auto c = bytes[(size_t) i];
+        name += (juce::juce_wchar) (c < 32 ? ' ' : c);
+    }
+    return name;
+}
+
+void ArrangementRecord::setName (const juce::String& name)
+{
+    auto t = name.getCharPointer();
+    for (int i = 0; i < nameLength; ++i)
+    {
+        const auto c = t.isEmpty() ? (juce::juce_wchar) ' ' : t.getAndAdvance();
+        bytes[(size_t) i] = (c >= 20 && c <= 159) ? (uint8_t) c : (uint8_t) ' ';
+    }
+}
+
+int ArrangementRecord::getStoredValue (const Field& f) const noexcept
+{
+    if (f.width == 2)
+        return bytes[(size_t) f.offset] * 256 + bytes[(size_t) f.offset + 1];
+    return bytes[(size_t) f.offset];
+}
+
+int ArrangementRecord::getValueInRange (const Field& f) const noexcept
+{
+    const int v = getStoredValue (f);
+    if (f.parameterIndex == playingModeIndex)
+        return (v == 1 || v == 2) ? v : 1;
+    return std::clamp (v, f.minimum, f.maximum);
+}
+
+void ArrangementRecord::setValue (const Field& f, int value) noexcept
+{
+    if (f.width == 2)
+    {
+        bytes[(size_t) f.offset] = (uint8_t) ((value >> 8) & 0xFF);
+        bytes[(size_t) f.offset + 1] = (uint8_t) (value & 0xFF);
+    }
+    else
+    {
+        bytes[(size_t) f.offset] = (uint8_t) (value & 0xFF);
+    }
+}

@@ -1,0 +1,449 @@
+#include "model/ObjectBankStore.h"
+#include "model/ObjectCategories.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+    using ReadLock = std::shared_lock<std::shared_mutex>;
+    using WriteLock = std::unique_lock<std::shared_mutex>;
+
+    constexpr int tagTextLength = 10;
+    constexpr int tagLength = 14;    // tag text plus four digits
+    constexpr int highestTaggableId = 9999;
+
+    const ObjectBankStore::TagSet tagSets[] = {
+        //          header        trailer       opening tag   sub-tag       closing sub-tag
+        /* 138 */ { "Prog*Bank>", "<Prog*Bank", "Prog*Dat*>", "Prog_Dat*>", "<Prog_Dat*", 24, 68, 20, 30, 31 },
+        /* 155 */ { "Set**Bank>", "<Set**Bank", "Set**Dat*>", "Set*-Dat*>", "<Set*-Dat*", 24, 68, 20, 26, 26 },
+        /* 156 */ { "FX***Bank>", "<FX***Bank", "FX***Data>", "FX*-*Data>", "<FX*-*Data", 24, 68, 20, 26, 26 },
+        /* 103 */ { "IntT*Bank>", "<IntT*Bank", "IntT*Dat*>", nullptr, nullptr, 14, 28, 0, 50, 50 },
+        /* 112 */ { "Song*Bank>", "<Song*Bank", "Song*Dat*>", nullptr, nullptr, 14, 28, 0, 50, 50 },
+        /* 133 */ { "KeyM*Bank>", "<KeyM*Bank", "KeyM*Dat*>", nullptr, nullptr, 14, 28, 0, 50, 50 },
+        /* 149 */ { "Alg**Bank>", "<Alg**Bank", "Alg**Data>", nullptr, nullptr, 14, 28, 0, 50, 50 },
+        /* 158 */ { "Samp*Bank>", "<Samp*Bank", "Samp*Dat*>", nullptr, nullptr, 14, 28, 0, 50, 50 },
+        /* 163 */ { "PatS*Bank>", "<PatS*Bank", "PatS*Dat*>", nullptr, nullptr, 14, 28, 0, 50, 50 },
+        /* 164 */ { "PatV*Bank>", "<PatV*Bank", "PatV*Dat*>", nullptr, nullptr, 14, 28, 0, 50, 50 },
+        /* 168 */ { "Arp *Bank>", "<Arp *Bank", "Arp *Dat*>", nullptr, nullptr, 14, 28, 0, 50, 50 },
+    };
+    constexpr int tagSetTypes[] = { 138, 155, 156, 103, 112, 133, 149, 158, 163, 164, 168 };
+
+    void writeDigits (char* dest, int id)
+    {
+        for (int i = 3; i >= 0; --i, id /= 10)
+            dest[i] = (char) ('0' + id % 10);
+    }
+
+    int readDigits (const char* src)
+    {
+        int value = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            if (src[i] < '0' || src[i] > '9')
+                return -1;
+            value = value * 10 + (src[i] - '0');
+        }
+        return value;
+    }
+
+    // First position >= from where needle occurs wholly inside [0, end); -1 when none.
+    int findBytes (const char* hay, int from, int end, const char* needle, int needleLength)
+    {
+        if (from < 0 || end - from < needleLength)
+            return -1;
+        auto* hit = static_cast<const char*> (memmem (hay + from, (size_t) (end - from), needle, (size_t) needleLength));
+        return hit != nullptr ? (int) (hit - hay) : -1;
+    }
+}
+
+const ObjectBankStore::TagSet* ObjectBankStore::tagsForType (int type)
+{
+    for (size_t i = 0; i < std::size (tagSetTypes); ++i)
+        if (tagSetTypes[i] == type)
+            return &tagSets[i];
+    return nullptr;
+}
+
+bool ObjectBankStore::isWellFormedBank (int type, const juce::MemoryBlock& blob, int lastId)
+{
+    const auto* tags = tagsForType (type);
+    const auto size = blob.getSize();
+    if (tags == nullptr || size < 2 * tagTextLength + tagLength || size > (size_t) std::numeric_limits<int>::max()
+        || lastId < 1 || lastId > highestTaggableId)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    if (std::memcmp (bytes, tags->header, tagTextLength) != 0
+        || std::memcmp (bytes + size - tagTextLength, tags->trailer, tagTextLength) != 0)
+        return false;
+
+    char lastTag[tagLength];
+    std::memcpy (lastTag, tags->openTag, tagTextLength);
+    writeDigits (lastTag + tagTextLength, lastId);
+    return findBytes (bytes, tagTextLength, (int) size - tagTextLength, lastTag, tagLength) >= 0;
+}
+
+//======================================================================================================
+int ObjectBankStore::startOf (int id) const noexcept
+{
+    return id >= 0 && id < (int) offsets.size() ? offsets[(size_t) id] : 0;
+}
+
+int ObjectBankStore::successorStart (int id) const noexcept
+{
+    const int next = startOf (id + 1);
+    if (next == 0 && id == boundedLastId && boundedLastId != 0)
+        return boundedSuccessorStart;
+    return next;
+}
+
+int ObjectBankStore::sizeOf (int id) const noexcept
+{
+    const int start = startOf (id);
+    if (start == 0)
+        return 0;
+    const auto size = (int64_t) successorStart (id) + sizeAdjustAdd - sizeAdjustSub - start;
+    return size > 0 ? (int) size : 0;
+}
+
+int ObjectBankStore::rawSpanOf (int id) const noexcept
+{
+    return successorStart (id) - startOf (id);
+}
+
+uint8_t ObjectBankStore::readByteLocked (int id, int byteOffset) const noexcept
+{
+    if (rawSpanOf (id) < 50)
+        return 0;
+    const auto pos = (int64_t) startOf (id) + byteOffset;
+    if (pos < 0 || pos >= (int64_t) data.getSize())
+        return 0;
+    return static_cast<const uint8_t*> (data.getData())[pos];
+}
+
+//======================================================================================================
+bool ObjectBankStore::hasObject (int id) const
+{
+    ReadLock rl (guard);
+    return sizeOf (id) > 20;
+}
+
+int ObjectBankStore::getObjectSize (int id) const
+{
+    ReadLock rl (guard);
+    return sizeOf (id);
+}
+
+int ObjectBankStore::getObjectOffset (int id) const
+{
+    ReadLock rl (guard);
+    return sizeOf (id) >= 21 ? startOf (id) : -1;
+}
+
+juce::MemoryBlock ObjectBankStore::getObject (int id) const
+{
+    ReadLock rl (guard);
+    const int size = sizeOf (id);
+    const int start = startOf (id);
+    if (size <= 23 || (int64_t) start + size > (int64_t) data.getSize())
+        return {};
+    return { static_cast<const char*> (data.getData()) + start, (size_t) size };
+}
+
+juce::MemoryBlock ObjectBankStore::getObjectBytes (int id, int start, int count) const
+{
+    ReadLock rl (guard);
+    if (rawSpanOf (id) < 20 || start < 0 || count < 0)
+        return {};
+    const auto from = (int64_t) startOf (id) + start;
+    if (from + count > (int64_t) data.getSize())
+        return {};
+    return { static_cast<const char*> (data.getData()) + from, (size_t) count };
+}
+
+uint8_t ObjectBankStore::readByte (int id, int byteOffset) const
+{
+    ReadLock rl (guard);
+    return readByteLocked (id, byteOffset);
+}
+
+int8_t ObjectBankStore::getCategory (int id) const
+{
+    ReadLock rl (guard);
+    return (int8_t) readByteLocked (id, categoryOffset);
+}
+
+int8_t ObjectBankStore::getSubCategory (int id) const
+{
+    ReadLock rl (guard);
+    return (int8_t) readByteLocked (id, subCategoryOffset);
+}
+
+juce::String ObjectBankStore::getCategoryName (int id) const
+{
+    ReadLock rl (guard);
+    if (sizeOf (id) <= 23 || typeCode != 138)
+        return {};
+    return ObjectCategories::getProgramCategoryName ((int8_t) readByteLocked (id, categoryOffset));
+}
+
+juce::String ObjectBankStore::getObjectName (int id) const
+{
+    ReadLock rl (guard);
+    const int start = startOf (id);
+    if (sizeOf (id) <= 24 || (int64_t) start + 20 > (int64_t) data.getSize())
+        return {};
+
+    char text[21];
+    int length = 0;
+    const auto* bytes = static_cast<const uint8_t*> (data.getData()) + start;
+    for (int i = 0; i < 20; ++i)
+        if (bytes[i] != 0 && bytes[i] < 128)
+            text[length++] = (char) bytes[i];
+    return juce::String (text, (size_t) length);
+}
+
+juce::Array<int> ObjectBankStore::getIdList (int filter, int arg) const
+{
+    ReadLock rl (guard);
+    juce::Array<int> ids;
+    auto addIf = [&] (int first, int last, auto&& predicate)
+    {
+        for (int id = first; id <= last; ++id)
+            if (predicate (id))
+                ids.add (id);
+    };
+    auto holds = [this] (int id) { return sizeOf (id) > 20; };
+    auto every = [] (int) { return true; };
+
+    switch (filter)
+    {
+        case 0: addIf (1, maxId, every); break;
+        case 1:
+            if (arg == 0)        addIf (1, std::min (4095, maxId), holds);
+            else if (arg == 1)   addIf (4096, maxId, holds);
+            else if (arg == 100) addIf (4096, maxId, every);
+            break;
+        case 2:
+            addIf (0, maxId - 1, [&] (int id) { return (int) (int8_t) readByteLocked (id, categoryOffset) == arg; });
+            break;
+        case 4: addIf (1, maxId, holds); break;
+        default: break;
+    }
+    return ids;
+}
+
+//======================================================================================================
+void ObjectBankStore::shiftOffsets (int firstId, int delta)
+{
+    for (size_t i = (size_t) std::max (0, firstId); i < offsets.size(); ++i)
+        if (offsets[i] != 0)
+            offsets[i] += delta;
+    if (boundedLastId != 0 && firstId <= boundedLastId + 1)
+        boundedSuccessorStart += delta;
+}
+
+void ObjectBankStore::removeLocked (int id)
+{
+    const int size = sizeOf (id);
+    const int start = startOf (id);
+    if (size < 1 || (int64_t) start + size > (int64_t) data.getSize())
+        return;
+    data.removeSection ((size_t) start, (size_t) size);
+    shiftOffsets (id + 1, -size);
+}
+
+void ObjectBankStore::removeObject (int id)
+{
+    WriteLock wl (guard);
+    removeLocked (id);
+}
+
+void ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
+{
+    WriteLock wl (guard);
+    if (id < 0 || id >= (int) offsets.size() || offsets[(size_t) id] == 0)
+        return;
+    // An id whose end cannot be found (no tagged successor, or one closer than the closing tags
+    // allow) would keep part of every image it was ever given and grow the bank file on each
+    // receive; it takes none.
+    if ((int64_t) successorStart (id) + sizeAdjustAdd - sizeAdjustSub - offsets[(size_t) id] < 0)
+        return;
+    if (data.getSize() + image.getSize() > (size_t) std::numeric_limits<int>::max())
+        return;
+
+    removeLocked (id);
+    data.insert (image.getData(), image.getSize(), (size_t) offsets[(size_t) id]);
+    shiftOffsets (id + 1, (int) image.getSize());
+}
+
+void ObjectBankStore::replaceObjectWithHeader (int id, const juce::MemoryBlock& image, const juce::MemoryBlock& header)
+{
+    juce::MemoryBlock joined (header);
+    joined.append (image.getData(), image.getSize());
+    replaceObject (id, joined);
+}
+
+void ObjectBankStore::clearLocked()
+{
+    data.reset();
+    offsets.clear();
+    offsets.shrink_to_fit();
+    typeCode = maxId = 0;
+    categoryOffset = subCategoryOffset = sizeAdjustAdd = sizeAdjustSub = dataOffsetAfterTag = 0;
+    boundedLastId = boundedSuccessorStart = 0;
+}
+
+void ObjectBankStore::release()
+{
+    WriteLock wl (guard);
+    clearLocked();
+}
+
+juce::MemoryBlock ObjectBankStore::getData() const
+{
+    ReadLock rl (guard);
+    return data;
+}
+
+size_t ObjectBankStore::getDataSize() const
+{
+    ReadLock rl (guard);
+    return data.getSize();
+}
+
+int ObjectBankStore::getTypeCode() const
+{
+    ReadLock rl (guard);
+    return typeCode;
+}
+
+int ObjectBankStore::getMaxId() const
+{
+    ReadLock rl (guard);
+    return maxId;
+}
+
+int ObjectBankStore::getStart (int id) const
+{
+    ReadLock rl (guard);
+    return startOf (id);
+}
+
+//======================================================================================================
+void ObjectBankStore::parseFactoryBank (int type, juce::MemoryBlock blob, int maximumEntries)
+{
+    // Built aside and swapped in, so readers see the old bank or the new one, never a half-parsed one.
+    const int entries = juce::jlimit (0, highestTaggableId - 1, maximumEntries);
+    std::vector<int32_t> newOffsets ((size_t) entries + 1, 0);
+    juce::MemoryBlock newData;
+    const auto* tags = tagsForType (type);
+
+    int newBoundedId = 0, newBoundedStart = 0;
+
+    if (tags != nullptr && blob.getSize() <= (size_t) std::numeric_limits<int>::max())
+    {
+        newData = std::move (blob);
+        newOffsets.resize ((size_t) entries + 2, 0);
+        const int lastId = entries + 1;
+        const auto* bytes = static_cast<const char*> (newData.getData());
+        const int scanEnd = (int) newData.getSize();
+
+        // Every id is searched from where the previous match ended. Instead of one scan per id, all
+        // tag positions are gathered in one pass and the search is answered from them; the result is
+        // the same, and a block without tags costs one pass, not one per id.
+        std::vector<int> counts ((size_t) lastId + 2, 0);
+        std::vector<std::pair<int, int>> hits;    // (id, position), ascending positions
+        for (int p = findBytes (bytes, 0, scanEnd, tags->openTag, tagTextLength); p >= 0;
+             p = findBytes (bytes, p + 1, scanEnd, tags->openTag, tagTextLength))
+        {
+            if (p + tagLength > scanEnd)
+                break;
+            const int id = readDigits (bytes + p + tagTextLength);
+            if (id >= 1 && id <= lastId)
+            {
+                hits.emplace_back (id, p);
+                ++counts[(size_t) id];
+            }
+        }
+
+        std::vector<int> first ((size_t) lastId + 2, 0);
+        for (int id = 1; id <= lastId + 1; ++id)
+            first[(size_t) id] = first[(size_t) id - 1] + counts[(size_t) id - 1];
+        std::vector<int> positions (hits.size());
+        {
+            auto fill = first;
+            for (auto& [id, pos] : hits)
+                positions[(size_t) fill[(size_t) id]++] = pos;
+        }
+
+        int scanPos = 0;
+        for (int id = 1; id <= lastId; ++id)
+        {
+            auto begin = positions.begin() + first[(size_t) id];
+            auto end = begin + counts[(size_t) id];
+            auto it = std::lower_bound (begin, end, scanPos);
+            if (it != end)
+            {
+                scanPos = *it + tags->dataOffsetAfterTag;
+                newOffsets[(size_t) id] = scanPos;
+            }
+        }
+
+        // The highest valid id has no tagged successor; bound its image by its own closing tags.
+        const int start = newOffsets[(size_t) entries];
+        if (entries >= 1 && start != 0 && newOffsets[(size_t) lastId] == 0)
+        {
+            char closing[tagLength];
+            closing[0] = '<';
+            std::memcpy (closing + 1, tags->openTag, tagTextLength - 1);
+            writeDigits (closing + tagTextLength, entries);
+            const int closeAt = findBytes (bytes, start, scanEnd, closing, tagLength);
+            const int subLength = tags->closeSubTag != nullptr ? tagTextLength : 0;
+            const int imageEnd = closeAt - subLength;
+            if (closeAt >= 0 && imageEnd >= start
+                && (subLength == 0 || std::memcmp (bytes + imageEnd, tags->closeSubTag, (size_t) subLength) == 0))
+            {
+                newBoundedId = entries;
+                newBoundedStart = imageEnd + tags->sizeAdjustSub - tags->sizeAdjustAdd;
+            }
+        }
+    }
+
+    WriteLock wl (guard);
+    clearLocked();
+    typeCode = type;
+    if (tags == nullptr)
+        return;
+
+    maxId = entries + 1;
+    offsets = std::move (newOffsets);
+    offsets.resize ((size_t) maxId + 1, 0);
+
+    data = std::move (newData);
+    categoryOffset = tags->categoryOffset;
+    subCategoryOffset = tags->subCategoryOffset;
+    sizeAdjustAdd = tags->sizeAdjustAdd;
+    sizeAdjustSub = tags->sizeAdjustSub;
+    dataOffsetAfterTag = tags->dataOffsetAfterTag;
+    boundedLastId = newBoundedId;
+    boundedSuccessorStart = newBoundedStart;
+}
+
+//======================================================================================================
+void encodeObjectName (const juce::String& name, juce::MemoryBlock& block)
+{
+    if (block.getSize() < 18)
+        block.setSize (18, true);
+
+    // The block travels unpacked inside a system-exclusive message, so only 7-bit codes may pass.
+    auto* bytes = static_cast<uint8_t*> (block.getData());
+    auto chars = name.getCharPointer();
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto c = chars.isEmpty() ? (juce::juce_wchar) ' ' : chars.getAndAdvance();
+        bytes[i] = (c >= 20 && c <= 127) ? (uint8_t) c : (uint8_t) 32;
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <shared_mutex>
+#include <vector>
+
+// One bank of the keyboard's objects of one type: the bank's tagged byte block exactly as loaded
+// (header, per-id tags around each image, trailer), with images replaced or removed in place, and a
+// table of image starts by object id. The size of an image is derived from the start of the next id.
+//
+// Pages and host parameter texts read a bank on their own threads while bulk receive edits it on the
+// message thread, so every operation takes a reader/writer guard: readers share it, edits and parses
+// hold it alone. The audio thread never touches a bank.
+class ObjectBankStore
+{
+public:
+    ObjectBankStore() = default;
+
+    bool hasObject (int id) const;
+    int getObjectSize (int id) const;
+    int getObjectOffset (int id) const;
+    juce::MemoryBlock getObject (int id) const;
+    juce::MemoryBlock getObjectBytes (int id, int start, int count) const;
+    uint8_t readByte (int id, int byteOffset) const;
+    int8_t getCategory (int id) const;
+    int8_t getSubCategory (int id) const;
+    juce::String getCategoryName (int id) const;
+    juce::String getObjectName (int id) const;
+    juce::Array<int> getIdList (int filter, int arg) const;
+
+    void replaceObject (int id, const juce::MemoryBlock& image);
+    void replaceObjectWithHeader (int id, const juce::MemoryBlock& image, const juce::MemoryBlock& header);
+    void removeObject (int id);
+    void release();
+
+    // Fills the store from a tagged bank block (the built-in records or a bank file). Replaces
+    // everything held before; a type without a bank (or unknown) leaves the store empty.
+    void parseFactoryBank (int typeCode, juce::MemoryBlock blob, int maximumEntries);
+
+    // A copy of the whole block, tags included: what the bank file holds.
+    juce::MemoryBlock getData() const;
+    size_t getDataSize() const;
+    int getTypeCode() const;
+    int getMaxId() const;
+    // Start of the id's image, 0 when the id has no tag (a raw table read, for tests and checks).
+    int getStart (int id) const;
+
+    // The fixed texts of a bank block of the given type ("Prog*Bank>", "Prog*Dat*>", ...); empty for
+    // types without a bank.
+    struct TagSet
+    {
+        const char* header = nullptr;     // 10 characters
+        const char* trailer = nullptr;    // 10 characters
+        const char* openTag = nullptr;    // first 10 characters of an opening tag
+        const char* subTag = nullptr;     // 10 characters, or nullptr
+        const char* closeSubTag = nullptr;
+        int dataOffsetAfterTag = 0, sizeAdjustSub = 0, sizeAdjustAdd = 0;
+        int categoryOffset = 0, subCategoryOffset = 0;
+    };
+    static const TagSet* tagsForType (int typeCode);
+
+    // True for a block that starts with the type's header, ends with its trailer and holds the
+    // opening tag of the given last id: a bank that was written whole.
+    static bool isWellFormedBank (int typeCode, const juce::MemoryBlock& blob, int lastId);
+
+private:
+    // All helpers below expect the guard to be held.
+    int startOf (int id) const noexcept;
+    int successorStart (int id) const noexcept;
+    int sizeOf (int id) const noexcept;
+    int rawSpanOf (int id) const noexcept;
+    uint8_t readByteLocked (int id, int byteOffset) const noexcept;
+    void removeLocked (int id);
+    void shiftOffsets (int firstId, int delta);
+    void clearLocked();
+
+    mutable std::shared_mutex guard;
+
+    juce::MemoryBlock data;
+    int typeCode = 0;
+    std::vector<int32_t> offsets;
+    int maxId = 0;
+    int categoryOffset = 0;
+    int subCategoryOffset = 0;
+    int sizeAdjustAdd = 0;
+    int sizeAdjustSub = 0;
+    int dataOffsetAfterTag = 0;
+
+    // The highest valid id has no tagged successor in its bank; its image is bounded by its own
+    // closing tags instead. Kept as the start its successor would have, so that every size and span
+    // formula treats it like any other id.
+    int boundedLastId = 0;
+    int boundedSuccessorStart = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (ObjectBankStore)
+};
+
+// The 18-byte name block that the keyboard takes when an object is stored under a name: 16 character
+// codes (blank-padded; codes outside 20..127 become blanks), then two bytes left as they are.
+void encodeObjectName (const juce::String& name, juce::MemoryBlock& block);

@@ -1,0 +1,104 @@
+#include "model/RV8Class.h"
+#include "model/ValueMenu.h"
+#include "model/Factory_Banks_TZ5.h"
+#include "model/FactoryRecords.h"
+
+RV8Class::RV8Class()
+{
+    programBank = new ObjProgramBankClass();
+    addChildComponent (programBank);
+    setupBank = new ObjSetupBankClass();
+    addChildComponent (setupBank);
+    fxChainBank = new ObjFXChainClass();
+    addChildComponent (fxChainBank);
+}
+
+RV8Class::~RV8Class()
+{
+    // Last added first.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        delete getChildComponent (i);
+}
+
+ObjBankClass* RV8Class::getBank (int type) noexcept
+{
+    switch (type)
+    {
+        case ObjectTypeCode::intonationTable: return &intonationBank;
+        case ObjectTypeCode::song:            return &songBank;
+        case ObjectTypeCode::keyMap:          return &keyMapBank;
+        case ObjectTypeCode::program:         return programBank;
+        case ObjectTypeCode::algorithm:       return &algorithmBank;
+        case ObjectTypeCode::multi:           return setupBank;
+        case ObjectTypeCode::effectChain:     return fxChainBank;
+        case ObjectTypeCode::sample:          return &sampleBank;
+        case ObjectTypeCode::shiftPattern:    return &shiftPatternBank;
+        case ObjectTypeCode::velocityPattern: return &velocityPatternBank;
+        case ObjectTypeCode::arpeggiator:     return &arpBank;
+        default:                              return nullptr;
+    }
+}
+
+bool RV8Class::loadFactoryBank (int type, const juce::MemoryBlock& bankFile)
+{
+    Factory_Banks_TZ5 loader;
+    loader.setBounds (0, 0, 600, 400);
+
+    ObjBankClass* bank = nullptr;
+    int entries = 0;
+    switch (type)
+    {
+        case ObjectTypeCode::program:     bank = programBank; entries = maxProgramEntries; break;
+        case ObjectTypeCode::multi:       bank = setupBank;   entries = maxMultiEntries;   break;
+        case ObjectTypeCode::effectChain: bank = fxChainBank; entries = maxFxChainEntries; break;
+        default: return false;
+    }
+
+    // A bank file cut short by a failed write, or any file that is not a bank of this type, would
+    // leave the bank without objects; the built-in records serve instead.
+    const bool useFile = ObjectBankStore::isWellFormedBank (type, bankFile, entries);
+    bank->store.parseFactoryBank (type, useFile ? bankFile : FactoryRecords::get (type), entries);
+    return useFile;
+}
+
+void RV8Class::getProgramCommonAndName (int id, juce::MemoryBlock& block) const
+{
+    block.reset();
+    const auto& store = programBank->store;
+    if (store.getObjectOffset (id) == -1)
+        return;
+
+    block.setSize (153);
+    auto* bytes = static_cast<uint8_t*> (block.getData());
+    for (int i = 0; i < 133; ++i)
+        bytes[i] = store.readByte (id, 25 + i);
+    for (int i = 0; i < 20; ++i)
+        bytes[133 + i] = store.readByte (id, i);
+}
+
+//======================================================================================================
+const ObjBankClass* RV8Class::getBank (int typeCode) const noexcept
+{
+    return const_cast<RV8Class*> (this)->getBank (typeCode);
+}
+
+juce::String RV8Class::getObjectName (int typeCode, int id) const
+{
+    const auto* bank = getBank (typeCode);
+    return bank != nullptr ? bank->store.getObjectName (id) : juce::String();
+}
+
+juce::String RV8Class::getValueText (int displayCode, int value) const
+{
+    return ParDes::getValueText (displayCode, value, this);
+}
+
+juce::String RV8Class::getObjectDisplayName (int displayCode, int id) const
+{
+    return ParDes::getObjectDisplayName (displayCode, id, this);
+}
+
+void RV8Class::showValueMenu (int displayCode, int first, int last, std::function<void (int)> onChoice) const
+{
+    ValueMenu::show (displayCode, first, last, this, std::move (onChoice));
+}

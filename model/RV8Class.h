@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "model/ObjBankClass.h"
+#include "model/ObjFXChainClass.h"
+#include "model/ObjectNameSource.h"
+#include "model/ParDes.h"
+#include "model/ObjProgramBankClass.h"
+#include "model/ObjSetupBankClass.h"
+
+// Object kinds as the keyboard numbers them.
+namespace ObjectTypeCode
+{
+    enum : int
+    {
+        intonationTable = 103, song = 112, keyMap = 133, program = 138, algorithm = 149,
+        effectPreset = 151, multi = 155, effectChain = 156, sample = 158, shiftPattern = 163,
+        velocityPattern = 164, arpeggiator = 168
+    };
+}
+
+// The mirror of the keyboard's object memory: one bank per object kind. Only the program, multi
+// and effect-chain banks are ever filled; the others stay empty and accept no images.
+class RV8Class : public juce::Component,
+                 public juce::ChangeBroadcaster,
+                 public ObjectNameSource
+{
+public:
+    // Highest valid ids; the parser also looks for the next id, which bounds the last object.
+    static constexpr int maxProgramEntries = 8191;
+    static constexpr int maxMultiEntries = 8191;
+    static constexpr int maxFxChainEntries = 8192;
+
+    RV8Class();
+    ~RV8Class() override;
+
+    // Fills the program (138), multi (155) or effect-chain (156) bank: from bankFile when it is a
+    // whole, well-formed bank of that type, else from the built-in records. Other types do nothing.
+    // Returns true when the bank file was used.
+    bool loadFactoryBank (int typeCode, const juce::MemoryBlock& bankFile = {});
+
+    // The bank of a type code, nullptr for types without a bank.
+    ObjBankClass* getBank (int typeCode) noexcept;
+    const ObjBankClass* getBank (int typeCode) const noexcept;
+
+    // The text of a value by display code; object numbers are shown with their names.
+    juce::String getValueText (int displayCode, int value) const;
+    juce::String getObjectDisplayName (int displayCode, int id) const;
+
+    // An object's name; the bank's own guard makes this safe against bulk receive on another thread.
+    juce::String getObjectName (int typeCode, int id) const override;
+
+    // The values first..last in a popup menu; onChoice later gets the chosen value or
+    // ValueMenu::dismissed. Message thread only.
+    void showValueMenu (int displayCode, int first, int last, std::function<void (int)> onChoice) const;
+
+    // Empties block; for an existing program, fills it with the 133-byte common block (image bytes
+    // 25..157) followed by the 20 name bytes.
+    void getProgramCommonAndName (int id, juce::MemoryBlock& block) const;
+
+    ObjProgramBankClass& getProgramBank() noexcept   { return *programBank; }
+    ObjSetupBankClass& getSetupBank() noexcept       { return *setupBank; }
+    ObjFXChainClass& getFxChainBank() noexcept       { return *fxChainBank; }
+    const ObjProgramBankClass& getProgramBank() const noexcept { return *programBank; }
+
+    std::atomic<int> currentMultiId { 1 };
+
+    ObjKeyMapClass keyMapBank;
+    ObjArpClass arpBank;
+    ObjPatIntClass intonationBank;
+    ObjPatShiftClass shiftPatternBank;
+    ObjPatVelClass velocityPatternBank;
+    ObjAlgClass algorithmBank;
+    ObjSampleClass sampleBank;
+    ObjSongClass songBank;
+
+    ParDes formatterHost;
+
+    std::atomic<int> keyboardMode { 1 };
+
+private:
+    ObjProgramBankClass* programBank = nullptr;   // child components, deleted with the model
+    ObjSetupBankClass* setupBank = nullptr;
+    ObjFXChainClass* fxChainBank = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RV8Class)
+};

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "PngFile.h"
+#include "VstTestHost.h"
+#include "X11Session.h"
+
+#include <cstdlib>
+
+namespace
+{
+    struct HostedEditor : ::testing::Test
+    {
+        VstTestHost host;
+        X11Session x11;
+
+        void SetUp() override
+        {
+            // Connect first, as a host's desktop exists before any plug-in is loaded.
+            x11.open();
+            ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+            host.open (48000.0, 512);
+            host.resume();
+        }
+
+        void TearDown() override
+        {
+            host.closeEditor();
+            host.suspend();
+            host.unload();
+        }
+
+        bool needsDisplay()
+        {
+            if (x11.open())
+                return true;
+            return false;
+        }
+
+        // The number of pixels of the parent window that the plug-in has drawn (not the parent's black).
+        int drawnPixels (int w, int h)
+        {
+            std::vector<unsigned char> rgb;
+            if (! x11.capture (host.editorParent(), w, h, rgb))
+                return -1;
+            int n = 0;
+            for (size_t i = 0; i < rgb.size(); i += 3)
+                n += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0 ? 1 : 0;
+            return n;
+        }
+    };
+}
+
+TEST_F (HostedEditor, ReportsItsSizeBeforeOpening)
+{
+    int w = 0, h = 0;
+    ASSERT_TRUE (host.editorRect (w, h));
+    EXPECT_EQ (w, 1028);
+    EXPECT_EQ (h, 730);
+}
+
+TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
+{
+    if (! needsDisplay())
+        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        ASSERT_TRUE (host.openEditor (x11));
+        host.idleFor (400);
+
+        // The plug-in's window sits in the parent at the editor's size and has drawn its frame.
+        const auto child = x11.firstChild (host.editorParent());
+        ASSERT_NE (child, 0ul);
+        int w = 0, h = 0;
+        ASSERT_TRUE (x11.windowSize (child, w, h));
+        EXPECT_EQ (w, 1028);
+        EXPECT_EQ (h, 730);
+        EXPECT_GT (drawnPixels (1028, 730), 1028 * 730 / 2);
+
+        // Audio keeps flowing with the editor open.
+        std::vector<float> in (512, 0.25f), outL, outR;
+        host.process (in, in, outL, outR);
+        EXPECT_EQ (outL, in);
+
+        if (round == 0)
+        {
+            std::vector<unsigned char> rgb;
+            if (x11.capture (host.editorParent(), 1028, 730, rgb))
+                writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_editor.png", 1028, 730, rgb);
+        }
+        host.closeEditor();
+        host.idleFor (50);
+    }
+    EXPECT_EQ (X11Session::errorCount(), 0);
+}
+
+TEST_F (HostedEditor, ASizeChosenWithTheCornerIsTheNextEditorsSize)
+{
+    if (! needsDisplay())
+        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+    ASSERT_TRUE (host.openEditor (x11));
+    host.idleFor (300);
+
+    // Drag the resize corner (the last 16 x 16 pixels) 128 left and 130 up: 900 x 600.
+    if (! x11.movePointer (1020, 722))
+        GTEST_SKIP() << "no XTest extension for pointer input";
+    host.idleFor (100);
+    x11.pressButton (true);
+    host.idleFor (100);
+    for (int step = 1; step <= 8; ++step)
+    {
+        x11.movePointer (1020 - 16 * step, 722 - (130 * step) / 8);
+        host.idleFor (40);
+    }
+    x11.pressButton (false);
+    host.idleFor (200);
+
+    ASSERT_FALSE (host.sizeRequests.empty());
+    EXPECT_EQ (host.sizeRequests.back(), (std::pair<int, int> { 900, 600 }));
+
+    host.closeEditor();
+    host.idleFor (50);
+
+    int w = 0, h = 0;
+    ASSERT_TRUE (host.editorRect (w, h));
+    EXPECT_EQ (w, 900);
+    EXPECT_EQ (h, 600);
+
+    ASSERT_TRUE (host.openEditor (x11));
+    host.idleFor (200);
+    ASSERT_TRUE (x11.windowSize (x11.firstChild (host.editorParent()), w, h));
+    EXPECT_EQ (w, 900);
+    EXPECT_EQ (h, 600);
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include "link/DataFolder.h"
+#include "link/MidiCntrState.h"
+#include "link/SettingsFile.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+    juce::String entries (int count)
+    {
+        juce::StringArray list;
+        for (int i = 0; i < count; ++i)
+            list.add (juce::String (i + 1000));
+        return SettingsFile::joinSettingsText (list);
+    }
+
+    juce::String fileText()
+    {
+        return DataFolder::settingsFile().loadFileAsString();
+    }
+}
+
+TEST (SettingsFile, ParserTable)
+{
+    struct Case { const char* text; std::vector<const char*> expected; };
+    const Case cases[] = {
+        { "", {} },
+        { "^|a|^", { "a" } },
+        { "^|a|^^|b|^", { "a", "b" } },
+        { "^||^^|x|^", { "", "x" } },
+        { "^|a|^junk^|b|^trailing", { "a", "b" } },
+        { "|^^|x", {} },                 // a closer before any opener, then an unclosed entry
+        { "a|^^|x|^", { "x" } },         // a closer before the opener is not taken as its end
+        { "^|x", {} },
+        { "^|", {} },
+        { "|^", {} },
+        { "^|^|x|^", { "^|x" } },
+        { "^|a|b|^", { "a|b" } },
+        { "^|a\r\nb|^", { "a\r\nb" } },
+        { "^|1|^\r\n^|2|^", { "1", "2" } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto list = SettingsFile::parseSettingsText (c.text);
+        ASSERT_EQ (list.size(), (int) c.expected.size()) << c.text;
+        for (int i = 0; i < list.size(); ++i)
+            EXPECT_EQ (list[i], juce::String (c.expected[(size_t) i])) << c.text;
+    }
+}
+
+TEST (SettingsFile, DefaultsAndTheirText)
+{
+    const auto d = SettingsFile::makeDefaultSettings();
+    ASSERT_EQ (d.size(), 55);
+    EXPECT_EQ (d[4], "100");
+    EXPECT_EQ (d[8], "1");
+    EXPECT_EQ (d[47], "1");
+    EXPECT_EQ (d[42], "0");
+    const auto text = SettingsFile::joinSettingsText (d);
+    EXPECT_TRUE (text.startsWith ("^|1.1.0 - 0 3 7|^^|-1|^^|-1|^^|-1|^^|100|^^|0|^^||^^||^^|1|^"));
+    EXPECT_TRUE (text.endsWith ("^|1|^^|0|^^|0|^^|0|^^|0|^^|0|^^|0|^^|0|^"));
+    EXPECT_EQ (SettingsFile::parseSettingsText (text), d);
+}
+
+TEST (SettingsFile, LoadTable)
+{
+    struct Case { juce::String text; int expectedFirst; bool defaults; };
+    const Case cases[] = {
+        { {}, 0, true },                          // empty file
+        { "^|1|^", 0, true },                     // under 6 characters
+        { entries (1), 0, true },
+        { entries (2), 0, true },
+        { entries (3), 3, false },
+        { entries (10), 10, false },
+        { entries (55), 55, false },
+        { entries (60), 55, false },
+        { "^|x|^^|y|^^||^", 3, false },           // an empty entry
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempHome home;
+        const auto f = DataFolder::settingsFile();
+        ASSERT_TRUE (DataFolder::writeBlockToFile ({ c.text.toRawUTF8(), c.text.getNumBytesAsUTF8() }, f));
+
+        juce::StringArray list { "live" };
+        uint8_t reset = 0;
+        SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, f);
+        ASSERT_EQ (list.size(), 55) << c.text;
+        EXPECT_EQ (reset, c.defaults ? 1 : 0) << c.text;
+        if (c.defaults)
+        {
+            EXPECT_EQ (list, SettingsFile::makeDefaultSettings());
+            continue;
+        }
+        const auto parsed = SettingsFile::parseSettingsText (c.text);
+        for (int i = 0; i < 55; ++i)
+            EXPECT_EQ (list[i], i < c.expectedFirst ? parsed[i] : juce::String ("0")) << c.text << " entry " << i;
+    }
+}
+
+TEST (SettingsFile, MissingFileIsCreatedWithDefaultsAndASaveAfterDeletionWritesDefaults)
+{
+    testsupport::TempHome home;
+    const auto f = DataFolder::settingsFile();
+    juce::StringArray list;
+    uint8_t reset = 0;
+    SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, f);
+    EXPECT_EQ (list, SettingsFile::makeDefaultSettings());
+    EXPECT_EQ (reset, 0);
+    EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
+
+    list.set (43, "1");
+    SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, f);
+    EXPECT_EQ (SettingsFile::parseSettingsText (fileText())[43], "1");
+
+    f.deleteFile();
+    SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, f);
+    EXPECT_EQ (list, SettingsFile::makeDefaultSettings());
+    EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (list));
+}
+
+TEST (SettingsFile, LineFeedsAreWrittenAsCrLf)
+{
+    testsupport::TempHome home;
+    const auto f = DataFolder::settingsFile();
+    const struct { const char* in; const char* out; } cases[] = {
+        { "^|a\nb|^", "^|a\r\nb|^" },
+        { "^|a\r\nb|^", "^|a\r\nb|^" },
+        { "\n\n", "\r\n\r\n" },
+        { "^|\xc3\xa9|^", "^|\xc3\xa9|^" },   // UTF-8 passes through
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (SettingsFile::writeSettingsText (juce::String::fromUTF8 (c.in), f));
+        const auto block = DataFolder::readFileToBlock (f);
+        EXPECT_EQ (block.toString(), juce::String::fromUTF8 (c.out));
+        EXPECT_EQ (block.getSize(), strlen (c.out));
+    }
+}
+
+TEST (SettingsFile, ControllerLoadsAtStartAndSavesEightySevenEntries)
+{
+    testsupport::TempHome home;
+    {
+        MidiCntrState controller;
+        ASSERT_EQ (controller.settings.size(), 87);
+        EXPECT_EQ (controller.settings[42], "1");
+        EXPECT_TRUE (controller.programChangeWithAutomation.load());
+        EXPECT_TRUE (controller.thruHostToPort.load());
+        EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
+        controller.settings.set (6, "1100");
+    }
+    auto saved = SettingsFile::parseSettingsText (fileText());
+    ASSERT_EQ (saved.size(), 87);
+    EXPECT_EQ (saved[6], "1100");
+    EXPECT_EQ (saved[7], "");
+    EXPECT_EQ (saved[42], "1");
+    for (int i = 55; i < 87; ++i)
+        EXPECT_EQ (saved[i], "0");
+
+    // The next start keeps the first 55 and appends its own 32.
+    MidiCntrState again;
+    EXPECT_EQ (again.settings.size(), 87);
+    EXPECT_EQ (again.settings[6], "1100");
+    EXPECT_EQ (again.settingsReset, 0);
+}

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "Snapshot.h"
+#include "TestPages.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/OmbrelAudioProcessorEditor.h"
+#include "support/TestSupport.h"
+#include "ui/frame/MainComp.h"
+
+TEST (EditorPicture, DefaultEditorAndALitTab)
+{
+    testsupport::TempHome home;
+    OmbrelAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1028);
+    EXPECT_EQ (editor->getHeight(), 730);
+    auto* main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
+
+    // The identity request from the build shows with the next event.
+    processor.getController().postEvent (0);
+    ASSERT_TRUE (testsupport::pumpUntil ([main] { return main->getFooter()->getStatusText() == "OFF-LINE"; }));
+
+    auto img = snapshot::write (*editor, "editor_default");
+
+    // Side panels: wood, opaque, darker than the band's brushed metal is light.
+    for (int x : { 8, 1019 })
+    {
+        const auto wood = img.getPixelAt (x, 400);
+        EXPECT_GT (wood.getRed(), wood.getBlue() + 30) << x;
+    }
+    // Page area background below the band.
+    EXPECT_EQ (snapshot::argb (img, 500, 400), MainComp::backgroundColour);
+    // Tab outlines: PROGRAM lit for the keyboard's program mode, every other tab idle grey.
+    const int tabX[] = { 42, 143, 477, 542, 252, 347, 607 };
+    for (int x : tabX)
+        EXPECT_EQ (snapshot::argb (img, 16 + x + 2, 28), x == 42 ? StsBut::outlineLit : StsBut::outlineIdle) << x;
+    // Footer: white text inside the status box (16 + 10.., 706 + 3..17), nothing to its right.
+    int white = 0;
+    for (int y = 706 + 3; y < 706 + 17; ++y)
+        for (int x = 26; x < 120; ++x)
+            white += snapshot::argb (img, x, y) == 0xffffffffu ? 1 : 0;
+    EXPECT_GT (white, 20);
+    for (int x = 130; x < 400; ++x)
+        EXPECT_EQ (snapshot::argb (img, x, 715), MainComp::backgroundColour) << x;
+    // The logo's chrome lettering in the band at (W - 261, 23, 225, 24).
+    int bright = 0;
+    for (int y = 23; y < 47; ++y)
+        for (int x = 767; x < 992; ++x)
+            bright += img.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT (bright, 200);
+
+    main->setMode (2);
+    img = snapshot::write (*editor, "editor_multi_lit");
+    EXPECT_EQ (snapshot::argb (img, 16 + 42 + 2, 28), StsBut::outlineIdle);
+    EXPECT_EQ (snapshot::argb (img, 16 + 143 + 2, 28), StsBut::outlineLit);
+    EXPECT_EQ (processor.getController().getParameterValue (2305), 2);
+}
+
+TEST (EditorPicture, WithStandInPages)
+{
+    testsupport::TempHome home;
+    OmbrelAudioProcessor processor;
+    processor.getController().aboutShown = 1;
+    testpages::Log log;
+    OmbrelAudioProcessorEditor editor (processor, testpages::make (log));
+    editor.getMainComp()->handleAppBarCommand (MainComp::cmdKeys);
+    auto img = snapshot::write (editor, "editor_pages");
+    // The mixer stand-in fills the page area, the strip lies in front of it at the bottom.
+    EXPECT_EQ (snapshot::argb (img, 500, 100), 0xff203040u);
+    EXPECT_EQ (snapshot::argb (img, 500, 600), 0xff808080u);
+    EXPECT_EQ (snapshot::argb (img, 500, 715), 0xff808080u);
+}

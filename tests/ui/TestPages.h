@@ -1,0 +1,177 @@
+#pragma once
+
+// Stand-in pages for the frame's tests: each records what the main component asks of it, shows itself
+// where it is told and paints a flat colour, so page switching can be checked by bounds and pixels.
+
+#include "link/MidiCntrState.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "ui/frame/EditorPages.h"
+#include "ui/frame/MIDI_SetupListener.h"
+#include "ui/frame/PrgSelListener.h"
+#include "ui/frame/StpSelListener.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testpages
+{
+    struct Log
+    {
+        std::vector<std::string> calls;
+        void add (std::string s) { calls.push_back (std::move (s)); }
+        int count (const std::string& prefix) const
+        {
+            int n = 0;
+            for (auto& c : calls)
+                n += c.rfind (prefix, 0) == 0 ? 1 : 0;
+            return n;
+        }
+        bool has (const std::string& s) const { return std::find (calls.begin(), calls.end(), s) != calls.end(); }
+    };
+
+    inline std::string str (juce::Rectangle<int> r)
+    {
+        return std::to_string (r.getX()) + "," + std::to_string (r.getY()) + "," + std::to_string (r.getWidth()) + "," + std::to_string (r.getHeight());
+    }
+
+    template <typename Base>
+    struct Painted : Base
+    {
+        juce::Colour colour;
+        void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    };
+
+    struct Mixer : Painted<EditorPages::Mixer>
+    {
+        Log& log;
+        std::map<int, int> meters;
+        explicit Mixer (Log& l) : log (l) { colour = juce::Colour (0xff203040); }
+        void showPage (juce::Rectangle<int> area) override { setBounds (area); log.add ("mixer.show " + str (area)); }
+        void refreshAllPrograms() override { log.add ("mixer.refresh"); }
+        void setParameter (int i, int v) override { log.add ("mixer.param " + std::to_string (i) + " " + std::to_string (v)); }
+        int getMeterLevel (int ch) const override { auto it = meters.find (ch); return it == meters.end() ? 0 : it->second; }
+        void raiseMeter (int ch, int level) override { meters[ch] = level; log.add ("mixer.meter " + std::to_string (ch) + " " + std::to_string (level)); }
+        void post (int64_t e) { pendingEvents.push_back (e); sendChangeMessage(); }
+    };
+
+    struct Controls : Painted<EditorPages::Controls>
+    {
+        Log& log;
+        explicit Controls (Log& l) : log (l) { colour = juce::Colour (0xff402020); }
+        void setChannel (int ch) override { log.add ("controls.channel " + std::to_string (ch)); }
+        void showPage (juce::Rectangle<int> area) override { setBounds (area); log.add ("controls.show " + str (area)); }
+        void refreshAll() override { log.add ("controls.refresh"); }
+        void setPitchBend (int ch, int v) override { log.add ("controls.bend " + std::to_string (ch) + " " + std::to_string (v)); }
+        void setModWheel (int ch, int v) override { log.add ("controls.mod " + std::to_string (ch) + " " + std::to_string (v)); }
+        void updateParameter (int i, int v) override { log.add ("controls.param " + std::to_string (i) + " " + std::to_string (v)); }
+    };
+
+    struct ProgramPage : Painted<EditorPages::ProgramPage>
+    {
+        Log& log;
+        MidiCntrState& controller;
+        std::vector<PrgSelListener*> listeners;
+        ProgramPage (Log& l, MidiCntrState& c) : log (l), controller (c) { colour = juce::Colour (0xff204020); }
+        void addPrgSelListener (PrgSelListener* p) override { listeners.push_back (p); }
+        void loadList (int ch, int program) override { log.add ("program.list " + std::to_string (ch) + " " + std::to_string (program)); }
+        void showPage (int ch, juce::Rectangle<int> area) override
+        {
+            setBounds (area);
+            controller.recordPage (122);
+            log.add ("program.show " + std::to_string (ch) + " " + str (area));
+        }
+        void updateParameter (int i, int v) override { log.add ("program.param " + std::to_string (i) + " " + std::to_string (v)); }
+        void setSelection (int ch, int program) override { log.add ("program.select " + std::to_string (ch) + " " + std::to_string (program)); }
+    };
+
+    struct MultiPage : Painted<EditorPages::MultiPage>
+    {
+        Log& log;
+        std::vector<StpSelListener*> listeners;
+        explicit MultiPage (Log& l) : log (l) { colour = juce::Colour (0xff404020); }
+        void addStpSelListener (StpSelListener* p) override { listeners.push_back (p); }
+        void loadList (int ch) override { log.add ("multi.list " + std::to_string (ch)); }
+        void showPage (juce::Rectangle<int> area) override { setBounds (area); log.add ("multi.show " + str (area)); }
+        void showMulti (int n) override { log.add ("multi.showMulti " + std::to_string (n)); }
+    };
+
+    struct Broadcaster : juce::ChangeBroadcaster {};
+
+    struct KeyboardStrip : Painted<EditorPages::KeyboardStrip>
+    {
+        Log& log;
+        Broadcaster mod, pitch, octave;
+        int modValue = 0, pitchValue = 64, octaveValue = 3;
+        explicit KeyboardStrip (Log& l) : log (l) { colour = juce::Colour (0xff808080); }
+        void setPlacement (int x, int y, int w, int h) override { setBounds (x, y, w, h); }
+        void layoutAtScale (float) override {}
+        juce::ChangeBroadcaster* getModWheel() override { return &mod; }
+        juce::ChangeBroadcaster* getPitchWheel() override { return &pitch; }
+        juce::ChangeBroadcaster* getOctaveButtons() override { return &octave; }
+        int getModWheelValue() const override { return modValue; }
+        int getPitchWheelValue() const override { return pitchValue; }
+        int getOctaveValue() const override { return octaveValue; }
+        void setModWheelQuietly (int v) override { modValue = v; log.add ("strip.mod " + std::to_string (v)); }
+        void setPitchWheelQuietly (int v) override { pitchValue = v; log.add ("strip.bend " + std::to_string (v)); }
+    };
+
+    struct About : Painted<EditorPages::About>, juce::Timer
+    {
+        Log& log;
+        About (Log& l, int closeMs) : log (l)
+        {
+            colour = juce::Colour (0xdd000000);
+            log.add ("about.open " + std::to_string (closeMs));
+            if (closeMs > 0)
+                startTimer (closeMs);
+        }
+        void stopCloseTimer() override { stopTimer(); }
+        void timerCallback() override { stopTimer(); sendChangeMessage(); }
+        void mouseDown (const juce::MouseEvent&) override { sendChangeMessage(); }
+    };
+
+    struct SetupOverlay : Painted<EditorPages::SetupOverlay>
+    {
+        Log& log;
+        juce::String status;
+        MIDI_SetupListener* listener = nullptr;
+        explicit SetupOverlay (Log& l) : log (l) { colour = juce::Colour (0xee101010); }
+        ~SetupOverlay() override { log.add ("setup.deleted"); }
+        void addSetupListener (MIDI_SetupListener* l) override { listener = l; }
+        void setStatusText (const juce::String& t) override { status = t; }
+        void fillFromController (MidiCntrState&) override { log.add ("setup.fill"); }
+    };
+
+    struct TransferWindow : Painted<EditorPages::TransferWindow>
+    {
+        Log& log;
+        explicit TransferWindow (Log& l) : log (l) { colour = juce::Colour (0xff101040); }
+        void setMode (int m) override { log.add ("transfer.mode " + std::to_string (m)); }
+    };
+
+    struct LibraryContent : Painted<EditorPages::LibraryContent>
+    {
+        Log& log;
+        juce::DocumentWindow* window = nullptr;
+        explicit LibraryContent (Log& l) : log (l) { colour = juce::Colour (0xff000000); }
+        void setWindow (juce::DocumentWindow* w) override { window = w; }
+    };
+
+    // A full set of stand-in pages logging into one log; `withAbout` leaves the about panel out.
+    inline EditorPages make (Log& log, bool withAbout = false)
+    {
+        EditorPages p;
+        p.makeMixer = [&log] (OmbrelAudioProcessor&) { return std::make_unique<Mixer> (log); };
+        p.makeControls = [&log] (OmbrelAudioProcessor&) { return std::make_unique<Controls> (log); };
+        p.makeProgramPage = [&log] (OmbrelAudioProcessor& proc) { return std::make_unique<ProgramPage> (log, proc.getController()); };
+        p.makeMultiPage = [&log] (MidiCntrState&) { return std::make_unique<MultiPage> (log); };
+        p.makeKeyboardStrip = [&log] (MidiCntrState&) { return std::make_unique<KeyboardStrip> (log); };
+        if (withAbout)
+            p.makeAbout = [&log] (MidiCntrState&, int ms) { return std::make_unique<About> (log, ms); };
+        p.makeSetupOverlay = [&log] (MidiCntrState&) { return std::make_unique<SetupOverlay> (log); };
+        p.makeTransferWindow = [&log] (MidiCntrState&) { return std::make_unique<TransferWindow> (log); };
+        p.makeLibraryContent = [&log] (OmbrelAudioProcessor&) { return std::make_unique<LibraryContent> (log); };
+        return p;
+    }
+}

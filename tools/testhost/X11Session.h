@@ -1,0 +1,48 @@
+#pragma once
+
+// A connection to the X server for the test host, with libX11 (and libXtst for pointer input) loaded
+// at run time, so the host itself links no X library. It gives a plug-in editor a parent window as a
+// DAW would, installs a non-fatal X error handler as DAWs do, and can move and press the pointer.
+
+#include <string>
+#include <vector>
+
+class X11Session
+{
+public:
+    X11Session() = default;
+    ~X11Session();
+
+    // Connects to $DISPLAY; false (with error() set) when there is no display or no libX11.
+    bool open();
+    const std::string& error() const noexcept { return lastError; }
+    bool isOpen() const noexcept              { return display != nullptr; }
+
+    // A plain top-level window at (0, 0) of the given size, mapped; returns its id (0 on failure).
+    unsigned long createWindow (int width, int height);
+    void destroyWindow (unsigned long window);
+    void resizeWindow (unsigned long window, int width, int height);
+
+    // Window geometry as the server sees it (the plug-in's child windows included).
+    bool windowSize (unsigned long window, int& width, int& height);
+    unsigned long firstChild (unsigned long window);
+
+    // Pointer input through the XTest extension; false when it is not available.
+    bool movePointer (int x, int y);
+    bool pressButton (bool down);
+
+    // The window's pixels as 8-bit RGB rows; false when the server's format is not 32 bits per pixel.
+    bool capture (unsigned long window, int width, int height, std::vector<unsigned char>& rgb);
+
+    void flush();
+    void close();
+
+    // Errors the server reported since the connection was opened (the handler never exits).
+    static int errorCount();
+
+private:
+    void* x11 = nullptr;
+    void* xtst = nullptr;
+    void* display = nullptr;
+    std::string lastError;
+};

@@ -1,0 +1,24 @@
+#include "ui/frame/AppFoot.h"
+
+const juce::Rectangle<int> AppFoot::textBox { 10, 3, 500, 14 };
+
+AppFoot::AppFoot (MidiCntrState& c) : controller (c)
+{
+    juce::ignoreUnused (controller);
+}
+
+void AppFoot::setStatusText (const juce::String& text)
+{
+    statusText = text;
+    // The whole status box, top to bottom, so a new text always replaces the old one on screen.
+    repaint (textBox.getX(), 0, textBox.getWidth(), juce::jmax (getHeight(), textBox.getBottom()));
+}
+
+void AppFoot::paint (juce::Graphics& g)
+{
+    if (statusText.isEmpty())
+        return;
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font ("Arial", (float) (textHeight + 1), juce::Font::plain));
+    g.drawText (statusText, textBox, juce::Justification::centredLeft, false);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MidiCntrState;
+
+// The footer: the link status on the left (the test-note player sits in the middle).
+class AppFoot : public juce::Component,
+                public juce::ChangeBroadcaster
+{
+public:
+    explicit AppFoot (MidiCntrState& controller);
+
+    void setStatusText (const juce::String& text);
+    const juce::String& getStatusText() const noexcept { return statusText; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override {}
+    void mouseMove (const juce::MouseEvent&) override {}
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+
+    static constexpr int textX = 10, textY = 5, textHeight = 10;
+    static const juce::Rectangle<int> textBox;
+
+private:
+    MidiCntrState& controller;
+    juce::String statusText;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppFoot)
+};

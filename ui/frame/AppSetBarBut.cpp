@@ -1,0 +1,20 @@
+#include "ui/frame/AppSetBarBut.h"
+
+AppSetBarBut::AppSetBarBut (MidiCntrState& c) : controller (c)
+{
+    juce::ignoreUnused (controller);
+}
+
+void AppSetBarBut::mouseUp (const juce::MouseEvent&)
+{
+    command = 128;
+    sendChangeMessage();
+}
+
+void AppSetBarBut::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xff999999));
+    g.fillRect (8, 8, 20, 3);
+    g.fillRect (8, 14, 20, 3);
+    g.fillRect (8, 20, 20, 3);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class OmbrelAudioProcessor;
+class MidiCntrState;
+class PrgSelListener;
+class StpSelListener;
+class MIDI_SetupListener;
+
+// The pages and windows that the main component opens, switches and parks. Each page derives from
+// the matching base here and is built by the factory that names it, so the frame drives pages it
+// does not know. A factory left empty means that page is not part of this build: its tab does nothing.
+class EditorPages
+{
+public:
+    // A page that can be parked off-screen and shown again where it was.
+    class Page : public juce::Component, public juce::ChangeBroadcaster
+    {
+    public:
+        juce::Rectangle<int> rememberedBounds;
+        bool pageVisible = false;   // the page's own visible flag
+
+        void park (juce::Rectangle<int> parking)
+        {
+            rememberedBounds = getBounds();
+            pageVisible = false;
+            setVisible (false);
+            setBounds (parking);
+        }
+    };
+
+    // The 16-channel mixer; its pending events (channel strip clicks) are read by the frame.
+    class Mixer : public Page
+    {
+    public:
+        virtual void showPage (juce::Rectangle<int> area) = 0;
+        virtual void refreshAllPrograms() = 0;
+        virtual void setParameter (int index, int value) = 0;
+        virtual int getMeterLevel (int channel) const = 0;
+        virtual void raiseMeter (int channel, int level) = 0;   // repaints and starts the decay
+        std::vector<int64_t> pendingEvents;
+    };
+
+    // The CONTROLS page.
+    class Controls : public Page
+    {
+    public:
+        virtual void setChannel (int channel) = 0;
+        virtual void showPage (juce::Rectangle<int> area) = 0;
+        virtual void refreshAll() = 0;
+        virtual void setPitchBend (int channel, int value) = 0;
+        virtual void setModWheel (int channel, int value) = 0;
+        virtual void updateParameter (int index, int value) = 0;
+    };
+
+    // The program page of one channel; it records its own page code when shown.
+    class ProgramPage : public Page
+    {
+    public:
+        virtual void addPrgSelListener (PrgSelListener* listener) = 0;
+        // Lists the programs for the channel and selects the program without notification.
+        virtual void loadList (int channel, int program) = 0;
+        virtual void showPage (int channel, juce::Rectangle<int> area) = 0;
+        virtual void updateParameter (int index, int value) = 0;
+        // Stores the channel's new program and restarts the page's refresh timer.
+        virtual void setSelection (int channel, int program) = 0;
+    };
+
+    // The multi page.
+    class MultiPage : public Page
+    {
+    public:
+        virtual void addStpSelListener (StpSelListener* listener) = 0;
+        virtual void loadList (int channel) = 0;
+        virtual void showPage (juce::Rectangle<int> area) = 0;
+        // Shows the multi on the page's display and reloads its key-zone rows from the current multi.
+        virtual void showMulti (int multiNumber) = 0;
+    };
+
+    // The on-screen keyboard with its wheels and octave buttons.
+    class KeyboardStrip : public juce::Component, public juce::ChangeBroadcaster
+    {
+    public:
+        virtual void setPlacement (int x, int y, int w, int h) = 0;
+        virtual void layoutAtScale (float scale) = 0;
+        virtual juce::ChangeBroadcaster* getModWheel() = 0;
+        virtual juce::ChangeBroadcaster* getPitchWheel() = 0;
+        virtual juce::ChangeBroadcaster* getOctaveButtons() = 0;
+        virtual int getModWheelValue() const = 0;
+        virtual int getPitchWheelValue() const = 0;
+        virtual int getOctaveValue() const = 0;
+        virtual void setModWheelQuietly (int value) = 0;
+        virtual void setPitchWheelQuietly (int value) = 0;
+    };
+
+    // The splash and about panel; it asks to be closed with a change message.
+    class About : public juce::Component, public juce::ChangeBroadcaster
+    {
+    public:
+        virtual void stopCloseTimer() = 0;
+    };
+
+    // The MIDI set-up overlay.
+    class SetupOverlay : public juce::Component
+    {
+    public:
+        virtual void addSetupListener (MIDI_SetupListener* listener) = 0;
+        virtual void setStatusText (const juce::String& text) = 0;
+        virtual void fillFromController (MidiCntrState& controller) = 0;
+    };
+
+    // The receive/transmit window; it asks to be closed with close code 1111 and a change message.
+    class TransferWindow : public juce::Component, public juce::ChangeBroadcaster
+    {
+    public:
+        virtual void setMode (int mode) = 0;
+        int closeCode = 0;
+    };
+
+    // The library window's content; it asks for its window to be closed with close code 1113.
+    class LibraryContent : public juce::Component, public juce::ChangeBroadcaster
+    {
+    public:
+        virtual void setWindow (juce::DocumentWindow* window) = 0;
+        int closeCode = 0;
+    };
+
+    std::function<std::unique_ptr<Mixer> (OmbrelAudioProcessor&)> makeMixer;
+    std::function<std::unique_ptr<Controls> (OmbrelAudioProcessor&)> makeControls;
+    std::function<std::unique_ptr<ProgramPage> (OmbrelAudioProcessor&)> makeProgramPage;
+    std::function<std::unique_ptr<MultiPage> (MidiCntrState&)> makeMultiPage;
+    std::function<std::unique_ptr<KeyboardStrip> (MidiCntrState&)> makeKeyboardStrip;
+    std::function<std::unique_ptr<About> (MidiCntrState&, int closeMs)> makeAbout;
+    std::function<std::unique_ptr<SetupOverlay> (MidiCntrState&)> makeSetupOverlay;
+    std::function<std::unique_ptr<TransferWindow> (MidiCntrState&)> makeTransferWindow;
+    std::function<std::unique_ptr<LibraryContent> (OmbrelAudioProcessor&)> makeLibraryContent;
+
+    // The pages that this build of the editor carries.
+    static EditorPages standard();
+};
