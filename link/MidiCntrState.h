@@ -6,6 +6,8 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "link/ChannelListTables.h"
@@ -13,8 +15,11 @@
 #include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
 #include "link/MIDI_OUTListener.h"
+#include "link/MIDI_PORTS_Control.h"
+#include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterLink.h"
+#include "link/PortFile.h"
 #include "link/PlugBank.h"
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
@@ -36,7 +41,8 @@ public:
     static constexpr int numChannels = 16;
     static constexpr int settingsExtraEntries = 32;
 
-    MidiCntrState();
+    MidiCntrState();                                   // the platform's MIDI devices
+    explicit MidiCntrState (MidiDeviceLayer& devices);
     ~MidiCntrState() override;
 
     //==================================================================================================
@@ -91,6 +97,25 @@ public:
     // MIDI_OUTListener
     void openDevice (int deviceKind, int deviceIndex) override;
     void stringMessage (const juce::String&) override {}
+
+    //==================================================================================================
+    // Ports to the keyboard and the port file (message thread)
+    MIDI_PORTS_Control& getPorts() noexcept        { return *ports; }
+    bool hasPorts() const noexcept                 { return ports != nullptr; }   // from the end of start-up
+    const PortNameList& getPortNames() const noexcept { return portNames; }
+
+    void accessPortFile (int mode);                // 0 load, 1 save
+    void readPortFile();
+    void writePortFile();
+    int findInputDevice (const juce::String& name);
+    int findOutputDevice (const juce::String& name);
+    void selectInputPort (int n);                  // 0 "NONE", k the k-th device
+    void selectOutputPort (int n);
+    void reopenSavedPorts();
+
+    // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
+    // before it is handled.
+    void setIncomingMidiTap (std::function<void (const juce::MidiMessage&)> tap);
 
     //==================================================================================================
     juce::CriticalSection& getLock() noexcept      { return lock; }
@@ -195,6 +220,14 @@ public:
     std::array<uint8_t, 128> noteTable {};
 
 private:
+    MidiDeviceLayer& deviceLayer;
+    std::unique_ptr<MIDI_PORTS_Control> ports;
+    PortNameList portNames;
+    void selectPort (bool isInput, int n);
+
+    juce::SpinLock incomingTapLock;
+    std::shared_ptr<std::function<void (const juce::MidiMessage&)>> incomingTap;
+
     void runStartup();
     void applyLinkFlags();
 

@@ -110,7 +110,27 @@ void ParameterLink::dispatch (const ParameterSend& send)
 
     // Delivery to the keyboard belongs to the port controller: a block goes now (delay 0) or stamped
     // at high-resolution now + delay, a channel value through its per-channel 100 ms window, a payload
-    // framed and sent at once. Until the controller owns a port controller, nothing leaves here.
+    // framed and sent at once. During start-up there is no port controller yet, and nothing leaves.
+    if (! owner.hasPorts())
+        return;
+    auto& ports = owner.getPorts();
+    switch (send.route)
+    {
+        case ParameterSend::Route::block:
+            if (send.delayMs < 1)
+                ports.sendNow (send.block);
+            else
+                ports.sendAtHiResTime (send.block, send.delayMs, send.sampleRate);
+            break;
+        case ParameterSend::Route::channelValue:
+            ports.queueChannelValue ((uint8_t) send.channel, (uint8_t) send.high, (uint8_t) send.low);
+            break;
+        case ParameterSend::Route::sysexPayload:
+            ports.sendSysexPayload (send.payload);
+            break;
+        case ParameterSend::Route::nothing:
+            break;
+    }
 }
 
 //======================================================================================================
