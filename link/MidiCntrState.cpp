@@ -1,10 +1,17 @@
 #include "link/MidiCntrState.h"
+#include "link/IdentityRequest.h"
+#include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
 #include "link/DataFolder.h"
 #include "link/SettingsFile.h"
 
-MidiCntrState::MidiCntrState()
+MidiCntrState::MidiCntrState() : MidiCntrState (JuceMidiDeviceLayer::shared())
 {
+}
+
+MidiCntrState::MidiCntrState (MidiDeviceLayer& devices) : deviceLayer (devices)
+{
+    rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transferRecord.storeStatusReply (message, size); };
     runStartup();
 }
 
@@ -19,6 +26,10 @@ MidiCntrState::~MidiCntrState()
     // 2: the bank files.
     saveStoreFiles();
     LifecycleTrace::note ("shutdown: bank files");
+
+    // 3: both ports close before any member the input callback reaches goes away.
+    ports.reset();
+    LifecycleTrace::note ("shutdown: ports");
     LifecycleTrace::note ("shutdown: done");
 }
 
@@ -61,6 +72,9 @@ void MidiCntrState::runStartup()
     loadStoreFiles();
     LifecycleTrace::note ("startup: banks");
 
+    // 7: multi 1 into the current multi.
+    rv8.getSetupBank().loadIntoMulti (1, rv8.getCurrentMulti());
+
     // 8: program 1 on every channel, locally; nothing is sent.
     for (int ch = 0; ch < numChannels; ++ch)
         selectChannelObject (1, ch);
@@ -70,7 +84,8 @@ void MidiCntrState::runStartup()
     applyLatencySettings();
     LifecycleTrace::note ("startup: link flags");
 
-    // 9: the ports open last.
+    // 9: the ports open last, so that input arrives at a controller whose flags are set.
+    reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
 }
 
@@ -170,6 +185,7 @@ void MidiCntrState::pollKeyboard()
 {
     deviceMatch = false;
     postEvent (MidiEventCode::pack (MidiEventCode::KIND_POLLING, 0, 0, 0));
+    ports->sendSysex (juce::MemoryBlock (IdentityRequest::bytes.data(), IdentityRequest::bytes.size()));
 }
 
 void MidiCntrState::pauseInput (int milliseconds)
@@ -210,9 +226,4 @@ int MidiCntrState::getOutputDelay (int rateIdx) const
     if (bufferRangeCode < 100 && rateIdx >= 0 && rateIdx < (int) delayTable.size())
         return delayTable[(size_t) rateIdx];
     return 0;
-}
-
-
-void MidiCntrState::openDevice (int, int)
-{
 }

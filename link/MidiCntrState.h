@@ -6,14 +6,21 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "link/ChannelListTables.h"
 #include "link/EventQueue.h"
+#include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
 #include "link/KeyboardTransactions.h"
 #include "link/MIDI_OUTListener.h"
+#include "link/MIDI_PORTS_Control.h"
+#include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterLink.h"
+#include "link/PortFile.h"
 #include "link/PlugBank.h"
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
@@ -35,7 +42,8 @@ public:
     static constexpr int numChannels = 16;
     static constexpr int settingsExtraEntries = 32;
 
-    MidiCntrState();
+    MidiCntrState();                                   // the platform's MIDI devices
+    explicit MidiCntrState (MidiDeviceLayer& devices);
     ~MidiCntrState() override;
 
     //==================================================================================================
@@ -97,6 +105,25 @@ public:
     // MIDI_OUTListener
     void openDevice (int deviceKind, int deviceIndex) override;
     void stringMessage (const juce::String&) override {}
+
+    //==================================================================================================
+    // Ports to the keyboard and the port file (message thread)
+    MIDI_PORTS_Control& getPorts() noexcept        { return *ports; }
+    bool hasPorts() const noexcept                 { return ports != nullptr; }   // from the end of start-up
+    const PortNameList& getPortNames() const noexcept { return portNames; }
+
+    void accessPortFile (int mode);                // 0 load, 1 save
+    void readPortFile();
+    void writePortFile();
+    int findInputDevice (const juce::String& name);
+    int findOutputDevice (const juce::String& name);
+    void selectInputPort (int n);                  // 0 "NONE", k the k-th device
+    void selectOutputPort (int n);
+    void reopenSavedPorts();
+
+    // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
+    // before it is handled.
+    void setIncomingMidiTap (std::function<void (const juce::MidiMessage&)> tap);
 
     //==================================================================================================
     juce::CriticalSection& getLock() noexcept      { return lock; }
@@ -163,6 +190,15 @@ public:
 
     // The object model; its program, multi and effect-chain banks are loaded at start-up.
     RV8Class rv8;
+    // The record of the one object transfer; the model's dispatch hands it the status replies.
+    FIFO_Class transferRecord;
+    // Per channel, the controllers its program assigns, by sub-system.
+    ChannelListTables channelLists;
+
+    // Channel refresh: the program edit's tables from its image and from the three effect chains'
+    // control segments, then the channel's controller lists.
+    void loadChannelObjects (int channel, int insertChainId, int aux1ChainId, int aux2ChainId);
+    void refreshChannelLayers (int channel);
     void loadStoreFiles();
     void saveStoreFiles();
 
@@ -192,6 +228,14 @@ public:
     std::array<uint8_t, 128> noteTable {};
 
 private:
+    MidiDeviceLayer& deviceLayer;
+    std::unique_ptr<MIDI_PORTS_Control> ports;
+    PortNameList portNames;
+    void selectPort (bool isInput, int n);
+
+    juce::SpinLock incomingTapLock;
+    std::shared_ptr<std::function<void (const juce::MidiMessage&)>> incomingTap;
+
     void runStartup();
     void applyLinkFlags();
 

@@ -44,6 +44,14 @@ void MidiCntrState::queueModWheelForHost (int channel, int value)
 //======================================================================================================
 void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
+    std::shared_ptr<std::function<void (const juce::MidiMessage&)>> tap;
+    {
+        const juce::SpinLock::ScopedLockType sl (incomingTapLock);
+        tap = incomingTap;
+    }
+    if (tap != nullptr)
+        (*tap) (message);
+
     if (inputPaused.load())
         return;
 

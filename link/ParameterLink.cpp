@@ -110,7 +110,27 @@ void ParameterLink::dispatch (const ParameterSend& send)
 
     // Delivery to the keyboard belongs to the port controller: a block goes now (delay 0) or stamped
     // at high-resolution now + delay, a channel value through its per-channel 100 ms window, a payload
-    // framed and sent at once. Until the controller owns a port controller, nothing leaves here.
+    // framed and sent at once. During start-up there is no port controller yet, and nothing leaves.
+    if (! owner.hasPorts())
+        return;
+    auto& ports = owner.getPorts();
+    switch (send.route)
+    {
+        case ParameterSend::Route::block:
+            if (send.delayMs < 1)
+                ports.sendNow (send.block);
+            else
+                ports.sendAtHiResTime (send.block, send.delayMs, send.sampleRate);
+            break;
+        case ParameterSend::Route::channelValue:
+            ports.queueChannelValue ((uint8_t) send.channel, (uint8_t) send.high, (uint8_t) send.low);
+            break;
+        case ParameterSend::Route::sysexPayload:
+            ports.sendSysexPayload (send.payload);
+            break;
+        case ParameterSend::Route::nothing:
+            break;
+    }
 }
 
 //======================================================================================================
@@ -168,13 +188,25 @@ void ParameterLink::selectChannelObject (int programId, int channel)
     if (owner.currentObject[(size_t) channel].exchange (programId) == programId)
         return;
 
-    // The program edit's image would be replaced from the program bank here and the row refilled from
-    // its common block (refillRowFromCommonBlock); the channel's effect chains then loaded.
+    // A program the bank does not hold leaves the edit's image as it is.
+    auto& edit = owner.rv8.getProgramEdit (channel);
+    const auto image = owner.rv8.getProgramBank().store.getObject (programId);
+    if (image.getSize() > 20)
+    {
+        const auto* bytes = static_cast<const uint8_t*> (image.getData());
+        edit.setProgramImage (std::vector<uint8_t> (bytes, bytes + image.getSize()));
+    }
+    const auto common = edit.getCommonBytes();
+    refillRowFromCommonBlock (channel, common.data(), common.size());
 
     auto& table = owner.parameterTable;
     table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
     table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId >> 7);
     table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId & 0x7F);
+
+    const auto entry = [&] (int e) { return table.value (ParameterTable::rowIndex (channel, e)); };
+    owner.loadChannelObjects (channel, entry (ParameterTable::rowInsertChain), entry (ParameterTable::rowAux1Chain),
+                              entry (ParameterTable::rowAux2Chain));
 }
 
 void ParameterLink::setChannelProgram (int index, int programId, bool queueHalves, bool postEvent)
@@ -218,10 +250,23 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
         owner.postParameterEvent (index, value);
 }
 
-void ParameterLink::setChannelObjectId (int, int, int)
+void ParameterLink::setChannelObjectId (int channel, int id, int kind)
 {
-    // The channel's effect chains (insert, AUX 1, AUX 2 with the new id in place of the kind's own)
-    // are loaded into its program edit here once program edits exist.
+    if (channel < 0 || channel >= ParameterTable::numChannels)
+        return;
+
+    // The channel's three chains, the new id in place of the one this kind sets.
+    const auto& table = owner.parameterTable;
+    auto chain = [&] (int entry, int entryKind)
+    {
+        return kind == entryKind ? id : table.value (ParameterTable::rowIndex (channel, entry));
+    };
+    if (kind != ParameterSendKind::insertChain && kind != ParameterSendKind::aux1Chain
+        && kind != ParameterSendKind::aux2Chain)
+        return;
+    owner.loadChannelObjects (channel, chain (ParameterTable::rowInsertChain, ParameterSendKind::insertChain),
+                              chain (ParameterTable::rowAux1Chain, ParameterSendKind::aux1Chain),
+                              chain (ParameterTable::rowAux2Chain, ParameterSendKind::aux2Chain));
 }
 
 void ParameterLink::setCurrentNumber (int multiId, bool queueHalves, bool postEvent)

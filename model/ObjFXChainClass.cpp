@@ -1,34 +1,36 @@
 #include "model/ObjFXChainClass.h"
 #include "model/ObjectCategories.h"
+#include "model/ChainSegmentIndex.h"
+#include "model/ControlEntryBlock.h"
+
+namespace
+{
+    // The walks read the chain's own image bytes, so nothing past it (its closing tags, the next
+    // chain) can ever be taken for slot or segment bytes.
+    std::vector<uint8_t> readableImage (const ObjectBankStore& store, int id)
+    {
+        const auto block = store.getObject (id);
+        const auto* bytes = static_cast<const uint8_t*> (block.getData());
+        return std::vector<uint8_t> (bytes, bytes + block.getSize());
+    }
+}
 
 int ObjFXChainClass::findSegmentStart (int id) const
 {
-    for (int i = 20; i < 60; ++i)
-        if (store.readByte (id, i - 2) == 0 && store.readByte (id, i - 1) == 0 && store.readByte (id, i) == 20)
-            return i;
-    return -1;
+    return ChainSegmentIndex::findSegmentStart (readableImage (store, id));
 }
 
 ObjFXChainClass::SegmentIndex ObjFXChainClass::indexSegment (int id)
 {
+    ChainSegmentIndex walk;
+    walk.indexSegment (readableImage (store, id));
+
     SegmentIndex index;
-    index.slotStarts.reserve (32);
-    const int marker = findSegmentStart (id);
-    if (marker >= 0)
-    {
-        index.slotCount = (int8_t) store.readByte (id, marker + 349);
-        int p = marker + 350;
-        for (int s = 0; s < index.slotCount; ++s)
-        {
-            const int value = (store.readByte (id, p) << 8) | store.readByte (id, p + 1);
-            const int size = 8 + 2 * ((store.readByte (id, p + 6) << 8) | store.readByte (id, p + 7));
-            index.slotStarts.push_back (p);
-            index.slotValues.push_back (value);
-            index.slotSizes.push_back (size);
-            p += size;
-        }
-        index.segmentStart = p;
-    }
+    index.slotCount = walk.slotCount;
+    index.slotStarts = walk.slotStarts;
+    index.slotValues = walk.slotValues;
+    index.slotSizes = walk.slotSizes;
+    index.segmentStart = walk.segmentStart;
 
     const std::lock_guard<std::mutex> lg (indexLock);
     lastIndex = index;
@@ -43,23 +45,16 @@ ObjFXChainClass::SegmentIndex ObjFXChainClass::getLastIndex() const
 
 int ObjFXChainClass::getSegmentSize (int id, int start) const
 {
-    const int count = store.readByte (id, start + 3);
-    int size = 4;
-    for (int e = 0, pos = start + 4; e < count; ++e)
-    {
-        const int entry = 8 + store.readByte (id, pos + 7);
-        size += entry;
-        pos += entry;
-    }
-    return size;
+    return (int) ControlEntryBlock::sizeAt (readableImage (store, id), start);
 }
 
 juce::MemoryBlock ObjFXChainClass::getSegmentBytes (int id)
 {
-    const auto index = indexSegment (id);
-    if (index.segmentStart == 0)
-        return {};
-    return store.getObjectBytes (id, index.segmentStart, getSegmentSize (id, index.segmentStart));
+    const auto image = readableImage (store, id);
+    ChainSegmentIndex walk;
+    const auto bytes = walk.getSegmentBytes (image);
+    indexSegment (id);
+    return { bytes.data(), bytes.size() };
 }
 
 juce::String ObjFXChainClass::getFxTypeCode (int type) const

@@ -15,7 +15,7 @@ public:
 
     struct SegmentIndex
     {
-        int slotCount = 0;              // the count byte, read signed
+        int slotCount = 0;              // the slots that lie inside the image
         std::vector<int> slotStarts, slotValues, slotSizes;
         int segmentStart = 0;           // image offset of the control segment, 0 without a marker
     };

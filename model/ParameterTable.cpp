@@ -115,7 +115,15 @@ void ParameterTable::build()
 
 juce::String ParameterTable::nameCode (int index) const
 {
-    return contains (index) ? nameCodes[(size_t) index] : juce::String();
+    const juce::SpinLock::ScopedLockType sl (nameLock);
+    return contains (index) && (size_t) index < nameCodes.size() ? nameCodes[(size_t) index] : juce::String();
+}
+
+void ParameterTable::setNameText (int index, const juce::String& text)
+{
+    const juce::SpinLock::ScopedLockType sl (nameLock);
+    if (contains (index) && (size_t) index < nameCodes.size())
+        nameCodes[(size_t) index] = text;
 }
 
 int ParameterTable::value (int index) const noexcept

@@ -66,6 +66,9 @@ public:
     int maximum (int index) const noexcept           { return read (maximums, index); }
     int displayCode (int index) const noexcept       { return read (displayCodes, index); }
     juce::String nameCode (int index) const;
+    // A controller entry's name text comes from the channel's program (its assignment texts); it is
+    // rewritten when a program is selected while host threads read names, hence the guard.
+    void setNameText (int index, const juce::String& text);
 
     int value (int index) const noexcept;
     void setValue (int index, int raw) noexcept;          // outside the table: ignored
@@ -97,5 +100,6 @@ private:
 
     std::vector<int> indexesInGroup, sendKinds, addresses, groups, channels, minimums, maximums, displayCodes;
     std::vector<juce::String> nameCodes;
+    mutable juce::SpinLock nameLock;
     std::array<std::atomic<int>, numEntries> values;
 };

@@ -7,14 +7,37 @@ RV8Class::RV8Class()
 {
     programBank = new ObjProgramBankClass();
     addChildComponent (programBank);
+
+    std::array<ObjProgramEditClass*, 16> edits {};
+    for (size_t ch = 0; ch < programEdits.size(); ++ch)
+    {
+        programEdits[ch] = std::make_unique<ObjProgramEditClass>();
+        edits[ch] = programEdits[ch].get();
+    }
+
     setupBank = new ObjSetupBankClass();
     addChildComponent (setupBank);
+    currentMulti = new ObjMultiClass();
+    addChildComponent (currentMulti);
     fxChainBank = new ObjFXChainClass();
     addChildComponent (fxChainBank);
+    master = new ObjMasterClass();
+    addChildComponent (master);
+
+    dispatch = std::make_unique<ObjectMessageDispatch> (edits, *currentMulti, *master,
+        [this] (const uint8_t* message, size_t size)
+        {
+            if (onStatusReply)
+                onStatusReply (message, size);
+        });
 }
 
 RV8Class::~RV8Class()
 {
+    dispatch.reset();
+    for (auto it = programEdits.rbegin(); it != programEdits.rend(); ++it)
+        it->reset();
+
     // Last added first.
     for (int i = getNumChildComponents(); --i >= 0;)
         delete getChildComponent (i);
@@ -101,4 +124,30 @@ juce::String RV8Class::getObjectDisplayName (int displayCode, int id) const
 void RV8Class::showValueMenu (int displayCode, int first, int last, std::function<void (int)> onChoice) const
 {
     ValueMenu::show (displayCode, first, last, this, std::move (onChoice));
+}
+
+void RV8Class::getProgramVptArea (int id, juce::MemoryBlock& block) const
+{
+    block.reset();
+    if (programBank->store.getObjectOffset (id) == -1)
+        return;
+    block = programBank->getVptArea (id);
+}
+
+void RV8Class::getProgramAssignBlock (int id, juce::MemoryBlock& block) const
+{
+    block.reset();
+    if (programBank->store.getObjectOffset (id) == -1)
+        return;
+    block = programBank->getPostVptBlock (id);
+}
+
+void RV8Class::handleObjectMessage (const uint8_t* message, size_t size)
+{
+    dispatch->handleObjectMessage (message, size);
+}
+
+ObjProgramEditClass& RV8Class::getProgramEdit (int channelIndex) noexcept
+{
+    return *programEdits[(size_t) juce::jlimit (0, 15, channelIndex)];
 }

@@ -4,10 +4,18 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <functional>
+#include <memory>
+
 #include "model/ObjBankClass.h"
 #include "model/ObjFXChainClass.h"
 #include "model/ObjectNameSource.h"
 #include "model/ParDes.h"
+#include "model/ObjMasterClass.h"
+#include "model/ObjMultiClass.h"
+#include "model/ObjProgramEditClass.h"
+#include "model/ObjectMessageDispatch.h"
 #include "model/ObjProgramBankClass.h"
 #include "model/ObjSetupBankClass.h"
 
@@ -61,6 +69,25 @@ public:
     // 25..157) followed by the 20 name bytes.
     void getProgramCommonAndName (int id, juce::MemoryBlock& block) const;
 
+    // Empties block; for an existing program, fills it with the program's virtual parameter area or
+    // its assignment block.
+    void getProgramVptArea (int id, juce::MemoryBlock& block) const;
+    void getProgramAssignBlock (int id, juce::MemoryBlock& block) const;
+
+    // An object reply from the keyboard (the system-exclusive bytes after F0), stored into the
+    // program edits, the current multi or the master. Runs on the MIDI input thread.
+    void handleObjectMessage (const uint8_t* message, size_t size);
+    void handleObjectMessage (const std::vector<uint8_t>& message) { handleObjectMessage (message.data(), message.size()); }
+
+    // Where status replies (command 90) go: the transfer record the controller keeps. Set before
+    // MIDI input starts.
+    std::function<void (const uint8_t*, size_t)> onStatusReply;
+
+    // The edit of MIDI channel index 0..15 (out-of-range indexes are clamped).
+    ObjProgramEditClass& getProgramEdit (int channelIndex) noexcept;
+    ObjMultiClass& getCurrentMulti() noexcept        { return *currentMulti; }
+    ObjMasterClass& getMaster() noexcept             { return *master; }
+
     ObjProgramBankClass& getProgramBank() noexcept   { return *programBank; }
     ObjSetupBankClass& getSetupBank() noexcept       { return *setupBank; }
     ObjFXChainClass& getFxChainBank() noexcept       { return *fxChainBank; }
@@ -82,9 +109,13 @@ public:
     std::atomic<int> keyboardMode { 1 };
 
 private:
+    std::array<std::unique_ptr<ObjProgramEditClass>, 16> programEdits;
     ObjProgramBankClass* programBank = nullptr;   // child components, deleted with the model
     ObjSetupBankClass* setupBank = nullptr;
+    ObjMultiClass* currentMulti = nullptr;
     ObjFXChainClass* fxChainBank = nullptr;
+    ObjMasterClass* master = nullptr;
+    std::unique_ptr<ObjectMessageDispatch> dispatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RV8Class)
 };

@@ -1,5 +1,6 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
+#include "plugin/PluginMidiDevices.h"
 #include "link/DataFolder.h"
 #include "plugin/BankChunk.h"
 #include "plugin/ProgramChunk.h"
@@ -15,7 +16,8 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 OmbrelAudioProcessor::OmbrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      controller (PluginMidiDevices::get())
 {
     controller.getHandlerComp().addChangeListener (this);
     controller.addStateCable (this);
@@ -172,12 +174,19 @@ bool OmbrelAudioProcessor::passesHostThruFilter (const juce::MidiMessage& m) noe
     return c == 0 || c == 1 || c == 32;
 }
 
-void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int)
+void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate)
 {
     const juce::ScopedLock sl (midiOutLock);
 
+    const bool thru = controller.thruHostToPort.load();
+    const int delayMs = controller.getOutputDelay (controller.rateIndex.load());
     for (const auto metadata : hostMidi)
-        translateHostMidi (metadata.getMessage());
+    {
+        const auto message = metadata.getMessage();
+        if (thru && passesHostThruFilter (message))
+            controller.getPorts().sendMessageDelayed (message, metadata.samplePosition, delayMs, (double) sampleRate);
+        translateHostMidi (message);
+    }
 
     hostMidi.clear();
     moveHostBoundQueue (hostMidi, numSamples);

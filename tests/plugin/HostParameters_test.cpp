@@ -220,8 +220,9 @@ TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
 {
     for (int index : { 0, 3, 6, 16 * 9 + 3 })   // effect chains of a channel: ignored
     {
+        const int before = table.value (index);   // as program 1's common block set it
         processor.setParameter (index, 0.5f);
-        EXPECT_EQ (table.value (index), 0) << index;
+        EXPECT_EQ (table.value (index), before) << index;
     }
     processor.setParameter (11, norm (11, 500));   // the program number: stored only
     EXPECT_EQ (table.value (11), 500);

@@ -261,7 +261,7 @@ TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
 
     EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::presetBankFile()), bankBefore);
     EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::settingsFile()), settingsBefore);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 6);   // settings, two state files, three bank files
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 7);   // settings, port file, two state files, three bank files
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);   // no stray temporary files
 
     OmbrelAudioProcessor again;

@@ -528,7 +528,8 @@ void MainComp::selectSetup (int multi, bool asHalves)
     }
     else
         c.postParameterEvent (multiParameter, multi);
-    // Loading the multi's image into the current multi comes with the object model.
+    if (c.rv8.getSetupBank().loadIntoMulti (multi, c.rv8.getCurrentMulti()))
+        c.rv8.currentMultiId = multi;
 
     if (multiShown && multiPage != nullptr)
     {

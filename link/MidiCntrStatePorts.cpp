@@ -1,0 +1,122 @@
+// The controller's side of the keyboard ports: the saved port names, the port file, the port choice
+// and opening the devices. Kept apart from the rest of the controller because it is a unit of its own.
+#include "link/DataFolder.h"
+#include "link/MidiCntrState.h"
+
+namespace
+{
+    const juce::String noPort ("NONE");
+
+    int findDevice (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name)
+    {
+        if (name.length() <= 2 || devices.isEmpty())
+            return 0;
+        for (int i = 0; i < devices.size(); ++i)
+            if (devices.getReference (i).name == name)
+                return i + 1;
+        return 0;
+    }
+}
+
+void MidiCntrState::accessPortFile (int mode)
+{
+    if (portNames.size() < 3)
+        for (int i = 0; i < 3; ++i)
+            portNames.add (noPort);
+
+    const auto file = DataFolder::portFile();
+    if (file == juce::File() || ! file.existsAsFile())
+        writePortFile();
+
+    if (file.existsAsFile())
+    {
+        if (mode == 0)
+            readPortFile();
+        else if (mode == 1)
+            writePortFile();
+    }
+}
+
+void MidiCntrState::writePortFile()
+{
+    DataFolder::writeBlockToFile (PortFile::encode (portNames), DataFolder::portFile());
+}
+
+void MidiCntrState::readPortFile()
+{
+    const auto block = DataFolder::readFileToBlock (DataFolder::portFile());
+    if (block.getSize() < 3)
+    {
+        writePortFile();
+        return;
+    }
+    PortFile::decode (block, portNames);
+}
+
+int MidiCntrState::findInputDevice (const juce::String& name)
+{
+    return findDevice (ports->getSystemInputs(), name);
+}
+
+int MidiCntrState::findOutputDevice (const juce::String& name)
+{
+    return findDevice (ports->getSystemOutputs(), name);
+}
+
+void MidiCntrState::openDevice (int deviceKind, int deviceIndex)
+{
+    if (deviceKind == 1)
+        ports->openInput (deviceIndex, this);
+    else
+        ports->openOutput (deviceIndex);
+}
+
+void MidiCntrState::selectInputPort (int n)   { selectPort (true, n); }
+void MidiCntrState::selectOutputPort (int n)  { selectPort (false, n); }
+
+void MidiCntrState::selectPort (bool isInput, int n)
+{
+    const auto devices = isInput ? ports->getSystemInputs() : ports->getSystemOutputs();
+    const int nameIndex = isInput ? 0 : 1;
+    if (n == 0)
+        portNames.set (nameIndex, noPort);
+    else if (n >= 1 && n <= devices.size())
+        portNames.set (nameIndex, devices.getReference (n - 1).name);
+
+    const int stored = isInput ? ports->getInputIndex() : ports->getOutputIndex();
+    if (stored >= 0)
+        ports->closeDevice (isInput, stored);
+    if (n > 0)
+    {
+        ports->rebuildDeviceList (isInput);
+        openDevice (isInput ? 1 : 0, n - 1);
+    }
+}
+
+void MidiCntrState::reopenSavedPorts()
+{
+    ports = std::make_unique<MIDI_PORTS_Control> (deviceLayer);
+    accessPortFile (0);
+
+    const int n = findInputDevice (portNames[0]);
+    if (ports->getInputIndex() >= 0)
+        ports->closeDevice (true, ports->getInputIndex());
+    if (n > 0)
+    {
+        ports->rebuildDeviceList (true);
+        openDevice (1, n - 1);
+    }
+
+    if (const int m = findOutputDevice (portNames[1]); m > 0)
+    {
+        ports->rebuildDeviceList (false);
+        openDevice (0, m - 1);
+    }
+}
+
+void MidiCntrState::setIncomingMidiTap (std::function<void (const juce::MidiMessage&)> tap)
+{
+    auto shared = tap ? std::make_shared<std::function<void (const juce::MidiMessage&)>> (std::move (tap)) : nullptr;
+    const juce::SpinLock::ScopedLockType sl (incomingTapLock);
+    std::swap (incomingTap, shared);
+}

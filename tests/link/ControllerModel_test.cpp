@@ -1,0 +1,125 @@
+// The controller's object model in use: start-up fills the edits and the current multi, program
+// selection copies images and refreshes the channel's tables and controller lists, replies from the
+// keyboard land in the model and status replies in the transfer record.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "link/MidiCntrState.h"
+#include "support/ModelImages.h"
+#include "support/TestSupport.h"
+
+using namespace modelimages;
+
+namespace
+{
+    Bytes toBytes (const juce::MemoryBlock& b)
+    {
+        const auto* p = static_cast<const uint8_t*> (b.getData());
+        return Bytes (p, p + b.getSize());
+    }
+
+    // The first program of the bank with an assignment that a channel list takes.
+    int programWithListedAssignments (MidiCntrState& c)
+    {
+        auto& bank = c.rv8.getProgramBank();
+        for (int id = 2; id < 8191; ++id)
+        {
+            if (! bank.hasObject (id) || bank.getPostVptBlockSize (id) <= 4 || bank.getVptAreaSize (id) < 20)
+                continue;
+            const auto block = toBytes (bank.getPostVptBlock (id));
+            for (size_t r = 4; r + 3 < block.size(); r += 4)
+            {
+                const int sub = block[r], controller = (int8_t) block[r + 3];
+                if ((sub >= 1 && sub <= 4) && controller > 0 && controller != 32)
+                    return id;
+            }
+        }
+        return 0;
+    }
+}
+
+class ControllerModel : public ::testing::Test
+{
+protected:
+    testsupport::TempHome home;
+    MidiCntrState c;
+};
+
+TEST_F (ControllerModel, StartUpFillsTheEditsAndTheCurrentMulti)
+{
+    const auto program1 = toBytes (c.rv8.getProgramBank().store.getObject (1));
+    ASSERT_FALSE (program1.empty());
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_EQ (c.rv8.getProgramEdit (ch).getProgramImage(), program1) << ch;
+
+    // Row entries 0 (insert chain) and 10 (level) come from the common block.
+    const auto common = c.rv8.getProgramEdit (0).getCommonBytes();
+    EXPECT_EQ (c.parameterTable.value (ParameterTable::rowIndex (3, ParameterTable::rowInsertChain)), common[84] * 256 + common[85]);
+    EXPECT_EQ (c.parameterTable.value (ParameterTable::rowIndex (3, ParameterTable::rowLevel)), (int) (int8_t) common[55]);
+
+    EXPECT_EQ (c.rv8.getCurrentMulti().getImage(), toBytes (c.rv8.getSetupBank().store.getObject (1)));
+    EXPECT_GE (c.rv8.getCurrentMulti().getZoneCount(), 1);
+}
+
+TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
+{
+    const int id = programWithListedAssignments (c);
+    ASSERT_GT (id, 0) << "the built-in programs should hold one with assignments";
+    const auto image = toBytes (c.rv8.getProgramBank().store.getObject (id));
+
+    c.selectChannelObject (id, 5);
+    auto& edit = c.rv8.getProgramEdit (5);
+    EXPECT_EQ (edit.getProgramImage(), image);
+    EXPECT_EQ (c.rv8.getProgramEdit (4).getProgramImage(), toBytes (c.rv8.getProgramBank().store.getObject (1)));
+
+    ObjProgramEditClass reference;
+    reference.setProgramImage (image);
+    reference.parseProgramImage();
+    const auto& h = edit.getLayerHolder();
+    EXPECT_EQ (h.getListCount (4), reference.getLayerHolder().getListCount (4));
+    EXPECT_EQ (h.getAssignCount(), reference.getLayerHolder().getAssignCount());
+
+    // Each controller is listed once, from the first record naming it, with that record's text and
+    // value written into the controller's entry of the table.
+    const auto& r = reference.getLayerHolder();
+    std::map<int, std::pair<juce::String, int>> expected;
+    for (int b = 0; b < r.getAssignCount(); ++b)
+    {
+        const int controller = r.getSecondController (b), sub = r.getSubSystem (b);
+        if (controller > 0 && controller != 32 && sub >= 1 && sub <= 4 && ! expected.count (controller))
+            expected[controller] = { r.getAssignText (b), r.getAssignValue (b) };
+    }
+    ASSERT_FALSE (expected.empty());
+    int listed = 0;
+    for (int l = 0; l < 4; ++l)
+        for (int i = 0; i < c.channelLists.getCount (l, 5); ++i)
+        {
+            const int controller = c.channelLists.getEntry (l, 5, i);
+            ASSERT_TRUE (expected.count (controller)) << controller;
+            const int index = ParameterTable::controllerIndex (5, controller);
+            EXPECT_EQ (c.parameterTable.nameCode (index), expected[controller].first);
+            EXPECT_EQ (c.parameterTable.value (index), expected[controller].second);
+            ++listed;
+        }
+    EXPECT_EQ (listed, (int) expected.size());
+
+    // A program the bank does not hold leaves the edit's image.
+    c.selectChannelObject (8190, 5);
+    EXPECT_EQ (edit.getProgramImage(), image);
+}
+
+TEST_F (ControllerModel, RepliesLandInTheModelAndStatusInTheRecord)
+{
+    Bytes part4 (128, 0);
+    part4[8 * 2 + 3] = 77;
+    c.rv8.handleObjectMessage (reply (4, 0, 3, 0, pack7 (part4)));
+    EXPECT_EQ (c.rv8.getMaster().getChannelProgram (2), 77);
+
+    const Bytes status { 0x07, 0x46, 0x01, 0x00, 0x5A, 0x01, 0x02, 0xF7 };
+    c.rv8.handleObjectMessage (status);
+    std::vector<uint8_t> taken;
+    ASSERT_TRUE (c.transferRecord.takeReply (taken));
+    EXPECT_EQ (taken, status);
+    EXPECT_EQ (c.transferRecord.getTransferState(), 2012);
+}
