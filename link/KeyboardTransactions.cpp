@@ -1,7 +1,10 @@
 #include "link/KeyboardTransactions.h"
+#include "link/EditValueResolver.h"
 #include "link/KeyboardIdentity.h"
 #include "link/MidiCntrState.h"
+#include "link/ParameterMessages.h"
 #include "link/SysexRouter.h"
+#include "model/ObjectMessage.h"
 #include "model/ParameterTable.h"
 
 KeyboardTransactions::KeyboardTransactions (MidiCntrState& o) : owner (o) {}
@@ -16,7 +19,20 @@ void KeyboardTransactions::handleSysex (std::vector<uint8_t>& message)
             break;
 
         case SysexRouter::Route::statusReply:
+            // Receive form: without the leading F0.
+            owner.transferRecord.storeStatusReply (message.data() + 1, message.size() - 1);
+            break;
+
         case SysexRouter::Route::objectMessage:
+        {
+            const auto* reply = message.data() + 1;
+            const auto size = message.size() - 1;
+            owner.rv8.handleObjectMessage (reply, size);
+            if (SysexRouter::isStoredMasterProgramsReply (reply, size))
+                refreshChannelProgramsFromReply();
+            break;
+        }
+
         case SysexRouter::Route::drop:
             break;
     }
@@ -71,4 +87,146 @@ std::vector<uint8_t> KeyboardTransactions::buildObjectInfoRequest (int typeCode,
     return { 0, 0, 0, 0, 0x5A, 0x20, 0x00,
              (uint8_t) (typeCode % 128), (uint8_t) ((typeCode / 128) & 0x7F),
              (uint8_t) (id % 128), (uint8_t) ((id / 128) & 0x7F), 0xF7 };
+}
+
+void KeyboardTransactions::refreshChannelProgramsFromReply()
+{
+    refreshChannelPrograms (owner.rv8.getMaster().getPart (4));
+}
+
+//======================================================================================================
+bool KeyboardTransactions::requestObject (int kind, int id)
+{
+    const int typeCode = typeCodeForKind (kind);
+    if (typeCode == 0 || id < 1 || id > maxProgramId)
+        return false;
+    owner.transferRecord.armTransfer (typeCode, id, id, transferModeSingle);
+    return sendSysexMessage (buildObjectInfoRequest (typeCode, id));
+}
+
+bool KeyboardTransactions::sendSysexMessage (const std::vector<uint8_t>& block)
+{
+    if (block.size() < 5)
+        return false;
+    auto& ports = owner.getPorts();
+    return ports.sendSysex (ObjectMessage::toWire (juce::MemoryBlock (block.data(), block.size()), ports.getDeviceByte()));
+}
+
+std::vector<uint8_t> KeyboardTransactions::buildPartWrite (int channel, int part, int a4, const std::vector<uint8_t>& data)
+{
+    const auto frame = ObjectMessage::buildObjectWriteFrame (channel, part, a4, juce::MemoryBlock (data.data(), data.size()));
+    const auto* bytes = static_cast<const uint8_t*> (frame.getData());
+    return { bytes, bytes + frame.getSize() };
+}
+
+bool KeyboardTransactions::sendPartWrite (int channel, int part, int a4, const std::vector<uint8_t>& data)
+{
+    return sendSysexMessage (buildPartWrite (channel, part, a4, data));
+}
+
+namespace
+{
+    std::vector<uint8_t> toBytes (const juce::MemoryBlock& block)
+    {
+        const auto* bytes = static_cast<const uint8_t*> (block.getData());
+        return { bytes, bytes + block.getSize() };
+    }
+}
+
+bool KeyboardTransactions::writeObjectToKeyboard (int id, int channel)
+{
+    // A program the bank does not hold would go out as three empty part writes, which the keyboard
+    // would take as an empty edit: nothing is sent instead.
+    auto& rv8 = owner.rv8;
+    if (channel < 0 || channel >= ParameterTable::numChannels || id < 1 || ! rv8.getProgramBank().store.hasObject (id))
+        return false;
+
+    juce::MemoryBlock vpt, assign, commonAndName;
+    rv8.getProgramVptArea (id, vpt);
+    rv8.getProgramAssignBlock (id, assign);
+    rv8.getProgramCommonAndName (id, commonAndName);
+
+    const bool area = sendPartWrite (channel, 4, 3, toBytes (vpt));
+    const bool assignments = sendPartWrite (channel, 5, 3, toBytes (assign));
+    const bool common = sendPartWrite (channel, 0, 1, toBytes (commonAndName));
+    return area && assignments && common;
+}
+
+bool KeyboardTransactions::sendEditObject (int channel)
+{
+    juce::MemoryBlock vpt;
+    owner.rv8.getProgramVptArea (0, vpt);
+    return sendPartWrite (juce::jlimit (0, 15, channel), 4, 3, toBytes (vpt));
+}
+
+bool KeyboardTransactions::sendObjectRename (int command, int id, int a1, const juce::String& name)
+{
+    if (id <= 0 || id > 16383)
+        return false;
+    auto& ports = owner.getPorts();
+    return ports.sendSysex (ObjectMessage::toWire (ObjectMessage::buildStoreWithName (command, id, a1, name), ports.getDeviceByte()));
+}
+
+bool KeyboardTransactions::sendChannelSelect (int value)
+{
+    if (owner.playingMode.load() != 1)
+        return false;
+    const uint8_t payload[] { 0x40, (uint8_t) (value & 0x7F) };
+    return owner.getPorts().sendSysexPayload (juce::MemoryBlock (payload, sizeof (payload)));
+}
+
+bool KeyboardTransactions::sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value)
+{
+    if (selector != 0)
+    {
+        auto& edit = owner.rv8.getProgramEdit (juce::jlimit (0, 15, channel));
+        auto image = edit.getProgramImage();
+        const auto before = image;
+        value = EditValueResolver::resolve (selector, { a1, a2, a3, a4, a5 }, value, image, owner.rv8.getMaster().getPart (3));
+        for (size_t i = 0; i < image.size(); ++i)
+            if (image[i] != before[i])
+                edit.setImageByte ((int) i, image[i]);
+    }
+    return sendAddress (ParameterMessages::buildAddressSequence (channel, a1, a2, a3, a4, a5, value));
+}
+
+bool KeyboardTransactions::sendAddressedCommand (int channel, int part, int value)
+{
+    return sendAddress (ParameterMessages::buildAddressSequence (channel, 1, 0, 0, 0, part, value));
+}
+
+bool KeyboardTransactions::sendAddress (const std::vector<uint8_t>& bytes)
+{
+    juce::MidiBuffer block;
+    ParameterMessages::addBytes (block, bytes);
+    return owner.getPorts().sendNow (block);
+}
+
+bool KeyboardTransactions::sendPitchBend (int channel, int value, bool alsoToHost)
+{
+    if (alsoToHost)
+        owner.queuePitchBendForHost (channel, value);
+    if (channel > 16)
+        return false;
+    return owner.getPorts().sendPitchBend (juce::jmax (1, channel), value & 0x3FFF);
+}
+
+bool KeyboardTransactions::sendNoteOff (int channel, int note)
+{
+    if (note < 0 || note > 127 || channel > 16)
+        return false;
+    return owner.getPorts().sendNoteOff (juce::jmax (1, channel), note);
+}
+
+bool KeyboardTransactions::sendNoteOn (int channel, int note, int velocity)
+{
+    if (note < 0 || note > 127 || channel > 16)
+        return false;
+    return owner.getPorts().sendNoteOn (juce::jmax (1, channel), note, (uint8_t) ((velocity & 0x80) != 0 ? 127 : velocity));
+}
+
+void KeyboardTransactions::loadStoredObjectIntoEdit (int id)
+{
+    if (id > 0)
+        owner.rv8.getSetupBank().loadIntoMulti (id, owner.rv8.getCurrentMulti());
 }

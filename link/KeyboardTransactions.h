@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
     // queueing both halves for the host. A record the block does not hold whole, or a number that
     // names no program (0, above 8191), leaves its channel alone.
     void refreshChannelPrograms (const std::vector<uint8_t>& programRecords);
+    // The same from the master's part that carries the records (after a master reply for part 3).
+    void refreshChannelProgramsFromReply();
 
     //==================================================================================================
     // Object requests. kind is the object command: 2 programs, 11 multis.
@@ -34,9 +38,47 @@ public:
     // Build form (bytes 0..3 stand for the frame): 5A 20 00, type code and id low 7 bits first, F7.
     static std::vector<uint8_t> buildObjectInfoRequest (int typeCode, int id);
 
+    // Arms the transfer record for the one object and asks the keyboard for its size and name; the
+    // transfer engine takes it from there. False (nothing armed, nothing sent) for another kind or an
+    // id outside 1..8191.
+    bool requestObject (int kind, int id);
+
+    //==================================================================================================
+    // Writes. Each returns whether the port took every message.
+
+    // A build-form block (bytes 0..3 stand for the frame) framed and sent.
+    bool sendSysexMessage (const std::vector<uint8_t>& block);
+
+    // Program id of the program bank into the channel's edit on the keyboard: the virtual parameter
+    // area (part 4), the assignment block (part 5), the common block with the name (part 0). A
+    // program the bank does not hold sends nothing and returns false.
+    bool writeObjectToKeyboard (int id, int channel);
+    // Part 4 alone, from program 0 of the program bank (an empty area when there is none).
+    bool sendEditObject (int channel);
+    // Files the keyboard's edit under id with the name: command 2 programs (a1 the channel), 11 multis.
+    bool sendObjectRename (int command, int id, int a1, const juce::String& name);
+    bool sendChannelSelect (int value);
+
+    // Address sequences, sent at once.
+    bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value);
+    bool sendAddressedCommand (int channel, int part, int value);
+
+    // Channels 1..16 (0 is the first).
+    bool sendPitchBend (int channel, int value, bool alsoToHost);
+    bool sendNoteOff (int channel, int note);
+    bool sendNoteOn (int channel, int note, int velocity);
+
+    void loadStoredObjectIntoEdit (int id);
+
+    // One program part write in build form: command 2, id 0, a1 channel, a2 part, a3 0, a4, packed data.
+    static std::vector<uint8_t> buildPartWrite (int channel, int part, int a4, const std::vector<uint8_t>& data);
+
     static constexpr int masterRecordSize = 8;
     static constexpr int maxProgramId = 8191;
 
 private:
+    bool sendPartWrite (int channel, int part, int a4, const std::vector<uint8_t>& data);
+    bool sendAddress (const std::vector<uint8_t>& sequence);
+
     MidiCntrState& owner;
 };

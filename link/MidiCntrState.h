@@ -102,6 +102,24 @@ public:
     std::atomic<bool> transferRouting { false };
     KeyboardTransactions transactions { *this };
 
+    // Whole-message exchanges with the keyboard (the work is transactions').
+    void refreshChannelProgramsFromReply()                    { transactions.refreshChannelProgramsFromReply(); }
+    bool requestObject (int kind, int id)                     { return transactions.requestObject (kind, id); }
+    bool writeObjectToKeyboard (int id, int channel, const juce::String& /*name, not sent*/)
+                                                              { return transactions.writeObjectToKeyboard (id, channel); }
+    bool sendEditObject (int channel)                         { return transactions.sendEditObject (channel); }
+    bool sendObjectRename (int command, int id, int a1, const juce::String& name)
+                                                              { return transactions.sendObjectRename (command, id, a1, name); }
+    bool sendChannelSelect (int value)                        { return transactions.sendChannelSelect (value); }
+    bool sendSysexMessage (const std::vector<uint8_t>& block) { return transactions.sendSysexMessage (block); }
+    bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value)
+                                                              { return transactions.sendAddressedEdit (selector, a1, channel, a2, a3, a4, a5, value); }
+    bool sendAddressedCommand (int channel, int part, int value) { return transactions.sendAddressedCommand (channel, part, value); }
+    bool sendPitchBend (int channel, int value, bool alsoToHost) { return transactions.sendPitchBend (channel, value, alsoToHost); }
+    bool sendNoteOff (int channel, int note)                  { return transactions.sendNoteOff (channel, note); }
+    bool sendNoteOn (int channel, int note, int velocity)     { return transactions.sendNoteOn (channel, note, velocity); }
+    void loadStoredObjectIntoEdit (int id)                    { transactions.loadStoredObjectIntoEdit (id); }
+
     // MIDI_OUTListener
     void openDevice (int deviceKind, int deviceIndex) override;
     void stringMessage (const juce::String&) override {}
