@@ -16,11 +16,15 @@ struct EmulatedKeyboard::Core
         }
         for (auto& bytes : whole)
         {
+            // Object messages are decoded and answered by the object memory; the log keeps them all.
+            const auto answers = objects.take (bytes);
             auto message = ReceivedMidi::decode (std::move (bytes), delivered.deliveredMs);
             const bool answer = message.kind == ReceivedMidi::Kind::identityRequest;
             log.add (std::move (message));
             if (answer)
                 answerIdentity();
+            for (const auto& reply : answers)
+                sendBytes (reply);
         }
     }
 
@@ -56,6 +60,9 @@ struct EmulatedKeyboard::Core
             const std::lock_guard<std::mutex> sl (lock);
             id = identity;
         }
+        // A thru path on the keyboard's side brings the request itself back first.
+        if (id.echoesRequest)
+            sendBytes ({ 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 });
         if (id.answers)
             sendBytes (identityReply (id));
     }
@@ -70,6 +77,7 @@ struct EmulatedKeyboard::Core
     const juce::String portName;
     juce::String inputId, outputId;
     ReceivedMidiLog log;
+    EmulatedObjectMemory objects;
 
     std::mutex lock;
     std::vector<uint8_t> sysex;
@@ -100,6 +108,7 @@ const juce::String& EmulatedKeyboard::getPortName() const noexcept          { re
 const juce::String& EmulatedKeyboard::getInputIdentifier() const noexcept   { return core->inputId; }
 const juce::String& EmulatedKeyboard::getOutputIdentifier() const noexcept  { return core->outputId; }
 ReceivedMidiLog& EmulatedKeyboard::received() noexcept                      { return core->log; }
+EmulatedObjectMemory& EmulatedKeyboard::objects() noexcept                  { return core->objects; }
 
 void EmulatedKeyboard::setIdentity (Identity identity)
 {

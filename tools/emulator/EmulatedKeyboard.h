@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
 
+#include "tools/emulator/EmulatedObjectMemory.h"
 #include "tools/emulator/ReceivedMidiLog.h"
 #include "tools/emulator/VirtualMidiDevices.h"
 
@@ -19,7 +20,8 @@ public:
     struct Identity
     {
         uint8_t familyLow = 0x46, familyHigh = 0x00, memberLow = 0x01, memberHigh = 0x00;
-        bool answers = true;
+        bool answers = true;          // false: the keyboard stays silent
+        bool echoesRequest = false;   // the request comes back first, as through a thru path
     };
 
     explicit EmulatedKeyboard (VirtualMidiDevices& devices, const juce::String& portName = defaultPortName);
@@ -39,6 +41,8 @@ public:
     void sendBytes (const std::vector<uint8_t>& bytes);
 
     ReceivedMidiLog& received() noexcept;
+    // Object messages: program part writes, store-with-name, object information requests.
+    EmulatedObjectMemory& objects() noexcept;
 
 private:
     struct Core;

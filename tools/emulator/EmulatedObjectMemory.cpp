@@ -93,8 +93,9 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::take (const std::vector<
 
 std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerInfoRequest (const std::vector<uint8_t>& m)
 {
-    const int typeCode = fourteenBitsLowFirst (m, 7);
-    const int id = fourteenBitsLowFirst (m, 9);
+    // F0 07 46 01 dev 5A 20 00 type type id id F7
+    const int typeCode = fourteenBitsLowFirst (m, 8);
+    const int id = fourteenBitsLowFirst (m, 10);
 
     const std::lock_guard<std::mutex> sl (lock);
     Decoded d;
