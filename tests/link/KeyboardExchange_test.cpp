@@ -328,3 +328,46 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
     testsupport::pumpFor (50);
     EXPECT_EQ (c.getChannelProgramId (0), 5);
 }
+
+//======================================================================================================
+TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
+{
+    c.playingMode = 2;
+    EXPECT_FALSE (c.sendChannelSelect (4)) << "multi mode sends no channel select";
+    c.playingMode = 1;
+    EXPECT_TRUE (c.sendChannelSelect (3));
+    EXPECT_TRUE (c.sendNoteOn (1, 60, 200));                // velocity with bit 7 set goes as 127
+    EXPECT_FALSE (c.sendNoteOff (16, 128));
+    EXPECT_FALSE (c.sendNoteOn (17, 60, 100));
+    EXPECT_TRUE (c.sendNoteOff (16, 60));
+    EXPECT_TRUE (c.sendPitchBend (0, 0x2345, true));        // channel 0 goes as the first
+    EXPECT_TRUE (c.sendAddressedCommand (0, 3, 1));
+
+    // An edit whose value comes from the program image: the bit is set in the channel's edit first.
+    auto& edit = c.rv8.getProgramEdit (2);
+    edit.setImageByte (61, 6);
+    ASSERT_EQ (edit.getImageByte (61), 6);
+    EXPECT_TRUE (c.sendAddressedEdit (1, 1, 2, 0, 1, 0, 2, 1));
+    EXPECT_EQ (edit.getImageByte (61), 7);
+
+    ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 2; }, 2000));
+    const auto all = keyboard.received().all();
+    ASSERT_GE (all.size(), 4u);
+    EXPECT_EQ (all[0].bytes, (Bytes { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x40, 0x03, 0xF7 }));
+    EXPECT_EQ (all[1].bytes, (Bytes { 0x90, 0x3C, 0x7F }));
+    EXPECT_EQ (all[2].bytes, (Bytes { 0x8F, 0x3C, 0x00 }));
+    EXPECT_EQ (all[3].bytes, (Bytes { 0xE0, 0x45, 0x46 }));
+
+    const auto sequences = keyboard.received().addressSequences();
+    ASSERT_EQ (sequences.size(), 2u);
+    EXPECT_EQ (Bytes (all[4].bytes), (Bytes { 0xB0, 0x6E, 0x01 }));
+    EXPECT_EQ ((std::vector<int> { sequences[0].channel, sequences[0].a1, sequences[0].a2, sequences[0].a3, sequences[0].a4, sequences[0].a5, sequences[0].value }),
+               (std::vector<int> { 0, 1, 0, 0, 0, 3, 1 }));
+    EXPECT_EQ ((std::vector<int> { sequences[1].channel, sequences[1].a1, sequences[1].a5, sequences[1].value }),
+               (std::vector<int> { 2, 1, 2, 7 }));
+
+    // The bend went to the host as well.
+    const juce::ScopedLock sl (c.getLock());
+    ASSERT_EQ (c.hostMidiQueue.getNumEvents(), 1);
+    EXPECT_TRUE ((*c.hostMidiQueue.begin()).getMessage().isPitchWheel());
+}

@@ -9,7 +9,8 @@
 
 // A stand-in for the keyboard on a pair of virtual ports: one input and one output of the same name
 // in the virtual device lists. It gathers what the plug-in sends into whole messages (system-exclusive
-// pieces included), records each, and answers the universal identity request as the served model.
+// pieces included), records each, answers the universal identity request (as the served model unless
+// told otherwise) and takes the object messages through its object memory, which answers them.
 // Tests make it send whatever a keyboard would send.
 class EmulatedKeyboard
 {

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "PngFile.h"
+#include "VstTestHost.h"
+#include "X11Session.h"
+#include "link/DataFolder.h"
+#include "link/PortFile.h"
+
+#include <cstdlib>
+
+namespace
+{
+    // The rightmost column of the footer's status box with white text in it, -1 for none.
+    int footerTextRight (const std::vector<unsigned char>& rgb, int width)
+    {
+        int right = -1;
+        for (int y = 706 + 3; y < 706 + 17; ++y)
+            for (int x = 16 + 10; x < 16 + 510; ++x)
+            {
+                const auto* p = &rgb[(size_t) (y * width + x) * 3];
+                if (p[0] > 160 && p[1] > 160 && p[2] > 160)
+                    right = std::max (right, x);
+            }
+        return right;
+    }
+}
+
+// The built plug-in in our VST 2 host, with the emulated keyboard on its saved ports: opening the
+// editor sends the identity request, and the keyboard's reply puts "ZENTROVA TZ5: ON-LINE" in the
+// footer (a line that reaches well past where "OFF-LINE" ends).
+TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
+{
+    X11Session x11;
+    if (! x11.open())
+        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+
+    setenv ("OMBREL_EMULATED_KEYBOARD", "1", 1);
+    const juce::String port ("TZ5 Emulated Keyboard");
+    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
+
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open (48000.0, 512);
+    host.resume();
+    ASSERT_TRUE (host.openEditor (x11));
+
+    std::vector<unsigned char> rgb;
+    int right = -1;
+    for (int i = 0; i < 40 && right < 110; ++i)
+    {
+        host.idleFor (50);
+        if (x11.capture (host.editorParent(), 1028, 730, rgb))
+            right = footerTextRight (rgb, 1028);
+    }
+    EXPECT_GT (right, 110) << "the model's line, not OFF-LINE";
+    if (! rgb.empty())
+        writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_online.png", 1028, 730, rgb);
+
+    // Audio passes as before.
+    std::vector<float> in (512, 0.5f), outL, outR;
+    host.process (in, in, outL, outR);
+    EXPECT_EQ (outL, in);
+
+    host.closeEditor();
+    host.suspend();
+    host.unload();
+    unsetenv ("OMBREL_EMULATED_KEYBOARD");
+}
