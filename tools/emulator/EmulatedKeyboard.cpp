@@ -16,12 +16,26 @@ struct EmulatedKeyboard::Core
         }
         for (auto& bytes : whole)
         {
+            writeTranscript (bytes, delivered.stampMs);
             auto message = ReceivedMidi::decode (std::move (bytes), delivered.deliveredMs);
             const bool answer = message.kind == ReceivedMidi::Kind::identityRequest;
             log.add (std::move (message));
             if (answer)
                 answerIdentity();
         }
+    }
+
+    // With OMBREL_EMULATOR_TRANSCRIPT naming a file, every whole message received is appended to it as
+    // one line "<stamp ms> <hex bytes>" (the time the plug-in asked for it to leave), so a host process
+    // that loads the plug-in can see what the keyboard got.
+    void writeTranscript (const std::vector<uint8_t>& bytes, double stampMs)
+    {
+        static const juce::String path = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            return;
+        const std::lock_guard<std::mutex> sl (transcriptLock);
+        juce::File (path).appendText (juce::String (stampMs, 3) + " "
+                                      + juce::String::toHexString (bytes.data(), (int) bytes.size()) + "\n");
     }
 
     // A system-exclusive message may arrive in pieces; real-time bytes may come between them.
@@ -71,7 +85,7 @@ struct EmulatedKeyboard::Core
     juce::String inputId, outputId;
     ReceivedMidiLog log;
 
-    std::mutex lock;
+    std::mutex lock, transcriptLock;
     std::vector<uint8_t> sysex;
     Identity identity;
 };
