@@ -1,5 +1,11 @@
 #include <benchmark/benchmark.h>
+#include "link/DataFolder.h"
+#include "link/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/PluginMidiDevices.h"
+#include "tools/emulator/EmulatedKeyboard.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -59,3 +65,57 @@ static void BM_ConstructAndDestroyProcessor (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ConstructAndDestroyProcessor)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+    // A host transport that plays at 120 bpm and advances with each block.
+    struct PlayingHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            info.setPpqPosition (ppq);
+            info.setTimeSignature (TimeSignature {});
+            return info;
+        }
+        double ppq = 0.0;
+    };
+}
+
+// processBlock with the keyboard's output open, clock on and a playing transport, and 64 host MIDI
+// events per block forwarded to the keyboard; compare with BM_BareStereoCopy of the same run.
+static void BM_ProcessBlockWithClockAnd64Events (benchmark::State& state)
+{
+    setenv (PluginMidiDevices::emulatorVariable, "1", 1);
+    PluginMidiDevices::get();
+    const juce::String port (EmulatedKeyboard::defaultPortName);
+    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
+
+    OmbrelAudioProcessor processor;
+    auto& controller = processor.getController();
+    controller.clockOn = true;
+    controller.thruHostToPort = true;
+    PlayingHead head;
+    processor.setPlayHead (&head);
+    processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        fillAudio (audio);
+        midi.clear();
+        for (int i = 0; i < 64; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i, (juce::uint8) 90), i * 8);
+        processor.processBlock (audio, midi);
+        head.ppq += blockSize / 24000.0;
+        benchmark::DoNotOptimize (audio.getReadPointer (0));
+        controller.drainMidiEvents();
+    }
+    state.counters["output open"] = controller.getPorts().isOutputOpen() ? 1 : 0;
+    processor.setPlayHead (nullptr);
+}
+BENCHMARK (BM_ProcessBlockWithClockAnd64Events);

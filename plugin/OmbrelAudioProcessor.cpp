@@ -110,6 +110,7 @@ void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
 void OmbrelAudioProcessor::releaseResources()
 {
+    clockGenerator.clockEnabled = controller.clockOn.load() ? 1 : 0;
     controller.clearNoteState();
 }
 
@@ -122,12 +123,33 @@ void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         updateRateCode (r);
     controller.blockSize = n;
 
+    runClock (n);
     handleHostMidi (midi, n, r);
 
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, n);
 
     readTransport();
+}
+
+void OmbrelAudioProcessor::runClock (int numSamples)
+{
+    const juce::ScopedLock sl (midiOutLock);
+    auto& ports = controller.getPorts();
+    if (! ports.isOutputOpen())
+        return;
+
+    // The transport is the previous block's: the host reports it with the block it belongs to.
+    const double rate = controller.sampleRate.load();
+    clockGenerator.processBlock (lastPosInfo, clockBuffer, numSamples, rate);
+    if (clockBuffer.isEmpty())
+        return;
+
+    const bool clockOn = controller.clockOn.load();
+    clockGenerator.clockEnabled = clockOn ? 1 : 0;
+    if (clockOn)
+        ports.sendAtHiResTime (clockBuffer, controller.getOutputDelay (controller.rateIndex.load()), rate);
+    clockBuffer.clear();
 }
 
 void OmbrelAudioProcessor::readTransport()

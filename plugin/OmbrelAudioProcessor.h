@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "link/HostTransport.h"
+#include "link/MidiClockGenerator.h"
 #include "link/MidiCntrState.h"
 
 // The object the host creates for each plug-in instance. It owns the controller and through it
@@ -88,6 +89,7 @@ public:
 
 private:
     void readTransport();
+    void runClock (int numSamples);
     void moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples);
 
     HostTransport lastPosInfo;
@@ -100,6 +102,7 @@ private:
     std::vector<uint8_t> gestureOpen;
     std::vector<int> openGestures;
 
+    MidiClockGenerator clockGenerator;
     juce::MidiBuffer clockBuffer;
     juce::CriticalSection midiOutLock;
 

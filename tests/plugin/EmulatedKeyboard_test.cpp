@@ -86,3 +86,49 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
         got.push_back (m.bytes);
     EXPECT_EQ (got, (std::vector<std::vector<uint8_t>> { { 0x91, 60, 90 }, { 0xB1, 1, 64 }, { 0xC1, 5 } }));
 }
+
+TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBlock)
+{
+    OmbrelAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    auto& controller = processor.getController();
+    controller.thruPortToHost = true;
+
+    std::atomic<int> arrived { 0 };
+    controller.setIncomingMidiTap ([&] (const juce::MidiMessage&) { ++arrived; });
+
+    using M = juce::MidiMessage;
+    const std::vector<M> sent {
+        M::noteOn (1, 60, (juce::uint8) 90), M::noteOn (1, 60, (juce::uint8) 0), M::noteOff (1, 61, (juce::uint8) 0),
+        M::programChange (3, 7), M::controllerEvent (1, 0, 1), M::controllerEvent (1, 1, 64),
+        M::controllerEvent (1, 32, 2), M::controllerEvent (1, 7, 100), M::controllerEvent (1, 123, 0),
+        M::pitchWheel (1, 9000), M::channelPressureChange (1, 20), M::midiClock(),
+    };
+    for (const auto& m : sent)
+        keyboard->send (m);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return arrived.load() == (int) sent.size(); }));
+    controller.setIncomingMidiTap (nullptr);
+
+    juce::AudioBuffer<float> audio (2, 256);
+    audio.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+
+    std::vector<std::vector<uint8_t>> toHost;
+    for (const auto m : midi)
+        toHost.emplace_back (m.data, m.data + m.numBytes);
+    EXPECT_EQ (toHost, (std::vector<std::vector<uint8_t>> {
+        { 0x90, 60, 90 }, { 0x90, 60, 0 }, { 0x80, 61, 0 }, { 0xC2, 7 }, { 0xB0, 0, 1 }, { 0xB0, 1, 64 }, { 0xB0, 32, 2 } }));
+
+    // Paused after a mode switch, nothing of the keyboard's gets through.
+    controller.pauseInput (60000);
+    keyboard->send (M::noteOn (1, 62, (juce::uint8) 90));
+    controller.setIncomingMidiTap ([&] (const juce::MidiMessage&) { ++arrived; });
+    testsupport::pumpFor (100);
+    midi.clear();
+    processor.processBlock (audio, midi);
+    EXPECT_TRUE (midi.isEmpty());
+    controller.setIncomingMidiTap (nullptr);
+    controller.timerCallback();
+}

@@ -16,6 +16,7 @@ struct EmulatedKeyboard::Core
         }
         for (auto& bytes : whole)
         {
+            writeTranscript (bytes, delivered.stampMs);
             // Object messages are decoded and answered by the object memory; the log keeps them all.
             const auto answers = objects.take (bytes);
             auto message = ReceivedMidi::decode (std::move (bytes), delivered.deliveredMs);
@@ -26,6 +27,19 @@ struct EmulatedKeyboard::Core
             for (const auto& reply : answers)
                 sendBytes (reply);
         }
+    }
+
+    // With OMBREL_EMULATOR_TRANSCRIPT naming a file, every whole message received is appended to it as
+    // one line "<stamp ms> <hex bytes>" (the time the plug-in asked for it to leave), so a host process
+    // that loads the plug-in can see what the keyboard got.
+    void writeTranscript (const std::vector<uint8_t>& bytes, double stampMs)
+    {
+        static const juce::String path = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            return;
+        const std::lock_guard<std::mutex> sl (transcriptLock);
+        juce::File (path).appendText (juce::String (stampMs, 3) + " "
+                                      + juce::String::toHexString (bytes.data(), (int) bytes.size()) + "\n");
     }
 
     // A system-exclusive message may arrive in pieces; real-time bytes may come between them.
@@ -79,7 +93,7 @@ struct EmulatedKeyboard::Core
     ReceivedMidiLog log;
     EmulatedObjectMemory objects;
 
-    std::mutex lock;
+    std::mutex lock, transcriptLock;
     std::vector<uint8_t> sysex;
     Identity identity;
 };

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include "VstTestHost.h"
+#include "link/DataFolder.h"
+#include "link/PortFile.h"
+#include "link/SettingsFile.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+
+// The built plug-in in our host with the emulated keyboard in place of hardware. The plug-in must be
+// loaded with the emulated keyboard enabled and a transcript file named (OMBREL_EMULATED_KEYBOARD,
+// OMBREL_EMULATOR_TRANSCRIPT): CTest runs this suite on its own that way.
+namespace
+{
+    struct Line { double ms; std::vector<uint8_t> bytes; };
+
+    std::vector<Line> readTranscript (const juce::File& f)
+    {
+        std::vector<Line> lines;
+        juce::StringArray text;
+        f.readLines (text);
+        for (const auto& l : text)
+        {
+            if (l.isEmpty())
+                continue;
+            Line line;
+            line.ms = l.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+            juce::MemoryBlock bytes;
+            bytes.loadFromHexString (l.fromFirstOccurrenceOf (" ", false, false));
+            line.bytes.assign ((const uint8_t*) bytes.getData(), (const uint8_t*) bytes.getData() + bytes.getSize());
+            lines.push_back (line);
+        }
+        return lines;
+    }
+}
+
+class HostWithKeyboard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
+        if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
+            GTEST_SKIP() << "runs only with the emulated keyboard enabled";
+        transcript = juce::File (transcriptPath);
+        transcript.deleteFile();
+
+        auto settings = SettingsFile::makeDefaultSettings();
+        settings.set (43, "1");   // MIDI clock to the keyboard
+        SettingsFile::writeSettingsText (SettingsFile::joinSettingsText (settings), DataFolder::settingsFile());
+        const juce::String port ("TZ5 Emulated Keyboard");
+        DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
+
+        ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+        host.open (48000.0, 480);
+        host.resume();
+    }
+
+    // Waits until the transcript holds a line that satisfies the condition.
+    bool waitForLine (const std::function<bool (const Line&)>& condition, int timeoutMs = 3000)
+    {
+        return testsupport::pumpUntil ([&]
+        {
+            for (const auto& l : readTranscript (transcript))
+                if (condition (l))
+                    return true;
+            return false;
+        }, timeoutMs);
+    }
+
+    testsupport::TempHome home;
+    juce::File transcript;
+    VstTestHost host;
+};
+
+TEST_F (HostWithKeyboard, HostAutomationReachesTheKeyboard)
+{
+    // Controller 7 of channel 3, a plain controller to the keyboard.
+    host.setParameter (519, 100.0f / 127.0f);
+    EXPECT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0xB2, 7, 100 }; }));
+}
+
+TEST_F (HostWithKeyboard, SelectingAnArrangementReportsItsValuesToTheHostInGestures)
+{
+    host.takeAutomation();
+    host.setProgram (1);
+
+    // The plug-in reports from its own message thread: begin the gesture, then the automated value.
+    std::vector<VstTestHost::AutomationRecord> records;
+    ASSERT_TRUE (testsupport::pumpUntil ([&]
+    {
+        for (auto& r : host.takeAutomation())
+            records.push_back (r);
+        return std::any_of (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == 2305; });
+    }));
+    const auto begin = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterBeginEdit && r.index == 2305; });
+    const auto automate = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == 2305; });
+    ASSERT_NE (begin, records.end());
+    EXPECT_LT (begin - records.begin(), automate - records.begin());
+    for (const auto& r : records)
+        EXPECT_NE (r.opcode, audioMasterEndEdit) << "gestures stay open while the plug-in lives";
+
+    // With "program change with automation" on (the default), the 16 channels' program selects go out.
+    EXPECT_TRUE (testsupport::pumpUntil ([&]
+    {
+        int selects = 0;
+        for (const auto& l : readTranscript (transcript))
+            selects += (l.bytes.size() > 5 && l.bytes[0] == 0xF0) ? 1 : 0;
+        return selects >= 16;
+    }));
+
+    host.close();
+    bool ended = false;
+    for (auto& r : host.takeAutomation())
+        ended = ended || (r.opcode == audioMasterEndEdit && r.index == 2305);
+    EXPECT_TRUE (ended) << "closing ends the open gestures";
+}
+
+TEST_F (HostWithKeyboard, PlayingTransportDrivesTheKeyboardsClockAndStoppingSendsStop)
+{
+    // Blocks of 10 ms paced against the clock as a host's audio callback is, on absolute deadlines.
+    std::vector<float> in (480, 0.0f), outL, outR;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    int blocksRun = 0;
+    auto runBlocks = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            host.process (in, in, outL, outR);
+            ++blocksRun;
+            const auto deadline = start + 10.0 * blocksRun;
+            while (juce::Time::getMillisecondCounterHiRes() < deadline)
+                juce::Thread::sleep (1);
+        }
+    };
+
+    host.transport.tempo = 120.0;          // 1000 samples, about 20.8 ms, per clock
+    runBlocks (4);                         // stopped: stop and song position once
+    host.transport.playing = true;
+    runBlocks (100);                       // one second of playing
+    host.transport.playing = false;
+    runBlocks (4);
+    host.suspend();
+
+    // Everything has left once the transcript holds the second stop and its song position.
+    ASSERT_TRUE (testsupport::pumpUntil ([&]
+    {
+        int stops = 0;
+        const auto lines = readTranscript (transcript);
+        for (const auto& l : lines)
+            stops += l.bytes == std::vector<uint8_t> { 0xFC } ? 1 : 0;
+        return stops == 2 && lines.back().bytes.size() == 3 && lines.back().bytes[0] == 0xF2;
+    }, 5000));
+    host.close();
+
+    const auto lines = readTranscript (transcript);
+    std::vector<double> clockTimes;
+    int continues = 0, stops = 0;
+    for (const auto& l : lines)
+    {
+        if (l.bytes == std::vector<uint8_t> { 0xF8 })  clockTimes.push_back (l.ms);
+        if (l.bytes == std::vector<uint8_t> { 0xFB })  ++continues;
+        if (l.bytes == std::vector<uint8_t> { 0xFC })  ++stops;
+    }
+    EXPECT_EQ (continues, 1);
+    EXPECT_EQ (stops, 2);   // the first stopped block, then the stop after playing
+    // One second at 120 bpm: 48 clocks (one every 1000 samples of 48000).
+    ASSERT_GE (clockTimes.size(), 47u);
+    ASSERT_LE (clockTimes.size(), 49u);
+
+    // The stamps are the times the plug-in asked for; over the second they are spaced as the tempo
+    // gives (20.83 ms), whatever the scheduling of single blocks.
+    for (size_t i = 1; i < clockTimes.size(); ++i)
+        EXPECT_GE (clockTimes[i], clockTimes[i - 1]);
+    const double meanSpacing = (clockTimes.back() - clockTimes.front()) / (double) (clockTimes.size() - 1);
+    EXPECT_NEAR (meanSpacing, 1000.0 / 48.0, 1.5);
+}
