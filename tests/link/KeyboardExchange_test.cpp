@@ -22,6 +22,14 @@ namespace
         return { p, p + b.getSize() };
     }
 
+    // A master reply for part number 3 (the channels' program records), as the keyboard sends it.
+    Bytes masterReport (const Bytes& records, int a4 = 1)
+    {
+        auto report = toBytes (ObjectMessage::toWire (ObjectMessage::buildObjectWriteFrame (0, 3, a4, juce::MemoryBlock (records.data(), records.size()))));
+        report[5] = 0x04;   // command 4: master part
+        return report;
+    }
+
     struct KeyboardExchange : ::testing::Test
     {
         testsupport::TempHome home;
@@ -212,9 +220,7 @@ TEST_F (KeyboardExchange, WhileATransferIsRoutedOnlyStatusRepliesReachTheRecord)
     // An unsolicited master report, then the status reply the engine waits for.
     Bytes records (128, 0);
     records[3] = 9;   // channel 1: program 9
-    auto report = toBytes (ObjectMessage::toWire (ObjectMessage::buildObjectWriteFrame (0, 3, 1, juce::MemoryBlock (records.data(), records.size()))));
-    report[5] = 0x04;   // command 4: master part
-    keyboard.sendBytes (report);
+    keyboard.sendBytes (masterReport (records));
     ASSERT_TRUE (c.requestObject (2, 12));
 
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return record.getPendingReplyCount() >= 1; }));
@@ -301,8 +307,7 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
     records[8 * 4 + 2] = 0x01; records[8 * 4 + 3] = 0x2C;   // channel 5: program 300
     records[8 * 6 + 2] = 0x20; records[8 * 6 + 3] = 0x00;   // channel 7: 8192, no program
 
-    auto report = toBytes (ObjectMessage::toWire (ObjectMessage::buildObjectWriteFrame (0, 3, 1, juce::MemoryBlock (records.data(), records.size()))));
-    report[5] = 0x04;
+    const auto report = masterReport (records);
     keyboard.received().clear();
     keyboard.sendBytes (report);
 
@@ -322,9 +327,7 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
 
     // A report of a part other than 3, or one that is not a reply (a4 0), refreshes nothing.
     records[3] = 77;
-    auto notAReply = toBytes (ObjectMessage::toWire (ObjectMessage::buildObjectWriteFrame (0, 3, 0, juce::MemoryBlock (records.data(), records.size()))));
-    notAReply[5] = 0x04;
-    keyboard.sendBytes (notAReply);
+    keyboard.sendBytes (masterReport (records, 0));
     testsupport::pumpFor (50);
     EXPECT_EQ (c.getChannelProgramId (0), 5);
 }
