@@ -5,6 +5,7 @@
 #include "link/DataFolder.h"
 #include "link/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
+#include "link/SysexAssembler.h"
 #include "plugin/PluginMidiDevices.h"
 #include "support/TestSupport.h"
 #include "tools/emulator/EmulatedKeyboard.h"
@@ -131,4 +132,48 @@ TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBloc
     EXPECT_TRUE (midi.isEmpty());
     controller.setIncomingMidiTap (nullptr);
     controller.timerCallback();
+}
+
+TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)
+{
+    OmbrelAudioProcessor processor;
+    auto& controller = processor.getController();
+    std::atomic<int> arrived { 0 };
+    controller.setIncomingMidiTap ([&] (const juce::MidiMessage&) { ++arrived; });
+
+    const auto reply = EmulatedKeyboard::identityReply ({});
+    const std::vector<uint8_t> head (reply.begin(), reply.begin() + 7), tail (reply.begin() + 7, reply.end());
+    auto connectedEvents = [&]
+    {
+        int n = 0;
+        for (auto e : controller.drainMidiEvents())
+            n += MidiEventCode::kindOf (e) == MidiEventCode::KIND_CONNECTED ? 1 : 0;
+        return n;
+    };
+    auto deliver = [&] (const std::vector<std::vector<uint8_t>>& pieces)
+    {
+        arrived = 0;
+        for (const auto& p : pieces)
+            keyboard->sendBytes (p);
+        return testsupport::pumpUntil ([&] { return arrived.load() == (int) pieces.size(); });
+    };
+    controller.drainMidiEvents();
+
+    struct Case { const char* what; std::vector<std::vector<uint8_t>> pieces; int connected; };
+    std::vector<uint8_t> huge { 0xF0 };
+    huge.insert (huge.end(), SysexAssembler::maxMessageBytes, 0x11);
+    const Case cases[] = {
+        { "in two pieces",           { head, tail },                  1 },
+        { "a clock byte between",    { head, { 0xF8 }, tail },        1 },
+        { "aftertouch between",      { head, { 0xD0, 0x10 }, tail },  0 },
+        { "an unfinished one first", { head, reply },                 1 },
+        { "oversized",               { huge, tail },                  0 },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (deliver (c.pieces)) << c.what;
+        EXPECT_EQ (connectedEvents(), c.connected) << c.what;
+    }
+    EXPECT_EQ (controller.getModelName(), "ZENTROVA TZ5");
+    controller.setIncomingMidiTap (nullptr);
 }
