@@ -374,3 +374,44 @@ TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
     ASSERT_EQ (c.hostMidiQueue.getNumEvents(), 1);
     EXPECT_TRUE ((*c.hostMidiQueue.begin()).getMessage().isPitchWheel());
 }
+
+//======================================================================================================
+TEST_F (KeyboardExchange, ProgramEditAndMultiPartsFromTheKeyboardLandInTheModel)
+{
+    // A reply of one part (a4 = 1) as the keyboard sends it: command, a1 (channel or zone owner), a2 (part).
+    auto part = [] (uint8_t command, int a1, int a2, const Bytes& data, int a3 = 0)
+    {
+        auto wire = toBytes (ObjectMessage::toWire (ObjectMessage::buildObjectWriteFrame (a1, a2, 1, juce::MemoryBlock (data.data(), data.size()))));
+        wire[5] = command;
+        wire[10] = (uint8_t) a3;
+        return wire;
+    };
+    Bytes block (40);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = (uint8_t) (i * 7 + 3);
+
+    // Part 6 of channel 3's program edit.
+    keyboard.sendBytes (part (2, 3, 6, block));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.rv8.getProgramEdit (3).getPart6Block() == block; }));
+
+    // Channel 16 and above, and a layer part of the wrong size, change nothing.
+    const auto before = c.rv8.getProgramEdit (3).getProgramImage();
+    Bytes other (block.rbegin(), block.rend());
+    keyboard.sendBytes (part (2, 16, 6, other));
+    keyboard.sendBytes (part (2, 3, 1, other));
+    keyboard.sendBytes (part (2, 3, 6, block));   // a marker that the two before it have been handled
+    testsupport::pumpFor (150);
+    EXPECT_EQ (c.rv8.getProgramEdit (3).getProgramImage(), before);
+    EXPECT_EQ (c.rv8.getProgramEdit (3).getPart6Block(), block);
+
+    // Zone 0 of the current multi.
+    Bytes zone (64, 0);
+    zone[0] = 0x12; zone[1] = 0x34;
+    keyboard.sendBytes (part (11, 0, 2, zone, 0));
+    ASSERT_TRUE (testsupport::pumpUntil ([&]
+    {
+        const auto data = c.rv8.getCurrentMulti().getZoneData (0);
+        return data.size() == zone.size() && data[0] == 0x12 && data[1] == 0x34;
+    }));
+    EXPECT_EQ (c.rv8.getCurrentMulti().getZoneData (0), zone);
+}
