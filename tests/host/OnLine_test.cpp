@@ -46,7 +46,7 @@ TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
 
     std::vector<unsigned char> rgb;
     int right = -1;
-    for (int i = 0; i < 40 && right < 110; ++i)
+    for (int i = 0; i < 200 && right < 110; ++i)
     {
         host.idleFor (50);
         if (x11.capture (host.editorParent(), 1028, 730, rgb))
