@@ -30,11 +30,13 @@ namespace
 // footer (a line that reaches well past where "OFF-LINE" ends).
 TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
 {
+    // The plug-in picks its devices once per process: CTest runs this with the emulated keyboard
+    // enabled from the start.
+    if (juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
+        GTEST_SKIP() << "runs only with the emulated keyboard enabled";
     X11Session x11;
     if (! x11.open())
         GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
-
-    setenv ("OMBREL_EMULATED_KEYBOARD", "1", 1);
     const juce::String port ("TZ5 Emulated Keyboard");
     DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
 
@@ -64,5 +66,4 @@ TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
     host.closeEditor();
     host.suspend();
     host.unload();
-    unsetenv ("OMBREL_EMULATED_KEYBOARD");
 }

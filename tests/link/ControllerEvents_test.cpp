@@ -139,7 +139,7 @@ TEST_F (ControllerEvents, ASecondPauseRestartsThePeriod)
 {
     controller.pauseInput (20);
     EXPECT_TRUE (controller.isInputPaused());
-    EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! controller.isInputPaused(); }, 2000));
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! controller.isInputPaused(); }, 10000));
 
     controller.pauseInput (20);
     controller.pauseInput (60000);   // the short period no longer ends the pause

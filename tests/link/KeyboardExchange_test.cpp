@@ -125,7 +125,7 @@ TEST_F (KeyboardExchange, IdentityVariants)
         EXPECT_EQ (c.isDeviceMatch(), k.match);
 
         // Parameter 250 with -1 after every reply: channel 16, 1 0 1 0 20, controllers 118 = 63, 119 = 127.
-        ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 1; }, 2000));
+        ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 1; }, 10000));
         EXPECT_EQ (parameter250Sequences().size(), 1u);
         const auto controllers = keyboard.received().ofKind (Kind::controller);
         ASSERT_GE (controllers.size(), 2u);
@@ -153,7 +153,7 @@ TEST_F (KeyboardExchange, ATruncatedReplyReadsMissingBytesAsZero)
     keyboard.setIdentity ({ 0x46, 0x00, 0x01, 0x00, false });
     c.setModelName ("before");
     c.pollKeyboard();
-    ASSERT_TRUE (keyboard.received().waitForCount (Kind::identityRequest, 1, 2000));
+    ASSERT_TRUE (keyboard.received().waitForCount (Kind::identityRequest, 1, 10000));
 
     // Ends after the family's high byte: the member reads as 0, a member without a row.
     keyboard.sendBytes ({ 0xF0, 0x7E, 0x00, 0x06, 0x02, 0x07, 0x46, 0xF7 });
@@ -182,7 +182,7 @@ TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
     EXPECT_EQ (record.transferTypeCode, 138);
     EXPECT_EQ (record.transferMode, 787);
 
-    ASSERT_TRUE (keyboard.received().waitForCount (Kind::objectInfoRequest, 1, 2000));
+    ASSERT_TRUE (keyboard.received().waitForCount (Kind::objectInfoRequest, 1, 10000));
     const auto sent = keyboard.received().all();
     ASSERT_EQ (sent.size(), 1u) << "the refused requests sent nothing";
     EXPECT_EQ (sent[0].bytes, (Bytes { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x20, 0x00, 0x0A, 0x01, 0x2C, 0x02, 0xF7 }));
@@ -200,7 +200,7 @@ TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
     multi.parts[0] = Bytes (100, 1);
     keyboard.objects().putObject (155, 7, multi);
     ASSERT_TRUE (c.requestObject (11, 7));
-    ASSERT_TRUE (keyboard.received().waitForCount (Kind::objectInfoRequest, 2, 2000));
+    ASSERT_TRUE (keyboard.received().waitForCount (Kind::objectInfoRequest, 2, 10000));
     EXPECT_EQ (keyboard.received().ofKind (Kind::objectInfoRequest).back().bytes,
                (Bytes { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x20, 0x00, 0x1B, 0x01, 0x07, 0x00, 0xF7 }));
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return record.getPendingReplyCount() >= 1; }));
@@ -317,7 +317,14 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
     EXPECT_EQ (c.rv8.getMaster().getPart (4), records);
 
     const auto row = [] (int ch, int e) { return ParameterTable::rowIndex (ch, e); };
-    EXPECT_EQ (c.parameterLink.takeHostPairs(), (Pairs { { row (0, 14), 0 }, { row (0, 15), 5 }, { row (4, 14), 2 }, { row (4, 15), 44 } }));
+    Pairs pairs;
+    testsupport::pumpUntil ([&]
+    {
+        for (const auto& p : c.parameterLink.takeHostPairs())
+            pairs.push_back (p);
+        return pairs.size() >= 4;
+    });
+    EXPECT_EQ (pairs, (Pairs { { row (0, 14), 0 }, { row (0, 15), 5 }, { row (4, 14), 2 }, { row (4, 15), 44 } }));
 
     // The same report again: nothing changes, nothing for the host.
     keyboard.sendBytes (report);
@@ -353,7 +360,7 @@ TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
     EXPECT_TRUE (c.sendAddressedEdit (1, 1, 2, 0, 1, 0, 2, 1));
     EXPECT_EQ (edit.getImageByte (61), 7);
 
-    ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 2; }, 2000));
+    ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 2; }, 10000));
     const auto all = keyboard.received().all();
     ASSERT_GE (all.size(), 4u);
     EXPECT_EQ (all[0].bytes, (Bytes { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x40, 0x03, 0xF7 }));

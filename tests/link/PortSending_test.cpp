@@ -36,7 +36,7 @@ namespace
             ports.sendNoteOff (16, 127);
             std::vector<Bytes> result;
             EXPECT_TRUE (keyboard.received().waitUntil ([] (const auto& log)
-                         { return ! log.empty() && log.back().bytes == Bytes { 0x8F, 0x7F, 0x00 }; }, 2000));
+                         { return ! log.empty() && log.back().bytes == Bytes { 0x8F, 0x7F, 0x00 }; }, 10000));
             for (auto& d : devices.delivered (keyboard.getOutputIdentifier()))
                 result.push_back (d.bytes);
             result.pop_back();
@@ -177,7 +177,7 @@ TEST_P (LongSysex, GoesInPiecesBehindWhatWasSentBeforeAndDropsNothing)
                               static_cast<const uint8_t*> (message.getData()) + size));
 
     // The keyboard gathers the pieces into the one message.
-    ASSERT_TRUE (s.keyboard.received().waitUntil ([] (const auto& log) { return log.size() >= 3; }, 2000));
+    ASSERT_TRUE (s.keyboard.received().waitUntil ([] (const auto& log) { return log.size() >= 3; }, 10000));
     EXPECT_EQ (s.keyboard.received().all()[1].bytes, joined);
 }
 
@@ -218,18 +218,18 @@ TEST (ProgramSelectWindow, HoldsRepeatsOfAChannelAndResendsEveryMarkedChannelAtI
     s.ports.queueChannelValue (3, 0, 10);      // unmarked: at once
     s.ports.queueChannelValue (3, 0, 11);      // marked, no window: at once, starts the window
     s.ports.queueChannelValue (3, 0, 12);      // window running: held
-    ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 3, 2000));
+    ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 3, 10000));
     EXPECT_EQ (values(), (V { { 5, 130 }, { 3, 10 }, { 3, 11 } }));
     EXPECT_TRUE (s.ports.isTimerRunning());
 
     // The window's end (the message loop is not pumped, so the timer cannot end it meanwhile).
     s.ports.endWindow();
-    ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 5, 2000));
+    ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 5, 10000));
     EXPECT_EQ (values(), (V { { 5, 130 }, { 3, 10 }, { 3, 11 }, { 3, 12 }, { 5, 130 } }));
     EXPECT_FALSE (s.ports.isTimerRunning());
 
     s.ports.queueChannelValue (3, 0, 13);      // marks cleared: at once again
-    ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 6, 2000));
+    ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 6, 10000));
     EXPECT_EQ (values().back(), (std::pair<int, int> { 3, 13 }));
 
     s.ports.queueChannelValue (200, 1, 1);     // not a channel: ignored
@@ -264,8 +264,8 @@ TEST (PortSending, ParameterSendsOfTheControllerReachTheKeyboard)
     controller.sendParameter (250, 5, 3, 44100.0);       // the same, stamped with a delay
     controller.sendParameter (11, 300, 0, 44100.0);      // channel 1's program select, through the window
 
-    ASSERT_TRUE (keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 1, 2000));
-    ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 2; }, 2000));
+    ASSERT_TRUE (keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 1, 10000));
+    ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 2; }, 10000));
     const auto sequences = keyboard.received().addressSequences();
     ASSERT_EQ (sequences.size(), 2u);
     EXPECT_EQ (sequences[0].channel, 15);

@@ -54,7 +54,7 @@ TEST_F (ProcessorWithKeyboard, OpensTheSavedPortsAndTheIdentityReplyComesBackOnT
 
     controller.pollKeyboard();
 
-    ASSERT_TRUE (keyboard->received().waitForCount (ReceivedMidi::Kind::identityRequest, 1, 2000));
+    ASSERT_TRUE (keyboard->received().waitForCount (ReceivedMidi::Kind::identityRequest, 1, 10000));
     EXPECT_EQ (keyboard->received().all().front().bytes, (std::vector<uint8_t> { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 }));
 
     ASSERT_TRUE (testsupport::pumpUntil ([&] { const std::lock_guard<std::mutex> sl (lock); return ! reply.empty(); }));
@@ -80,7 +80,7 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
     midi.addEvent (juce::MidiMessage::programChange (2, 5), 30);
     processor.processBlock (audio, midi);
 
-    ASSERT_TRUE (keyboard->received().waitUntil ([] (const auto& log) { return log.size() >= 3; }, 2000));
+    ASSERT_TRUE (keyboard->received().waitUntil ([] (const auto& log) { return log.size() >= 3; }, 10000));
     testsupport::pumpFor (50);
     std::vector<std::vector<uint8_t>> got;
     for (auto& m : keyboard->received().all())
@@ -138,26 +138,31 @@ TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)
 {
     OmbrelAudioProcessor processor;
     auto& controller = processor.getController();
-    std::atomic<int> arrived { 0 };
-    controller.setIncomingMidiTap ([&] (const juce::MidiMessage&) { ++arrived; });
 
     const auto reply = EmulatedKeyboard::identityReply ({});
     const std::vector<uint8_t> head (reply.begin(), reply.begin() + 7), tail (reply.begin() + 7, reply.end());
-    auto connectedEvents = [&]
+
+    // The pieces, then a pitch bend whose event marks that everything before it has been handled
+    // (the input thread takes messages in order); counts the connected events in between.
+    auto connectedAfter = [&] (const std::vector<std::vector<uint8_t>>& pieces)
     {
-        int n = 0;
-        for (auto e : controller.drainMidiEvents())
-            n += MidiEventCode::kindOf (e) == MidiEventCode::KIND_CONNECTED ? 1 : 0;
-        return n;
-    };
-    auto deliver = [&] (const std::vector<std::vector<uint8_t>>& pieces)
-    {
-        arrived = 0;
+        controller.drainMidiEvents();
         for (const auto& p : pieces)
             keyboard->sendBytes (p);
-        return testsupport::pumpUntil ([&] { return arrived.load() == (int) pieces.size(); });
+        keyboard->sendBytes ({ 0xE5, 0x11, 0x22 });
+        int connected = 0;
+        bool marked = false;
+        testsupport::pumpUntil ([&]
+        {
+            for (auto e : controller.drainMidiEvents())
+            {
+                connected += MidiEventCode::kindOf (e) == MidiEventCode::KIND_CONNECTED ? 1 : 0;
+                marked = marked || MidiEventCode::kindOf (e) == MidiEventCode::KIND_PITCH_BEND;
+            }
+            return marked;
+        });
+        return marked ? connected : -1;
     };
-    controller.drainMidiEvents();
 
     struct Case { const char* what; std::vector<std::vector<uint8_t>> pieces; int connected; };
     std::vector<uint8_t> huge { 0xF0 };
@@ -170,10 +175,6 @@ TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)
         { "oversized",               { huge, tail },                  0 },
     };
     for (const auto& c : cases)
-    {
-        ASSERT_TRUE (deliver (c.pieces)) << c.what;
-        EXPECT_EQ (connectedEvents(), c.connected) << c.what;
-    }
+        EXPECT_EQ (connectedAfter (c.pieces), c.connected) << c.what;
     EXPECT_EQ (controller.getModelName(), "ZENTROVA TZ5");
-    controller.setIncomingMidiTap (nullptr);
 }

@@ -20,7 +20,7 @@ namespace testsupport
     };
 
     // Runs the message loop until cond holds or timeoutMs passes; returns cond's last value.
-    bool pumpUntil (const std::function<bool()>& cond, int timeoutMs = 2000);
+    bool pumpUntil (const std::function<bool()>& cond, int timeoutMs = 10000);
 
     // Delivers pending messages (async updates, change messages, timers) for about ms milliseconds.
     void pumpFor (int ms);

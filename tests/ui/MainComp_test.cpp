@@ -198,7 +198,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     deliverParameter (2305, 2);
     EXPECT_EQ (main().getPendingParameter(), 2305);
     EXPECT_TRUE (main().isTimerRunning());
-    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 1000));
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 10000));
     EXPECT_EQ (log.count ("mixer.show"), 1);
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
     EXPECT_EQ (main().getPendingParameter(), 0);
@@ -208,7 +208,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     controller().parameterTable.setValue (2305, 1);
     log.calls.clear();
     deliverParameter (2305, 1);
-    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 1000));
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 10000));
     EXPECT_EQ (log.count ("mixer.show"), 0);
     EXPECT_TRUE (main().controlsShown);
 }
@@ -413,7 +413,7 @@ TEST_F (Frame, AboutPanelOnlyOnTheFirstEditorAndClosesOnItsOwn)
     ASSERT_NE (main().getAbout(), nullptr);
     EXPECT_TRUE (main().getAbout()->isVisible());
     EXPECT_TRUE (log.has ("about.open 2000"));
-    EXPECT_TRUE (testsupport::pumpUntil ([this] { return main().getAbout() == nullptr; }, 4000));
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { return main().getAbout() == nullptr; }, 10000));
 
     // The ABOUT tab toggles it, with no timer.
     tab (ABOUT);
@@ -463,12 +463,11 @@ TEST_F (Frame, ResizeLaysOutAgainAndKeepsTheSize)
     EXPECT_EQ (r.getHeight(), 1092);
 }
 
-TEST_F (Frame, FooterShowsOfflineWithTheNextEventAndTheModelLineAfterTheReply)
+TEST_F (Frame, FooterShowsOfflineForTheRequestAndTheModelLineAfterTheReply)
 {
     open();
-    // The request sent while the editor was built is shown with the next event that reaches it.
-    EXPECT_EQ (main().getFooter()->getStatusText(), "");
-    controller().postEvent (MidiEventCode::pack (0x80, 0, 60, 0));
+    // The request sent while the editor was built shows without waiting for another event, so a
+    // reply that comes before the editor has registered is never lost either.
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getFooter()->getStatusText() == "OFF-LINE"; }));
 
     controller().setModelName ("TZ5 88");

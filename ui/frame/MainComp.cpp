@@ -46,6 +46,10 @@ MainComp::MainComp (OmbrelAudioProcessor& p, EditorPages pagesToUse)
 
     // Last, once every child exists: events posted before now stay queued until the next post.
     controller().addStateListener (this);
+
+    // Events posted before the registration (the keyboard's reply can beat it) would otherwise wait
+    // for the next post: drain once now, so a new editor always shows the current state.
+    triggerAsyncUpdate();
 }
 
 MainComp::~MainComp()
