@@ -19,6 +19,8 @@ MidiCntrState::~MidiCntrState()
 {
     stopTimer();
 
+    closeInput();
+
     // 1: the settings, every entry (87 after a normal start-up).
     SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
     LifecycleTrace::note ("shutdown: settings");
@@ -31,6 +33,17 @@ MidiCntrState::~MidiCntrState()
     ports.reset();
     LifecycleTrace::note ("shutdown: ports");
     LifecycleTrace::note ("shutdown: done");
+}
+
+void MidiCntrState::closeInput()
+{
+    // The input closes before anything is saved, so nothing from the keyboard changes the state
+    // while it is written.
+    if (ports != nullptr && ports->getInputIndex() >= 0)
+    {
+        ports->closeDevice (true, ports->getInputIndex());
+        LifecycleTrace::note ("shutdown: input closed");
+    }
 }
 
 void MidiCntrState::runStartup()

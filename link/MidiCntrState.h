@@ -72,6 +72,9 @@ public:
 
     void clearNoteState();
 
+    // Stops the keyboard's input; the first step of shutting down.
+    void closeInput();
+
     juce::String getModelName() const;
     void setModelName (const juce::String& name);
     bool isDeviceMatch() const noexcept            { return deviceMatch.load(); }

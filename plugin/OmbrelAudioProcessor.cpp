@@ -44,6 +44,7 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
     for (int index : opened)
         endParameterChangeGesture (index);
 
+    controller.closeInput();
     StateFiles::writeStateFilesAtShutdown (*this);
     LifecycleTrace::note ("shutdown: state files");
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "link/DataFolder.h"
+#include "link/LifecycleTrace.h"
 #include "link/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/SysexAssembler.h"
@@ -177,4 +178,23 @@ TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)
     for (const auto& c : cases)
         EXPECT_EQ (connectedAfter (c.pieces), c.connected) << c.what;
     EXPECT_EQ (controller.getModelName(), "ZENTROVA TZ5");
+}
+
+TEST_F (ProcessorWithKeyboard, ShutdownClosesTheInputBeforeAnythingIsSaved)
+{
+    juce::StringArray steps;
+    juce::CriticalSection stepsLock;
+    LifecycleTrace::setSink ([&] (const juce::String& s) { const juce::ScopedLock sl (stepsLock); steps.add (s); });
+    {
+        OmbrelAudioProcessor processor;
+        ASSERT_TRUE (processor.getController().getPorts().isInputOpen());
+        EXPECT_GT (steps.indexOf ("startup: ports"), steps.indexOf ("startup: link flags"));
+    }
+    LifecycleTrace::setSink (nullptr);
+    const char* order[] = { "shutdown: input closed", "shutdown: state files", "shutdown: settings",
+                            "shutdown: bank files", "shutdown: ports" };
+    for (size_t i = 0; i < std::size (order); ++i)
+        ASSERT_GE (steps.indexOf (order[i]), 0) << order[i];
+    for (size_t i = 1; i < std::size (order); ++i)
+        EXPECT_GT (steps.indexOf (order[i]), steps.indexOf (order[i - 1])) << order[i];
 }

@@ -203,7 +203,12 @@ TEST (ProcessorLifecycle, StartupAndShutdownRunInOrder)
         EXPECT_EQ (steps[steps.size() - 1], "startup: ports");
     }
     LifecycleTrace::setSink (nullptr);
-    EXPECT_GT (steps.indexOf ("shutdown: done"), steps.indexOf ("shutdown: state files"));
+    // With no input open there is nothing to close first; the files, then the ports.
+    const char* order[] = { "shutdown: state files", "shutdown: settings", "shutdown: bank files",
+                            "shutdown: ports", "shutdown: done" };
+    for (size_t i = 1; i < std::size (order); ++i)
+        EXPECT_GT (steps.indexOf (order[i]), steps.indexOf (order[i - 1])) << order[i];
+    EXPECT_GE (steps.indexOf ("shutdown: state files"), 0);
 }
 
 TEST_F (Processor, KeyboardThruWhileTheAudioThreadDrains)
