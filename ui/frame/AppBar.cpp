@@ -20,9 +20,9 @@ AppBar::AppBar (MidiCntrState& c) : controller (c)
     menuButton->setBounds (0, 14, 36, 36);
     menuButton->addChangeListener (this);
 
-    for (const auto& spec : tabSpecs)
+    for (const auto& entry : tabSpecs)
     {
-        auto tab = std::make_unique<StsBut> (spec.caption, spec.id, true, 12.0f, 20);
+        auto tab = std::make_unique<StsBut> (entry.caption, entry.id, true, 12.0f, 20);
         addChildComponent (*tab);
         tabs.push_back (std::move (tab));
     }
