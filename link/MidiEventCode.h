@@ -28,10 +28,6 @@ namespace MidiEventCode
     }
 
     constexpr uint32_t kindOf (uint32_t code) noexcept     { return code >> 24; }
-    constexpr uint32_t channelOf (uint32_t code) noexcept  { return (code >> 16) & 0xFFu; }
-    constexpr uint32_t data1Of (uint32_t code) noexcept    { return (code >> 8) & 0xFFu; }
-    constexpr uint32_t data2Of (uint32_t code) noexcept    { return code & 0xFFu; }
-    constexpr uint32_t bendOf (uint32_t code) noexcept     { return code & 0x3FFFu; }
 }
 
 namespace ParameterEvent
@@ -51,7 +47,6 @@ namespace ParameterEvent
 
     constexpr int kindOf (uint64_t e) noexcept            { return (int) (e >> 48); }
     constexpr int indexOf (uint64_t e) noexcept           { return (int) ((e >> 32) & 0xFFFFu); }
-    constexpr int typeAndChannelOf (uint64_t e) noexcept  { return (int) ((e >> 16) & 0xFFFFu); }
 
     // Values -32766..32769 pass unchanged: 0..32769 read as is, 32770 and up wrap negative.
     constexpr int valueOf (uint64_t e) noexcept
