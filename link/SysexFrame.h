@@ -3,12 +3,15 @@
 #include <juce_core/juce_core.h>
 #include <cstdint>
 
+#include "model/ObjectMessage.h"
+
 // The frame of every system-exclusive message between the plug-in and the keyboard, except the
 // universal identity request and its reply: F0 07 46 01 <device byte> <payload, bytes below 80> F7.
 namespace SysexFrame
 {
     constexpr uint8_t start = 0xF0, end = 0xF7;
-    constexpr uint8_t manufacturer = 0x07, family = 0x46, member = 0x01;
+    constexpr uint8_t manufacturer = ObjectMessage::manufacturerId, family = ObjectMessage::familyCode,
+                      member = ObjectMessage::memberCode;
     constexpr int headerSize = 5;   // F0 07 46 01 dev
 
     inline juce::MemoryBlock wrap (const void* payload, size_t payloadSize, uint8_t deviceByte)
@@ -27,10 +30,17 @@ namespace SysexFrame
         return wrap (payload.getData(), payload.getSize(), deviceByte);
     }
 
+    // True when the bytes begin F0 07 46 01, the whole header checked (another maker's message may
+    // share single bytes of it).
+    inline bool hasHeader (const uint8_t* bytes, size_t size) noexcept
+    {
+        return bytes != nullptr && size >= 4 && bytes[0] == start && bytes[1] == manufacturer
+            && bytes[2] == family && bytes[3] == member;
+    }
+
     // True for a whole framed message (header, any payload, F7).
     inline bool isFramed (const uint8_t* bytes, size_t size) noexcept
     {
-        return size >= (size_t) headerSize + 1 && bytes[0] == start && bytes[1] == manufacturer
-            && bytes[2] == family && bytes[3] == member && bytes[size - 1] == end;
+        return size >= (size_t) headerSize + 1 && hasHeader (bytes, size) && bytes[size - 1] == end;
     }
 }

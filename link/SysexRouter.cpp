@@ -1,5 +1,6 @@
 #include "link/SysexRouter.h"
 #include "link/KeyboardIdentity.h"
+#include "link/SysexFrame.h"
 
 SysexRouter::Route SysexRouter::route (const uint8_t* m, size_t n, bool transferRouting) noexcept
 {
@@ -9,8 +10,7 @@ SysexRouter::Route SysexRouter::route (const uint8_t* m, size_t n, bool transfer
     if (KeyboardIdentity::isIdentityReply (m, n))
         return Route::identityReply;
 
-    // Our frame: F0 07 46 01, the whole header checked (a message of another maker may share byte 2).
-    if (n < 4 || m[0] != 0xF0 || m[1] != 0x07 || m[2] != 0x46 || m[3] != 0x01)
+    if (! SysexFrame::hasHeader (m, n))
         return Route::drop;
 
     const bool isStatus = n > 5 && (m[5] == commandStatus || m[5] == commandTransferStatus);

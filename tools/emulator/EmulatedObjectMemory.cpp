@@ -1,15 +1,15 @@
 #include "tools/emulator/EmulatedObjectMemory.h"
+#include "link/SysexFrame.h"
 #include "model/ObjectMessage.h"
 
 namespace
 {
-    constexpr size_t headerSize = 5;    // F0 07 46 01 dev
+    constexpr size_t headerSize = SysexFrame::headerSize;   // F0 07 46 01 dev
     constexpr uint8_t storeWithName = 0x11;
 
     bool isFramed (const std::vector<uint8_t>& m)
     {
-        return m.size() >= headerSize + 2 && m[0] == 0xF0 && m[1] == 0x07 && m[2] == 0x46 && m[3] == 0x01
-            && m.back() == 0xF7;
+        return m.size() >= headerSize + 2 && SysexFrame::isFramed (m.data(), m.size());
     }
 
     int fourteenBitsLowFirst (const std::vector<uint8_t>& m, size_t at)
