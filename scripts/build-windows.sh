@@ -41,10 +41,9 @@ private_apt_update()
         sed -n 's/^[[:space:]]*deb[[:space:]]\(.*debian.*\)/deb-src \1/p' "$f" >> "$apt_dir/sources/ombrel.list"
     done
     if [ ! -s "$list" ] && [ ! -s "$apt_dir/sources/ombrel.list" ]; then
-        local codename
-        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-            "$codename" "$codename" > "$list"
+        echo "no Debian archive in the system's apt configuration (/etc/apt/sources.list, /etc/apt/sources.list.d):" >&2
+        echo "add the archive this machine installs from, then run this script again" >&2
+        exit 1
     fi
     # A source archive that cannot be read only narrows the choice; fetch_source tells what is missing.
     apt-get "${apt_opts[@]}" -qq update || echo "some source archives could not be read" >&2

@@ -13,21 +13,30 @@ packages=(
     fonts-liberation xvfb xauth libxtst6
 )
 # OMBREL_WINDOWS=1: the Windows cross-build (scripts/build-windows.sh): mingw-w64, its zlib, wine to
-# run the Windows test host, and what unpacks Debian source packages (libpng, libjpeg are built from them).
+# run the Windows test host headless, and what unpacks Debian source packages (libpng, libjpeg are
+# built from them). These come without their recommended packages: wine's recommends pull in hundreds
+# of desktop, sound and font packages that a headless test host never loads.
+lean=()
 if [ "${OMBREL_WINDOWS:-0}" = 1 ]; then
-    packages+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
-               dpkg-dev xz-utils debian-archive-keyring)
+    lean+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64
+           dpkg-dev xz-utils)
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+missing_of()
+{
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_lean < <(missing_of "${lean[@]}")
 
-if [ ${#missing[@]} -gt 0 ]; then
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_lean[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -qq
-    $sudo apt-get install -y -qq "${missing[@]}"
+    [ ${#missing[@]} -eq 0 ] || $sudo apt-get install -y -qq "${missing[@]}"
+    [ ${#missing_lean[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${missing_lean[@]}"
 fi
