@@ -53,7 +53,7 @@ public:
     // area (part 4), the assignment block (part 5), the common block with the name (part 0). A
     // program the bank does not hold sends nothing and returns false.
     bool writeObjectToKeyboard (int id, int channel);
-    // Part 4 alone, from program 0 of the program bank (an empty area when there is none).
+    // Program part 4 alone, from program 0 of the program bank (an empty area when there is none).
     bool sendEditObject (int channel);
     // Files the keyboard's edit under id with the name: command 2 programs (a1 the channel), 11 multis.
     bool sendObjectRename (int command, int id, int a1, const juce::String& name);

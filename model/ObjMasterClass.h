@@ -8,7 +8,7 @@
 #include "model/ByteView.h"
 
 // The keyboard's global settings as the four master parts it sends, stored as received.
-// Parts arrive on the MIDI input thread while other threads read: a short lock guards the blocks.
+// The parts arrive on the MIDI input thread while other threads read: a short lock guards the blocks.
 class ObjMasterClass : public juce::Component,
                        public juce::ChangeBroadcaster
 {
@@ -25,12 +25,12 @@ public:
     void setPart3 (ByteView block)  { setPart (3, block); }
     void setPart4 (ByteView block)  { setPart (4, block); }
 
-    // The MasterPart (1 to 4) that a received part number (0 to 3) replaces; 0 for any other number.
+    // The master part (1 to 4) that a received part number (0 to 3) replaces; 0 for any other number.
     static int partForMessagePart (int messagePart) noexcept;
 
-    // Program number of MIDI channel index c (0 to 15): bytes 8c + 2 and 8c + 3 of MasterPart 4.
+    // Program number of MIDI channel index c (0 to 15): bytes 8c + 2 and 8c + 3 of master part 4.
     int getChannelProgram (int channelIndex) const;
-    // Bytes 23-24 of MasterPart 3 in hundredths, whole units.
+    // Bytes 23-24 of master part 3 in hundredths, whole units.
     int getHundredthsValue() const;
 
     std::vector<uint8_t> getPart (int n) const;

@@ -12,7 +12,7 @@
 
 // The current multi: the loaded image decoded into its 462-byte common part and 16 zones.
 //
-// Parts from the keyboard are stored on the MIDI input thread while the editor and host threads
+// The parts from the keyboard are stored on the MIDI input thread while the editor and host threads
 // read; one short lock guards the image, the sub-objects and the zone offsets together and readers
 // get copies. Queries never change the image: the final-list conversion runs once, when loading.
 class ObjMultiClass : public juce::Component,

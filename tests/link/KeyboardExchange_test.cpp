@@ -397,7 +397,7 @@ TEST_F (KeyboardExchange, ProgramEditAndMultiPartsFromTheKeyboardLandInTheModel)
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = (uint8_t) (i * 7 + 3);
 
-    // Part 6 of channel 3's program edit.
+    // Program part 6 of channel 3's program edit.
     keyboard.sendBytes (part (2, 3, 6, block));
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.rv8.getProgramEdit (3).getPart6Block() == block; }));
 

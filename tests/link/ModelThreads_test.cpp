@@ -25,13 +25,13 @@ TEST (ModelThreads, DispatchWritesWhileReadersRead)
     ObjectMessageDispatch dispatch (ptrs, multi, master,
                                     [&] (const uint8_t* m, size_t n) { record.storeStatusReply (m, n); });
 
-    const auto multiA = modelimages::multi (zoneSpecs (4));
+    const auto multiA = modelimages::multi (zoneShapes (4));
     multi.loadMulti (multiA.image);
     multi.setCommonBlock (Bytes (394, 1));
 
     // Two fillings of every part; a reader must always see one of them whole.
     const Bytes partA (300, 0x11), partB (300, 0x22);
-    const auto zoneA = zone (zoneSpecs (2)[0]), zoneB = zone (zoneSpecs (2)[1]);
+    const auto zoneA = zone (zoneShapes (2)[0]), zoneB = zone (zoneShapes (2)[1]);
     std::vector<Bytes> messages;
     for (int round = 0; round < 2; ++round)
     {

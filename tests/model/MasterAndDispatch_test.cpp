@@ -55,7 +55,7 @@ protected:
             ptrs[i] = &edits[i];
         dispatch = std::make_unique<ObjectMessageDispatch> (ptrs, multi, master,
             [this] (const uint8_t* m, size_t n) { statusReplies.emplace_back (m, m + n); });
-        multi.loadMulti (modelimages::multi (zoneSpecs (2)).image);
+        multi.loadMulti (modelimages::multi (zoneShapes (2)).image);
     }
 
     std::array<ObjProgramEditClass, 16> edits;
@@ -93,13 +93,13 @@ TEST_F (Dispatch, ProgramEditPartsByChannelAndSize)
     EXPECT_EQ (edits[5].getPart6Block(), part6);
     EXPECT_EQ (edits[5].getChangeCode(), 36);
 
-    // Part 4 of any size from 13 bytes on; the header and F7 alone (12 bytes) is too short.
+    // Program part 4 of any size from 13 bytes on; the header and F7 alone (12 bytes) is too short.
     dispatch->handleObjectMessage (reply (2, 3, 4, 0, { 0xF7 }));
     EXPECT_EQ (edits[3].getChangeCode(), 0);
     dispatch->handleObjectMessage (reply (2, 3, 4, 0, { 0x00, 0xF7 }));
     EXPECT_EQ (edits[3].getChangeCode(), 33);
 
-    // Part 2 only at 118 bytes.
+    // Program part 2 only at 118 bytes.
     dispatch->handleObjectMessage (reply (2, 4, 2, 0, Bytes (106, 0)));
     EXPECT_EQ (edits[4].getChangeCode(), 0);
     dispatch->handleObjectMessage (reply (2, 4, 2, 0, Bytes (107, 0)));
@@ -122,7 +122,7 @@ TEST_F (Dispatch, ProgramEditPartsByChannelAndSize)
 
 TEST_F (Dispatch, MultiPartsBySize)
 {
-    // Part 0: 20 name bytes as they are, then the packed 45-byte block.
+    // Multi part 0: 20 name bytes as they are, then the packed 45-byte block.
     Bytes name (20, 'Q');
     Bytes block (45);
     for (size_t i = 0; i < block.size(); ++i)
@@ -145,7 +145,7 @@ TEST_F (Dispatch, MultiPartsBySize)
     dispatch->handleObjectMessage (longer);
     EXPECT_EQ (multi.getCommonBlock()[0], 'Q');
 
-    // Part 1: the 394-byte common block at 463 bytes.
+    // Multi part 1: the 394-byte common block at 463 bytes.
     Bytes commonBlock (394);
     for (size_t i = 0; i < commonBlock.size(); ++i)
         commonBlock[i] = (uint8_t) (i * 5);
@@ -156,8 +156,8 @@ TEST_F (Dispatch, MultiPartsBySize)
     EXPECT_EQ (Bytes (stored.begin() + 68, stored.end()), commonBlock);
     EXPECT_EQ (multi.getChangeCode(), 17);
 
-    // Part 2: a zone, any size, stored under a3.
-    const auto zone = modelimages::zone (zoneSpecs (3)[2]);
+    // Multi part 2: a zone, any size, stored under a3.
+    const auto zone = modelimages::zone (zoneShapes (3)[2]);
     dispatch->handleObjectMessage (reply (11, 0, 2, 1, pack7 (zone.bytes)));
     EXPECT_EQ (multi.getZoneData (1), zone.bytes);
     EXPECT_EQ (multi.getZonePositions (1).mainEnd, zone.mainEnd);

@@ -32,7 +32,7 @@ TEST (Multi, ZonesOfOneToSixteen)
     for (int count : { 1, 2, 4, 8, 16 })
     {
         SCOPED_TRACE ("zones " + std::to_string (count));
-        const auto built = multi (zoneSpecs (count));
+        const auto built = multi (zoneShapes (count));
         ObjMultiClass m;
         m.loadMulti (built.image);
         EXPECT_EQ (m.getZoneCount(), count);
@@ -52,12 +52,12 @@ TEST (Multi, ZonesOfOneToSixteen)
 
 TEST (Multi, FinalListConvertsOnceAndQueriesNeverChangeTheImage)
 {
-    auto specs = zoneSpecs (2);
-    specs[0].convertMarker = true;
-    specs[0].finalByte7 = 1;          // a second rotation would find 1 again
-    specs[1].convertMarker = true;
-    specs[1].finalCount = 2;          // the 12 bytes would run into the next zone: never rotated
-    const auto built = multi (specs);
+    auto shapes = zoneShapes (2);
+    shapes[0].convertMarker = true;
+    shapes[0].finalByte7 = 1;          // a second rotation would find 1 again
+    shapes[1].convertMarker = true;
+    shapes[1].finalCount = 2;          // the 12 bytes would run into the next zone: never rotated
+    const auto built = multi (shapes);
 
     ObjMultiClass m;
     m.loadMulti (built.image);
@@ -95,9 +95,9 @@ TEST (Multi, FinalListConvertsOnceAndQueriesNeverChangeTheImage)
 TEST (Multi, HostileCountsAndShortImages)
 {
     // A list count of 2^31 - 1 finishes at the end of the image; one with the top bit set is empty.
-    auto specs = zoneSpecs (2);
-    specs[0].n1Override = 0x7FFFFFFFu;
-    auto built = multi (specs);
+    auto shapes = zoneShapes (2);
+    shapes[0].n1Override = 0x7FFFFFFFu;
+    auto built = multi (shapes);
     ObjMultiClass m;
     m.loadMulti (built.image);
     EXPECT_EQ (m.getZoneStart (0), 462);
@@ -105,15 +105,15 @@ TEST (Multi, HostileCountsAndShortImages)
     EXPECT_EQ (m.getZoneSize (1), 0);
     EXPECT_EQ (m.getMultiParameter (7, 0, 99999990), 0);
 
-    specs[0].n1Override = 0x80000000u;
-    specs[0].list1.clear();
-    built = multi (specs);
+    shapes[0].n1Override = 0x80000000u;
+    shapes[0].list1.clear();
+    built = multi (shapes);
     m.loadMulti (built.image);
     expectZoneMatches (m, built, 0);
     expectZoneMatches (m, built, 1);
 
     // A zone count of 255 walks at most 16 zones.
-    built = multi (zoneSpecs (17), 255);
+    built = multi (zoneShapes (17), 255);
     m.loadMulti (built.image);
     EXPECT_EQ (m.getZoneCount(), 16);
     expectZoneMatches (m, built, 15);
@@ -142,7 +142,7 @@ TEST (Multi, HostileCountsAndShortImages)
 
 TEST (Multi, ReceivedPartsGoToTheSubObjects)
 {
-    const auto built = multi (zoneSpecs (2));
+    const auto built = multi (zoneShapes (2));
     ObjMultiClass m;
     m.loadMulti (built.image);
 
@@ -196,11 +196,11 @@ TEST (Multi, ReceivedPartsGoToTheSubObjects)
 
 TEST (Multi, ParametersOverTheirSections)
 {
-    auto specs = zoneSpecs (2);
-    specs[0].program = 2512;
-    specs[0].list1 = { false, true, true };
-    specs[0].list2 = { true, false, true };
-    auto built = multi (specs);
+    auto shapes = zoneShapes (2);
+    shapes[0].program = 2512;
+    shapes[0].list1 = { false, true, true };
+    shapes[0].list2 = { true, false, true };
+    auto built = multi (shapes);
     auto& image = built.image;
     image[70] = 0;  image[86] = 9;           // code 3000: 0 whatever 86 holds
     image[71] = 5;  image[87] = 4;           // code 3001: 9
@@ -249,8 +249,8 @@ TEST (Multi, ParametersOverTheirSections)
             << "section " << c.section << " zone " << c.zone << " parameter " << c.parameter;
 
     // Program value 1000 in zone 0: 19 and 1 through section 4; a value of 19 at E + 19 gives 120.
-    specs[0].program = 1000;
-    built = multi (specs);
+    shapes[0].program = 1000;
+    built = multi (shapes);
     put16 (built.image, (size_t) (built.starts[0] + built.zones[0].mainEnd + 19), 19);
     m.loadMulti (built.image);
     EXPECT_EQ (m.getMultiParameter (470, 0, 18), 0);

@@ -91,7 +91,7 @@ namespace modelimages
 
     //==================================================================================================
     // One zone of a multi image.
-    struct ZoneSpec
+    struct ZoneShape
     {
         std::vector<bool> list1;          // true: full 53-byte record, false: 3-byte placeholder
         std::vector<bool> list2;          // true: full 157-byte record, false: 4-byte placeholder
@@ -113,7 +113,7 @@ namespace modelimages
         std::vector<int> list1Records, list2Records;
     };
 
-    inline ZoneLayout zone (const ZoneSpec& s)
+    inline ZoneLayout zone (const ZoneShape& s)
     {
         ZoneLayout z;
         auto& b = z.bytes;
@@ -218,11 +218,11 @@ namespace modelimages
         return c;
     }
 
-    inline MultiLayout multi (const std::vector<ZoneSpec>& specs, int zoneCountByte = -1)
+    inline MultiLayout multi (const std::vector<ZoneShape>& shapes, int zoneCountByte = -1)
     {
         MultiLayout m;
-        m.image = multiCommon (zoneCountByte < 0 ? (int) specs.size() : zoneCountByte);
-        for (const auto& s : specs)
+        m.image = multiCommon (zoneCountByte < 0 ? (int) shapes.size() : zoneCountByte);
+        for (const auto& s : shapes)
         {
             m.starts.push_back ((int) m.image.size());
             m.zones.push_back (zone (s));
@@ -232,12 +232,12 @@ namespace modelimages
         return m;
     }
 
-    inline std::vector<ZoneSpec> zoneSpecs (int count)
+    inline std::vector<ZoneShape> zoneShapes (int count)
     {
-        std::vector<ZoneSpec> specs;
+        std::vector<ZoneShape> shapes;
         for (int j = 0; j < count; ++j)
         {
-            ZoneSpec s;
+            ZoneShape s;
             s.seed = (uint8_t) (j + 1);
             s.list1 = std::vector<bool> ((size_t) (j % 3), true);
             if (j % 2 == 1) s.list1.push_back (false);
@@ -249,9 +249,9 @@ namespace modelimages
             s.mainLength = 700 + j;
             s.finalCount = 3 + j % 3;
             s.program = 1000 + 37 * j;
-            specs.push_back (s);
+            shapes.push_back (s);
         }
-        return specs;
+        return shapes;
     }
 
     //==================================================================================================

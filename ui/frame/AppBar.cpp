@@ -1,6 +1,6 @@
 #include "ui/frame/AppBar.h"
 
-const AppBar::TabSpec AppBar::tabSpecs[7] = {
+const AppBar::TabLayout AppBar::tabLayouts[7] = {
     { "PROGRAM",  301,  42, 12, 96, 33 },
     { "MULTI",    302, 143, 12, 96, 33 },
     { "MIDI",      77, 477, 12, 60, 33 },
@@ -20,7 +20,7 @@ AppBar::AppBar (MidiCntrState& c) : controller (c)
     menuButton->setBounds (0, 14, 36, 36);
     menuButton->addChangeListener (this);
 
-    for (const auto& entry : tabSpecs)
+    for (const auto& entry : tabLayouts)
     {
         auto tab = std::make_unique<StsBut> (entry.caption, entry.id, true, 12.0f, 20);
         addChildComponent (*tab);
@@ -36,7 +36,7 @@ AppBar::AppBar (MidiCntrState& c) : controller (c)
 
     for (size_t i = 0; i < tabs.size(); ++i)
     {
-        const auto& s = tabSpecs[i];
+        const auto& s = tabLayouts[i];
         tabs[i]->setButtonBounds (s.x, s.y, s.w, s.h);
     }
 

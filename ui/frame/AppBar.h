@@ -37,8 +37,8 @@ public:
     // Indexes of the tabs in the array, by role.
     int programTab = 0, multiTab = 1, midiTab = 2, keysTab = 3, mixerTab = 4, controlsTab = 5, aboutTab = 6;
 
-    struct TabSpec { const char* caption; int id; int x, y, w, h; };
-    static const TabSpec tabSpecs[7];
+    struct TabLayout { const char* caption; int id; int x, y, w, h; };
+    static const TabLayout tabLayouts[7];
 
 private:
     MidiCntrState& controller;
