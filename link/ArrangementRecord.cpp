@@ -1,8 +1,10 @@
 #include "link/ArrangementRecord.h"
+#include "model/ParameterTable.h"
 
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -12,18 +14,27 @@ namespace
     std::array<Field, ArrangementRecord::numFields> makeFields()
     {
         std::array<Field, ArrangementRecord::numFields> f {};
-        for (int n = 0; n < ArrangementRecord::numChannels; ++n)
-            f[(size_t) n] = { 24 + 2 * n, 2, 11 + 16 * n, 1, 8191 };   // channel n's program number
+        for (int n = 0; n < ArrangementRecord::numChannels; ++n)   // channel n's program number
+            f[(size_t) n] = { 24 + 2 * n, 2, ParameterTable::rowIndex (n, ParameterTable::rowProgram), 1, 8191 };
 
+        // Then the global entries from the current multi on, in table order.
+        constexpr Field globals[] = {
+            { 56, 2, 0, 1, 127 },    // current multi
+            { 58, 1, 0, 1, 2 },      // playing mode
+            { 59, 2, 0, 1, 2048 },   // AUX 1 override
+            { 61, 1, 0, 0, 1 },      // AUX 1 override on/off
+            { 62, 1, 0, 0, 255 },    // AUX 1 override mod
+            { 63, 2, 0, 1, 2048 },   // AUX 2 override
+            { 65, 1, 0, 0, 1 },      // AUX 2 override on/off
+            { 66, 1, 0, 0, 255 },    // AUX 2 override mod
+        };
+        static_assert (ArrangementRecord::numChannels + (int) std::size (globals) == ArrangementRecord::numFields);
         int i = ArrangementRecord::numChannels;
-        f[(size_t) i++] = { 56, 2, 2304, 1, 127 };    // current multi
-        f[(size_t) i++] = { 58, 1, 2305, 1, 2 };      // playing mode
-        f[(size_t) i++] = { 59, 2, 2306, 1, 2048 };   // AUX 1 override
-        f[(size_t) i++] = { 61, 1, 2307, 0, 1 };      // AUX 1 override on/off
-        f[(size_t) i++] = { 62, 1, 2308, 0, 255 };    // AUX 1 override mod
-        f[(size_t) i++] = { 63, 2, 2309, 1, 2048 };   // AUX 2 override
-        f[(size_t) i++] = { 65, 1, 2310, 0, 1 };      // AUX 2 override on/off
-        f[(size_t) i++] = { 66, 1, 2311, 0, 255 };    // AUX 2 override mod
+        for (auto g : globals)
+        {
+            g.parameterIndex = ParameterTable::firstGlobal + (i - ArrangementRecord::numChannels);
+            f[(size_t) i++] = g;
+        }
         return f;
     }
 
@@ -126,7 +137,7 @@ int ArrangementRecord::getStoredValue (const Field& f) const noexcept
 int ArrangementRecord::getValueInRange (const Field& f) const noexcept
 {
     const int v = getStoredValue (f);
-    if (f.parameterIndex == playingModeIndex)
+    if (f.parameterIndex == ParameterTable::playingMode)
         return (v == 1 || v == 2) ? v : 1;
     return std::clamp (v, f.minimum, f.maximum);
 }

@@ -32,8 +32,6 @@ public:
     static constexpr int numFields = numChannels + 8;
     static const std::array<Field, numFields>& fields();
 
-    static constexpr int playingModeIndex = 2305;
-
     ArrangementRecord() noexcept { bytes.fill (0); }
     explicit ArrangementRecord (const Bytes& b) noexcept : bytes (b) {}
 

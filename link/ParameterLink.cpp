@@ -215,11 +215,12 @@ void ParameterLink::setChannelProgram (int index, int programId, bool queueHalve
     if (programId < 1 || programId > 8191)
         return;
 
-    selectChannelObject (programId, owner.parameterTable.channel (index));
+    const int channel = owner.parameterTable.channel (index);
+    selectChannelObject (programId, channel);
     if (queueHalves)
     {
-        queueHostParameter (index + 3, programId / 128);
-        queueHostParameter (index + 4, programId % 128);
+        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
+        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
     }
     if (postEvent)
         owner.postParameterEvent (index, programId);

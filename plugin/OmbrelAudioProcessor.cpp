@@ -394,8 +394,8 @@ const juce::String OmbrelAudioProcessor::getParameterText (int index)
     const auto& table = controller.parameterTable;
     int value = table.value (index);
     // The low half of a channel's program shows the whole program number.
-    if (table.displayCode (index) == 2102)
-        value += 128 * table.value (index - 1);
+    if (table.sendKind (index) == ParameterSendKind::programLow)
+        value += 128 * table.value (ParameterTable::rowIndex (table.channel (index), ParameterTable::rowProgramHigh));
     return controller.getParameterValueText (index, value);
 }
 
@@ -422,9 +422,11 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
         if (! controller.programChangeWithAutomation.load())
             return;
         table.setValue (index, raw);
-        const int program = table.value (index - 1) * 128 + raw;
-        controller.sendParameterDelayed (index - 4, program);
-        controller.postParameterEvent (index - 4, program);
+        const int channel = table.channel (index);
+        const int program = table.value (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh)) * 128 + raw;
+        const int programIndex = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
+        controller.sendParameterDelayed (programIndex, program);
+        controller.postParameterEvent (programIndex, program);
         return;
     }
 
@@ -449,8 +451,8 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
         case ParameterSendKind::multiLow:
         {
             table.setValue (index, raw);
-            const int multi = kind == ParameterSendKind::multiHigh ? raw * 128 + table.value (index + 1)
-                                                                   : table.value (index - 1) * 128 + raw;
+            const int multi = kind == ParameterSendKind::multiHigh ? raw * 128 + table.value (ParameterTable::multiLow)
+                                                                   : table.value (ParameterTable::multiHigh) * 128 + raw;
             controller.sendParameterDelayed (ParameterTable::currentMulti, multi);
             controller.postParameterEvent (ParameterTable::currentMulti, multi);
             break;

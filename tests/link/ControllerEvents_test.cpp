@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "model/ParameterTable.h"
 #include "link/MidiCntrState.h"
 #include "support/TestSupport.h"
 
@@ -54,8 +55,8 @@ TEST_F (ControllerEvents, MidiEventCodesPackAsTheEditorReadsThem)
 
 TEST_F (ControllerEvents, ParameterEventsCarryIndexAndSignedValue)
 {
-    controller.postParameterEvent (2305, 2);
-    controller.postParameterEvent (2305, -1);
+    controller.postParameterEvent (ParameterTable::playingMode, 2);
+    controller.postParameterEvent (ParameterTable::playingMode, -1);
     controller.postParameterEvent (7, 32769);
     controller.postParameterEvent (7, 32770);
     controller.postParameterEvent (7, -32766);
@@ -70,7 +71,7 @@ TEST_F (ControllerEvents, ParameterEventsCarryIndexAndSignedValue)
         EXPECT_EQ (ParameterEvent::kindOf (events[i]), 1);
         EXPECT_EQ (ParameterEvent::valueOf (events[i]), expected[i]) << i;
     }
-    EXPECT_EQ (ParameterEvent::indexOf (events[0]), 2305);
+    EXPECT_EQ (ParameterEvent::indexOf (events[0]), ParameterTable::playingMode);
 }
 
 TEST_F (ControllerEvents, ListenersAreCalledNewestFirstAndAddedOnce)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "model/ParameterTable.h"
 #include "link/MidiCntrState.h"
 #include "link/ParameterMessages.h"
 #include "support/TestSupport.h"
@@ -85,8 +86,8 @@ TEST_F (ParameterLinkTest, SendKindsAsBytes)
         { "insert chain", 16 * 5, 300, sequence (5, { 1, 0, 5, 0, 1 }, 300) },
         { "aux 2 level",  16 * 15 + 7, 120, sequence (15, { 1, 0, 5, 0, 3 }, 120) },
         { "controller 7 ch 3", 519, 100, { 0xB2, 7, 100 } },
-        { "mode 1",     2305, 1, sequence (0, { 12, 0, 0, 0, 11 }, 1) },
-        { "mode 2",     2305, 2, sequence (0, { 12, 0, 0, 0, 11 }, 2) },
+        { "mode 1",     ParameterTable::playingMode, 1, sequence (0, { 12, 0, 0, 0, 11 }, 1) },
+        { "mode 2",     ParameterTable::playingMode, 2, sequence (0, { 12, 0, 0, 0, 11 }, 2) },
     };
     for (const auto& k : cases)
     {
@@ -110,27 +111,29 @@ TEST_F (ParameterLinkTest, EntriesThatNeverSend)
                 EXPECT_EQ (build (ParameterTable::rowIndex (ch, entry), value).route, ParameterSend::Route::nothing)
                     << "channel " << ch << " entry " << entry;
 
-    for (int index : { 2306, 2307, 2308, 2309, 2310, 2311, 2312, 2313, -1, 2314 })
+    // Every global entry after the playing mode, and indexes outside the table.
+    for (int index = ParameterTable::playingMode + 1; index <= ParameterTable::numEntries; ++index)
         EXPECT_EQ (build (index, 1).route, ParameterSend::Route::nothing) << index;
+    EXPECT_EQ (build (-1, 1).route, ParameterSend::Route::nothing);
 
     for (int mode : { 0, 3, -1 })
-        EXPECT_EQ (build (2305, mode).route, ParameterSend::Route::nothing) << mode;
+        EXPECT_EQ (build (ParameterTable::playingMode, mode).route, ParameterSend::Route::nothing) << mode;
 }
 
 TEST_F (ParameterLinkTest, ProgramSelectAndGlobalValueGoWhole)
 {
-    const auto program = build (ParameterTable::rowIndex (4, 11), 261, 25);
+    const auto program = build (ParameterTable::rowIndex (4, ParameterTable::rowProgram), 261, 25);
     EXPECT_EQ (program.route, ParameterSend::Route::channelValue);
     EXPECT_EQ (program.channel, 4);
     EXPECT_EQ (program.high, 2);
     EXPECT_EQ (program.low, 5);
 
-    const auto multi = build (2304, 138, 25);
+    const auto multi = build (ParameterTable::currentMulti, 138, 25);
     EXPECT_EQ (multi.route, ParameterSend::Route::sysexPayload);
     EXPECT_EQ (multi.bytes(), (Bytes { 0x11, 1, 10 }));
     EXPECT_EQ (multi.delayMs, 0);
 
-    EXPECT_EQ (build (2305, 1, 25).delayMs, 0);   // the mode goes at once
+    EXPECT_EQ (build (ParameterTable::playingMode, 1, 25).delayMs, 0);   // the mode goes at once
 }
 
 TEST_F (ParameterLinkTest, DelayedSendUsesTheDelayOfTheCurrentRate)
@@ -172,7 +175,7 @@ TEST_F (ParameterLinkTest, StartUpSelectsProgramOneEverywhere)
 {
     for (int ch = 0; ch < 16; ++ch)
     {
-        EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, 11)), 1);
+        EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, ParameterTable::rowProgram)), 1);
         EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, 14)), 0);
         EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, 15)), 1);
         EXPECT_EQ (c.currentObject[(size_t) ch].load(), 1);
@@ -183,7 +186,7 @@ TEST_F (ParameterLinkTest, StartUpSelectsProgramOneEverywhere)
 TEST_F (ParameterLinkTest, SelectingAProgramFillsItsHalves)
 {
     c.selectChannelObject (8191, 3);
-    EXPECT_EQ (table.value (ParameterTable::rowIndex (3, 11)), 8191);
+    EXPECT_EQ (table.value (ParameterTable::rowIndex (3, ParameterTable::rowProgram)), 8191);
     EXPECT_EQ (table.value (ParameterTable::rowIndex (3, 14)), 63);
     EXPECT_EQ (table.value (ParameterTable::rowIndex (3, 15)), 127);
 
@@ -248,7 +251,7 @@ TEST_F (ParameterLinkTest, ControllersFromTheKeyboard)
 
 TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
 {
-    const int index = ParameterTable::rowIndex (1, 11);
+    const int index = ParameterTable::rowIndex (1, ParameterTable::rowProgram);
     auto programChange = [this] (int bank, int program)
     {
         link.handleControllerMessage (juce::MidiMessage::controllerEvent (2, 32, bank));
@@ -258,7 +261,7 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
     // Option off: selected here, both halves for the host, one event.
     programChange (2, 5);
     EXPECT_EQ (table.value (index), 261);
-    EXPECT_EQ (link.takeHostPairs(), (Pairs { { index + 3, 2 }, { index + 4, 5 } }));
+    EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::rowIndex (1, ParameterTable::rowProgramHigh), 2 }, { ParameterTable::rowIndex (1, ParameterTable::rowProgramLow), 5 } }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { index, 261 } }));
 
     programChange (2, 5);   // the same again: nothing
@@ -275,7 +278,7 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
     c.programChangeWithAutomation = true;
     programChange (0, 9);
     EXPECT_EQ (table.value (index), 9);
-    EXPECT_EQ (link.takeHostPairs(), (Pairs { { index + 3, 0 }, { index + 4, 9 } }));
+    EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::rowIndex (1, ParameterTable::rowProgramHigh), 0 }, { ParameterTable::rowIndex (1, ParameterTable::rowProgramLow), 9 } }));
     EXPECT_TRUE (parameterEvents().empty());
     EXPECT_TRUE (sent.empty());
 }
@@ -288,13 +291,13 @@ TEST_F (ParameterLinkTest, ApplyingValues)
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { 519, 77 } }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 519, 77 } }));
 
-    c.applyParameterValue (2304, 300, false, false);
+    c.applyParameterValue (ParameterTable::currentMulti, 300, false, false);
     EXPECT_EQ (c.getCurrentMultiId(), 300);
     EXPECT_TRUE (link.takeHostPairs().empty());
 
     c.setCurrentNumber (300, true, true);
-    EXPECT_EQ (link.takeHostPairs(), (Pairs { { 2312, 2 }, { 2313, 44 } }));
-    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 2304, 300 } }));
+    EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::multiHigh, 2 }, { ParameterTable::multiLow, 44 } }));
+    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 300 } }));
 
     c.applyParameterValue (-5, 1, true, true);
     c.applyParameterValue (2314, 1, true, true);
@@ -309,8 +312,8 @@ TEST_F (ParameterLinkTest, NamesFromTheNameLists)
     EXPECT_EQ (c.getParameterName (255), "Program No. Ch.16");
     EXPECT_EQ (c.getParameterShortName (255), "Program No.");
     EXPECT_EQ (c.getParameterName (16 + 12), "Solo Ch.2");
-    EXPECT_EQ (c.getParameterName (2305), "Playing Mode");
-    EXPECT_EQ (c.getParameterName (2304), "RFU Multi");
+    EXPECT_EQ (c.getParameterName (ParameterTable::playingMode), "Playing Mode");
+    EXPECT_EQ (c.getParameterName (ParameterTable::currentMulti), "RFU Multi");
     EXPECT_TRUE (c.getParameterName (2314).startsWith ("N "));
     EXPECT_TRUE (c.getParameterName (-1).startsWith ("N "));
 }

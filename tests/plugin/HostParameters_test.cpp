@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "model/ParameterTable.h"
 #include "link/ParameterMessages.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "support/TestSupport.h"
@@ -125,8 +126,8 @@ TEST_F (HostParameters, SetParameterRounding)
         { 519, -0.01f,   0 },
         { 519,  1.01f, 127 },
         { 519,  1.0f,  127 },
-        { 2305, 0.75f,   2 },
-        { 2305, 0.25f,   1 },
+        { ParameterTable::playingMode, 0.75f,   2 },
+        { ParameterTable::playingMode, 0.25f,   1 },
         { 9,    0.5f,    0 },    // pan centre
         { 10,   0.0f,  -96 },
     };
@@ -198,21 +199,21 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
 
 TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
 {
-    table.setValue (2313, 10);
-    processor.setParameter (2312, norm (2312, 1));
+    table.setValue (ParameterTable::multiLow, 10);
+    processor.setParameter (ParameterTable::multiHigh, norm (ParameterTable::multiHigh, 1));
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].route, ParameterSend::Route::sysexPayload);
     EXPECT_EQ (sent[0].bytes(), (std::vector<uint8_t> { 0x11, 1, 10 }));
-    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 2304, 138 } }));
-    EXPECT_EQ (table.value (2304), 1);
+    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 138 } }));
+    EXPECT_EQ (table.value (ParameterTable::currentMulti), 1);
 
-    processor.setParameter (2313, norm (2313, 20));
+    processor.setParameter (ParameterTable::multiLow, norm (ParameterTable::multiLow, 20));
     ASSERT_EQ (sent.size(), 2u);
     EXPECT_EQ (sent[1].bytes(), (std::vector<uint8_t> { 0x11, 1, 20 }));
 
     // The highest multi, 8191, is reachable through the halves.
-    processor.setParameter (2312, 1.0f);
-    processor.setParameter (2313, 1.0f);
+    processor.setParameter (ParameterTable::multiHigh, 1.0f);
+    processor.setParameter (ParameterTable::multiLow, 1.0f);
     EXPECT_EQ (sent.back().bytes(), (std::vector<uint8_t> { 0x11, 63, 127 }));
 }
 
@@ -226,8 +227,8 @@ TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
     }
     processor.setParameter (11, norm (11, 500));   // the program number: stored only
     EXPECT_EQ (table.value (11), 500);
-    processor.setParameter (2304, norm (2304, 40));
-    EXPECT_EQ (table.value (2304), 40);
+    processor.setParameter (ParameterTable::currentMulti, norm (ParameterTable::currentMulti, 40));
+    EXPECT_EQ (table.value (ParameterTable::currentMulti), 40);
     EXPECT_TRUE (sent.empty());
     EXPECT_TRUE (parameterEvents().empty());
 
@@ -268,7 +269,7 @@ TEST_F (HostParameters, DeviceSideChangeReachesTheHostOnceAndNeverEchoes)
 TEST_F (HostParameters, ProgramPickedInTheEditorGoesThroughTheHost)
 {
     c.programChangeWithAutomation = true;
-    const int index = ParameterTable::rowIndex (2, 11);
+    const int index = ParameterTable::rowIndex (2, ParameterTable::rowProgram);
     processor.setParameterFromUi (index, 300);
     EXPECT_EQ (table.value (index), 300);
     EXPECT_TRUE (sent.empty());
@@ -276,8 +277,8 @@ TEST_F (HostParameters, ProgramPickedInTheEditorGoesThroughTheHost)
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 2; }));
     const auto changes = host.takeChanges();
     ASSERT_EQ (changes.size(), 2u);
-    EXPECT_EQ (changes[0].index, index + 3);
-    EXPECT_EQ (changes[1].index, index + 4);
+    EXPECT_EQ (changes[0].index, ParameterTable::rowIndex (2, ParameterTable::rowProgramHigh));
+    EXPECT_EQ (changes[1].index, ParameterTable::rowIndex (2, ParameterTable::rowProgramLow));
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].channel, 2);
     EXPECT_EQ (sent[0].high * 128 + sent[0].low, 300);
@@ -288,16 +289,16 @@ TEST_F (HostParameters, KeyboardModeSwitch)
     processor.setKeyboardMode (2);
     EXPECT_TRUE (c.isInputPaused());
     EXPECT_EQ (c.playingMode.load(), 2);
-    EXPECT_EQ (table.value (2305), 2);
+    EXPECT_EQ (table.value (ParameterTable::playingMode), 2);
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].bytes(), ParameterMessages::buildAddressSequence (0, 12, 0, 0, 0, 11, 2));
-    EXPECT_EQ (host.gestures, (std::vector<int> { 2305 }));
+    EXPECT_EQ (host.gestures, (std::vector<int> { ParameterTable::playingMode }));
     const auto changes = host.takeChanges();
     ASSERT_EQ (changes.size(), 1u);
     EXPECT_EQ (changes[0].value, 1.0f);
 
     processor.setKeyboardMode (3);
-    EXPECT_EQ (table.value (2305), 2);
+    EXPECT_EQ (table.value (ParameterTable::playingMode), 2);
     EXPECT_EQ (sent.size(), 1u);
 }
 

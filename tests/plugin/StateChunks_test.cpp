@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "model/ParameterTable.h"
 #include "link/DataFolder.h"
 #include "link/LifecycleTrace.h"
 #include "link/SettingsFile.h"
@@ -302,15 +303,15 @@ TEST (StateChunks, AGarbageRecordIsBroughtIntoRangeWhenApplied)
     p.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_EQ (table.value (11 + 16 * ch), 8191);
-    EXPECT_EQ (table.value (2304), 127);
-    EXPECT_EQ (table.value (2305), 1);
+    EXPECT_EQ (table.value (ParameterTable::currentMulti), 127);
+    EXPECT_EQ (table.value (ParameterTable::playingMode), 1);
     EXPECT_EQ (table.value (2306), 2048);
     EXPECT_EQ (table.value (2307), 1);
     EXPECT_EQ (table.value (2308), 255);
 
     // The built-in empty record's out-of-range bytes are brought into range, not rewritten.
     p.setCurrentProgram (10);
-    EXPECT_EQ (table.value (2304), 1);
+    EXPECT_EQ (table.value (ParameterTable::currentMulti), 1);
     EXPECT_EQ (table.value (2306), 1);
     EXPECT_EQ (table.value (2309), 2048);
     EXPECT_EQ (slotOf (bankChunk (p), 10), recordBytes (ArrangementRecord::makeDefault (10)));

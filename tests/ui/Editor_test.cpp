@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/ParameterTable.h"
 #include "Snapshot.h"
 #include "TestPages.h"
 #include "plugin/OmbrelAudioProcessor.h"
@@ -54,7 +55,7 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
     img = snapshot::write (*editor, "editor_multi_lit");
     EXPECT_EQ (snapshot::argb (img, 16 + 42 + 2, 28), StsBut::outlineIdle);
     EXPECT_EQ (snapshot::argb (img, 16 + 143 + 2, 28), StsBut::outlineLit);
-    EXPECT_EQ (processor.getController().getParameterValue (2305), 2);
+    EXPECT_EQ (processor.getController().getParameterValue (ParameterTable::playingMode), 2);
 }
 
 TEST (EditorPicture, WithStandInPages)

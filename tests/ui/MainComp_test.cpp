@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/ParameterTable.h"
 #include "Snapshot.h"
 #include "TestPages.h"
 #include "link/MidiEventCode.h"
@@ -192,11 +193,11 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     ASSERT_TRUE (main().controlsShown);
 
     // The keyboard switched to multi while the editor is in program mode: back to the mixer, once.
-    controller().parameterTable.setValue (2305, 2);
+    controller().parameterTable.setValue (ParameterTable::playingMode, 2);
     log.calls.clear();
-    deliverParameter (2305, 2);
-    deliverParameter (2305, 2);
-    EXPECT_EQ (main().getPendingParameter(), 2305);
+    deliverParameter (ParameterTable::playingMode, 2);
+    deliverParameter (ParameterTable::playingMode, 2);
+    EXPECT_EQ (main().getPendingParameter(), ParameterTable::playingMode);
     EXPECT_TRUE (main().isTimerRunning());
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 10000));
     EXPECT_EQ (log.count ("mixer.show"), 1);
@@ -205,9 +206,9 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
 
     // Equal to the editor's own mode: the current page stays.
     tab (CONTROLS);
-    controller().parameterTable.setValue (2305, 1);
+    controller().parameterTable.setValue (ParameterTable::playingMode, 1);
     log.calls.clear();
-    deliverParameter (2305, 1);
+    deliverParameter (ParameterTable::playingMode, 1);
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 10000));
     EXPECT_EQ (log.count ("mixer.show"), 0);
     EXPECT_TRUE (main().controlsShown);
@@ -251,7 +252,7 @@ TEST_F (Frame, ProgramTabOpensTheCurrentChannelsProgramPage)
 {
     open();
     controller().midiChannel = 3;
-    controller().parameterTable.setValue (2 * 16 + 11, 0);   // no program yet: the page opens on program 1
+    controller().parameterTable.setValue (ParameterTable::rowIndex (2, ParameterTable::rowProgram), 0);   // no program yet: the page opens on program 1
     tab (PROGRAM);
     EXPECT_TRUE (log.has ("program.list 2 1"));
     EXPECT_TRUE (log.has ("program.show 2 16,126,996,584"));
@@ -266,14 +267,14 @@ TEST_F (Frame, ProgramTabOpensTheCurrentChannelsProgramPage)
     EXPECT_EQ (log.calls, (std::vector<std::string> { "program.select 2 57" }));
     const auto events = controller().drainParameterEvents();
     ASSERT_EQ (events.size(), 1u);
-    EXPECT_EQ (ParameterEvent::indexOf (events[0]), 2 * 16 + 11);
+    EXPECT_EQ (ParameterEvent::indexOf (events[0]), ParameterTable::rowIndex (2, ParameterTable::rowProgram));
     EXPECT_EQ (ParameterEvent::valueOf (events[0]), 57);
 }
 
 TEST_F (Frame, MixerStripClickOpensThatChannelsProgramPage)
 {
     open();
-    controller().parameterTable.setValue (5 * 16 + 11, 300);
+    controller().parameterTable.setValue (ParameterTable::rowIndex (5, ParameterTable::rowProgram), 300);
     mixer().post (PageEvent::make (12, 0, 3, 7, 0));    // an effect slot: only the channel follows
     testsupport::pumpFor (5);
     EXPECT_EQ (controller().midiChannel, 8);
@@ -298,7 +299,7 @@ TEST_F (Frame, MultiSelectionReachesTheMultiPageAndZeroIsIgnored)
     EXPECT_EQ (controller().selectedMulti, 12);
     const auto events = controller().drainParameterEvents();
     ASSERT_EQ (events.size(), 1u);
-    EXPECT_EQ (ParameterEvent::indexOf (events[0]), 2304);
+    EXPECT_EQ (ParameterEvent::indexOf (events[0]), ParameterTable::currentMulti);
 }
 
 TEST_F (Frame, TabWhileSetupOverlayIsOpenOnlyClosesIt)

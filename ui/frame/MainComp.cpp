@@ -4,6 +4,7 @@
 
 #include "link/MidiCntrState.h"
 #include "link/MidiEventCode.h"
+#include "model/ParameterTable.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "ui/frame/PageEvent.h"
 
@@ -359,10 +360,10 @@ void MainComp::applyParameterEvent (uint64_t e)
         }
     }
 
-    if (index == modeParameter)
+    if (index == ParameterTable::playingMode)
     {
         // Coalesces a burst of mode changes into one check.
-        pendingParameter = modeParameter;
+        pendingParameter = ParameterTable::playingMode;
         startTimer (25);
     }
 }
@@ -370,12 +371,12 @@ void MainComp::applyParameterEvent (uint64_t e)
 void MainComp::timerCallback()
 {
     stopTimer();
-    if (pendingParameter != modeParameter)
+    if (pendingParameter != ParameterTable::playingMode)
         return;
     pendingParameter = 0;
 
     auto& c = controller();
-    const int keyboardMode = c.getParameterCount() > modeParameter ? c.getParameterValue (modeParameter) : 0;
+    const int keyboardMode = c.getParameterCount() > ParameterTable::playingMode ? c.getParameterValue (ParameterTable::playingMode) : 0;
     if (keyboardMode != mode)
     {
         hideAllPages();
@@ -472,7 +473,7 @@ void MainComp::handleMixerEvents()
 int MainComp::programOfChannel (int channel) const
 {
     auto& c = controller();
-    const int index = channel * 16 + 11;
+    const int index = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
     if (index < 0 || index >= c.getParameterCount())
         return 1;
     const int v = c.getParameterValue (index);
@@ -509,11 +510,11 @@ void MainComp::selectProgramForChannel (int channel, int program, bool asHalves)
     c.selectChannelObject (program, channel);
     if (asHalves)
     {
-        c.queueHostParameter (channel * 16 + 14, program / 128);
-        c.queueHostParameter (channel * 16 + 15, program % 128);
+        c.queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), program / 128);
+        c.queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), program % 128);
     }
     else
-        c.postParameterEvent (channel * 16 + 11, program);
+        c.postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program);
 
     if (programShown && programPage != nullptr)
         programPage->setSelection (channel, program);
@@ -527,11 +528,11 @@ void MainComp::selectSetup (int multi, bool asHalves)
     auto& c = controller();
     if (asHalves)
     {
-        c.queueHostParameter (2312, multi / 128);
-        c.queueHostParameter (2313, multi % 128);
+        c.queueHostParameter (ParameterTable::multiHigh, multi / 128);
+        c.queueHostParameter (ParameterTable::multiLow, multi % 128);
     }
     else
-        c.postParameterEvent (multiParameter, multi);
+        c.postParameterEvent (ParameterTable::currentMulti, multi);
     if (c.rv8.getSetupBank().loadIntoMulti (multi, c.rv8.getCurrentMulti()))
         c.rv8.currentMultiId = multi;
 
@@ -672,9 +673,9 @@ void MainComp::handleAppBarCommand (int command)
 void MainComp::refreshModeTabs()
 {
     auto& c = controller();
-    if (c.getParameterCount() > modeParameter)
+    if (c.getParameterCount() > ParameterTable::playingMode)
     {
-        const int v = c.getParameterValue (modeParameter);
+        const int v = c.getParameterValue (ParameterTable::playingMode);
         if (v == 1 || v == 2)
         {
             appBar->getTab (appBar->programTab)->setSelected (v == 1);

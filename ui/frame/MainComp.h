@@ -46,9 +46,6 @@ public:
     enum Command { cmdProgram = 301, cmdMulti = 302, cmdMidi = 77, cmdKeys = 967, cmdMixer = 816,
                    cmdControls = 817, cmdAbout = 888, cmdMenu = 128, cmdDrag = 123 };
 
-    static constexpr int modeParameter = 2305;
-    static constexpr int multiParameter = 2304;
-
     //==================================================================================================
     std::array<int, 4> getPageArea() const;                 // {x, y, w, h} of the page area
     juce::Rectangle<int> pageArea() const;
