@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -12,7 +13,7 @@
 namespace
 {
     using Bytes = std::vector<uint8_t>;
-    constexpr int reopenings = 30, maxSends = 16384;
+    constexpr int reopenings = 30, maxSends = 16384, minTakenPerPath = 20;
 
     juce::MidiBuffer tagged (int channel, int seq)
     {
@@ -41,8 +42,10 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
     controller.selectOutputPort (1);
     auto& ports = controller.getPorts();
 
-    // Per sending path, the sequence numbers that the output took, in order.
+    // Per sending path, the sequence numbers that the output took, in order; the counts are what the
+    // reopening loop watches.
     std::array<std::vector<int>, 4> taken;
+    std::array<std::atomic<int>, 4> takenCount {};
     std::atomic<bool> stop { false };
     std::vector<std::thread> senders;
 
@@ -53,7 +56,10 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
             for (int seq = 0; seq < maxSends && ! stop.load(); ++seq)
             {
                 if (send (seq))
+                {
                     taken[(size_t) path].push_back (seq);
+                    ++takenCount[(size_t) path];
+                }
                 std::this_thread::yield();
             }
         });
@@ -63,10 +69,20 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
     sender (2, [&] (int seq) { return ports.sendMessageDelayed (juce::MidiMessage::controllerEvent (3, (seq >> 7) & 0x7F, seq & 0x7F), 0, 5, 48000.0); });
     sender (3, [&] (int seq) { return ports.sendSysex (taggedSysex (seq)); });                          // object writes
 
-    for (int i = 0; i < reopenings; ++i)
+    // The output is reopened while every path sends: at least `reopenings` times, and on until each
+    // path has had some of its messages taken in between (a loaded machine may start a sender late).
+    // The bound only ends a run that would otherwise hang.
+    auto everyPathTook = [&] (int atLeast)
+    {
+        return std::all_of (takenCount.begin(), takenCount.end(), [atLeast] (const auto& n) { return n.load() >= atLeast; });
+    };
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    for (int i = 0; i < reopenings || ! everyPathTook (minTakenPerPath); ++i)
     {
         controller.selectOutputPort (1);
         std::this_thread::sleep_for (std::chrono::microseconds (300));
+        if (juce::Time::getMillisecondCounter() > deadline)
+            break;
     }
     stop = true;
     for (auto& t : senders)

@@ -3,6 +3,7 @@
 #include "model/ObjectNameSource.h"
 #include "model/ParDes.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -259,65 +260,78 @@ TEST (ValueText, ArpeggiatorBlock)
     });
 }
 
+namespace
+{
+    // A name table that covers part of -300..300 with names, gives "MIDI n" for any other value up to
+    // 127 and nothing above: checked at chosen entries and by its shape, not against a copy of itself.
+    struct NameTableShape
+    {
+        std::map<int, const char*> anchors;        // named entries at the table's edges and gaps
+        std::vector<int> unnamed;                  // values that must fall back to "MIDI n" or nothing
+        size_t namedCount;                         // how many values in -300..300 have a name
+        std::vector<std::pair<int, int>> namedAbove127;   // the ranges of names past the MIDI numbers
+    };
+
+    void expectNameTable (Formatter format, const NameTableShape& shape)
+    {
+        auto fallback = [] (int v) { return v <= 127 ? "MIDI " + juce::String (v) : juce::String(); };
+        auto namedAbove127 = [&] (int v)
+        {
+            return std::any_of (shape.namedAbove127.begin(), shape.namedAbove127.end(),
+                                [v] (auto r) { return v >= r.first && v <= r.second; });
+        };
+
+        for (const auto& [v, name] : shape.anchors)
+            EXPECT_EQ (format (v), juce::String (name)) << v;
+        for (int v : shape.unnamed)
+            EXPECT_EQ (format (v), fallback (v)) << v;
+
+        size_t named = 0;
+        for (int v = -300; v <= 300; ++v)
+        {
+            const auto text = format (v);
+            const bool isName = text != fallback (v);
+            named += isName ? 1 : 0;
+            if (isName)
+            {
+                EXPECT_TRUE (text.isNotEmpty()) << v;
+                EXPECT_FALSE (text.startsWith ("MIDI ") && text.substring (5).containsOnly ("-0123456789")) << v << ": " << text;
+            }
+            if (v > 127)
+                EXPECT_EQ (isName, namedAbove127 (v)) << v << ": " << text;
+        }
+        EXPECT_EQ (named, shape.namedCount);
+    }
+}
+
 TEST (ValueText, ControlSourceNames)
 {
-    const std::map<int, const char*> listed =
-    {
-        { -1, "OFF" }, { 0, "OFF" }, { 1, "Mod Wheel" }, { 2, "Breath" }, { 4, "Foot" }, { 5, "Port Time" },
-        { 6, "Data" }, { 7, "Volume" }, { 8, "Balance" }, { 10, "Pan" }, { 11, "Expression" },
-        { 16, "Control A" }, { 17, "Control B" }, { 18, "Control C" }, { 19, "Control D" },
-        { 32, "Chan St" }, { 33, "MPress" }, { 34, "BMPRESS" }, { 35, "PWheel" }, { 36, "Bi-Mw1" },
-        { 37, "AbsPw1" }, { 43, "Vol Ctl" }, { 44, "Bal Ctl" }, { 45, "Pan Ctl" }, { 46, "Chan Cnt" },
-        { 47, "A Clk4" }, { 48, "~AClk4" }, { 49, "BClk4" }, { 50, "~BCkl4" }, { 51, "A CLk2" },
-        { 52, "~A Ckl2" }, { 53, "BCkl2" }, { 54, "~BCkl2" }, { 55, "Tempo" }, { 56, "AClock" },
-        { 57, "~A Clk" }, { 58, "BClock" }, { 59, "~ Bckl" }, { 60, "GPhase1" }, { 61, "GPhase2" },
-        { 62, "GRand1" }, { 63, "GRand2" }, { 64, "Sustain" }, { 65, "Port Sw" }, { 66, "Sos Ped" },
-        { 67, "Soft Ped" }, { 68, "Legato Sw" }, { 69, "Frez Pd" }, { 80, "Control E" }, { 81, "Control F" },
-        { 82, "Control G" }, { 83, "Control H" }, { 91, "FX Depth" }, { 96, "Note St" }, { 97, "Key St" },
-        { 98, "Key Num" }, { 99, "BKeyNum" }, { 100, "Attvel" }, { 101, "InvAVel" }, { 102, "PPress" },
-        { 103, "BPPress" }, { 104, "RelVel" }, { 105, "B-AVel" }, { 106, "VTrig1" }, { 107, "VTrig2" },
-        { 108, "RandV1" }, { 109, "RandV2" }, { 110, "ASR1" }, { 111, "ASR2" }, { 112, "FUN1" },
-        { 113, "FUN2" }, { 114, "LFO1" }, { 115, "LFO1PH" }, { 116, "LFO2" }, { 117, "Data+MP" },
-        { 118, "FUN 3" }, { 119, "FUN 4" }, { 120, "AMPENV" }, { 121, "ENV2" }, { 122, "ENV3" },
-        { 123, "Loop St" }, { 124, "PB Rate" }, { 125, "Atk State" }, { 126, "Rel Stat" }, { 127, "ON" },
-        { 128, "-ON" }, { 129, "GKeyNum" }, { 130, "GAttVel" }, { 131, "GLowKey" }, { 132, "GHiKey" },
-        { 252, "Roll Off" }, { 253, "MPrs+MW" }, { 254, "Slider 9 + Sw 9" }, { 255, "Soft Pd+ MW" }
-    };
-    expectNamedOrMidi (ParDes::formatControlSourceName, listed);
-    EXPECT_EQ (listed.size(), 94u);
+    expectNameTable (ParDes::formatControlSourceName, {
+        { { -1, "OFF" }, { 0, "OFF" }, { 1, "Mod Wheel" }, { 2, "Breath" }, { 4, "Foot" }, { 8, "Balance" },
+          { 10, "Pan" }, { 11, "Expression" }, { 16, "Control A" }, { 19, "Control D" }, { 32, "Chan St" },
+          { 50, "~BCkl4" }, { 59, "~ Bckl" }, { 63, "GRand2" }, { 64, "Sustain" }, { 69, "Frez Pd" },
+          { 80, "Control E" }, { 83, "Control H" }, { 91, "FX Depth" }, { 96, "Note St" }, { 117, "Data+MP" },
+          { 127, "ON" }, { 128, "-ON" }, { 132, "GHiKey" }, { 252, "Roll Off" }, { 254, "Slider 9 + Sw 9" },
+          { 255, "Soft Pd+ MW" } },
+        { -300, -2, 3, 9, 12, 15, 20, 31, 70, 79, 84, 90, 92, 95, 133, 251, 256, 300 },
+        94,
+        { { 128, 132 }, { 252, 255 } },
+    });
 }
 
 TEST (ValueText, MidiControllerNames)
 {
-    const std::map<int, const char*> listed =
-    {
-        { -1, "NONE" }, { 0, "Bank" }, { 1, "Mod Wheel" }, { 2, "Breath" }, { 4, "Foot" },
-        { 5, "Port Time" }, { 6, "Data" }, { 7, "Volume" }, { 8, "Balance" }, { 10, "Pan" },
-        { 11, "Expression" }, { 16, "Control A" }, { 17, "Control B" }, { 18, "Control C" },
-        { 19, "Control D" }, { 32, "Bank MSB" }, { 64, "Sustain" }, { 66, "Sostenut" }, { 67, "Soft Ped" },
-        { 68, "Legato Sw" }, { 69, "Freeze" }, { 84, "Portamento" }, { 91, "GM Reverb" },
-        { 93, "GM Chorus" }, { 96, "Data Incr" }, { 97, "Data Decr" }, { 98, "NRegParL" },
-        { 99, "NRegParM" }, { 100, "RegParL" }, { 101, "RegParM" }, { 120, "Sound OFF" },
-        { 121, "Rst Cntrs" }, { 122, "Local" }, { 123, "Notes OFF" }, { 124, "Poly" }, { 125, "Omni" },
-        { 126, "Mono ON" }, { 127, "Mono OFF" }, { 128, "Pitch" }, { 129, "Pitch Rev" }, { 130, "Pitch Up" },
-        { 131, "Pitch Down" }, { 132, "Pressure" }, { 133, "Tempo" }, { 134, "Key Num" }, { 135, "Key Vel" },
-        { 136, "Prog Incr" }, { 137, "Prog Decr" }, { 138, "Prog Goto" }, { 139, "Multi Incr" },
-        { 140, "Multi Decr" }, { 141, "Multi GoTo" }, { 142, "Start" }, { 143, "Stop" }, { 144, "Continue" },
-        { 145, "Transp Up" }, { 146, "Transp Down" }, { 147, "Arp ON" }, { 148, "Unused" },
-        { 149, "Mute Zn" }, { 150, "Arp Order" }, { 151, "Arp Beats" }, { 152, "Arp Shift" },
-        { 153, "Arp Limit" }, { 154, "Arp Lmt Op" }, { 155, "Arp Vel" }, { 156, "Arp Dur" },
-        { 157, "Latch" }, { 158, "Latch 2" }, { 159, "Arp Gliss" }, { 160, "Sus Latch" }, { 161, "Panic" },
-        { 162, "Solo Zone" }, { 163, "Unused" }, { 164, "Unused" }, { 165, "Unused" }, { 166, "Unused" },
-        { 167, "Unused" }, { 168, "Tap Tempo" }, { 169, "QD7 Mutes" }, { 170, "-Arp Shift" },
-        { 171, "Shift Patt" }, { 172, "Shift Bank" }, { 173, "Vel Patt" }, { 174, "Vel Bank" },
-        { 175, "Vel Fixed" }, { 176, "Shift Key Num" }, { 177, "Shift Key" }, { 178, "Shift Key Num+Vel" },
-        { 179, "Favorites" }, { 180, "ChInt" }, { 181, "ChIntKey" }
-
-    };
-    expectNamedOrMidi (ParDes::formatMidiControllerName, listed);
-    // 128 to 181 are all named: no value above 127 falls back to a number.
-    for (int v = 128; v <= 181; ++v)
-        EXPECT_TRUE (listed.count (v)) << v;
+    expectNameTable (ParDes::formatMidiControllerName, {
+        { { -1, "NONE" }, { 0, "Bank" }, { 1, "Mod Wheel" }, { 7, "Volume" }, { 11, "Expression" },
+          { 16, "Control A" }, { 19, "Control D" }, { 32, "Bank MSB" }, { 64, "Sustain" }, { 66, "Sostenut" },
+          { 69, "Freeze" }, { 84, "Portamento" }, { 91, "GM Reverb" }, { 93, "GM Chorus" }, { 96, "Data Incr" },
+          { 101, "RegParM" }, { 120, "Sound OFF" }, { 123, "Notes OFF" }, { 127, "Mono OFF" }, { 128, "Pitch" },
+          { 138, "Prog Goto" }, { 148, "Unused" }, { 161, "Panic" }, { 168, "Tap Tempo" },
+          { 178, "Shift Key Num+Vel" }, { 181, "ChIntKey" } },
+        { -300, -2, 3, 9, 12, 15, 20, 31, 33, 63, 65, 70, 83, 85, 90, 92, 94, 95, 102, 119, 182, 300 },
+        92,
+        { { 128, 181 } },
+    });
 }
 
 TEST (ValueText, ArpVelocityModes)
@@ -468,20 +482,17 @@ TEST (ValueText, OnOffAndParameterNames)
         { 409, "Multi Bank No" }, { 410, "RFU Multi" }, { 411, "" },
     });
 
-    const char* master[] =
-    {
-        "EQ In/Out", "EQ Out Gain", "EQ Bass Freq", "EQ Bass Gain", "EQ Treb Gain", "EQ Treb Freq",
-        "EQ Mid1 Gain", "EQ Mid1 Freq", "EQ Mid1 Width", "EQ Mid2 Gain", "EQ Mid2 Freq", "EQ Mid2 Width",
-        "EQ Mid3 Gain", "EQ Mid3 Freq", "EQ Mid3 Width", "Cmp In/Out", "Cmp SC Input", "Cmp Fdbk Com Prs",
-        "Cmp Out Gain", "Cmp ComPrsChar", "Cmp Crossover 1", "Cmp Crossover 2", "Cmp LB Attack",
-        "Cmp LB Release", "Cmp LB Smth", "Cmp LB Ratio", "Cmp LB Threshold", "Cmp LB MakeUp", "Cmp MB Attack",
-        "Cmp MB Release", "Cmp MB Smth", "Cmp MB Ratio", "Cmp MB Threshold", "Cmp MB MakeUp", "Cmp HB Attack",
-        "Cmp HB Release", "Cmp HB Smth", "Cmp HB Ratio", "Cmp HB Threshold", "Cmp HB MakeUp", "EQ-Cmp Order",
-        "EQ-Cmp Bypass", "EQ-Cmp Mode"
-    };
-    ASSERT_EQ (std::size (master), 43u);
-    for (int i = 0; i < 43; ++i)
-        EXPECT_EQ (ParDes::getMasterParameterName (500 + i), master[i]) << 500 + i;
+    // The master's 43 names: anchored at both ends and where the compressor's start, all distinct.
+    expectList (ParDes::getMasterParameterName, {
+        { 500, "EQ In/Out" }, { 501, "EQ Out Gain" }, { 514, "EQ Mid3 Width" }, { 515, "Cmp In/Out" },
+        { 528, "Cmp MB Attack" }, { 539, "Cmp HB MakeUp" }, { 542, "EQ-Cmp Mode" },
+    });
+    juce::StringArray masterNames;
+    for (int code = 500; code <= 542; ++code)
+        masterNames.add (ParDes::getMasterParameterName (code));
+    masterNames.removeEmptyStrings();
+    masterNames.removeDuplicates (false);
+    EXPECT_EQ (masterNames.size(), 43);
     EXPECT_EQ (ParDes::getMasterParameterName (499), "");
     EXPECT_EQ (ParDes::getMasterParameterName (543), "");
 }

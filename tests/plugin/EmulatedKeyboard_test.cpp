@@ -67,6 +67,24 @@ TEST_F (ProcessorWithKeyboard, OpensTheSavedPortsAndTheIdentityReplyComesBackOnT
 
 TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredControllers)
 {
+    // Of the controllers only bank select (0, 32) and the modulation wheel (1) go thru; every other
+    // controller, channel mode messages included, stays with the host. Other messages all go thru.
+    struct Case { const char* what; juce::MidiMessage message; bool passes; };
+    const Case cases[] = {
+        { "bank select MSB",     juce::MidiMessage::controllerEvent (2, 0, 3),     true  },
+        { "modulation wheel",    juce::MidiMessage::controllerEvent (2, 1, 64),    true  },
+        { "bank select LSB",     juce::MidiMessage::controllerEvent (2, 32, 5),    true  },
+        { "volume",              juce::MidiMessage::controllerEvent (2, 7, 100),   false },
+        { "sustain",             juce::MidiMessage::controllerEvent (2, 64, 127),  false },
+        { "all sound off",       juce::MidiMessage::controllerEvent (2, 120, 0),   false },
+        { "reset controllers",   juce::MidiMessage::controllerEvent (2, 121, 0),   false },
+        { "all notes off",       juce::MidiMessage::controllerEvent (2, 123, 0),   false },
+        { "note on",             juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), true },
+        { "program change",      juce::MidiMessage::programChange (2, 5),          true  },
+        { "pitch bend",          juce::MidiMessage::pitchWheel (2, 0x2345),        true  },
+        { "channel pressure",    juce::MidiMessage::channelPressureChange (2, 40), true  },
+    };
+
     OmbrelAudioProcessor processor;
     processor.setRateAndBufferSizeDetails (48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
@@ -75,18 +93,26 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
     juce::AudioBuffer<float> audio (2, 256);
     audio.clear();
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90), 0);
-    midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, 100), 10);    // filtered out
-    midi.addEvent (juce::MidiMessage::controllerEvent (2, 1, 64), 20);
-    midi.addEvent (juce::MidiMessage::programChange (2, 5), 30);
+    std::vector<std::vector<uint8_t>> expected;
+    int position = 0;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (OmbrelAudioProcessor::passesHostThruFilter (c.message), c.passes) << c.what;
+        midi.addEvent (c.message, position);
+        position += 10;
+        if (c.passes)
+            expected.emplace_back (c.message.getRawData(), c.message.getRawData() + c.message.getRawDataSize());
+    }
     processor.processBlock (audio, midi);
 
-    ASSERT_TRUE (keyboard->received().waitUntil ([] (const auto& log) { return log.size() >= 3; }, 10000));
-    testsupport::pumpFor (50);
+    // Everything that passes arrives, in order. The last case passes, so once it is there any
+    // blocked message that had gone out before it would be there too.
+    ASSERT_TRUE (cases[std::size (cases) - 1].passes);
+    ASSERT_TRUE (keyboard->received().waitUntil ([&] (const auto& log) { return log.size() >= expected.size(); }, 10000));
     std::vector<std::vector<uint8_t>> got;
     for (auto& m : keyboard->received().all())
         got.push_back (m.bytes);
-    EXPECT_EQ (got, (std::vector<std::vector<uint8_t>> { { 0x91, 60, 90 }, { 0xB1, 1, 64 }, { 0xC1, 5 } }));
+    EXPECT_EQ (got, expected);
 }
 
 TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBlock)

@@ -32,15 +32,28 @@ namespace testsupport
 
     bool pumpUntil (const std::function<bool()>& cond, int timeoutMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! cond())
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+        if (cond())
+            return true;
+        for (;;)
         {
+            // Everything already queued is delivered before the clock is read, so that a short pump
+            // on a loaded machine still hands over what was posted before it started.
+            // (A bounded batch: a source that posts without pause cannot hold the pump forever.)
+            int dispatched = 0;
+            while (dispatched < 10000 && juce::dispatchNextMessageOnSystemQueue (true))
+            {
+                ++dispatched;
+                if (cond())
+                    return true;
+            }
+            if (cond())
+                return true;
             if (juce::Time::getMillisecondCounter() > end)
-                return cond();
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                return false;
+            if (dispatched == 0)
                 juce::Thread::sleep (1);
         }
-        return true;
     }
 
     void pumpFor (int ms)
