@@ -5,7 +5,8 @@
 #include "link/MidiCntrState.h"
 #include "link/MidiEventCode.h"
 #include "model/ParameterTable.h"
-#include "plugin/OmbrelAudioProcessor.h"
+#include "ui/frame/EditorHost.h"
+#include "ui/frame/EditorSkin.h"
 #include "ui/frame/PageEvent.h"
 
 namespace
@@ -35,8 +36,8 @@ namespace
     const juce::Rectangle<int> multiParking { -3800, -3000, 50, 50 };
 }
 
-MainComp::MainComp (OmbrelAudioProcessor& p, EditorPages pagesToUse)
-    : juce::AudioProcessorEditor (p), ombrelProcessor (p), pages (std::move (pagesToUse))
+MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
+    : juce::AudioProcessorEditor (h.getAudioProcessor()), host (h), pages (std::move (pagesToUse))
 {
     logo = juce::ImageCache::getFromMemory (OmbrelData::logo_png, OmbrelData::logo_pngSize);
 
@@ -64,7 +65,7 @@ MainComp::~MainComp()
 
 MidiCntrState& MainComp::controller() const noexcept
 {
-    return ombrelProcessor.getController();
+    return host.getController();
 }
 
 //======================================================================================================
@@ -95,7 +96,7 @@ void MainComp::buildChildren()
     addAndMakeVisible (*rightSide);
 
     if (pages.makeKeyboardStrip)
-        keyboardStrip = pages.makeKeyboardStrip (c);
+        keyboardStrip = pages.makeKeyboardStrip (host);
     if (keyboardStrip != nullptr)
     {
         addChildComponent (*keyboardStrip);
@@ -121,7 +122,7 @@ void MainComp::buildChildren()
     built = true;
 
     if (pages.makeMixer)
-        mixer = pages.makeMixer (ombrelProcessor);
+        mixer = pages.makeMixer (host);
     if (mixer != nullptr)
     {
         mixer->setSize (944, 678);
@@ -245,7 +246,7 @@ void MainComp::resized()
 void MainComp::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (backgroundColour));
-    controller().feelAndLook.drawBackground (g, 0, 0, getWidth(), 64, 0xff000000);
+    host.getSkin().feelAndLook.drawBackground (g, 0, 0, getWidth(), 64, 0xff000000);
     if (logo.isValid())
         g.drawImage (logo, getWidth() - 261, 23, 225, 24, 0, 0, logo.getWidth(), logo.getHeight());
 }
@@ -599,7 +600,7 @@ void MainComp::handleMidiSetupCommand (int code, int value)
 void MainComp::switchKeyboardMode (int newMode)
 {
     // Pauses incoming MIDI while the keyboard switches, stores the mode and tells the host.
-    ombrelProcessor.setKeyboardMode (newMode);
+    host.setKeyboardMode (newMode);
 }
 
 void MainComp::setMode (int newMode)
@@ -732,7 +733,7 @@ void MainComp::openPage (int command, bool show, int closeMs)
             {
                 if (! pages.makeAbout || about != nullptr)
                     return;
-                about = pages.makeAbout (c, closeMs);
+                about = pages.makeAbout (host, closeMs);
                 if (about == nullptr)
                     return;
                 aboutShown = true;
@@ -798,7 +799,7 @@ void MainComp::showMixer (bool show)
 
 void MainComp::showControls (bool show)
 {
-    if (! createOnFirstUse (controls, pages.makeControls, ombrelProcessor, *this,
+    if (! createOnFirstUse (controls, pages.makeControls, host, *this,
                             [this] (EditorPages::Controls& p) { p.addChangeListener (this); }))
         return;
 
@@ -837,7 +838,7 @@ void MainComp::openProgramPage (bool show, int channel, int program)
 
 void MainComp::showProgramSelector (bool show, int channel, int program, juce::Rectangle<int>)
 {
-    if (! createOnFirstUse (programPage, pages.makeProgramPage, ombrelProcessor, *this,
+    if (! createOnFirstUse (programPage, pages.makeProgramPage, host, *this,
                             [this] (EditorPages::ProgramPage& p) { p.addPrgSelListener (this); }))
         return;
 
@@ -860,7 +861,7 @@ void MainComp::showProgramSelector (bool show, int channel, int program, juce::R
 
 void MainComp::showSetupSelector (bool show, int channel)
 {
-    if (! createOnFirstUse (multiPage, pages.makeMultiPage, controller(), *this,
+    if (! createOnFirstUse (multiPage, pages.makeMultiPage, host, *this,
                             [this] (EditorPages::MultiPage& p) { p.addStpSelListener (this); }))
         return;
 
@@ -887,7 +888,7 @@ void MainComp::showMidiSetup (bool show)
     {
         if (setupOverlay != nullptr || ! pages.makeSetupOverlay)
             return;
-        setupOverlay = pages.makeSetupOverlay (c);
+        setupOverlay = pages.makeSetupOverlay (host);
         if (setupOverlay == nullptr)
             return;
         setupOpen = true;
@@ -918,7 +919,7 @@ void MainComp::openTransferWindow (bool show, int transferMode)
     {
         if (transferOpen || ! pages.makeTransferWindow)
             return;
-        transferWindow = pages.makeTransferWindow (controller());
+        transferWindow = pages.makeTransferWindow (host);
         if (transferWindow == nullptr)
             return;
         addChildComponent (*transferWindow);
@@ -960,7 +961,7 @@ void MainComp::showLibraryManager (bool show)
     if (! pages.makeLibraryContent)
         return;
 
-    auto content = pages.makeLibraryContent (ombrelProcessor);
+    auto content = pages.makeLibraryContent (host);
     if (content == nullptr)
         return;
 
