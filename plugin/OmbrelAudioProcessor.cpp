@@ -162,9 +162,9 @@ void OmbrelAudioProcessor::runClock (int numSamples)
 void OmbrelAudioProcessor::readTransport()
 {
     HostTransport t;
-    if (auto* playHead = getPlayHead())
+    if (auto* host = getPlayHead())
     {
-        if (auto pos = playHead->getPosition())
+        if (auto pos = host->getPosition())
         {
             if (auto bpm = pos->getBpm(); bpm && *bpm > 0.0)
                 t.bpm = *bpm;

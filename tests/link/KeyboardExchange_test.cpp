@@ -60,7 +60,7 @@ namespace
             testsupport::pumpUntil ([&]
             {
                 for (auto e : c.drainMidiEvents())
-                    connected += MidiEventCode::kindOf (e) == MidiEventCode::KIND_CONNECTED ? 1 : 0;
+                    connected += MidiEventCode::kindOf (e) == MidiEventCode::KIND_CONNECTED ? 1u : 0u;
                 return connected >= expected;
             });
             return connected;

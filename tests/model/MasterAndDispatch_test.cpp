@@ -116,8 +116,12 @@ TEST_F (Dispatch, ProgramEditPartsByChannelAndSize)
                            reply (5, 7, 6, 0, pack7 ({ 1, 2 })), reply (13, 7, 6, 0, pack7 ({ 1, 2 })) })
         dispatch->handleObjectMessage (m);
     for (auto& e : edits)
+    {
         if (&e != &edits[3] && &e != &edits[4] && &e != &edits[5])
+        {
             EXPECT_EQ (e.getChangeCode(), 0);
+        }
+    }
 }
 
 TEST_F (Dispatch, MultiPartsBySize)

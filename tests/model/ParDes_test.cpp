@@ -26,18 +26,6 @@ namespace
             EXPECT_EQ (format (value), juce::String (text)) << "value " << value;
     }
 
-    // Listed values by name; any other value up to 127 as "MIDI n", above that nothing.
-    void expectNamedOrMidi (Formatter format, const std::map<int, const char*>& listed)
-    {
-        for (int v = -300; v <= 300; ++v)
-        {
-            const auto it = listed.find (v);
-            const juce::String expected = it != listed.end() ? juce::String (it->second)
-                                        : v <= 127 ? "MIDI " + juce::String (v) : juce::String();
-            EXPECT_EQ (format (v), expected) << v;
-        }
-    }
-
     // A bank with a few named objects per type: names keep their trailing blanks.
     class FakeNames : public ObjectNameSource
     {
@@ -298,7 +286,9 @@ namespace
                 EXPECT_FALSE (text.startsWith ("MIDI ") && text.substring (5).containsOnly ("-0123456789")) << v << ": " << text;
             }
             if (v > 127)
+            {
                 EXPECT_EQ (isName, namedAbove127 (v)) << v << ": " << text;
+            }
         }
         EXPECT_EQ (named, shape.namedCount);
     }

@@ -254,10 +254,14 @@ TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
         OmbrelAudioProcessor p;
         p.changeProgramName (4, "Second");
         if (asRoot)
+        {
             ASSERT_EQ (::seteuid (65534), 0);
+        }
     }
     if (asRoot)
+    {
         ASSERT_EQ (::seteuid (0), 0);
+    }
     ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
 
     EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::presetBankFile()), bankBefore);

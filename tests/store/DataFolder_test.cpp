@@ -24,7 +24,11 @@ TEST (DataFolder, FailedWriteKeepsThePreviousFile)
     const bool wrote = DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), f);
     f.getParentDirectory().setReadOnly (false);
     if (geteuid() != 0)   // root writes anyway
+    {
         EXPECT_FALSE (wrote);
+    }
     if (! wrote)
+    {
         EXPECT_EQ (DataFolder::readFileToBlock (f), juce::MemoryBlock ("old", 3));
+    }
 }

@@ -28,7 +28,9 @@ TEST_P (PortFileAtStartup, ReadsOrRewritesTheFile)
     const auto& c = GetParam();
     testsupport::TempHome home;
     if (c.before)
+    {
         ASSERT_TRUE (DataFolder::writeBlockToFile (bytes (*c.before), DataFolder::portFile()));
+    }
 
     VirtualMidiDevices devices;
     MidiCntrState controller (devices);

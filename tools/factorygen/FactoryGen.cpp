@@ -52,7 +52,7 @@ namespace
     };
 
     void put16 (Bytes& b, size_t at, int v) { b[at] = (uint8_t) (v >> 8); b[at + 1] = (uint8_t) v; }
-    void put32 (Bytes& b, size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = (uint8_t) (v >> (24 - 8 * i)); }
+    void put32 (Bytes& b, size_t at, uint32_t v) { for (size_t i = 0; i < 4; ++i) b[at + i] = (uint8_t) (v >> (24 - 8 * i)); }
     int get16 (const Bytes& b, size_t at) { return at + 1 < b.size() ? (b[at] << 8) | b[at + 1] : 0; }
 
     //==================================================================================================
@@ -173,7 +173,7 @@ namespace
                 fail ("fill needs both word lists");
             const int n = fillCounter++;
             const auto& a = d.adjectives[(size_t) n % d.adjectives.size()];
-            const auto& b = d.nouns[(size_t) (n / d.adjectives.size() + n) % d.nouns.size()];
+            const auto& b = d.nouns[((size_t) n / d.adjectives.size() + (size_t) n) % d.nouns.size()];
             auto text = a + " " + b + " " + std::to_string (n % 100);
             return Bytes (text.begin(), text.begin() + (long) std::min<size_t> (20, text.size()));
         };
@@ -319,7 +319,7 @@ namespace
 
         Bytes assign (4 + 4 * (size_t) p.assign, 0);
         put16 (assign, 2, p.assign);
-        for (int r = 0; r < p.assign; ++r)
+        for (size_t r = 0; r < (size_t) p.assign; ++r)
         {
             assign[4 + 4 * r] = (uint8_t) (r % 13);
             assign[5 + 4 * r] = (uint8_t) vptControllers[r % 10 == 4 ? 0 : r % 10];
@@ -417,10 +417,10 @@ namespace
         auto be32 = [&] (size_t i) { return (at (i) << 24) | (at (i + 1) << 16) | (at (i + 2) << 8) | at (i + 3); };
         size_t p = s + 43;
         for (int n = be32 (s + 40); n > 0; --n)
-            p += at (p + 3) == 0xFF ? 3 : 53;
+            p += at (p + 3) == 0xFF ? 3u : 53u;
         size_t q = p + 8;
         for (int n = be32 (p + 5); n > 0; --n)
-            q += at (q + 4) == 0xFF ? 4 : 157;
+            q += at (q + 4) == 0xFF ? 4u : 157u;
         for (int i = 0; i < 8; ++i)
         {
             const int t = be32 (q + 3);
