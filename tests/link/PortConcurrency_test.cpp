@@ -53,11 +53,14 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
     {
         senders.emplace_back ([&, path, send]
         {
-            for (int seq = 0; seq < maxSends && ! stop.load(); ++seq)
+            // A number goes to the next message only once the output took it: a refused send (the
+            // output closed for a moment) is tried again with the same number, so a sender cannot
+            // use up its numbers while the output is away.
+            for (int seq = 0; seq < maxSends && ! stop.load();)
             {
                 if (send (seq))
                 {
-                    taken[(size_t) path].push_back (seq);
+                    taken[(size_t) path].push_back (seq++);
                     ++takenCount[(size_t) path];
                 }
                 std::this_thread::yield();
