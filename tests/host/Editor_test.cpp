@@ -8,15 +8,26 @@
 
 namespace
 {
+    // One connection for the whole program, as a desktop outlives every plug-in a host loads: a bare
+    // X server that loses its last client resets and forgets every atom, while the plug-in's
+    // toolkit may still hold the ones it looked up.
+    X11Session& desktop()
+    {
+        static X11Session session;
+        return session;
+    }
+
     struct HostedEditor : ::testing::Test
     {
         VstTestHost host;
-        X11Session x11;
+        X11Session& x11 = desktop();
+        int errorsBefore = 0;
 
         void SetUp() override
         {
             // Connect first, as a host's desktop exists before any plug-in is loaded.
             x11.open();
+            errorsBefore = X11Session::errorCount();
             ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
             host.open (48000.0, 512);
             host.resume();
@@ -94,7 +105,7 @@ TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
         host.closeEditor();
         host.idleFor (50);
     }
-    EXPECT_EQ (X11Session::errorCount(), 0);
+    EXPECT_EQ (X11Session::errorCount(), errorsBefore);
 }
 
 TEST_F (HostedEditor, ASizeChosenWithTheCornerIsTheNextEditorsSize)
