@@ -4,6 +4,7 @@
 #include "Snapshot.h"
 #include "TestPages.h"
 #include "link/MidiEventCode.h"
+#include "store/DataFolder.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
 #include "support/TestSupport.h"
@@ -315,10 +316,13 @@ TEST_F (Frame, TabWhileSetupOverlayIsOpenOnlyClosesIt)
     deliver ({ MidiEventCode::pack (0x04, 0, 0, 0) });
     EXPECT_EQ (overlay->status, "OFF-LINE");
 
+    // Closing it keeps the chosen ports for the next start.
+    DataFolder::portFile().deleteFile();
     tab (CONTROLS);
     EXPECT_FALSE (main().setupOpen);
     EXPECT_EQ (main().getSetupOverlay(), nullptr);
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
+    EXPECT_TRUE (DataFolder::portFile().existsAsFile());
     tab (CONTROLS);
     EXPECT_EQ (visiblePages(), "controls@16,64,996,646");
 }

@@ -395,7 +395,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         {
             const int value = keyboardStrip->getModWheelValue();
             c.queueModWheelForHost (c.hostModChannel, value);
-            // The send to the keyboard comes with the port layer.
+            if (c.hasPorts())
+                c.getPorts().sendModWheel (c.midiChannel, value);
             if (controlsShown && controls != nullptr)
                 controls->setModWheel (c.midiChannel - 1, value);
             return;
@@ -403,8 +404,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source == keyboardStrip->getPitchWheel())
         {
             const int value = keyboardStrip->getPitchWheelValue();
-            c.queuePitchBendForHost (c.midiChannel, value * 128);
-            // The send to the keyboard comes with the port layer.
+            c.sendPitchBend (c.midiChannel, value * 128, true);
             if (controlsShown && controls != nullptr)
                 controls->setPitchBend (c.midiChannel - 1, value);
             return;
@@ -464,8 +464,8 @@ void MainComp::handleMixerEvents()
 
         c.midiChannel = channel + 1;
         const int program = programOfChannel (channel);
-        // In program mode the keyboard is also told to show this channel; that message goes out
-        // with the port layer.
+        // In program mode the keyboard shows the picked channel too (sendChannelSelect sends only then).
+        c.sendChannelSelect (channel);
         hideAllPages();
         openProgramPage (true, channel, program);
     }
@@ -904,9 +904,10 @@ void MainComp::showMidiSetup (bool show)
     else
     {
         setupOpen = false;
-        // The port file is written here once the port layer is in.
         if (setupOverlay != nullptr)
         {
+            // Closing the overlay, in any way, keeps the ports chosen in it for the next start.
+            c.accessPortFile (1);
             setupOverlay->setVisible (false);
             setupOverlay.reset();
         }
