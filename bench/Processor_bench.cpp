@@ -96,8 +96,8 @@ static void BM_ProcessBlockWithClockAnd64Events (benchmark::State& state)
 
     OmbrelAudioProcessor processor;
     auto& controller = processor.getController();
-    controller.clockOn = true;
-    controller.thruHostToPort = true;
+    controller.setClockOn (true);
+    controller.setThruHostToPort (true);
     PlayingHead head;
     processor.setPlayHead (&head);
     processor.setRateAndBufferSizeDetails (48000.0, blockSize);

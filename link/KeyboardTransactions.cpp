@@ -1,18 +1,26 @@
 #include "link/KeyboardTransactions.h"
 #include "link/EditValueResolver.h"
 #include "link/KeyboardIdentity.h"
-#include "link/MidiCntrState.h"
+#include "link/KeyboardPort.h"
+#include "link/MidiEventCode.h"
+#include "link/ParameterLink.h"
+#include "link/FIFO_Class.h"
 #include "link/ParameterMessages.h"
 #include "link/SysexRouter.h"
 #include "model/ObjectMessage.h"
 #include "model/ParameterTable.h"
+#include "model/RV8Class.h"
 
-KeyboardTransactions::KeyboardTransactions (MidiCntrState& o) : owner (o) {}
+KeyboardTransactions::KeyboardTransactions (RV8Class& m, FIFO_Class& record, const std::atomic<bool>& routing,
+                                            ParameterTable& t, ParameterLink& l, KeyboardPort& p, Events& e)
+    : model (m), transferRecord (record), transferRouting (routing), table (t), link (l), port (p), events (e)
+{
+}
 
 //======================================================================================================
 void KeyboardTransactions::handleSysex (std::vector<uint8_t>& message)
 {
-    switch (SysexRouter::route (message.data(), message.size(), owner.transferRouting.load()))
+    switch (SysexRouter::route (message.data(), message.size(), transferRouting.load()))
     {
         case SysexRouter::Route::identityReply:
             parseIdentityReply (message);
@@ -20,14 +28,14 @@ void KeyboardTransactions::handleSysex (std::vector<uint8_t>& message)
 
         case SysexRouter::Route::statusReply:
             // Receive form: without the leading F0.
-            owner.transferRecord.storeStatusReply (message.data() + 1, message.size() - 1);
+            transferRecord.storeStatusReply (message.data() + 1, message.size() - 1);
             break;
 
         case SysexRouter::Route::objectMessage:
         {
             const auto* reply = message.data() + 1;
             const auto size = message.size() - 1;
-            owner.rv8.handleObjectMessage (reply, size);
+            model.handleObjectMessage (reply, size);
             if (SysexRouter::isStoredMasterProgramsReply (reply, size))
                 refreshChannelProgramsFromReply();
             break;
@@ -42,14 +50,11 @@ void KeyboardTransactions::handleSysex (std::vector<uint8_t>& message)
 void KeyboardTransactions::parseIdentityReply (std::vector<uint8_t> reply)
 {
     const auto naming = KeyboardIdentity::nameFor (KeyboardIdentity::readCodes (reply.data(), reply.size()));
-    if (naming.name)
-        owner.setModelName (*naming.name);
-    if (naming.deviceMatch)
-        owner.setDeviceMatch (true);   // cleared only by the next poll
+    events.keyboardIdentified (naming.name, naming.deviceMatch);
 
     // Sent after every reply, whatever model answered.
-    owner.sendParameter (250, -1, 0, owner.sampleRate.load());
-    owner.postEvent (MidiEventCode::pack (MidiEventCode::KIND_CONNECTED, 0, 0, 0));
+    link.sendParameter (250, -1, 0, events.getSampleRate());
+    events.postEvent (MidiEventCode::pack (MidiEventCode::KIND_CONNECTED, 0, 0, 0));
 }
 
 void KeyboardTransactions::refreshChannelPrograms (const std::vector<uint8_t>& records)
@@ -65,9 +70,9 @@ void KeyboardTransactions::refreshChannelPrograms (const std::vector<uint8_t>& r
             continue;
 
         const int index = ParameterTable::rowIndex (c, ParameterTable::rowProgram);
-        const int stored = juce::jmax (1, owner.parameterTable.value (index));
+        const int stored = juce::jmax (1, table.value (index));
         if (program != stored)
-            owner.applyParameterValue (index, program, true, false);
+            link.applyParameterValue (index, program, true, false);
     }
 }
 
@@ -91,7 +96,7 @@ std::vector<uint8_t> KeyboardTransactions::buildObjectInfoRequest (int typeCode,
 
 void KeyboardTransactions::refreshChannelProgramsFromReply()
 {
-    refreshChannelPrograms (owner.rv8.getMaster().getPart (4));
+    refreshChannelPrograms (model.getMaster().getPart (4));
 }
 
 //======================================================================================================
@@ -100,7 +105,7 @@ bool KeyboardTransactions::requestObject (int kind, int id)
     const int typeCode = typeCodeForKind (kind);
     if (typeCode == 0 || id < 1 || id > maxProgramId)
         return false;
-    owner.transferRecord.armTransfer (typeCode, id, id, transferModeSingle);
+    transferRecord.armTransfer (typeCode, id, id, transferModeSingle);
     return sendSysexMessage (buildObjectInfoRequest (typeCode, id));
 }
 
@@ -108,7 +113,7 @@ bool KeyboardTransactions::sendSysexMessage (const std::vector<uint8_t>& block)
 {
     if (block.size() < 5)
         return false;
-    auto& ports = owner.getPorts();
+    auto& ports = port;
     return ports.sendSysex (ObjectMessage::toWire (juce::MemoryBlock (block.data(), block.size()), ports.getDeviceByte()));
 }
 
@@ -137,7 +142,7 @@ bool KeyboardTransactions::writeObjectToKeyboard (int id, int channel)
 {
     // A program the bank does not hold would go out as three empty part writes, which the keyboard
     // would take as an empty edit: nothing is sent instead.
-    auto& rv8 = owner.rv8;
+    auto& rv8 = model;
     if (channel < 0 || channel >= ParameterTable::numChannels || id < 1 || ! rv8.getProgramBank().store.hasObject (id))
         return false;
 
@@ -155,7 +160,7 @@ bool KeyboardTransactions::writeObjectToKeyboard (int id, int channel)
 bool KeyboardTransactions::sendEditObject (int channel)
 {
     juce::MemoryBlock vpt;
-    owner.rv8.getProgramVptArea (0, vpt);
+    model.getProgramVptArea (0, vpt);
     return sendPartWrite (juce::jlimit (0, 15, channel), 4, 3, toBytes (vpt));
 }
 
@@ -163,26 +168,26 @@ bool KeyboardTransactions::sendObjectRename (int command, int id, int a1, const 
 {
     if (id <= 0 || id > 16383)
         return false;
-    auto& ports = owner.getPorts();
+    auto& ports = port;
     return ports.sendSysex (ObjectMessage::toWire (ObjectMessage::buildStoreWithName (command, id, a1, name), ports.getDeviceByte()));
 }
 
 bool KeyboardTransactions::sendChannelSelect (int value)
 {
-    if (owner.playingMode.load() != 1)
+    if (events.getPlayingMode() != 1)
         return false;
     const uint8_t payload[] { 0x40, (uint8_t) (value & 0x7F) };
-    return owner.getPorts().sendSysexPayload (juce::MemoryBlock (payload, sizeof (payload)));
+    return port.sendSysexPayload (juce::MemoryBlock (payload, sizeof (payload)));
 }
 
 bool KeyboardTransactions::sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value)
 {
     if (selector != 0)
     {
-        auto& edit = owner.rv8.getProgramEdit (juce::jlimit (0, 15, channel));
+        auto& edit = model.getProgramEdit (juce::jlimit (0, 15, channel));
         auto image = edit.getProgramImage();
         const auto before = image;
-        value = EditValueResolver::resolve (selector, { a1, a2, a3, a4, a5 }, value, image, owner.rv8.getMaster().getPart (3));
+        value = EditValueResolver::resolve (selector, { a1, a2, a3, a4, a5 }, value, image, model.getMaster().getPart (3));
         for (size_t i = 0; i < image.size(); ++i)
             if (image[i] != before[i])
                 edit.setImageByte ((int) i, image[i]);
@@ -199,34 +204,34 @@ bool KeyboardTransactions::sendAddress (const std::vector<uint8_t>& bytes)
 {
     juce::MidiBuffer block;
     ParameterMessages::addBytes (block, bytes);
-    return owner.getPorts().sendNow (block);
+    return port.sendNow (block);
 }
 
 bool KeyboardTransactions::sendPitchBend (int channel, int value, bool alsoToHost)
 {
     if (alsoToHost)
-        owner.queuePitchBendForHost (channel, value);
+        events.queuePitchBendForHost (channel, value);
     if (channel > 16)
         return false;
-    return owner.getPorts().sendPitchBend (juce::jmax (1, channel), value & 0x3FFF);
+    return port.sendPitchBend (juce::jmax (1, channel), value & 0x3FFF);
 }
 
 bool KeyboardTransactions::sendNoteOff (int channel, int note)
 {
     if (note < 0 || note > 127 || channel > 16)
         return false;
-    return owner.getPorts().sendNoteOff (juce::jmax (1, channel), note);
+    return port.sendNoteOff (juce::jmax (1, channel), note);
 }
 
 bool KeyboardTransactions::sendNoteOn (int channel, int note, int velocity)
 {
     if (note < 0 || note > 127 || channel > 16)
         return false;
-    return owner.getPorts().sendNoteOn (juce::jmax (1, channel), note, (uint8_t) ((velocity & 0x80) != 0 ? 127 : velocity));
+    return port.sendNoteOn (juce::jmax (1, channel), note, (uint8_t) ((velocity & 0x80) != 0 ? 127 : velocity));
 }
 
 void KeyboardTransactions::loadStoredObjectIntoEdit (int id)
 {
     if (id > 0)
-        owner.rv8.getSetupBank().loadIntoMulti (id, owner.rv8.getCurrentMulti());
+        model.getSetupBank().loadIntoMulti (id, model.getCurrentMulti());
 }

@@ -2,10 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-class MidiCntrState;
+class FIFO_Class;
+class KeyboardPort;
+class ParameterLink;
+class ParameterTable;
+class RV8Class;
 
 // The controller's whole-message exchanges with the keyboard: recognising it from its identity
 // reply, routing every complete system-exclusive message it sends, taking the channels' programs
@@ -15,7 +21,23 @@ class MidiCntrState;
 class KeyboardTransactions
 {
 public:
-    explicit KeyboardTransactions (MidiCntrState& owner);
+    // What the exchanges tell, and ask of, the controller around them.
+    class Events
+    {
+    public:
+        virtual ~Events() = default;
+        virtual void postEvent (uint32_t code) = 0;                              // for the editor
+        // An identity reply came: the model's name when it names one of ours, and whether it matches.
+        virtual void keyboardIdentified (const std::optional<juce::String>& modelName, bool deviceMatch) = 0;
+        virtual void queuePitchBendForHost (int channel, int value) = 0;
+        virtual int getPlayingMode() const = 0;                                  // 1 program, 2 multi
+        virtual double getSampleRate() const = 0;
+    };
+
+    // Objects go to and come from the model, status replies to the transfer record while
+    // transferRouting is set; channel programs are selected through the link on the table's values.
+    KeyboardTransactions (RV8Class& model, FIFO_Class& transferRecord, const std::atomic<bool>& transferRouting,
+                          ParameterTable& table, ParameterLink& link, KeyboardPort& port, Events& events);
 
     // One complete message as gathered, F0 first; emptied afterwards.
     void handleSysex (std::vector<uint8_t>& message);
@@ -80,5 +102,11 @@ private:
     bool sendPartWrite (int channel, int part, int a4, const std::vector<uint8_t>& data);
     bool sendAddress (const std::vector<uint8_t>& sequence);
 
-    MidiCntrState& owner;
+    RV8Class& model;
+    FIFO_Class& transferRecord;
+    const std::atomic<bool>& transferRouting;
+    ParameterTable& table;
+    ParameterLink& link;
+    KeyboardPort& port;
+    Events& events;
 };

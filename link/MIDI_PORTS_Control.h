@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "link/KeyboardPort.h"
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiDeviceListEntry.h"
 #include "link/MillisecondClock.h"
@@ -20,7 +21,8 @@
 // reference-counted snapshot under a spin lock held only for the copy, so a send never meets an
 // output that is being opened or closed, and closing never waits while holding anything a send needs.
 // Every send returns whether the output took it (false while no output is open).
-class MIDI_PORTS_Control : public juce::Timer
+class MIDI_PORTS_Control : public juce::Timer,
+                           public KeyboardPort
 {
 public:
     static constexpr size_t longSysexPiece = 256;
@@ -51,22 +53,22 @@ public:
     juce::StringArray getOutputNames() const;
     int getNumEntries (bool isInput) const;
 
-    uint8_t getDeviceByte() const noexcept { return (uint8_t) (deviceNumber & 0xFF); }
+    uint8_t getDeviceByte() const noexcept override { return (uint8_t) (deviceNumber & 0xFF); }
 
     //==================================================================================================
     // Sends
-    bool sendNow (const juce::MidiBuffer& block);
-    bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond);
+    bool sendNow (const juce::MidiBuffer& block) override;
+    bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond) override;
     bool sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, int delayMs, double samplesPerSecond);
 
     // A whole message, F0 to F7. Up to 256 bytes it is queued as one message; a longer one goes in
     // pieces of at most 256 bytes, back to back, behind everything sent before it. False for bytes
     // that are not one system-exclusive message (nothing is sent).
-    bool sendSysex (juce::MemoryBlock message);
-    bool sendSysexPayload (juce::MemoryBlock payload);
+    bool sendSysex (juce::MemoryBlock message) override;
+    bool sendSysexPayload (juce::MemoryBlock payload) override;
 
     // Per-channel program select through the 100 ms window (channel 0..15).
-    void queueChannelValue (uint8_t channel, uint8_t high, uint8_t low);
+    void queueChannelValue (uint8_t channel, uint8_t high, uint8_t low) override;
 
     // The window's timer. The framework's timers may fire early by up to a tick of their thread, so
     // this checks that the window has really run its 100 ms since the last (re)start before ending it.
@@ -76,9 +78,9 @@ public:
     void endWindow();
 
     // Channel 1..16; 0 or below goes out as channel 1, above 16 sends nothing.
-    bool sendNoteOn (int channel, int note, uint8_t velocity);
-    bool sendNoteOff (int channel, int note);
-    bool sendPitchBend (int channel, int value);
+    bool sendNoteOn (int channel, int note, uint8_t velocity) override;
+    bool sendNoteOff (int channel, int note) override;
+    bool sendPitchBend (int channel, int value) override;
     bool sendModWheel (int channel, int value);
 
 private:

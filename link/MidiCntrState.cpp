@@ -52,13 +52,9 @@ void MidiCntrState::runStartup()
     noteTable.fill (0);
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        deviceBankSelect[(size_t) ch] = 0;
-        deviceProgram[(size_t) ch] = 0;
-        hostBankSelectLsb[(size_t) ch] = 0;
-        hostProgram[(size_t) ch] = 0;
-        lastDeviceProgramNumber[(size_t) ch] = 0;
-        hostBankSelectMsb[(size_t) ch] = 0;
-        currentObject[(size_t) ch] = -1;
+        hostRows.bankSelectLsb[(size_t) ch] = 0;
+        hostRows.program[(size_t) ch] = 0;
+        hostRows.bankSelectMsb[(size_t) ch] = 0;
     }
     LifecycleTrace::note ("startup: rows cleared");
 
@@ -121,7 +117,7 @@ void MidiCntrState::applyLinkFlags()
     clockOn = entryIs1 (43);
     thruHostToPort = entryIs1 (8);
     thruPortToHost = entryIs1 (46);
-    programChangeWithAutomation = entryIs1 (47);
+    parameterLink.setProgramChangeWithAutomation (entryIs1 (47));
 }
 
 //======================================================================================================
@@ -142,7 +138,12 @@ void MidiCntrState::postEvent (uint32_t code)
 
 void MidiCntrState::postParameterEvent (int parameterIndex, int value)
 {
-    parameterEvents.push (ParameterEvent::pack (parameterIndex, value));
+    postPackedParameterEvent (ParameterEvent::pack (parameterIndex, value));
+}
+
+void MidiCntrState::postPackedParameterEvent (uint64_t packed)
+{
+    parameterEvents.push (packed);
     callListeners();
 }
 
@@ -239,4 +240,39 @@ int MidiCntrState::getOutputDelay (int rateIdx) const
     if (bufferRangeCode < 100 && rateIdx >= 0 && rateIdx < (int) delayTable.size())
         return delayTable[(size_t) rateIdx];
     return 0;
+}
+
+//======================================================================================================
+void MidiCntrState::applyLatencySettings()
+{
+    while (settings.size() < 19)
+        settings.add ("0");
+
+    if (settings[10].getIntValue() != 333)
+    {
+        settings.set (10, "333");
+        for (int i = 11; i <= 16; ++i)
+            settings.set (i, "0");
+        settings.set (17, "402");
+        settings.set (18, "0");
+    }
+
+    // A delay comes from a user-editable text; keep it to what a MIDI output can sensibly wait.
+    for (int i : { 11, 12, 13, 14, 15, 16, 18 })
+        delayTable.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
+
+    bufferRangeCode = 0;
+}
+
+void MidiCntrState::sendParameterDelayed (int index, int value)
+{
+    parameterLink.sendParameter (index, value, getOutputDelay (rateIndex.load()), sampleRate.load());
+}
+
+void MidiCntrState::keyboardIdentified (const std::optional<juce::String>& name, bool match)
+{
+    if (name)
+        setModelName (*name);
+    if (match)
+        setDeviceMatch (true);   // cleared only by the next poll
 }

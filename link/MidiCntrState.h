@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "link/EventQueue.h"
 #include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
+#include "link/KeyboardPort.h"
 #include "link/KeyboardTransactions.h"
 #include "link/MIDI_OUTListener.h"
 #include "link/MIDI_PORTS_Control.h"
@@ -35,7 +37,9 @@
 // the MIDI input and the editor share.
 class MidiCntrState : public juce::MidiInputCallback,
                       public juce::Timer,
-                      public MIDI_OUTListener
+                      public MIDI_OUTListener,
+                      private ParameterLink::Events,
+                      private KeyboardTransactions::Events
 {
 public:
     static constexpr int numChannels = 16;
@@ -47,8 +51,9 @@ public:
 
     //==================================================================================================
     // Event queues and state listeners
-    void postEvent (uint32_t code);
-    void postParameterEvent (int parameterIndex, int value);
+    void postEvent (uint32_t code) override;
+    void postParameterEvent (int parameterIndex, int value) override;
+    void postPackedParameterEvent (uint64_t packed);   // an event of any kind, as packed
     void postControllerEvent (int channel, int controller, int value);
     void postProgramChangeEvent (int channel, int program);
     void postRawEvent (int kind, int channel, int data1, int data2);
@@ -87,7 +92,7 @@ public:
     static constexpr uint32_t hostQueueLifetimeMs = 500;
     void queueForHost (const juce::MidiMessage& message);
     void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
-    void queuePitchBendForHost (int channel, int value);
+    void queuePitchBendForHost (int channel, int value) override;
     void queueModWheelForHost (int channel, int value);
 
     //==================================================================================================
@@ -101,8 +106,9 @@ public:
 
     // Set while a transfer window or the write dialog runs a transfer: the keyboard's status replies
     // then go to the transfer record.
-    std::atomic<bool> transferRouting { false };
-    KeyboardTransactions transactions { *this };
+    void setTransferRouting (bool on) noexcept               { transferRouting = on; }
+    bool isTransferRouting() const noexcept                  { return transferRouting.load(); }
+    std::atomic<bool>& getTransferRoutingFlag() noexcept     { return transferRouting; }
 
     // Whole-message exchanges with the keyboard (the work is transactions').
     void refreshChannelProgramsFromReply()                    { transactions.refreshChannelProgramsFromReply(); }
@@ -153,7 +159,8 @@ public:
     // Parameter table, values and send kinds (the work is parameterLink's).
     void buildParameterTable()                                          { parameterTable.build(); }
     void sendParameter (int index, int value, int delayMs, double rate) { parameterLink.sendParameter (index, value, delayMs, rate); }
-    void sendParameterDelayed (int index, int value)                    { parameterLink.sendParameterDelayed (index, value); }
+    // At the output delay of the current rate.
+    void sendParameterDelayed (int index, int value);
     void applyParameterValue (int index, int value, bool notifyHost, bool postEvent)
                                                                         { parameterLink.applyParameterValue (index, value, notifyHost, postEvent); }
     void selectChannelObject (int programId, int channel)               { parameterLink.selectChannelObject (programId, channel); }
@@ -162,25 +169,132 @@ public:
     void setChannelObjectId (int channel, int id, int kind)             { parameterLink.setChannelObjectId (channel, id, kind); }
     void setCurrentNumber (int multiId, bool queueHalves, bool postEvent) { parameterLink.setCurrentNumber (multiId, queueHalves, postEvent); }
     void queueHostParameter (int index, int value)                      { parameterLink.queueHostParameter (index, value); }
-    void applyLatencySettings()                                         { parameterLink.applyLatencySettings(); }
     int getCurrentMultiId() const                                       { return parameterLink.getCurrentMultiId(); }
     int getChannelProgramId (int channel) const                         { return parameterLink.getChannelProgramId (channel); }
     juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
     juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
     juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
 
-    // Where object-name value texts read names: the object model's banks, under their guard.
-    const ObjectNameSource* objectNames = &rv8;
+    // The output delays from the settings (entries 10..18), each kept within 0..1000 ms.
+    void applyLatencySettings();
+    const std::vector<int>& getDelayTable() const noexcept              { return delayTable; }
+    void setDelayTable (std::vector<int> delays)                        { delayTable = std::move (delays); }
 
-    ParameterTable parameterTable;
-    ParameterLink parameterLink { *this };
+    ParameterTable& getParameterTable() noexcept                        { return parameterTable; }
+    const ParameterTable& getParameterTable() const noexcept            { return parameterTable; }
+    ParameterLink& getParameterLink() noexcept                          { return parameterLink; }
+    KeyboardTransactions& getTransactions() noexcept                    { return transactions; }
 
-    std::vector<stateCable*> stateCables;
-    HandlerComp handlerComp;
+    // Parameter table reads for the editor: 0 outside the table.
+    int getParameterCount() const noexcept           { return parameterTable.size(); }
+    int getParameterGroup (int index) const noexcept { return parameterTable.group (index); }
+    int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
 
+    //==================================================================================================
     // The editor's skin holders, handed over by the processor right after construction.
     void setEditorResources (std::unique_ptr<EditorResources> resources)   { editorResources = std::move (resources); }
     EditorResources* getEditorResources() const noexcept                   { return editorResources.get(); }
+
+    // The object model; its program, multi and effect-chain banks are loaded at start-up.
+    RV8Class& getObjectModel() noexcept                 { return rv8; }
+    // The record of the one object transfer; the model's dispatch hands it the status replies.
+    FIFO_Class& getTransferRecord() noexcept            { return transferRecord; }
+    // Per channel, the controllers its program assigns, by sub-system.
+    ChannelListTables& getChannelLists() noexcept       { return channelLists; }
+    // The 64 arrangements the host keeps in its project.
+    PlugBank& getPlugBank() noexcept                    { return plugBank; }
+    // The settings file's entries (message thread).
+    juce::StringArray& getSettings() noexcept           { return settings; }
+    uint8_t getSettingsReset() const noexcept           { return settingsReset; }
+
+    // Channel refresh: the program edit's tables from its image and from the three effect chains'
+    // control segments, then the channel's controller lists.
+    void loadChannelObjects (int channel, int insertChainId, int aux1ChainId, int aux2ChainId) override;
+    void refreshChannelLayers (int channel);
+    void loadStoreFiles();
+    void saveStoreFiles();
+
+    //==================================================================================================
+    // The host's audio settings and the rate the output delays are chosen by (any thread).
+    double getSampleRate() const override               { return sampleRate.load(); }
+    void setSampleRate (double rate) noexcept           { sampleRate = rate; }
+    int getBlockSize() const noexcept                   { return blockSize.load(); }
+    void setBlockSize (int size) noexcept               { blockSize = size; }
+    int getRateIndex() const noexcept                   { return rateIndex.load(); }
+    void setRateIndex (int index) noexcept              { rateIndex = index; }
+
+    // The link flags from the settings (any thread).
+    bool isClockOn() const noexcept                     { return clockOn.load(); }
+    void setClockOn (bool on) noexcept                  { clockOn = on; }
+    bool isThruHostToPort() const noexcept              { return thruHostToPort.load(); }
+    void setThruHostToPort (bool on) noexcept           { thruHostToPort = on; }
+    bool isThruPortToHost() const noexcept              { return thruPortToHost.load(); }
+    void setThruPortToHost (bool on) noexcept           { thruPortToHost = on; }
+    bool isProgramChangeWithAutomation() const noexcept { return parameterLink.isProgramChangeWithAutomation(); }
+    void setProgramChangeWithAutomation (bool on) noexcept { parameterLink.setProgramChangeWithAutomation (on); }
+
+    // The keyboard's mode: 1 program, 2 multi (any thread).
+    int getPlayingMode() const override                 { return playingMode.load(); }
+    void setPlayingMode (int mode) noexcept             { playingMode = mode; }
+
+    // The host's own bank selects and program changes per channel, as its MIDI brought them (audio thread).
+    struct HostProgramRows
+    {
+        std::array<std::atomic<int>, 16> bankSelectLsb {}, bankSelectMsb {}, program {};
+    };
+    HostProgramRows& getHostProgramRows() noexcept      { return hostRows; }
+
+    // Notes the keyboard or the host holds down (1) by note number.
+    std::array<uint8_t, 128>& getNoteTable() noexcept   { return noteTable; }
+
+    // Messages for the host's MIDI output; read and written under getLock().
+    juce::MidiBuffer& getHostMidiQueue() noexcept       { return hostMidiQueue; }
+
+    //==================================================================================================
+    // Editor state that outlives one editor window (message thread only).
+    bool isAboutShown() const noexcept                  { return aboutShown != 0; }
+    void setAboutShown (bool shown) noexcept            { aboutShown = shown ? 1 : 0; }
+    int getMidiChannel() const noexcept                 { return midiChannel; }   // 1..16
+    void setMidiChannel (int channel) noexcept          { midiChannel = channel; }
+    bool isKeyboardShown() const noexcept               { return keyboardShown; }
+    void setKeyboardShown (bool shown) noexcept         { keyboardShown = shown; }
+    int getKeyboardOctave() const noexcept              { return keyboardOctave; }
+    void setKeyboardOctave (int octave) noexcept        { keyboardOctave = octave; }
+    int getFixedVelocity() const noexcept               { return fixedVelocity; }
+    void setFixedVelocity (int velocity) noexcept       { fixedVelocity = velocity; }
+    int getHostModChannel() const noexcept              { return hostModChannel; }
+    int getSelectedMulti() const noexcept               { return selectedMulti; }
+    void setSelectedMulti (int multi) noexcept          { selectedMulti = multi; }
+    int getCurrentPage() const noexcept                 { return currentPage; }
+    int getPreviousPage() const noexcept                { return previousPage; }
+    void recordPage (int pageCode)                      { previousPage = currentPage; currentPage = pageCode; }
+
+private:
+    // ParameterLink::Events and KeyboardTransactions::Events
+    void hostPairsQueued() override                     { handlerComp.sendChangeMessage(); }
+    void keyboardIdentified (const std::optional<juce::String>& name, bool match) override;
+    void handleIncomingNote (const juce::MidiMessage& message);
+
+    // Sends to the keyboard go to the port controller once start-up has made it; before, nothing leaves.
+    struct PortsWhenOpen : KeyboardPort
+    {
+        explicit PortsWhenOpen (MidiCntrState& c) : controller (c) {}
+        bool sendNow (const juce::MidiBuffer& b) override                    { return has() && ports().sendNow (b); }
+        bool sendAtHiResTime (const juce::MidiBuffer& b, int d, double r) override { return has() && ports().sendAtHiResTime (b, d, r); }
+        bool sendSysex (juce::MemoryBlock m) override                        { return has() && ports().sendSysex (std::move (m)); }
+        bool sendSysexPayload (juce::MemoryBlock p) override                 { return has() && ports().sendSysexPayload (std::move (p)); }
+        void queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override    { if (has()) ports().queueChannelValue (c, h, l); }
+        bool sendNoteOn (int c, int n, uint8_t v) override                   { return has() && ports().sendNoteOn (c, n, v); }
+        bool sendNoteOff (int c, int n) override                             { return has() && ports().sendNoteOff (c, n); }
+        bool sendPitchBend (int c, int v) override                           { return has() && ports().sendPitchBend (c, v); }
+        uint8_t getDeviceByte() const noexcept override                      { return has() ? controller.ports->getDeviceByte() : 0; }
+        bool has() const noexcept                                            { return controller.ports != nullptr; }
+        MIDI_PORTS_Control& ports()                                          { return *controller.ports; }
+        MidiCntrState& controller;
+    };
+
+    std::vector<stateCable*> stateCables;
+    HandlerComp handlerComp;
     std::unique_ptr<EditorResources> editorResources;
 
     EventQueue<uint32_t> midiEvents;
@@ -196,61 +310,39 @@ public:
     uint8_t aboutShown = 0;
     uint8_t settingsReset = 0;
 
-    std::atomic<bool> clockOn { false }, thruHostToPort { false }, thruPortToHost { false },
-                      programChangeWithAutomation { false };
+    std::atomic<bool> clockOn { false }, thruHostToPort { false }, thruPortToHost { false };
+    std::atomic<bool> transferRouting { false };
+    std::atomic<int> playingMode { 1 };
     int midiChannel = 0;
 
     juce::StringArray settings;
-
     int currentPage = 0, previousPage = 0;
 
-    // Per-channel rows.
-    std::array<std::atomic<int>, numChannels> deviceBankSelect {}, deviceProgram {},
-                                              hostBankSelectLsb {}, hostProgram {},
-                                              lastDeviceProgramNumber {}, hostBankSelectMsb {},
-                                              currentObject {};
+    HostProgramRows hostRows;
 
-    // The object model; its program, multi and effect-chain banks are loaded at start-up.
     RV8Class rv8;
-    // The record of the one object transfer; the model's dispatch hands it the status replies.
     FIFO_Class transferRecord;
-    // Per channel, the controllers its program assigns, by sub-system.
     ChannelListTables channelLists;
-
-    // Channel refresh: the program edit's tables from its image and from the three effect chains'
-    // control segments, then the channel's controller lists.
-    void loadChannelObjects (int channel, int insertChainId, int aux1ChainId, int aux2ChainId);
-    void refreshChannelLayers (int channel);
-    void loadStoreFiles();
-    void saveStoreFiles();
-
-    std::atomic<int> playingMode { 1 };
-
-    // The 64 arrangements the host keeps in its project.
     PlugBank plugBank;
 
-    // Editor state that outlives one editor window (message thread only).
     bool keyboardShown = false;
     int keyboardOctave = 3;
     int fixedVelocity = 100;
     uint8_t hostModChannel = 255;
     int selectedMulti = 0;
 
-    void recordPage (int pageCode)           { previousPage = currentPage; currentPage = pageCode; }
-
-    // Parameter table reads for the editor: 0 outside the table.
-    int getParameterCount() const noexcept           { return parameterTable.size(); }
-    int getParameterGroup (int index) const noexcept { return parameterTable.group (index); }
-    int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
-
     SysexAssembler sysexAssembly;
     juce::MidiBuffer hostMidiQueue;
     std::array<uint8_t, 128> noteTable {};
 
-private:
     MidiDeviceLayer& deviceLayer;
     std::unique_ptr<MIDI_PORTS_Control> ports;
+    PortsWhenOpen portSender { *this };
     PortNameList portNames;
+
+    ParameterTable parameterTable;
+    ParameterLink parameterLink { parameterTable, rv8, portSender, *this };
+    KeyboardTransactions transactions { rv8, transferRecord, transferRouting, parameterTable, parameterLink, portSender, *this };
     void selectPort (bool isInput, int n);
 
     juce::SpinLock incomingTapLock;

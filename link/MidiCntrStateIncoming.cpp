@@ -76,17 +76,11 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
 
     if (message.isNoteOnOrOff() || (isController && data[1] == 123))
     {
-        parameterLink.handleIncomingNote (message);
+        handleIncomingNote (message);
     }
     else if (isController)
     {
-        // The bank number comes from controller 32 alone.
-        if (data[1] == 32)
-            deviceBankSelect[(size_t) channel] = data[2];
-        else if (data[1] != 0)
-            parameterLink.storeControllerValue (channel, data[1], data[2]);
-        if (data[1] == 1)
-            postEvent (MidiEventCode::pack (0xB0, (uint32_t) channel, 1, data[2]));
+        parameterLink.handleControllerMessage (message);
     }
     else if (message.isProgramChange())
     {
@@ -100,5 +94,24 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     {
         if (auto complete = sysexAssembly.feed (data, size))
             handleSysex (std::move (*complete));
+    }
+}
+
+void MidiCntrState::handleIncomingNote (const juce::MidiMessage& m)
+{
+    const auto channel = (uint32_t) (m.getChannel() - 1);
+    if (m.isNoteOn())
+    {
+        noteTable[(size_t) m.getNoteNumber()] = 1;
+        postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, channel, (uint32_t) m.getNoteNumber(), m.getVelocity()));
+    }
+    else if (m.isNoteOff())
+    {
+        noteTable[(size_t) m.getNoteNumber()] = 0;
+        postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_OFF, channel, (uint32_t) m.getNoteNumber(), 0));
+    }
+    else if (m.isController() && m.getControllerNumber() == 123)
+    {
+        noteTable.fill (0);
     }
 }

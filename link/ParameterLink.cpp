@@ -1,10 +1,17 @@
 #include "link/ParameterLink.h"
-#include "link/MidiCntrState.h"
+#include "link/KeyboardPort.h"
+#include "link/MidiEventCode.h"
 #include "link/ParameterMessages.h"
 #include "model/ParDes.h"
 #include "model/ParameterTable.h"
+#include "model/RV8Class.h"
 
-ParameterLink::ParameterLink (MidiCntrState& o) : owner (o) {}
+ParameterLink::ParameterLink (ParameterTable& t, RV8Class& m, KeyboardPort& p, Events& e)
+    : table (t), model (m), port (p), events (e), objectNames (&m)
+{
+    for (auto& program : selectedProgram)
+        program = -1;
+}
 
 //======================================================================================================
 std::vector<uint8_t> ParameterLink::buildParameterAddress (const ParameterTable& table, int channel, int index, int value)
@@ -92,14 +99,9 @@ ParameterSend ParameterLink::buildSend (const ParameterTable& table, int index, 
 
 void ParameterLink::sendParameter (int index, int value, int delayMs, double sampleRate)
 {
-    const auto send = buildSend (owner.parameterTable, index, value, delayMs, sampleRate);
+    const auto send = buildSend (table, index, value, delayMs, sampleRate);
     if (send.route != ParameterSend::Route::nothing)
         dispatch (send);
-}
-
-void ParameterLink::sendParameterDelayed (int index, int value)
-{
-    sendParameter (index, value, owner.getOutputDelay (owner.rateIndex.load()), owner.sampleRate.load());
 }
 
 void ParameterLink::dispatch (const ParameterSend& send)
@@ -110,9 +112,7 @@ void ParameterLink::dispatch (const ParameterSend& send)
     // Delivery to the keyboard belongs to the port controller: a block goes now (delay 0) or stamped
     // at high-resolution now + delay, a channel value through its per-channel 100 ms window, a payload
     // framed and sent at once. During start-up there is no port controller yet, and nothing leaves.
-    if (! owner.hasPorts())
-        return;
-    auto& ports = owner.getPorts();
+    auto& ports = port;
     switch (send.route)
     {
         case ParameterSend::Route::block:
@@ -133,28 +133,6 @@ void ParameterLink::dispatch (const ParameterSend& send)
 }
 
 //======================================================================================================
-void ParameterLink::applyLatencySettings()
-{
-    auto& settings = owner.settings;
-    while (settings.size() < 19)
-        settings.add ("0");
-
-    if (settings[10].getIntValue() != 333)
-    {
-        settings.set (10, "333");
-        for (int i = 11; i <= 16; ++i)
-            settings.set (i, "0");
-        settings.set (17, "402");
-        settings.set (18, "0");
-    }
-
-    // A delay comes from a user-editable text; keep it to what a MIDI output can sensibly wait.
-    for (int i : { 11, 12, 13, 14, 15, 16, 18 })
-        owner.delayTable.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
-
-    owner.bufferRangeCode = 0;
-}
-
 void ParameterLink::refillRowFromCommonBlock (int channel, const uint8_t* block, size_t size)
 {
     if (channel < 0 || channel >= ParameterTable::numChannels)
@@ -164,7 +142,6 @@ void ParameterLink::refillRowFromCommonBlock (int channel, const uint8_t* block,
     auto word = [&byte] (size_t i) { return byte (i) * 256 + byte (i + 1); };
     auto signedByte = [&byte] (size_t i) { return (int) (int8_t) (uint8_t) byte (i); };
 
-    auto& table = owner.parameterTable;
     auto set = [&] (int entry, int v) { table.setValue (ParameterTable::rowIndex (channel, entry), v); };
 
     set (ParameterTable::rowInsertChain, word (84));
@@ -184,12 +161,12 @@ void ParameterLink::selectChannelObject (int programId, int channel)
     if (programId < 1 || channel < 0 || channel >= ParameterTable::numChannels)
         return;
 
-    if (owner.currentObject[(size_t) channel].exchange (programId) == programId)
+    if (selectedProgram[(size_t) channel].exchange (programId) == programId)
         return;
 
     // A program the bank does not hold leaves the edit's image as it is.
-    auto& edit = owner.rv8.getProgramEdit (channel);
-    const auto image = owner.rv8.getProgramBank().store.getObject (programId);
+    auto& edit = model.getProgramEdit (channel);
+    const auto image = model.getProgramBank().store.getObject (programId);
     if (image.getSize() > 20)
     {
         const auto* bytes = static_cast<const uint8_t*> (image.getData());
@@ -198,13 +175,12 @@ void ParameterLink::selectChannelObject (int programId, int channel)
     const auto common = edit.getCommonBytes();
     refillRowFromCommonBlock (channel, common.data(), common.size());
 
-    auto& table = owner.parameterTable;
     table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
     table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId >> 7);
     table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId & 0x7F);
 
     const auto entry = [&] (int e) { return table.value (ParameterTable::rowIndex (channel, e)); };
-    owner.loadChannelObjects (channel, entry (ParameterTable::rowInsertChain), entry (ParameterTable::rowAux1Chain),
+    events.loadChannelObjects (channel, entry (ParameterTable::rowInsertChain), entry (ParameterTable::rowAux1Chain),
                               entry (ParameterTable::rowAux2Chain));
 }
 
@@ -214,7 +190,7 @@ void ParameterLink::setChannelProgram (int index, int programId, bool queueHalve
     if (programId < 1 || programId > 8191)
         return;
 
-    const int channel = owner.parameterTable.channel (index);
+    const int channel = table.channel (index);
     selectChannelObject (programId, channel);
     if (queueHalves)
     {
@@ -222,12 +198,11 @@ void ParameterLink::setChannelProgram (int index, int programId, bool queueHalve
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
     }
     if (postEvent)
-        owner.postParameterEvent (index, programId);
+        events.postParameterEvent (index, programId);
 }
 
 void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, bool postEvent)
 {
-    auto& table = owner.parameterTable;
     if (! table.contains (index))
         return;
 
@@ -247,7 +222,7 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
     if (notifyHost)
         queueHostParameter (index, value);
     if (postEvent)
-        owner.postParameterEvent (index, value);
+        events.postParameterEvent (index, value);
 }
 
 void ParameterLink::setChannelObjectId (int channel, int id, int kind)
@@ -256,7 +231,6 @@ void ParameterLink::setChannelObjectId (int channel, int id, int kind)
         return;
 
     // The channel's three chains, the new id in place of the one this kind sets.
-    const auto& table = owner.parameterTable;
     auto chain = [&] (int entry, int entryKind)
     {
         return kind == entryKind ? id : table.value (ParameterTable::rowIndex (channel, entry));
@@ -264,7 +238,7 @@ void ParameterLink::setChannelObjectId (int channel, int id, int kind)
     if (kind != ParameterSendKind::insertChain && kind != ParameterSendKind::aux1Chain
         && kind != ParameterSendKind::aux2Chain)
         return;
-    owner.loadChannelObjects (channel, chain (ParameterTable::rowInsertChain, ParameterSendKind::insertChain),
+    events.loadChannelObjects (channel, chain (ParameterTable::rowInsertChain, ParameterSendKind::insertChain),
                               chain (ParameterTable::rowAux1Chain, ParameterSendKind::aux1Chain),
                               chain (ParameterTable::rowAux2Chain, ParameterSendKind::aux2Chain));
 }
@@ -277,12 +251,12 @@ void ParameterLink::setCurrentNumber (int multiId, bool queueHalves, bool postEv
         queueHostParameter (ParameterTable::multiLow, multiId % 128);
     }
     if (postEvent)
-        owner.postParameterEvent (ParameterTable::currentMulti, multiId);
+        events.postParameterEvent (ParameterTable::currentMulti, multiId);
 }
 
 int ParameterLink::storedOrOne (int index) const
 {
-    const int v = owner.parameterTable.value (index);
+    const int v = table.value (index);
     return v > 0 ? v : 1;
 }
 
@@ -292,6 +266,19 @@ int ParameterLink::getChannelInsertChainId (int ch) const    { return storedOrOn
 int ParameterLink::getChannelAux1ChainId (int ch) const      { return storedOrOne (ParameterTable::rowIndex (ch, ParameterTable::rowAux1Chain)); }
 int ParameterLink::getChannelAux2ChainId (int ch) const      { return storedOrOne (ParameterTable::rowIndex (ch, ParameterTable::rowAux2Chain)); }
 
+namespace
+{
+    template <typename Row>
+    int rowValue (const Row& row, int channel)
+    {
+        return channel >= 0 && channel < (int) row.size() ? row[(size_t) channel].load() : 0;
+    }
+}
+
+int ParameterLink::getSelectedProgram (int ch) const   { return rowValue (selectedProgram, ch); }
+int ParameterLink::getDeviceBankSelect (int ch) const  { return rowValue (deviceBankSelect, ch); }
+int ParameterLink::getDeviceProgram (int ch) const     { return rowValue (deviceProgram, ch); }
+
 //======================================================================================================
 void ParameterLink::queueHostParameter (int index, int value)
 {
@@ -299,7 +286,7 @@ void ParameterLink::queueHostParameter (int index, int value)
         const juce::SpinLock::ScopedLockType sl (hostPairsLock);
         hostPairs.emplace_back (index, value);
     }
-    owner.handlerComp.sendChangeMessage();
+    events.hostPairsQueued();
 }
 
 std::vector<ParameterLink::HostPair> ParameterLink::takeHostPairs()
@@ -323,12 +310,12 @@ void ParameterLink::handleControllerMessage (const juce::MidiMessage& m)
         return;   // the bank comes from controller 32 alone
     if (cc == 32)
     {
-        owner.deviceBankSelect[(size_t) channel] = value;
+        deviceBankSelect[(size_t) channel] = value;
         return;
     }
     storeControllerValue (channel, cc, value);
     if (cc == 1)
-        owner.postEvent (MidiEventCode::pack (MidiEventCode::KIND_CONTROLLER, (uint32_t) channel, 1, (uint32_t) value));
+        events.postEvent (MidiEventCode::pack (MidiEventCode::KIND_CONTROLLER, (uint32_t) channel, 1, (uint32_t) value));
 }
 
 void ParameterLink::storeControllerValue (int channel, int cc, int value)
@@ -336,10 +323,10 @@ void ParameterLink::storeControllerValue (int channel, int cc, int value)
     if (cc == 0 || cc == 32 || cc < 0 || cc > 127 || channel < 0 || channel >= ParameterTable::numChannels)
         return;
     const int index = ParameterTable::controllerIndex (channel, cc);
-    if (owner.parameterTable.exchangeValue (index, value) == value)
+    if (table.exchangeValue (index, value) == value)
         return;
     queueHostParameter (index, value);
-    owner.postParameterEvent (index, value);
+    events.postParameterEvent (index, value);
 }
 
 void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
@@ -348,57 +335,29 @@ void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
         return;
     const auto ch = (size_t) (m.getChannel() - 1);
     const int program = m.getProgramChangeNumber();
-    owner.deviceProgram[ch] = program;
+    deviceProgram[ch] = program;
 
-    const int combined = owner.deviceBankSelect[ch].load() * 128 + program;
+    const int combined = deviceBankSelect[ch].load() * 128 + program;
     if (combined < 1 || combined > 8191)
         return;   // names no program: nothing to select, nothing to echo
-    if (owner.lastDeviceProgramNumber[ch].exchange (combined) == combined)
+    if (lastDeviceProgramNumber[ch].exchange (combined) == combined)
         return;
 
     const int index = ParameterTable::rowIndex ((int) ch, ParameterTable::rowProgram);
-    if (owner.programChangeWithAutomation.load())
+    if (programChangeWithAutomation.load())
     {
         applyParameterValue (index, combined, true, false);
     }
     else
     {
-        const bool changed = combined != owner.parameterTable.value (index);
+        const bool changed = combined != table.value (index);
         setChannelProgram (index, combined, changed, changed);
     }
-}
-
-void ParameterLink::handleIncomingNote (const juce::MidiMessage& m)
-{
-    const auto channel = (uint32_t) (m.getChannel() - 1);
-    if (m.isNoteOn())
-    {
-        owner.noteTable[(size_t) m.getNoteNumber()] = 1;
-        owner.postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, channel, (uint32_t) m.getNoteNumber(), m.getVelocity()));
-    }
-    else if (m.isNoteOff())
-    {
-        owner.noteTable[(size_t) m.getNoteNumber()] = 0;
-        owner.postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_OFF, channel, (uint32_t) m.getNoteNumber(), 0));
-    }
-    else if (m.isController() && m.getControllerNumber() == 123)
-    {
-        owner.noteTable.fill (0);
-    }
-}
-
-void ParameterLink::postPitchBendEvent (const juce::MidiMessage& m)
-{
-    if (! m.isPitchWheel())
-        return;
-    const auto* raw = m.getRawData();
-    owner.postEvent (MidiEventCode::packPitchBend ((uint32_t) (m.getChannel() - 1), raw[1], raw[2]));
 }
 
 //======================================================================================================
 juce::String ParameterLink::parameterShortName (int index) const
 {
-    const auto& table = owner.parameterTable;
     if (! table.contains (index))
         return "N " + juce::String (index);
 
@@ -419,7 +378,6 @@ juce::String ParameterLink::parameterShortName (int index) const
 
 juce::String ParameterLink::parameterName (int index) const
 {
-    const auto& table = owner.parameterTable;
     if (! table.contains (index))
         return parameterShortName (index);
     if (table.group (index) == ParameterGroup::global || table.group (index) == ParameterGroup::master)
@@ -429,6 +387,6 @@ juce::String ParameterLink::parameterName (int index) const
 
 juce::String ParameterLink::valueText (int index, int value) const
 {
-    return ParDes::getValueText (owner.parameterTable.displayCode (index), value, owner.objectNames);
+    return ParDes::getValueText (table.displayCode (index), value, objectNames);
 }
 

@@ -2,14 +2,19 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "link/ParameterSend.h"
 
-class MidiCntrState;
+class KeyboardPort;
+class ObjectNameSource;
 class ParameterTable;
+class RV8Class;
 
 // The controller's side of the keyboard's parameters: stores values, turns a value into the message
 // its send kind demands, refills a channel's row when a program is selected there, takes the
@@ -19,12 +24,25 @@ class ParameterLink
 public:
     using HostPair = std::pair<int, int>;   // (parameter index, raw value)
 
-    explicit ParameterLink (MidiCntrState& owner);
+    // What the link tells the controller around it (from any thread that changes a value).
+    class Events
+    {
+    public:
+        virtual ~Events() = default;
+        virtual void postEvent (uint32_t code) = 0;                         // for the editor
+        virtual void postParameterEvent (int index, int value) = 0;         // for the editor
+        virtual void hostPairsQueued() = 0;                                 // takeHostPairs has work
+        // A channel's program or chains changed: the channel's tables are to be reloaded.
+        virtual void loadChannelObjects (int channel, int insertChainId, int aux1ChainId, int aux2ChainId) = 0;
+    };
+
+    // The values live in the table, program images in the model (which also names objects); sends go
+    // to the port, news to the events.
+    ParameterLink (ParameterTable& table, RV8Class& model, KeyboardPort& port, Events& events);
 
     //==================================================================================================
     // Sending
     void sendParameter (int index, int value, int delayMs, double sampleRate);
-    void sendParameterDelayed (int index, int value);
 
     // What sendParameter would send, without sending it.
     static ParameterSend buildSend (const ParameterTable& table, int index, int value, int delayMs, double sampleRate);
@@ -37,7 +55,6 @@ public:
 
     //==================================================================================================
     // Values
-    void applyLatencySettings();
     void selectChannelObject (int programId, int channel);
     void setChannelProgram (int index, int programId, bool queueHalves, bool postEvent);
     void applyParameterValue (int index, int value, bool notifyHost, bool postEvent);
@@ -53,6 +70,19 @@ public:
     int getChannelInsertChainId (int channel) const;
     int getChannelAux1ChainId (int channel) const;
     int getChannelAux2ChainId (int channel) const;
+    // The program last selected on the channel here (-1 before the first), and what the keyboard last
+    // sent on it: bank select (controller 32) and program change.
+    int getSelectedProgram (int channel) const;
+    int getDeviceBankSelect (int channel) const;
+    int getDeviceProgram (int channel) const;
+
+    // Whether a program change from the keyboard reaches the host as automation of the channel's
+    // program (on) or as a selection made here (off).
+    void setProgramChangeWithAutomation (bool on) noexcept   { programChangeWithAutomation = on; }
+    bool isProgramChangeWithAutomation() const noexcept      { return programChangeWithAutomation.load(); }
+
+    // Where object-name value texts read names; the model by default.
+    void setObjectNames (const ObjectNameSource* names) noexcept { objectNames = names; }
 
     //==================================================================================================
     // The host's pairs: appended from any thread, taken whole by the processor on the message thread.
@@ -64,8 +94,6 @@ public:
     void handleControllerMessage (const juce::MidiMessage& message);
     void storeControllerValue (int channel, int controller, int value);
     void handleIncomingProgramChange (const juce::MidiMessage& message);
-    void handleIncomingNote (const juce::MidiMessage& message);
-    void postPitchBendEvent (const juce::MidiMessage& message);
 
     //==================================================================================================
     // Texts for the host and the pages: names from the name lists, values by display code.
@@ -77,7 +105,17 @@ private:
     void dispatch (const ParameterSend& send);
     int storedOrOne (int index) const;
 
-    MidiCntrState& owner;
+    ParameterTable& table;
+    RV8Class& model;
+    KeyboardPort& port;
+    Events& events;
+    const ObjectNameSource* objectNames;
+
+    std::atomic<bool> programChangeWithAutomation { false };
+    // Per channel: the program selected here, the keyboard's bank select and program change, and the
+    // last program number the keyboard's pair spelt.
+    std::array<std::atomic<int>, 16> selectedProgram {}, deviceBankSelect {}, deviceProgram {},
+                                     lastDeviceProgramNumber {};
 
     juce::SpinLock hostPairsLock;
     std::vector<HostPair> hostPairs;

@@ -31,12 +31,12 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
     clockBuffer.ensureSize (2048);
     setLatencySamples (0);
 
-    numParameters = controller.parameterTable.size();
+    numParameters = controller.getParameterTable().size();
     gestureOpen.assign ((size_t) numParameters + 1, 0);
 
     // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
     // leaves 64 sane slots.
-    controller.plugBank.resetToDefaults();
+    controller.getPlugBank().resetToDefaults();
     StateFiles::loadBankStateFile (*this, DataFolder::presetBankFile());
 }
 
@@ -102,14 +102,14 @@ int OmbrelAudioProcessor::rateIndexFor (int rate) noexcept
 
 void OmbrelAudioProcessor::updateRateCode (int rate)
 {
-    controller.sampleRate = (double) rate;
-    controller.rateIndex = rateIndexFor (rate);
+    controller.setSampleRate ((double) rate);
+    controller.setRateIndex (rateIndexFor (rate));
 }
 
 void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     updateRateCode ((int) sampleRate);
-    controller.blockSize = samplesPerBlock;
+    controller.setBlockSize (samplesPerBlock);
     if (getLatencySamples() != 0)
         setLatencySamples (0);
     releaseResources();
@@ -117,7 +117,7 @@ void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
 void OmbrelAudioProcessor::releaseResources()
 {
-    clockGenerator.clockEnabled = controller.clockOn.load() ? 1 : 0;
+    clockGenerator.clockEnabled = controller.isClockOn() ? 1 : 0;
     controller.clearNoteState();
 }
 
@@ -126,9 +126,9 @@ void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const int n = buffer.getNumSamples();
     const int r = (int) getSampleRate();
 
-    if (controller.sampleRate.load() != (double) r)
+    if (controller.getSampleRate() != (double) r)
         updateRateCode (r);
-    controller.blockSize = n;
+    controller.setBlockSize (n);
 
     runClock (n);
     handleHostMidi (midi, n, r);
@@ -147,15 +147,15 @@ void OmbrelAudioProcessor::runClock (int numSamples)
         return;
 
     // The transport is the previous block's: the host reports it with the block it belongs to.
-    const double rate = controller.sampleRate.load();
+    const double rate = controller.getSampleRate();
     clockGenerator.processBlock (lastPosInfo, clockBuffer, numSamples, rate);
     if (clockBuffer.isEmpty())
         return;
 
-    const bool clockOn = controller.clockOn.load();
+    const bool clockOn = controller.isClockOn();
     clockGenerator.clockEnabled = clockOn ? 1 : 0;
     if (clockOn)
-        ports.sendAtHiResTime (clockBuffer, controller.getOutputDelay (controller.rateIndex.load()), rate);
+        ports.sendAtHiResTime (clockBuffer, controller.getOutputDelay (controller.getRateIndex()), rate);
     clockBuffer.clear();
 }
 
@@ -207,8 +207,8 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
 {
     const juce::ScopedLock sl (midiOutLock);
 
-    const bool thru = controller.thruHostToPort.load();
-    const int delayMs = controller.getOutputDelay (controller.rateIndex.load());
+    const bool thru = controller.isThruHostToPort();
+    const int delayMs = controller.getOutputDelay (controller.getRateIndex());
     for (const auto metadata : hostMidi)
     {
         const auto message = metadata.getMessage();
@@ -233,7 +233,7 @@ int OmbrelAudioProcessor::placeInBlock (int64_t stamp, int64_t t0, int64_t t1, i
 void OmbrelAudioProcessor::moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples)
 {
     const juce::ScopedLock sl (controller.getLock());
-    auto& queue = controller.hostMidiQueue;
+    auto& queue = controller.getHostMidiQueue();
     if (queue.isEmpty())
         return;
 
@@ -268,11 +268,11 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
         switch (c)
         {
             case 32:
-                controller.hostBankSelectLsb[(size_t) ch] = v;
+                controller.getHostProgramRows().bankSelectLsb[(size_t) ch] = v;
                 controller.postRawEvent (0xB0, ch1, 32, v);
                 break;
             case 0:
-                controller.hostBankSelectMsb[(size_t) ch] = 0;
+                controller.getHostProgramRows().bankSelectMsb[(size_t) ch] = 0;
                 break;
             case 1:
                 controller.postRawEvent (0xB0, ch, 1, v);
@@ -281,7 +281,7 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
             {
                 {
                     const juce::ScopedLock sl (controller.getLock());
-                    controller.noteTable.fill (0);
+                    controller.getNoteTable().fill (0);
                 }
                 controller.postRawEvent (0xB0, ch1, 123, v);
                 for (int note = 0; note < 128; ++note)
@@ -295,12 +295,12 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
     }
     else if (m.isNoteOn())
     {
-        controller.noteTable[(size_t) m.getNoteNumber()] = 1;
+        controller.getNoteTable()[(size_t) m.getNoteNumber()] = 1;
         controller.postRawEvent (0x90, ch, m.getNoteNumber(), m.getVelocity());
     }
     else if (m.isNoteOff())
     {
-        controller.noteTable[(size_t) m.getNoteNumber()] = 0;
+        controller.getNoteTable()[(size_t) m.getNoteNumber()] = 0;
         controller.postRawEvent (0x80, ch, m.getNoteNumber(), 0);
     }
     else if (m.isPitchWheel())
@@ -310,7 +310,7 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
     }
     else if (m.isProgramChange())
     {
-        controller.hostProgram[(size_t) ch] = m.getProgramChangeNumber();
+        controller.getHostProgramRows().program[(size_t) ch] = m.getProgramChangeNumber();
         controller.postRawEvent (0xC0, ch1, 0, m.getProgramChangeNumber());
     }
 }
@@ -321,39 +321,39 @@ void OmbrelAudioProcessor::setCurrentProgram (int index)
     if (! PlugBank::isValidSlot (index))
         return;
     currentProgram = index;
-    applyArrangement (controller.plugBank.getRecord (index));
+    applyArrangement (controller.getPlugBank().getRecord (index));
 }
 
 const juce::String OmbrelAudioProcessor::getProgramName (int index)
 {
-    return controller.plugBank.getRecordName (index);
+    return controller.getPlugBank().getRecordName (index);
 }
 
 void OmbrelAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
     if (! PlugBank::isValidSlot (index))
         return;
-    controller.plugBank.setRecordName (index, newName);
+    controller.getPlugBank().setRecordName (index, newName);
     currentProgram = index;
 }
 
 void OmbrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData = BankChunk::write (controller.plugBank);
+    destData = BankChunk::write (controller.getPlugBank());
 }
 
 void OmbrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (sizeInBytes > 0)
-        BankChunk::read (controller.plugBank, data, (size_t) sizeInBytes);
+        BankChunk::read (controller.getPlugBank(), data, (size_t) sizeInBytes);
 }
 
 void OmbrelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
     const int slot = currentProgram;
-    auto& table = controller.parameterTable;
-    const auto record = controller.plugBank.buildRecord ([&table] (int index) { return table.value (index); },
-                                                         controller.plugBank.getRecordName (slot), slot);
+    auto& table = controller.getParameterTable();
+    const auto record = controller.getPlugBank().buildRecord ([&table] (int index) { return table.value (index); },
+                                                         controller.getPlugBank().getRecordName (slot), slot);
     destData = ProgramChunk::write (record);
 }
 
@@ -367,8 +367,8 @@ void OmbrelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
 
 void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
 {
-    auto& table = controller.parameterTable;
-    controller.plugBank.applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
+    auto& table = controller.getParameterTable();
+    controller.getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
     sendArrangementToKeyboard();
 }
 
@@ -397,7 +397,7 @@ const juce::String OmbrelAudioProcessor::getParameterText (int index)
     if (! juce::isPositiveAndBelow (index, numParameters))
         return {};
 
-    const auto& table = controller.parameterTable;
+    const auto& table = controller.getParameterTable();
     int value = table.value (index);
     // The low half of a channel's program shows the whole program number.
     if (table.sendKind (index) == ParameterSendKind::programLow)
@@ -407,25 +407,25 @@ const juce::String OmbrelAudioProcessor::getParameterText (int index)
 
 float OmbrelAudioProcessor::getParameter (int index)
 {
-    return juce::isPositiveAndBelow (index, numParameters) ? controller.parameterTable.normalised (index) : 0.0f;
+    return juce::isPositiveAndBelow (index, numParameters) ? controller.getParameterTable().normalised (index) : 0.0f;
 }
 
 void OmbrelAudioProcessor::setParameter (int index, float newValue)
 {
     if (juce::isPositiveAndBelow (index, numParameters))
-        applyHostParameterChange (index, controller.parameterTable.rawFromNormalised (index, newValue));
+        applyHostParameterChange (index, controller.getParameterTable().rawFromNormalised (index, newValue));
 }
 
 void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
 {
-    auto& table = controller.parameterTable;
+    auto& table = controller.getParameterTable();
     const int kind = table.sendKind (index);
 
     // The low half of a channel's program sends the whole program select, even when unchanged, so that
     // automation played back re-selects the program on the keyboard.
     if (kind == ParameterSendKind::programLow)
     {
-        if (! controller.programChangeWithAutomation.load())
+        if (! controller.isProgramChangeWithAutomation())
             return;
         table.setValue (index, raw);
         const int channel = table.channel (index);
@@ -488,7 +488,7 @@ void OmbrelAudioProcessor::beginParameterGesture (int index)
 
 void OmbrelAudioProcessor::setRawParameterNotifyingHost (int index, int raw)
 {
-    const auto& table = controller.parameterTable;
+    const auto& table = controller.getParameterTable();
     const float x = ParameterTable::normalise (raw, table.minimum (index), table.maximum (index));
     beginParameterGesture (index);
     if (juce::isPositiveAndBelow (index, numParameters))
@@ -500,7 +500,7 @@ void OmbrelAudioProcessor::setRawParameterNotifyingHost (int index, int raw)
 
 void OmbrelAudioProcessor::setParameterFromUi (int index, int raw)
 {
-    auto& table = controller.parameterTable;
+    auto& table = controller.getParameterTable();
     if (! table.contains (index))
         return;
 
@@ -535,14 +535,14 @@ void OmbrelAudioProcessor::setKeyboardMode (int mode)
     if (mode != 1 && mode != 2)
         return;
     controller.pauseInput (mode == 2 ? 1000 : 2000);
-    controller.playingMode = mode;
+    controller.setPlayingMode (mode);
     beginParameterGesture (ParameterTable::playingMode);
     setParameterFromUi (ParameterTable::playingMode, mode);
 }
 
 void OmbrelAudioProcessor::sendArrangementToKeyboard()
 {
-    auto& table = controller.parameterTable;
+    auto& table = controller.getParameterTable();
     if (table.value (ParameterTable::playingMode) == 0)
         table.setValue (ParameterTable::playingMode, 1);
 
@@ -567,7 +567,7 @@ void OmbrelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         return;
     // Taken whole, so pairs queued while these are reported wait for the next message instead of
     // being cleared unreported.
-    for (const auto& [index, value] : controller.parameterLink.takeHostPairs())
+    for (const auto& [index, value] : controller.getParameterLink().takeHostPairs())
         setRawParameterNotifyingHost (index, value);
 }
 

@@ -17,10 +17,10 @@ TEST (BankFiles, FirstStartUsesTheRecordsAndShutdownWritesThemBack)
     testsupport::TempHome home;
     {
         MidiCntrState controller;
-        EXPECT_EQ (controller.rv8.getProgramBank().store.getIdList (4, 0).size(), 1189);
-        EXPECT_EQ (controller.rv8.getSetupBank().store.getIdList (4, 0).size(), 14);
-        EXPECT_EQ (controller.rv8.getFxChainBank().store.getIdList (4, 0).size(), 1917);
-        EXPECT_TRUE (controller.rv8.keyMapBank.store.getIdList (0, 0).isEmpty());
+        EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getIdList (4, 0).size(), 1189);
+        EXPECT_EQ (controller.getObjectModel().getSetupBank().store.getIdList (4, 0).size(), 14);
+        EXPECT_EQ (controller.getObjectModel().getFxChainBank().store.getIdList (4, 0).size(), 1917);
+        EXPECT_TRUE (controller.getObjectModel().keyMapBank.store.getIdList (0, 0).isEmpty());
     }
     for (auto [type, file] : bankFiles)
         EXPECT_EQ (DataFolder::readFileToBlock (file()), FactoryRecords::get (type)) << type;
@@ -35,19 +35,19 @@ TEST (BankFiles, ReceivedObjectsSurviveARestart)
     chain.copyFrom ("Received Chain      ", 0, 20);
     {
         MidiCntrState controller;
-        controller.rv8.getProgramBank().store.replaceObject (500, image);
-        controller.rv8.getProgramBank().store.replaceObject (8000, image);
-        controller.rv8.getFxChainBank().store.replaceObject (8192, chain);
+        controller.getObjectModel().getProgramBank().store.replaceObject (500, image);
+        controller.getObjectModel().getProgramBank().store.replaceObject (8000, image);
+        controller.getObjectModel().getFxChainBank().store.replaceObject (8192, chain);
     }
     const auto chainFileSize = DataFolder::readFileToBlock (DataFolder::fxChainDataFile()).getSize();
     {
         MidiCntrState controller;
-        EXPECT_EQ (controller.rv8.getProgramBank().store.getObject (500), image);
-        EXPECT_EQ (controller.rv8.getProgramBank().store.getObject (8000), image);
-        EXPECT_EQ (controller.rv8.getProgramBank().store.getObjectName (8000), "Received Program    ");
-        EXPECT_EQ (controller.rv8.getFxChainBank().store.getObject (8192), chain);
+        EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getObject (500), image);
+        EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getObject (8000), image);
+        EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getObjectName (8000), "Received Program    ");
+        EXPECT_EQ (controller.getObjectModel().getFxChainBank().store.getObject (8192), chain);
         // Receiving the last chain again replaces it; the file does not grow.
-        controller.rv8.getFxChainBank().store.replaceObject (8192, chain);
+        controller.getObjectModel().getFxChainBank().store.replaceObject (8192, chain);
     }
     EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::fxChainDataFile()).getSize(), chainFileSize);
 }
@@ -71,6 +71,6 @@ TEST (BankFiles, DamagedFilesFallBackToTheRecords)
             DataFolder::writeBlockToFile (bytes, file());
         MidiCntrState controller;
         for (auto [type, file] : bankFiles)
-            EXPECT_EQ (controller.rv8.getBank (type)->store.getData(), FactoryRecords::get (type)) << type;
+            EXPECT_EQ (controller.getObjectModel().getBank (type)->store.getData(), FactoryRecords::get (type)) << type;
     }
 }

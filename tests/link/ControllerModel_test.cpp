@@ -22,7 +22,7 @@ namespace
     // The first program of the bank with an assignment that a channel list takes.
     int programWithListedAssignments (MidiCntrState& c)
     {
-        auto& bank = c.rv8.getProgramBank();
+        auto& bank = c.getObjectModel().getProgramBank();
         for (int id = 2; id < 8191; ++id)
         {
             if (! bank.hasObject (id) || bank.getPostVptBlockSize (id) <= 4 || bank.getVptAreaSize (id) < 20)
@@ -48,30 +48,30 @@ protected:
 
 TEST_F (ControllerModel, StartUpFillsTheEditsAndTheCurrentMulti)
 {
-    const auto program1 = toBytes (c.rv8.getProgramBank().store.getObject (1));
+    const auto program1 = toBytes (c.getObjectModel().getProgramBank().store.getObject (1));
     ASSERT_FALSE (program1.empty());
     for (int ch = 0; ch < 16; ++ch)
-        EXPECT_EQ (c.rv8.getProgramEdit (ch).getProgramImage(), program1) << ch;
+        EXPECT_EQ (c.getObjectModel().getProgramEdit (ch).getProgramImage(), program1) << ch;
 
     // Row entries 0 (insert chain) and 10 (level) come from the common block.
-    const auto common = c.rv8.getProgramEdit (0).getCommonBytes();
-    EXPECT_EQ (c.parameterTable.value (ParameterTable::rowIndex (3, ParameterTable::rowInsertChain)), common[84] * 256 + common[85]);
-    EXPECT_EQ (c.parameterTable.value (ParameterTable::rowIndex (3, ParameterTable::rowLevel)), (int) (int8_t) common[55]);
+    const auto common = c.getObjectModel().getProgramEdit (0).getCommonBytes();
+    EXPECT_EQ (c.getParameterTable().value (ParameterTable::rowIndex (3, ParameterTable::rowInsertChain)), common[84] * 256 + common[85]);
+    EXPECT_EQ (c.getParameterTable().value (ParameterTable::rowIndex (3, ParameterTable::rowLevel)), (int) (int8_t) common[55]);
 
-    EXPECT_EQ (c.rv8.getCurrentMulti().getImage(), toBytes (c.rv8.getSetupBank().store.getObject (1)));
-    EXPECT_GE (c.rv8.getCurrentMulti().getZoneCount(), 1);
+    EXPECT_EQ (c.getObjectModel().getCurrentMulti().getImage(), toBytes (c.getObjectModel().getSetupBank().store.getObject (1)));
+    EXPECT_GE (c.getObjectModel().getCurrentMulti().getZoneCount(), 1);
 }
 
 TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
 {
     const int id = programWithListedAssignments (c);
     ASSERT_GT (id, 0) << "the built-in programs should hold one with assignments";
-    const auto image = toBytes (c.rv8.getProgramBank().store.getObject (id));
+    const auto image = toBytes (c.getObjectModel().getProgramBank().store.getObject (id));
 
     c.selectChannelObject (id, 5);
-    auto& edit = c.rv8.getProgramEdit (5);
+    auto& edit = c.getObjectModel().getProgramEdit (5);
     EXPECT_EQ (edit.getProgramImage(), image);
-    EXPECT_EQ (c.rv8.getProgramEdit (4).getProgramImage(), toBytes (c.rv8.getProgramBank().store.getObject (1)));
+    EXPECT_EQ (c.getObjectModel().getProgramEdit (4).getProgramImage(), toBytes (c.getObjectModel().getProgramBank().store.getObject (1)));
 
     ObjProgramEditClass reference;
     reference.setProgramImage (image);
@@ -93,13 +93,13 @@ TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
     ASSERT_FALSE (expected.empty());
     int listed = 0;
     for (int l = 0; l < 4; ++l)
-        for (int i = 0; i < c.channelLists.getCount (l, 5); ++i)
+        for (int i = 0; i < c.getChannelLists().getCount (l, 5); ++i)
         {
-            const int controller = c.channelLists.getEntry (l, 5, i);
+            const int controller = c.getChannelLists().getEntry (l, 5, i);
             ASSERT_TRUE (expected.count (controller)) << controller;
             const int index = ParameterTable::controllerIndex (5, controller);
-            EXPECT_EQ (c.parameterTable.nameCode (index), expected[controller].first);
-            EXPECT_EQ (c.parameterTable.value (index), expected[controller].second);
+            EXPECT_EQ (c.getParameterTable().nameCode (index), expected[controller].first);
+            EXPECT_EQ (c.getParameterTable().value (index), expected[controller].second);
             ++listed;
         }
     EXPECT_EQ (listed, (int) expected.size());
@@ -113,13 +113,13 @@ TEST_F (ControllerModel, RepliesLandInTheModelAndStatusInTheRecord)
 {
     Bytes part4 (128, 0);
     part4[8 * 2 + 3] = 77;
-    c.rv8.handleObjectMessage (reply (4, 0, 3, 0, pack7 (part4)));
-    EXPECT_EQ (c.rv8.getMaster().getChannelProgram (2), 77);
+    c.getObjectModel().handleObjectMessage (reply (4, 0, 3, 0, pack7 (part4)));
+    EXPECT_EQ (c.getObjectModel().getMaster().getChannelProgram (2), 77);
 
     const Bytes status { 0x07, 0x46, 0x01, 0x00, 0x5A, 0x01, 0x02, 0xF7 };
-    c.rv8.handleObjectMessage (status);
+    c.getObjectModel().handleObjectMessage (status);
     std::vector<uint8_t> taken;
-    ASSERT_TRUE (c.transferRecord.takeReply (taken));
+    ASSERT_TRUE (c.getTransferRecord().takeReply (taken));
     EXPECT_EQ (taken, status);
-    EXPECT_EQ (c.transferRecord.getTransferState(), 2012);
+    EXPECT_EQ (c.getTransferRecord().getTransferState(), 2012);
 }

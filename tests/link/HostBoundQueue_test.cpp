@@ -10,7 +10,7 @@ namespace
     {
         const juce::ScopedLock sl (c.getLock());
         std::vector<Bytes> r;
-        for (const auto m : c.hostMidiQueue)
+        for (const auto m : c.getHostMidiQueue())
             r.emplace_back (m.data, m.data + m.numBytes);
         return r;
     }
@@ -18,7 +18,7 @@ namespace
     void clearQueue (MidiCntrState& c)
     {
         const juce::ScopedLock sl (c.getLock());
-        c.hostMidiQueue.clear();
+        c.getHostMidiQueue().clear();
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F (HostBoundQueue, KeyboardThruTable)
         { "clock",              M::midiClock(), false },
     };
 
-    controller.thruPortToHost = true;
+    controller.setThruPortToHost (true);
     for (const auto& c : cases)
     {
         clearQueue (controller);
@@ -94,7 +94,7 @@ TEST_F (HostBoundQueue, KeyboardThruTable)
         EXPECT_EQ (queued (controller).size(), c.reachesHost ? 1u : 0u) << c.what;
     }
 
-    controller.thruPortToHost = false;
+    controller.setThruPortToHost (false);
     clearQueue (controller);
     controller.handleIncomingMidiMessage (nullptr, M::noteOn (1, 60, (juce::uint8) 90));
     EXPECT_TRUE (queued (controller).empty());
@@ -102,7 +102,7 @@ TEST_F (HostBoundQueue, KeyboardThruTable)
 
 TEST_F (HostBoundQueue, PausedInputIgnoresEverything)
 {
-    controller.thruPortToHost = true;
+    controller.setThruPortToHost (true);
     controller.pauseInput (60000);
     controller.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
     controller.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 1, 9));

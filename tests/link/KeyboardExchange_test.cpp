@@ -44,7 +44,7 @@ namespace
             c.selectOutputPort (1);
             ASSERT_TRUE (c.getPorts().isInputOpen() && c.getPorts().isOutputOpen());
             c.drainMidiEvents();
-            c.parameterLink.takeHostPairs();
+            c.getParameterLink().takeHostPairs();
         }
 
         void TearDown() override
@@ -85,7 +85,7 @@ namespace
         // A program of the bank that has a virtual parameter area and an assignment block.
         int programWithArea()
         {
-            auto& store = c.rv8.getProgramBank().store;
+            auto& store = c.getObjectModel().getProgramBank().store;
             for (int id = 1; id < 200; ++id)
                 if (store.hasObject (id))
                 {
@@ -164,7 +164,7 @@ TEST_F (KeyboardExchange, ATruncatedReplyReadsMissingBytesAsZero)
 //======================================================================================================
 TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
 {
-    auto& record = c.transferRecord;
+    auto& record = c.getTransferRecord();
 
     // Kinds other than programs and multis, and id 0, send nothing and leave the record alone.
     EXPECT_FALSE (c.requestObject (5, 300));
@@ -213,8 +213,8 @@ TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
 
 TEST_F (KeyboardExchange, WhileATransferIsRoutedOnlyStatusRepliesReachTheRecord)
 {
-    auto& record = c.transferRecord;
-    c.transferRouting = true;
+    auto& record = c.getTransferRecord();
+    c.setTransferRouting (true);
     keyboard.objects().setInfoAnswer (EmulatedObjectMemory::InfoAnswer::refuse);
 
     // An unsolicited master report, then the status reply the engine waits for.
@@ -239,7 +239,7 @@ TEST_F (KeyboardExchange, ProgramWriteRoundTrip)
 {
     const int id = programWithArea();
     ASSERT_GT (id, 0) << "the factory bank holds a program with a parameter area";
-    const auto image = c.rv8.getProgramBank().store.getObject (id);
+    const auto image = c.getObjectModel().getProgramBank().store.getObject (id);
     const ByteView view (image);
     const auto area = ProgramImage::vptArea (view);
     const auto assign = ProgramImage::postVptBlock (view);
@@ -314,13 +314,13 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getChannelProgramId (4) == 300; }));
     EXPECT_EQ (c.getChannelProgramId (0), 5);
     EXPECT_EQ (c.getChannelProgramId (6), 1);
-    EXPECT_EQ (c.rv8.getMaster().getPart (4), records);
+    EXPECT_EQ (c.getObjectModel().getMaster().getPart (4), records);
 
     const auto row = [] (int ch, int e) { return ParameterTable::rowIndex (ch, e); };
     Pairs pairs;
     testsupport::pumpUntil ([&]
     {
-        for (const auto& p : c.parameterLink.takeHostPairs())
+        for (const auto& p : c.getParameterLink().takeHostPairs())
             pairs.push_back (p);
         return pairs.size() >= 4;
     });
@@ -329,7 +329,7 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
     // The same report again: nothing changes, nothing for the host.
     keyboard.sendBytes (report);
     testsupport::pumpFor (150);   // past the program-select window, so an echo would have gone out
-    EXPECT_TRUE (c.parameterLink.takeHostPairs().empty());
+    EXPECT_TRUE (c.getParameterLink().takeHostPairs().empty());
     EXPECT_EQ (keyboard.received().size(), 0u) << "nothing goes back to the keyboard";
 
     // A report of a part other than 3, or one that is not a reply (a4 0), refreshes nothing.
@@ -342,9 +342,9 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
 //======================================================================================================
 TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
 {
-    c.playingMode = 2;
+    c.setPlayingMode (2);
     EXPECT_FALSE (c.sendChannelSelect (4)) << "multi mode sends no channel select";
-    c.playingMode = 1;
+    c.setPlayingMode (1);
     EXPECT_TRUE (c.sendChannelSelect (3));
     EXPECT_TRUE (c.sendNoteOn (1, 60, 200));                // velocity with bit 7 set goes as 127
     EXPECT_FALSE (c.sendNoteOff (16, 128));
@@ -354,7 +354,7 @@ TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
     EXPECT_TRUE (c.sendAddressedCommand (0, 3, 1));
 
     // An edit whose value comes from the program image: the bit is set in the channel's edit first.
-    auto& edit = c.rv8.getProgramEdit (2);
+    auto& edit = c.getObjectModel().getProgramEdit (2);
     edit.setImageByte (61, 6);
     ASSERT_EQ (edit.getImageByte (61), 6);
     EXPECT_TRUE (c.sendAddressedEdit (1, 1, 2, 0, 1, 0, 2, 1));
@@ -378,8 +378,8 @@ TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
 
     // The bend went to the host as well.
     const juce::ScopedLock sl (c.getLock());
-    ASSERT_EQ (c.hostMidiQueue.getNumEvents(), 1);
-    EXPECT_TRUE ((*c.hostMidiQueue.begin()).getMessage().isPitchWheel());
+    ASSERT_EQ (c.getHostMidiQueue().getNumEvents(), 1);
+    EXPECT_TRUE ((*c.getHostMidiQueue().begin()).getMessage().isPitchWheel());
 }
 
 //======================================================================================================
@@ -399,17 +399,17 @@ TEST_F (KeyboardExchange, ProgramEditAndMultiPartsFromTheKeyboardLandInTheModel)
 
     // Program part 6 of channel 3's program edit.
     keyboard.sendBytes (part (2, 3, 6, block));
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.rv8.getProgramEdit (3).getPart6Block() == block; }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getObjectModel().getProgramEdit (3).getPart6Block() == block; }));
 
     // Channel 16 and above, and a layer part of the wrong size, change nothing.
-    const auto before = c.rv8.getProgramEdit (3).getProgramImage();
+    const auto before = c.getObjectModel().getProgramEdit (3).getProgramImage();
     Bytes other (block.rbegin(), block.rend());
     keyboard.sendBytes (part (2, 16, 6, other));
     keyboard.sendBytes (part (2, 3, 1, other));
     keyboard.sendBytes (part (2, 3, 6, block));   // a marker that the two before it have been handled
     testsupport::pumpFor (150);
-    EXPECT_EQ (c.rv8.getProgramEdit (3).getProgramImage(), before);
-    EXPECT_EQ (c.rv8.getProgramEdit (3).getPart6Block(), block);
+    EXPECT_EQ (c.getObjectModel().getProgramEdit (3).getProgramImage(), before);
+    EXPECT_EQ (c.getObjectModel().getProgramEdit (3).getPart6Block(), block);
 
     // Zone 0 of the current multi.
     Bytes zone (64, 0);
@@ -417,8 +417,8 @@ TEST_F (KeyboardExchange, ProgramEditAndMultiPartsFromTheKeyboardLandInTheModel)
     keyboard.sendBytes (part (11, 0, 2, zone, 0));
     ASSERT_TRUE (testsupport::pumpUntil ([&]
     {
-        const auto data = c.rv8.getCurrentMulti().getZoneData (0);
+        const auto data = c.getObjectModel().getCurrentMulti().getZoneData (0);
         return data.size() == zone.size() && data[0] == 0x12 && data[1] == 0x34;
     }));
-    EXPECT_EQ (c.rv8.getCurrentMulti().getZoneData (0), zone);
+    EXPECT_EQ (c.getObjectModel().getCurrentMulti().getZoneData (0), zone);
 }

@@ -25,7 +25,7 @@ namespace
 
         void SetUp() override
         {
-            c.parameterLink.onSend = [this] (const ParameterSend& s) { sent.push_back (s.bytes()); };
+            c.getParameterLink().onSend = [this] (const ParameterSend& s) { sent.push_back (s.bytes()); };
             c.drainMidiEvents();
         }
 

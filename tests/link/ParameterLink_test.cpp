@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include "model/ParameterTable.h"
+#include "link/KeyboardPort.h"
 #include "link/MidiCntrState.h"
+#include "link/MidiEventCode.h"
+#include "model/RV8Class.h"
 #include "link/ParameterMessages.h"
 #include "support/TestSupport.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -23,22 +28,48 @@ namespace
         return a;
     }
 
+    // The port the link sends through, recording what it was handed.
+    struct RecordingPort : KeyboardPort
+    {
+        std::vector<std::string> calls;
+        bool sendNow (const juce::MidiBuffer& b) override                        { calls.push_back ("now " + std::to_string (b.getNumEvents())); return true; }
+        bool sendAtHiResTime (const juce::MidiBuffer& b, int d, double r) override { calls.push_back ("at " + std::to_string (b.getNumEvents()) + " +" + std::to_string (d) + " " + std::to_string ((int) r)); return true; }
+        bool sendSysex (juce::MemoryBlock) override                              { calls.push_back ("sysex"); return true; }
+        bool sendSysexPayload (juce::MemoryBlock p) override                     { calls.push_back ("payload " + std::to_string (p.getSize())); return true; }
+        void queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override        { calls.push_back ("channel value " + std::to_string (c) + " " + std::to_string (h) + " " + std::to_string (l)); }
+        bool sendNoteOn (int, int, uint8_t) override                             { calls.push_back ("note on"); return true; }
+        bool sendNoteOff (int, int) override                                     { calls.push_back ("note off"); return true; }
+        bool sendPitchBend (int, int) override                                   { calls.push_back ("bend"); return true; }
+        uint8_t getDeviceByte() const noexcept override                          { return 0; }
+    };
+
+    // What the link tells the controller around it.
+    struct RecordingEvents : ParameterLink::Events
+    {
+        std::vector<uint32_t> editorEvents;
+        std::vector<std::pair<int, int>> parameterEvents;
+        std::vector<std::array<int, 4>> channelLoads;
+        int hostNotices = 0;
+        void postEvent (uint32_t code) override                          { editorEvents.push_back (code); }
+        void postParameterEvent (int index, int value) override          { parameterEvents.emplace_back (index, value); }
+        void hostPairsQueued() override                                  { ++hostNotices; }
+        void loadChannelObjects (int ch, int a, int b, int c) override   { channelLoads.push_back ({ ch, a, b, c }); }
+    };
+
+    // The link on its own: a parameter table, an empty object model, a recording port and events.
     struct ParameterLinkTest : ::testing::Test
     {
-        testsupport::TempHome home;
-        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState>();
-        MidiCntrState& c = *controller;
-        ParameterLink& link = c.parameterLink;
-        ParameterTable& table = c.parameterTable;
+        ParameterTable table;
+        RV8Class model;
+        RecordingPort port;
+        RecordingEvents events;
+        ParameterLink link { table, model, port, events };
         std::vector<ParameterSend> sent;
 
         void SetUp() override
         {
+            table.build();
             link.onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
-            c.programChangeWithAutomation = false;   // the default settings turn it on; cases opt in
-            link.takeHostPairs();
-            c.drainParameterEvents();
-            c.drainMidiEvents();
         }
 
         ParameterSend build (int index, int value, int delayMs = 0)
@@ -46,12 +77,21 @@ namespace
             return ParameterLink::buildSend (table, index, value, delayMs, 48000.0);
         }
 
-        std::vector<std::pair<int, int>> parameterEvents()
+        std::vector<std::pair<int, int>> parameterEvents() { return std::exchange (events.parameterEvents, {}); }
+    };
+
+    // The same link inside a started controller (the settings and start-up are the controller's).
+    struct ControllerParameters : ::testing::Test
+    {
+        testsupport::TempHome home;
+        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState>();
+        MidiCntrState& c = *controller;
+        ParameterTable& table = c.getParameterTable();
+        std::vector<ParameterSend> sent;
+
+        void SetUp() override
         {
-            std::vector<std::pair<int, int>> out;
-            for (auto e : c.drainParameterEvents())
-                out.emplace_back (ParameterEvent::indexOf (e), ParameterEvent::valueOf (e));
-            return out;
+            c.getParameterLink().onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
         }
     };
 }
@@ -136,13 +176,33 @@ TEST_F (ParameterLinkTest, ProgramSelectAndGlobalValueGoWhole)
     EXPECT_EQ (build (ParameterTable::playingMode, 1, 25).delayMs, 0);   // the mode goes at once
 }
 
-TEST_F (ParameterLinkTest, DelayedSendUsesTheDelayOfTheCurrentRate)
+TEST_F (ParameterLinkTest, EachRouteReachesThePortItsOwnWay)
 {
-    c.delayTable = { 0, 7, 0, 0, 0, 0, 0 };
-    c.rateIndex = 1;
-    c.sampleRate = 48000.0;
+    struct Case { const char* what; int index, value, delayMs; std::vector<std::string> calls; };
+    const Case cases[] =
+    {
+        { "a block at once",           519, 100, 0,  { "now 1" } },
+        { "a block later",             519, 100, 25, { "at 1 +25 48000" } },
+        { "a program select",          ParameterTable::rowIndex (4, ParameterTable::rowProgram), 261, 25, { "channel value 4 2 5" } },
+        { "the current multi",         ParameterTable::currentMulti, 138, 25, { "payload 3" } },
+        { "an entry that never sends", ParameterTable::rowIndex (4, ParameterTable::rowSolo), 1, 0, {} },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        port.calls.clear();
+        link.sendParameter (k.index, k.value, k.delayMs, 48000.0);
+        EXPECT_EQ (port.calls, k.calls);
+    }
+}
+
+TEST_F (ControllerParameters, DelayedSendUsesTheDelayOfTheCurrentRate)
+{
+    c.setDelayTable ({ 0, 7, 0, 0, 0, 0, 0 });
+    c.setRateIndex (1);
+    c.setSampleRate (48000.0);
     c.sendParameterDelayed (519, 5);
-    c.rateIndex = 0;
+    c.setRateIndex (0);
     c.sendParameterDelayed (519, 6);
 
     ASSERT_EQ (sent.size(), 2u);
@@ -152,50 +212,53 @@ TEST_F (ParameterLinkTest, DelayedSendUsesTheDelayOfTheCurrentRate)
     EXPECT_EQ (sent[1].delayMs, 0);
 }
 
-TEST_F (ParameterLinkTest, LatencySettings)
+TEST_F (ControllerParameters, LatencySettings)
 {
     // A fresh settings list gets the default delays.
-    EXPECT_EQ (c.settings[10], "333");
-    EXPECT_EQ (c.settings[17], "402");
-    EXPECT_EQ (c.delayTable, (std::vector<int> (7, 0)));
+    EXPECT_EQ (c.getSettings()[10], "333");
+    EXPECT_EQ (c.getSettings()[17], "402");
+    EXPECT_EQ (c.getDelayTable(), (std::vector<int> (7, 0)));
 
-    c.delayTable.clear();
-    c.settings.set (11, "5000");
-    c.settings.set (12, "-3");
-    c.settings.set (13, "12");
-    c.settings.set (18, "abc");
+    c.setDelayTable ({});
+    c.getSettings().set (11, "5000");
+    c.getSettings().set (12, "-3");
+    c.getSettings().set (13, "12");
+    c.getSettings().set (18, "abc");
     c.applyLatencySettings();
-    EXPECT_EQ (c.delayTable, (std::vector<int> { 1000, 0, 12, 0, 0, 0, 0 }));
+    EXPECT_EQ (c.getDelayTable(), (std::vector<int> { 1000, 0, 12, 0, 0, 0, 0 }));
     EXPECT_EQ (c.getOutputDelay (2), 12);
     EXPECT_EQ (c.getOutputDelay (7), 0);
 }
 
 //======================================================================================================
-TEST_F (ParameterLinkTest, StartUpSelectsProgramOneEverywhere)
+TEST_F (ControllerParameters, StartUpSelectsProgramOneEverywhere)
 {
     for (int ch = 0; ch < 16; ++ch)
     {
         EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, ParameterTable::rowProgram)), 1);
         EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, 14)), 0);
         EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, 15)), 1);
-        EXPECT_EQ (c.currentObject[(size_t) ch].load(), 1);
+        EXPECT_EQ (c.getParameterLink().getSelectedProgram (ch), 1);
     }
     EXPECT_TRUE (sent.empty());
 }
 
 TEST_F (ParameterLinkTest, SelectingAProgramFillsItsHalves)
 {
-    c.selectChannelObject (8191, 3);
+    link.selectChannelObject (8191, 3);
     EXPECT_EQ (table.value (ParameterTable::rowIndex (3, ParameterTable::rowProgram)), 8191);
     EXPECT_EQ (table.value (ParameterTable::rowIndex (3, 14)), 63);
     EXPECT_EQ (table.value (ParameterTable::rowIndex (3, 15)), 127);
+    // The channel's tables are reloaded with the chains its row now names.
+    ASSERT_EQ (events.channelLoads.size(), 1u);
+    EXPECT_EQ (events.channelLoads[0][0], 3);
 
     // Program 0 and the program already current change nothing.
     table.setValue (ParameterTable::rowIndex (3, 15), 99);
-    c.selectChannelObject (8191, 3);
-    c.selectChannelObject (0, 3);
+    link.selectChannelObject (8191, 3);
+    link.selectChannelObject (0, 3);
     EXPECT_EQ (table.value (ParameterTable::rowIndex (3, 15)), 99);
-    EXPECT_EQ (c.currentObject[3].load(), 8191);
+    EXPECT_EQ (link.getSelectedProgram (3), 8191);
 }
 
 TEST_F (ParameterLinkTest, RowRefillFromCommonBlock)
@@ -209,8 +272,9 @@ TEST_F (ParameterLinkTest, RowRefillFromCommonBlock)
     block[87] = 0x85;
     block[96] = 0x00; block[97] = 0x07;
     block[108] = 0x20; block[109] = 0x00;
-    table.setValue (ParameterTable::rowIndex (2, 2), 1);
-    table.setValue (ParameterTable::rowIndex (2, 13), 1);
+    // Entries the block does not set keep what they hold.
+    for (int entry : { 2, 11, 13, 15 })
+        table.setValue (ParameterTable::rowIndex (2, entry), 1);
 
     link.refillRowFromCommonBlock (2, block.data(), block.size());
     const int expected[16] = { 258, 1, 1, 7, 100, 1, 8192, 5, 1, -64, -10, 1, 0, 1, 0, 1 };
@@ -232,7 +296,7 @@ TEST_F (ParameterLinkTest, ControllersFromTheKeyboard)
     EXPECT_EQ (table.value (ParameterTable::controllerIndex (2, 0)), 0);
 
     link.handleControllerMessage (juce::MidiMessage::controllerEvent (3, 32, 9));
-    EXPECT_EQ (c.deviceBankSelect[2].load(), 9);
+    EXPECT_EQ (link.getDeviceBankSelect (2), 9);
     EXPECT_TRUE (link.takeHostPairs().empty());
     EXPECT_EQ (table.value (ParameterTable::controllerIndex (2, 32)), 0);
 
@@ -245,7 +309,7 @@ TEST_F (ParameterLinkTest, ControllersFromTheKeyboard)
 
     link.handleControllerMessage (juce::MidiMessage::controllerEvent (1, 1, 90));
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { 257, 90 } }));
-    EXPECT_EQ (c.drainMidiEvents(), (std::vector<uint32_t> { MidiEventCode::pack (0xB0, 0, 1, 90) }));
+    EXPECT_EQ (events.editorEvents, (std::vector<uint32_t> { MidiEventCode::pack (0xB0, 0, 1, 90) }));
     EXPECT_TRUE (sent.empty());
 }
 
@@ -272,10 +336,10 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
     programChange (64, 0);
     EXPECT_TRUE (link.takeHostPairs().empty());
     EXPECT_EQ (table.value (index), 261);
-    EXPECT_EQ (c.deviceProgram[1].load(), 0);
+    EXPECT_EQ (link.getDeviceProgram (1), 0);
 
     // Option on: the same halves, no event (the host's low half sends and posts).
-    c.programChangeWithAutomation = true;
+    link.setProgramChangeWithAutomation (true);
     programChange (0, 9);
     EXPECT_EQ (table.value (index), 9);
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::rowIndex (1, ParameterTable::rowProgramHigh), 0 }, { ParameterTable::rowIndex (1, ParameterTable::rowProgramLow), 9 } }));
@@ -286,34 +350,34 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
 TEST_F (ParameterLinkTest, ApplyingValues)
 {
     // Stored before it is queued; posted on request.
-    c.applyParameterValue (519, 77, true, true);
+    link.applyParameterValue (519, 77, true, true);
     EXPECT_EQ (table.value (519), 77);
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { 519, 77 } }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 519, 77 } }));
 
-    c.applyParameterValue (ParameterTable::currentMulti, 300, false, false);
-    EXPECT_EQ (c.getCurrentMultiId(), 300);
+    link.applyParameterValue (ParameterTable::currentMulti, 300, false, false);
+    EXPECT_EQ (link.getCurrentMultiId(), 300);
     EXPECT_TRUE (link.takeHostPairs().empty());
 
-    c.setCurrentNumber (300, true, true);
+    link.setCurrentNumber (300, true, true);
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::multiHigh, 2 }, { ParameterTable::multiLow, 44 } }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 300 } }));
 
-    c.applyParameterValue (-5, 1, true, true);
-    c.applyParameterValue (2314, 1, true, true);
+    link.applyParameterValue (-5, 1, true, true);
+    link.applyParameterValue (2314, 1, true, true);
     EXPECT_TRUE (link.takeHostPairs().empty());
     EXPECT_TRUE (sent.empty());
 }
 
 TEST_F (ParameterLinkTest, NamesFromTheNameLists)
 {
-    EXPECT_EQ (c.getParameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
-    EXPECT_EQ (c.getParameterShortName (256 + 2 * 128 + 74), "MIDI 74");
-    EXPECT_EQ (c.getParameterName (255), "Program No. Ch.16");
-    EXPECT_EQ (c.getParameterShortName (255), "Program No.");
-    EXPECT_EQ (c.getParameterName (16 + 12), "Solo Ch.2");
-    EXPECT_EQ (c.getParameterName (ParameterTable::playingMode), "Playing Mode");
-    EXPECT_EQ (c.getParameterName (ParameterTable::currentMulti), "RFU Multi");
-    EXPECT_TRUE (c.getParameterName (2314).startsWith ("N "));
-    EXPECT_TRUE (c.getParameterName (-1).startsWith ("N "));
+    EXPECT_EQ (link.parameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
+    EXPECT_EQ (link.parameterShortName (256 + 2 * 128 + 74), "MIDI 74");
+    EXPECT_EQ (link.parameterName (255), "Program No. Ch.16");
+    EXPECT_EQ (link.parameterShortName (255), "Program No.");
+    EXPECT_EQ (link.parameterName (16 + 12), "Solo Ch.2");
+    EXPECT_EQ (link.parameterName (ParameterTable::playingMode), "Playing Mode");
+    EXPECT_EQ (link.parameterName (ParameterTable::currentMulti), "RFU Multi");
+    EXPECT_TRUE (link.parameterName (2314).startsWith ("N "));
+    EXPECT_TRUE (link.parameterName (-1).startsWith ("N "));
 }

@@ -89,7 +89,7 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
     OmbrelAudioProcessor processor;
     processor.setRateAndBufferSizeDetails (48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
-    processor.getController().thruHostToPort = true;
+    processor.getController().setThruHostToPort (true);
 
     juce::AudioBuffer<float> audio (2, 256);
     audio.clear();
@@ -122,7 +122,7 @@ TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBloc
     processor.setRateAndBufferSizeDetails (48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
     auto& controller = processor.getController();
-    controller.thruPortToHost = true;
+    controller.setThruPortToHost (true);
 
     std::atomic<int> arrived { 0 };
     controller.setIncomingMidiTap ([&] (const juce::MidiMessage&) { ++arrived; });

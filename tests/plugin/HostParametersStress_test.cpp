@@ -81,7 +81,7 @@ TEST (HostParametersStress, DeviceAndHostChangesTogether)
         for (int v = 1; v <= valuesEach; ++v)
             inOrder[(size_t) v - 1] = v;
         EXPECT_EQ (reports.byIndex[index], inOrder) << "controller " << 40 + cc;
-        EXPECT_EQ (c.parameterTable.value (index), valuesEach);
+        EXPECT_EQ (c.getParameterTable().value (index), valuesEach);
     }
 }
 

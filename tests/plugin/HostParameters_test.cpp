@@ -50,14 +50,14 @@ namespace
         testsupport::TempHome home;
         OmbrelAudioProcessor processor;
         MidiCntrState& c = processor.getController();
-        ParameterTable& table = c.parameterTable;
+        ParameterTable& table = c.getParameterTable();
         HostRecorder host;
         std::vector<ParameterSend> sent;
 
         void SetUp() override
         {
-            c.parameterLink.onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
-            c.programChangeWithAutomation = false;   // the default settings turn it on; cases opt in
+            c.getParameterLink().onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
+            c.setProgramChangeWithAutomation (false);   // the default settings turn it on; cases opt in
             processor.addListener (&host);
             c.drainParameterEvents();
         }
@@ -147,7 +147,7 @@ TEST_F (HostParameters, SetParameterRounding)
 
 TEST_F (HostParameters, EveryRawValueSurvivesTheHost)
 {
-    c.programChangeWithAutomation = true;
+    c.setProgramChangeWithAutomation (true);
     std::set<std::pair<int, int>> seen;
     for (int index = 0; index < table.size(); ++index)
     {
@@ -179,7 +179,7 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
     EXPECT_EQ (table.value (15), 1);
     EXPECT_TRUE (sent.empty());
 
-    c.programChangeWithAutomation = true;
+    c.setProgramChangeWithAutomation (true);
     for (int round = 0; round < 2; ++round)      // sent again when the value is unchanged
     {
         processor.setParameter (15, norm (15, 5));
@@ -268,7 +268,7 @@ TEST_F (HostParameters, DeviceSideChangeReachesTheHostOnceAndNeverEchoes)
 
 TEST_F (HostParameters, ProgramPickedInTheEditorGoesThroughTheHost)
 {
-    c.programChangeWithAutomation = true;
+    c.setProgramChangeWithAutomation (true);
     const int index = ParameterTable::rowIndex (2, ParameterTable::rowProgram);
     processor.setParameterFromUi (index, 300);
     EXPECT_EQ (table.value (index), 300);
@@ -288,7 +288,7 @@ TEST_F (HostParameters, KeyboardModeSwitch)
 {
     processor.setKeyboardMode (2);
     EXPECT_TRUE (c.isInputPaused());
-    EXPECT_EQ (c.playingMode.load(), 2);
+    EXPECT_EQ (c.getPlayingMode(), 2);
     EXPECT_EQ (table.value (ParameterTable::playingMode), 2);
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].bytes(), ParameterMessages::buildAddressSequence (0, 12, 0, 0, 0, 11, 2));
@@ -316,7 +316,7 @@ TEST_F (HostParameters, ArrangementSendsProgramSelectsOnlyWithTheOption)
     for (bool option : { false, true })
     {
         SCOPED_TRACE (option);
-        c.programChangeWithAutomation = option;
+        c.setProgramChangeWithAutomation (option);
         sent.clear();
         host.takeChanges();
         c.drainMidiEvents();

@@ -34,15 +34,15 @@ TEST (ProcessorRates, RateIndexTable)
 TEST_F (Processor, RateCodeFollowsTheHostRateTruncated)
 {
     processor.prepareToPlay (44100.5, 256);
-    EXPECT_EQ (processor.getController().rateIndex.load(), 0);
-    EXPECT_EQ (processor.getController().sampleRate.load(), 44100.0);
-    EXPECT_EQ (processor.getController().blockSize.load(), 256);
+    EXPECT_EQ (processor.getController().getRateIndex(), 0);
+    EXPECT_EQ (processor.getController().getSampleRate(), 44100.0);
+    EXPECT_EQ (processor.getController().getBlockSize(), 256);
 
     processor.updateRateCode (32000);
-    EXPECT_EQ (processor.getController().rateIndex.load(), 0);
-    EXPECT_EQ (processor.getController().sampleRate.load(), 32000.0);
+    EXPECT_EQ (processor.getController().getRateIndex(), 0);
+    EXPECT_EQ (processor.getController().getSampleRate(), 32000.0);
     processor.updateRateCode (96000);
-    EXPECT_EQ (processor.getController().rateIndex.load(), 3);
+    EXPECT_EQ (processor.getController().getRateIndex(), 3);
 }
 
 TEST_F (Processor, HostMidiTranslation)
@@ -74,11 +74,11 @@ TEST_F (Processor, HostMidiTranslation)
         EXPECT_EQ (eventsAfter (processor, { c.message }), c.events) << c.what;
 
     auto& ctl = processor.getController();
-    EXPECT_EQ (ctl.hostBankSelectLsb[2].load(), 5);
-    EXPECT_EQ (ctl.hostBankSelectMsb[2].load(), 0);
-    EXPECT_EQ (ctl.hostProgram[9].load(), 42);
-    EXPECT_EQ (ctl.noteTable[60], 1);
-    EXPECT_EQ (ctl.noteTable[61], 0);
+    EXPECT_EQ (ctl.getHostProgramRows().bankSelectLsb[2].load(), 5);
+    EXPECT_EQ (ctl.getHostProgramRows().bankSelectMsb[2].load(), 0);
+    EXPECT_EQ (ctl.getHostProgramRows().program[9].load(), 42);
+    EXPECT_EQ (ctl.getNoteTable()[60], 1);
+    EXPECT_EQ (ctl.getNoteTable()[61], 0);
 }
 
 TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
@@ -92,7 +92,7 @@ TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
     EXPECT_EQ (events[0], MidiEventCode::pack (0xB0, 5, 123, 0));
     for (int n = 0; n < 128; ++n)
         EXPECT_EQ (events[(size_t) n + 1], MidiEventCode::pack (0x80, 4, (uint32_t) n, 0));
-    for (auto v : ctl.noteTable)
+    for (auto v : ctl.getNoteTable())
         EXPECT_EQ (v, 0);
 }
 
@@ -119,9 +119,9 @@ TEST_F (Processor, HostBoundQueueSpreadsOverTheBlockInQueueOrder)
         // Out-of-order stamps and a wrap of the millisecond counter between two entries.
         const juce::ScopedLock sl (ctl.getLock());
         const uint32_t base = 0xFFFFFFF0u;
-        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), (int) (base + 4));
-        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), (int) base);
-        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), (int) (base + 26));
+        ctl.getHostMidiQueue().addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), (int) (base + 4));
+        ctl.getHostMidiQueue().addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), (int) base);
+        ctl.getHostMidiQueue().addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), (int) (base + 26));
     }
     juce::MidiBuffer host;
     processor.handleHostMidi (host, 270, 48000);
@@ -131,7 +131,7 @@ TEST_F (Processor, HostBoundQueueSpreadsOverTheBlockInQueueOrder)
         placed.emplace_back (m.getMessage().getNoteNumber(), m.samplePosition);
     // Stamps span 0..26 around the wrap: 270 / 27 = 10 samples per millisecond.
     EXPECT_EQ (placed, (std::vector<std::pair<int, int>> { { 61, 0 }, { 60, 40 }, { 62, 260 } }));
-    EXPECT_TRUE (ctl.hostMidiQueue.isEmpty());
+    EXPECT_TRUE (ctl.getHostMidiQueue().isEmpty());
 }
 
 TEST_F (Processor, HostMidiIsConsumedAndAudioPassesThrough)
@@ -195,9 +195,9 @@ TEST (ProcessorLifecycle, StartupAndShutdownRunInOrder)
     {
         OmbrelAudioProcessor processor;
         auto& ctl = processor.getController();
-        EXPECT_EQ (ctl.settings.size() >= MidiCntrState::settingsExtraEntries, true);
+        EXPECT_EQ (ctl.getSettings().size() >= MidiCntrState::settingsExtraEntries, true);
         for (int ch = 0; ch < 16; ++ch)
-            EXPECT_EQ (ctl.currentObject[(size_t) ch].load() >= -1, true);
+            EXPECT_EQ (ctl.getParameterLink().getSelectedProgram (ch) >= -1, true);
         // The ports open after the link flags: nothing can arrive before the controller knows them.
         EXPECT_GT (steps.indexOf ("startup: ports"), steps.indexOf ("startup: link flags"));
         EXPECT_EQ (steps[steps.size() - 1], "startup: ports");
@@ -214,7 +214,7 @@ TEST (ProcessorLifecycle, StartupAndShutdownRunInOrder)
 TEST_F (Processor, KeyboardThruWhileTheAudioThreadDrains)
 {
     auto& ctl = processor.getController();
-    ctl.thruPortToHost = true;
+    ctl.setThruPortToHost (true);
     processor.prepareToPlay (48000.0, 64);
 
     constexpr int sent = 3000;
@@ -236,7 +236,7 @@ TEST_F (Processor, KeyboardThruWhileTheAudioThreadDrains)
         if (done && guard > 0 && midi.isEmpty())
         {
             const juce::ScopedLock sl (ctl.getLock());
-            if (ctl.hostMidiQueue.isEmpty())
+            if (ctl.getHostMidiQueue().isEmpty())
                 break;
         }
     }

@@ -198,7 +198,7 @@ TEST (StateChunks, StateFilesAreWrittenAtShutdownAndReadAtStart)
     OmbrelAudioProcessor again;
     EXPECT_EQ (again.getProgramName (5).trimEnd(), "Kept");
     EXPECT_EQ (again.getProgramName (0).trimEnd(), "EDM");
-    EXPECT_EQ (again.getController().settings.size(), 87);
+    EXPECT_EQ (again.getController().getSettings().size(), 87);
 
     // A short or foreign bank state file still leaves the 64 defaults.
     for (const auto& junk : { std::string ("TZ5_Plugin_Bank"), std::string ("garbage garbage garbage garbage"),
@@ -277,8 +277,8 @@ TEST (StateChunks, ProgramChunkRoundTripsTheLiveValuesAcrossTheirRanges)
 {
     testsupport::TempHome home;
     OmbrelAudioProcessor source, target;
-    auto& from = source.getController().parameterTable;
-    auto& to = target.getController().parameterTable;
+    auto& from = source.getController().getParameterTable();
+    auto& to = target.getController().getParameterTable();
 
     for (int which = 0; which < 3; ++which)
     {
@@ -298,7 +298,7 @@ TEST (StateChunks, AGarbageRecordIsBroughtIntoRangeWhenApplied)
 {
     testsupport::TempHome home;
     OmbrelAudioProcessor p;
-    auto& table = p.getController().parameterTable;
+    auto& table = p.getController().getParameterTable();
 
     ArrangementRecord garbage;
     for (int i = 0; i < ArrangementRecord::size; ++i)

@@ -143,12 +143,12 @@ TEST (SettingsFile, ControllerLoadsAtStartAndSavesEightySevenEntries)
     testsupport::TempHome home;
     {
         MidiCntrState controller;
-        ASSERT_EQ (controller.settings.size(), 87);
-        EXPECT_EQ (controller.settings[42], "1");
-        EXPECT_TRUE (controller.programChangeWithAutomation.load());
-        EXPECT_TRUE (controller.thruHostToPort.load());
+        ASSERT_EQ (controller.getSettings().size(), 87);
+        EXPECT_EQ (controller.getSettings()[42], "1");
+        EXPECT_TRUE (controller.isProgramChangeWithAutomation());
+        EXPECT_TRUE (controller.isThruHostToPort());
         EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
-        controller.settings.set (6, "1100");
+        controller.getSettings().set (6, "1100");
     }
     auto saved = SettingsFile::parseSettingsText (fileText());
     ASSERT_EQ (saved.size(), 87);
@@ -160,7 +160,7 @@ TEST (SettingsFile, ControllerLoadsAtStartAndSavesEightySevenEntries)
 
     // The next start keeps the first 55 and appends its own 32.
     MidiCntrState again;
-    EXPECT_EQ (again.settings.size(), 87);
-    EXPECT_EQ (again.settings[6], "1100");
-    EXPECT_EQ (again.settingsReset, 0);
+    EXPECT_EQ (again.getSettings().size(), 87);
+    EXPECT_EQ (again.getSettings()[6], "1100");
+    EXPECT_EQ (again.getSettingsReset(), 0);
 }

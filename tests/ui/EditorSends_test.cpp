@@ -39,7 +39,7 @@ namespace
 
             processor = std::make_unique<OmbrelAudioProcessor>();
             ASSERT_TRUE (controller().getPorts().isOutputOpen());
-            controller().aboutShown = 1;
+            controller().setAboutShown (1);
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, testpages::make (log));
             // The editor polls the keyboard as it opens; what the exchange sends is not looked at here.
             ASSERT_TRUE (keyboard->received().waitForCount (Kind::identityRequest, 1, 10000));
@@ -93,7 +93,7 @@ TEST_F (EditorSends, WheelsReachTheKeyboardOnTheCurrentChannel)
     for (const auto c : { Case { 1, 0 }, Case { 5, 33 }, Case { 16, 127 } })
     {
         SCOPED_TRACE (c.channel);
-        controller().midiChannel = c.channel;
+        controller().setMidiChannel (c.channel);
 
         const auto mod = moveModWheel (c.value);
         EXPECT_EQ (mod.channel, c.channel - 1);
@@ -112,7 +112,7 @@ TEST_F (EditorSends, WheelsReachTheKeyboardOnTheCurrentChannel)
         juce::MidiBuffer forHost;
         {
             const juce::ScopedLock sl (controller().getLock());
-            forHost.swapWith (controller().hostMidiQueue);
+            forHost.swapWith (controller().getHostMidiQueue());
         }
         bool hostGotBend = false;
         for (const auto m : forHost)
@@ -138,11 +138,11 @@ TEST_F (EditorSends, AStripPickedOnTheMixerSelectsTheChannelOnTheKeyboardInProgr
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mode);
-        controller().playingMode = c.playingMode;
+        controller().setPlayingMode (c.playingMode);
         const auto selectsBefore = keyboard->received().ofKind (Kind::channelSelect).size();
 
         pickMixerStrip (c.channel);
-        EXPECT_EQ (controller().midiChannel, c.channel + 1);
+        EXPECT_EQ (controller().getMidiChannel(), c.channel + 1);
         // Back on the mixer for the next pick.
         main().hideAllPages();
         main().openPage (MainComp::pageMixer, true);

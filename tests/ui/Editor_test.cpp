@@ -62,7 +62,7 @@ TEST (EditorPicture, WithStandInPages)
 {
     testsupport::TempHome home;
     OmbrelAudioProcessor processor;
-    processor.getController().aboutShown = 1;
+    processor.getController().setAboutShown (1);
     testpages::Log log;
     OmbrelAudioProcessorEditor editor (processor, testpages::make (log));
     editor.getMainComp()->handleAppBarCommand (MainComp::cmdKeys);

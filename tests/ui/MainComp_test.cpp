@@ -26,7 +26,7 @@ namespace
 
         void SetUp() override
         {
-            controller().aboutShown = 1;
+            controller().setAboutShown (1);
         }
 
         MainComp& open (bool withAbout = false)
@@ -95,16 +95,16 @@ TEST_F (Frame, OpensWithMixerInThePageAreaAboveTheFooter)
     EXPECT_EQ (main().getAppBar()->getBounds(), juce::Rectangle<int> (16, 0, 1028, 64));
     EXPECT_EQ (main().getSide (0)->getBounds(), juce::Rectangle<int> (0, 0, 16, 730));
     EXPECT_EQ (main().getSide (1)->getBounds(), juce::Rectangle<int> (1012, 0, 16, 730));
-    EXPECT_EQ (controller().currentPage, 113);
+    EXPECT_EQ (controller().getCurrentPage(), 113);
     EXPECT_FALSE (strip().isVisible());
-    EXPECT_EQ (controller().settings[6], "1028");
-    EXPECT_EQ (controller().settings[7], "730");
+    EXPECT_EQ (controller().getSettings()[6], "1028");
+    EXPECT_EQ (controller().getSettings()[7], "730");
 }
 
 TEST_F (Frame, EditorEventsReachTheirWidgets)
 {
     open();
-    controller().midiChannel = 3;
+    controller().setMidiChannel (3);
     tab (CONTROLS);
     log.calls.clear();
 
@@ -175,7 +175,7 @@ TEST_F (Frame, ParameterEventsAreDecodedAndRoutedByGroup)
 
     // A kind other than 1 is skipped.
     log.calls.clear();
-    controller().parameterEvents.push (ParameterEvent::packWithKind (2, 11, 0, 5));
+    controller().postPackedParameterEvent (ParameterEvent::packWithKind (2, 11, 0, 5));
     deliver ({});
     controller().postEvent (0);
     main().handleUpdateNowIfNeeded();
@@ -194,7 +194,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     ASSERT_TRUE (main().controlsShown);
 
     // The keyboard switched to multi while the editor is in program mode: back to the mixer, once.
-    controller().parameterTable.setValue (ParameterTable::playingMode, 2);
+    controller().getParameterTable().setValue (ParameterTable::playingMode, 2);
     log.calls.clear();
     deliverParameter (ParameterTable::playingMode, 2);
     deliverParameter (ParameterTable::playingMode, 2);
@@ -207,7 +207,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
 
     // Equal to the editor's own mode: the current page stays.
     tab (CONTROLS);
-    controller().parameterTable.setValue (ParameterTable::playingMode, 1);
+    controller().getParameterTable().setValue (ParameterTable::playingMode, 1);
     log.calls.clear();
     deliverParameter (ParameterTable::playingMode, 1);
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 10000));
@@ -236,15 +236,15 @@ TEST_F (Frame, PageVisibilityAfterTabSequences)
         SCOPED_TRACE (s.tab);
         tab (s.tab);
         EXPECT_EQ (visiblePages(), s.visible);
-        EXPECT_EQ (controller().currentPage, s.current);
-        EXPECT_EQ (controller().previousPage, s.previous);
+        EXPECT_EQ (controller().getCurrentPage(), s.current);
+        EXPECT_EQ (controller().getPreviousPage(), s.previous);
     }
 
     // Parked pages sit off-screen at 50 x 50.
     EXPECT_EQ (main().getControls()->getBounds(), juce::Rectangle<int> (-2000, -2000, 50, 50));
     EXPECT_EQ (main().getProgramPage()->getBounds(), juce::Rectangle<int> (-3600, -3000, 50, 50));
     EXPECT_EQ (main().getMultiPage()->getBounds(), juce::Rectangle<int> (-3800, -3000, 50, 50));
-    EXPECT_EQ (controller().playingMode.load(), 2);
+    EXPECT_EQ (controller().getPlayingMode(), 2);
     EXPECT_TRUE (main().getAppBar()->getTab (MULTI)->isSelected());
     EXPECT_FALSE (main().getAppBar()->getTab (PROGRAM)->isSelected());
 }
@@ -252,8 +252,8 @@ TEST_F (Frame, PageVisibilityAfterTabSequences)
 TEST_F (Frame, ProgramTabOpensTheCurrentChannelsProgramPage)
 {
     open();
-    controller().midiChannel = 3;
-    controller().parameterTable.setValue (ParameterTable::rowIndex (2, ParameterTable::rowProgram), 0);   // no program yet: the page opens on program 1
+    controller().setMidiChannel (3);
+    controller().getParameterTable().setValue (ParameterTable::rowIndex (2, ParameterTable::rowProgram), 0);   // no program yet: the page opens on program 1
     tab (PROGRAM);
     EXPECT_TRUE (log.has ("program.list 2 1"));
     EXPECT_TRUE (log.has ("program.show 2 16,126,996,584"));
@@ -275,15 +275,15 @@ TEST_F (Frame, ProgramTabOpensTheCurrentChannelsProgramPage)
 TEST_F (Frame, MixerStripClickOpensThatChannelsProgramPage)
 {
     open();
-    controller().parameterTable.setValue (ParameterTable::rowIndex (5, ParameterTable::rowProgram), 300);
+    controller().getParameterTable().setValue (ParameterTable::rowIndex (5, ParameterTable::rowProgram), 300);
     mixer().post (PageEvent::make (12, 0, 3, 7, 0));    // an effect slot: only the channel follows
     testsupport::pumpFor (5);
-    EXPECT_EQ (controller().midiChannel, 8);
+    EXPECT_EQ (controller().getMidiChannel(), 8);
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
 
     mixer().post (PageEvent::make (12, 0, 11, 5, 0));
     testsupport::pumpFor (5);
-    EXPECT_EQ (controller().midiChannel, 6);
+    EXPECT_EQ (controller().getMidiChannel(), 6);
     EXPECT_TRUE (log.has ("program.list 5 300"));
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,62 program@16,126,996,584");
     EXPECT_TRUE (mixer().pendingEvents.empty());
@@ -297,7 +297,7 @@ TEST_F (Frame, MultiSelectionReachesTheMultiPageAndZeroIsIgnored)
     main().stpSelChanged (PageEvent::make (14, 114, 114, 0, 12));
     main().stpSelChanged (PageEvent::make (14, 114, 114, 0, 0));
     EXPECT_EQ (log.calls, (std::vector<std::string> { "multi.showMulti 12" }));
-    EXPECT_EQ (controller().selectedMulti, 12);
+    EXPECT_EQ (controller().getSelectedMulti(), 12);
     const auto events = controller().drainParameterEvents();
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (ParameterEvent::indexOf (events[0]), ParameterTable::currentMulti);
@@ -339,15 +339,15 @@ TEST_F (Frame, SetupOkClosesAfterTheButtonHandlerReturns)
     EXPECT_EQ (main().getSetupOverlay(), nullptr);
 
     // The link options go to the controller and the settings.
-    while (controller().settings.size() < 87)
-        controller().settings.add ("0");
+    while (controller().getSettings().size() < 87)
+        controller().getSettings().add ("0");
     tab (MIDI);
     main().midiSetupChanged (206, 2);
-    EXPECT_FALSE (controller().clockOn.load());
-    EXPECT_EQ (controller().settings[43], "0");
+    EXPECT_FALSE (controller().isClockOn());
+    EXPECT_EQ (controller().getSettings()[43], "0");
     main().midiSetupChanged (206, 1);
-    EXPECT_TRUE (controller().clockOn.load());
-    EXPECT_EQ (controller().settings[43], "1");
+    EXPECT_TRUE (controller().isClockOn());
+    EXPECT_EQ (controller().getSettings()[43], "1");
 
     // RECEIVE DATA closes the overlay and opens the transfer window below the tab bar.
     main().midiSetupChanged (2012, 0);
@@ -382,7 +382,7 @@ TEST_F (Frame, KeysTogglesTheStripInFrontOfThePages)
 {
     open();
     tab (KEYS);
-    EXPECT_TRUE (controller().keyboardShown);
+    EXPECT_TRUE (controller().isKeyboardShown());
     EXPECT_TRUE (strip().isVisible());
     EXPECT_EQ (strip().getBounds(), juce::Rectangle<int> (16, 558, 996, 172));
     tab (KEYS);
@@ -403,7 +403,7 @@ TEST_F (Frame, KeysTogglesTheStripInFrontOfThePages)
     strip().octave.sendChangeMessage();
     testsupport::pumpFor (5);
     EXPECT_TRUE (log.has ("controls.mod 0 33"));
-    EXPECT_EQ (controller().keyboardOctave, 5);
+    EXPECT_EQ (controller().getKeyboardOctave(), 5);
 
     // A second editor shows the strip as it was left.
     editor.reset();
@@ -413,7 +413,7 @@ TEST_F (Frame, KeysTogglesTheStripInFrontOfThePages)
 
 TEST_F (Frame, AboutPanelOnlyOnTheFirstEditorAndClosesOnItsOwn)
 {
-    controller().aboutShown = 0;
+    controller().setAboutShown (0);
     open (true);
     ASSERT_NE (main().getAbout(), nullptr);
     EXPECT_TRUE (main().getAbout()->isVisible());
@@ -437,13 +437,13 @@ TEST_F (Frame, AboutPanelOnlyOnTheFirstEditorAndClosesOnItsOwn)
 TEST_F (Frame, ResizeLaysOutAgainAndKeepsTheSize)
 {
     open();
-    controller().settings.clear();
+    controller().getSettings().clear();
     for (int i = 0; i < 6; ++i)
-        controller().settings.add ("x");
+        controller().getSettings().add ("x");
     editor->setSize (900, 600);
-    EXPECT_EQ (controller().settings.size(), 8);
-    EXPECT_EQ (controller().settings[6], "900");
-    EXPECT_EQ (controller().settings[7], "600");
+    EXPECT_EQ (controller().getSettings().size(), 8);
+    EXPECT_EQ (controller().getSettings()[6], "900");
+    EXPECT_EQ (controller().getSettings()[7], "600");
     EXPECT_EQ (visiblePages(), "mixer@16,64,868,516");
     EXPECT_EQ (main().getFooter()->getBounds(), juce::Rectangle<int> (16, 576, 868, 20));
     EXPECT_EQ (main().getSide (1)->getBounds(), juce::Rectangle<int> (884, 0, 16, 600));
@@ -519,6 +519,6 @@ TEST_F (Frame, StandardBuildOpensWithFrameOnlyAndTabsDoNothing)
     EXPECT_EQ (main().getMixer(), nullptr);
     EXPECT_FALSE (main().setupOpen);
     // PROGRAM still switches the keyboard's mode and lights its tab.
-    EXPECT_EQ (controller().playingMode.load(), 1);
+    EXPECT_EQ (controller().getPlayingMode(), 1);
     EXPECT_TRUE (main().getAppBar()->getTab (PROGRAM)->isSelected());
 }

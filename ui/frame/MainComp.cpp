@@ -43,7 +43,7 @@ MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
 
     built = false;
     // Before PROGRAM or MULTI is pressed here, the editor's mode is the keyboard mode it finds.
-    mode = controller().playingMode.load();
+    mode = controller().getPlayingMode();
     buildChildren();
 
     // Last, once every child exists: events posted before now stay queued until the next post.
@@ -130,9 +130,9 @@ void MainComp::buildChildren()
         mixer->addChangeListener (this);
     }
 
-    if (c.aboutShown == 0)
+    if (c.isAboutShown() == 0)
         openPage (102, true, 2000);
-    c.aboutShown = 1;
+    c.setAboutShown (1);
 
     refreshModeTabs();
     hideAllPages();
@@ -199,7 +199,7 @@ void MainComp::layoutChildren()
     if (keyboardStrip != nullptr)
     {
         keyboardStrip->layoutAtScale (1.0f);
-        if (c.keyboardShown)
+        if (c.isKeyboardShown())
         {
             // A new editor shows the strip as the last one left it.
             keyboardStrip->setPlacement (16, H - 172, W - 32, 172);
@@ -225,7 +225,7 @@ void MainComp::layoutSides()
 
 void MainComp::setSettingsEntry (int index, const juce::String& text)
 {
-    auto& settings = controller().settings;
+    auto& settings = controller().getSettings();
     if (settings.size() > index)
         settings.set (index, text);
     else
@@ -297,7 +297,7 @@ void MainComp::handleEditorEvent (uint32_t e)
         case 0xE0:
         {
             const int value = (int) ((e >> 7) & 0xFF);
-            if (channel + 1 == c.midiChannel && keyboardStrip != nullptr)
+            if (channel + 1 == c.getMidiChannel() && keyboardStrip != nullptr)
                 keyboardStrip->setPitchWheelQuietly (value);
             if (controlsShown && controls != nullptr)
                 controls->setPitchBend (channel, value);
@@ -307,7 +307,7 @@ void MainComp::handleEditorEvent (uint32_t e)
         case 0xB0:
             if (data1 == 1)
             {
-                if (channel + 1 == c.midiChannel && keyboardStrip != nullptr)
+                if (channel + 1 == c.getMidiChannel() && keyboardStrip != nullptr)
                     keyboardStrip->setModWheelQuietly (data2);
                 if (controlsShown && controls != nullptr)
                     controls->setModWheel (channel, data2);
@@ -394,24 +394,24 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source == keyboardStrip->getModWheel())
         {
             const int value = keyboardStrip->getModWheelValue();
-            c.queueModWheelForHost (c.hostModChannel, value);
+            c.queueModWheelForHost (c.getHostModChannel(), value);
             if (c.hasPorts())
-                c.getPorts().sendModWheel (c.midiChannel, value);
+                c.getPorts().sendModWheel (c.getMidiChannel(), value);
             if (controlsShown && controls != nullptr)
-                controls->setModWheel (c.midiChannel - 1, value);
+                controls->setModWheel (c.getMidiChannel() - 1, value);
             return;
         }
         if (source == keyboardStrip->getPitchWheel())
         {
             const int value = keyboardStrip->getPitchWheelValue();
-            c.sendPitchBend (c.midiChannel, value * 128, true);
+            c.sendPitchBend (c.getMidiChannel(), value * 128, true);
             if (controlsShown && controls != nullptr)
-                controls->setPitchBend (c.midiChannel - 1, value);
+                controls->setPitchBend (c.getMidiChannel() - 1, value);
             return;
         }
         if (source == keyboardStrip->getOctaveButtons())
         {
-            c.keyboardOctave = keyboardStrip->getOctaveValue();
+            c.setKeyboardOctave (keyboardStrip->getOctaveValue());
             return;
         }
     }
@@ -457,12 +457,12 @@ void MainComp::handleMixerEvents()
     for (auto e : events)
     {
         const int channel = PageEvent::channelOf (e);
-        c.midiChannel = channel + 1;
+        c.setMidiChannel (channel + 1);
 
         if (PageEvent::kindOf (e) != PageEvent::KIND_STRIP_CLICKED || PageEvent::objectTypeOf (e) != 11)
             continue;
 
-        c.midiChannel = channel + 1;
+        c.setMidiChannel (channel + 1);
         const int program = programOfChannel (channel);
         // In program mode the keyboard shows the picked channel too (sendChannelSelect sends only then).
         c.sendChannelSelect (channel);
@@ -534,12 +534,12 @@ void MainComp::selectSetup (int multi, bool asHalves)
     }
     else
         c.postParameterEvent (ParameterTable::currentMulti, multi);
-    if (c.rv8.getSetupBank().loadIntoMulti (multi, c.rv8.getCurrentMulti()))
-        c.rv8.currentMultiId = multi;
+    if (c.getObjectModel().getSetupBank().loadIntoMulti (multi, c.getObjectModel().getCurrentMulti()))
+        c.getObjectModel().currentMultiId = multi;
 
     if (multiShown && multiPage != nullptr)
     {
-        c.selectedMulti = multi;
+        c.setSelectedMulti (multi);
         multiPage->showMulti (multi);
     }
 }
@@ -555,9 +555,9 @@ void MainComp::handleMidiSetupCommand (int code, int value)
     auto& c = controller();
     const int flag = value == 1 ? 1 : 0;
 
-    auto option = [&] (std::atomic<bool>& target, int entry)
+    auto option = [&] (void (MidiCntrState::*set) (bool) noexcept, int entry)
     {
-        target = flag == 1;
+        (c.*set) (flag == 1);
         setSettingsEntry (entry, juce::String (flag));
         c.pollKeyboard();
     };
@@ -577,10 +577,10 @@ void MainComp::handleMidiSetupCommand (int code, int value)
     switch (code)
     {
         case 201: c.pollKeyboard(); break;
-        case 202: option (c.thruHostToPort, 8); break;
-        case 206: option (c.clockOn, 43); break;
-        case 210: option (c.thruPortToHost, 46); break;
-        case 212: option (c.programChangeWithAutomation, 47); break;
+        case 202: option (&MidiCntrState::setThruHostToPort, 8); break;
+        case 206: option (&MidiCntrState::setClockOn, 43); break;
+        case 210: option (&MidiCntrState::setThruPortToHost, 46); break;
+        case 212: option (&MidiCntrState::setProgramChangeWithAutomation, 47); break;
         case 300: case 301: case 302: case 303: c.pollKeyboard(); break;
         case 203:
             deferred ([] (MainComp& m) { m.openPage (104, false); m.controller().pollKeyboard(); });
@@ -616,7 +616,7 @@ void MainComp::setMode (int newMode)
     auto& c = controller();
     if (newMode == 1)
     {
-        const int ch = c.midiChannel;
+        const int ch = c.getMidiChannel();
         const int program = programOfChannel (ch - 1);
         if (pages.makeProgramPage || programPage != nullptr)
         {
@@ -630,7 +630,7 @@ void MainComp::setMode (int newMode)
         showSetupSelector (true, 0);
     }
 
-    if (c.keyboardShown)
+    if (c.isKeyboardShown())
         bringStripToFront();
 }
 
@@ -649,7 +649,7 @@ void MainComp::handleAppBarCommand (int command)
         case cmdProgram: setMode (1); break;
         case cmdMulti:   setMode (2); break;
         case cmdMidi:    showMidiSetup (true); break;
-        case cmdKeys:    openPage (105, ! controller().keyboardShown); break;
+        case cmdKeys:    openPage (105, ! controller().isKeyboardShown()); break;
         case cmdMixer:
             if (mixer != nullptr)
             {
@@ -716,7 +716,7 @@ void MainComp::hideAllPages()
     if (programShown && programPage != nullptr && programPage->pageVisible)
     {
         showProgramSelector (false, 0, 0, pageArea());
-        if (controller().keyboardShown)
+        if (controller().isKeyboardShown())
             bringStripToFront();
     }
     if (multiShown && multiPage != nullptr && multiPage->pageVisible)
@@ -765,7 +765,7 @@ void MainComp::openPage (int command, bool show, int closeMs)
         {
             if (keyboardStrip == nullptr)
                 return;
-            c.keyboardShown = show;
+            c.setKeyboardShown (show);
             if (show)
             {
                 layoutChildren();
@@ -776,7 +776,7 @@ void MainComp::openPage (int command, bool show, int closeMs)
                 keyboardStrip->setPlacement (16, getHeight() - 172, getWidth() - 32, 172);
                 layoutChildren();
             }
-            keyboardStrip->setVisible (c.keyboardShown);
+            keyboardStrip->setVisible (c.isKeyboardShown());
             break;
         }
 
@@ -823,7 +823,7 @@ void MainComp::openProgramPage (bool show, int channel, int program)
     if (programPage == nullptr && ! pages.makeProgramPage)
         return;
 
-    if (show && c.playingMode.load() == 1 && mixer != nullptr)
+    if (show && c.getPlayingMode() == 1 && mixer != nullptr)
     {
         // In program mode the mixer stays in view as a strip above the program page.
         mixerShown = true;
@@ -832,7 +832,7 @@ void MainComp::openProgramPage (bool show, int channel, int program)
 
     showProgramSelector (show, channel, program, pageArea());
 
-    if (c.keyboardShown)
+    if (c.isKeyboardShown())
         bringStripToFront();
 }
 
@@ -854,7 +854,7 @@ void MainComp::showProgramSelector (bool show, int channel, int program, juce::R
     else
     {
         programPage->park (programParking);
-        if (controller().playingMode.load() == 1)
+        if (controller().getPlayingMode() == 1)
             showMixer (true);
     }
 }
@@ -877,7 +877,7 @@ void MainComp::showSetupSelector (bool show, int channel)
     else
         multiPage->park (multiParking);
 
-    if (controller().keyboardShown)
+    if (controller().isKeyboardShown())
         bringStripToFront();
 }
 

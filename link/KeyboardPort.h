@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+// What the controller's helpers send to the keyboard through. The port controller is one; each send
+// returns whether the output took it.
+class KeyboardPort
+{
+public:
+    virtual ~KeyboardPort() = default;
+
+    virtual bool sendNow (const juce::MidiBuffer& block) = 0;
+    virtual bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond) = 0;
+    virtual bool sendSysex (juce::MemoryBlock message) = 0;
+    virtual bool sendSysexPayload (juce::MemoryBlock payload) = 0;
+    virtual void queueChannelValue (uint8_t channel, uint8_t high, uint8_t low) = 0;
+
+    // Channel 1..16.
+    virtual bool sendNoteOn (int channel, int note, uint8_t velocity) = 0;
+    virtual bool sendNoteOff (int channel, int note) = 0;
+    virtual bool sendPitchBend (int channel, int value) = 0;
+
+    // The device number byte of the keyboard's system-exclusive frame.
+    virtual uint8_t getDeviceByte() const noexcept = 0;
+};
