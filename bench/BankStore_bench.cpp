@@ -10,7 +10,7 @@ namespace
 
     juce::File benchBankFile (int type)
     {
-        return DataFolder::file ("bench_bank_" + juce::String (type) + ".dat");
+        return DataFolder::forCurrentUser().file ("bench_bank_" + juce::String (type) + ".dat");
     }
 
     void writeBankFiles()

@@ -92,7 +92,7 @@ static void BM_ProcessBlockWithClockAnd64Events (benchmark::State& state)
     setenv (PluginMidiDevices::emulatorVariable, "1", 1);
     PluginMidiDevices::get();
     const juce::String port (EmulatedKeyboard::defaultPortName);
-    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
+    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::forCurrentUser().portFile());
 
     OmbrelAudioProcessor processor;
     auto& controller = processor.getController();

@@ -5,11 +5,11 @@
 #include "store/DataFolder.h"
 #include "store/SettingsFile.h"
 
-MidiCntrState::MidiCntrState() : MidiCntrState (JuceMidiDeviceLayer::shared())
+MidiCntrState::MidiCntrState (DataFolder folder) : MidiCntrState (JuceMidiDeviceLayer::shared(), std::move (folder))
 {
 }
 
-MidiCntrState::MidiCntrState (MidiDeviceLayer& devices) : deviceLayer (devices)
+MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder) : deviceLayer (devices), dataFolder (std::move (folder))
 {
     rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transferRecord.storeStatusReply (message, size); };
     runStartup();
@@ -22,7 +22,7 @@ MidiCntrState::~MidiCntrState()
     closeInput();
 
     // 1: the settings, every entry (87 after a normal start-up).
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile());
     LifecycleTrace::note ("shutdown: settings");
 
     // 2: the bank files.
@@ -59,7 +59,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: rows cleared");
 
     // 3: settings, then the 32 spare entries.
-    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, DataFolder::settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, dataFolder.settingsFile());
     for (int i = 0; i < settingsExtraEntries; ++i)
         settings.add ("0");
     LifecycleTrace::note ("startup: settings");
@@ -100,14 +100,14 @@ void MidiCntrState::runStartup()
 
 void MidiCntrState::loadStoreFiles()
 {
-    rv8.loadFactoryBank (ObjectTypeCode::program, DataFolder::loadProgramDataFile());
-    rv8.loadFactoryBank (ObjectTypeCode::multi, DataFolder::loadSetupDataFile());
-    rv8.loadFactoryBank (ObjectTypeCode::effectChain, DataFolder::loadFxChainDataFile());
+    rv8.loadFactoryBank (ObjectTypeCode::program, dataFolder.loadProgramDataFile());
+    rv8.loadFactoryBank (ObjectTypeCode::multi, dataFolder.loadSetupDataFile());
+    rv8.loadFactoryBank (ObjectTypeCode::effectChain, dataFolder.loadFxChainDataFile());
 }
 
 void MidiCntrState::saveStoreFiles()
 {
-    DataFolder::saveStoreFiles (rv8.getProgramBank().store.getData(), rv8.getSetupBank().store.getData(),
+    dataFolder.saveStoreFiles (rv8.getProgramBank().store.getData(), rv8.getSetupBank().store.getData(),
                                 rv8.getFxChainBank().store.getData());
 }
 

@@ -23,6 +23,7 @@
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterLink.h"
+#include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "store/PlugBank.h"
 #include "link/SysexAssembler.h"
@@ -45,8 +46,10 @@ public:
     static constexpr int numChannels = 16;
     static constexpr int settingsExtraEntries = 32;
 
-    MidiCntrState();                                   // the platform's MIDI devices
-    explicit MidiCntrState (MidiDeviceLayer& devices);
+    // The platform's MIDI devices, or the given ones; files in the given data folder (the user's by
+    // default).
+    explicit MidiCntrState (DataFolder folder = DataFolder::forCurrentUser());
+    explicit MidiCntrState (MidiDeviceLayer& devices, DataFolder folder = DataFolder::forCurrentUser());
     ~MidiCntrState() override;
 
     //==================================================================================================
@@ -205,6 +208,7 @@ public:
     PlugBank& getPlugBank() noexcept                    { return plugBank; }
     // The settings file's entries (message thread).
     juce::StringArray& getSettings() noexcept           { return settings; }
+    const DataFolder& getDataFolder() const noexcept    { return dataFolder; }
     uint8_t getSettingsReset() const noexcept           { return settingsReset; }
 
     // Channel refresh: the program edit's tables from its image and from the three effect chains'
@@ -336,6 +340,7 @@ private:
     std::array<uint8_t, 128> noteTable {};
 
     MidiDeviceLayer& deviceLayer;
+    const DataFolder dataFolder;
     std::unique_ptr<MIDI_PORTS_Control> ports;
     PortsWhenOpen portSender { *this };
     PortNameList portNames;

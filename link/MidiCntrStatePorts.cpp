@@ -24,7 +24,7 @@ void MidiCntrState::accessPortFile (int mode)
         for (int i = 0; i < 3; ++i)
             portNames.add (noPort);
 
-    const auto file = DataFolder::portFile();
+    const auto file = dataFolder.portFile();
     if (file == juce::File() || ! file.existsAsFile())
         writePortFile();
 
@@ -39,12 +39,12 @@ void MidiCntrState::accessPortFile (int mode)
 
 void MidiCntrState::writePortFile()
 {
-    DataFolder::writeBlockToFile (PortFile::encode (portNames), DataFolder::portFile());
+    DataFolder::writeBlockToFile (PortFile::encode (portNames), dataFolder.portFile());
 }
 
 void MidiCntrState::readPortFile()
 {
-    const auto block = DataFolder::readFileToBlock (DataFolder::portFile());
+    const auto block = DataFolder::readFileToBlock (dataFolder.portFile());
     if (block.getSize() < 3)
     {
         writePortFile();

@@ -14,11 +14,15 @@
 // VST 2 wrapper builds its parameter list from; its calls are deprecated in this framework version.
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
-OmbrelAudioProcessor::OmbrelAudioProcessor()
+OmbrelAudioProcessor::OmbrelAudioProcessor() : OmbrelAudioProcessor (DataFolder::forCurrentUser())
+{
+}
+
+OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      controller (PluginMidiDevices::get())
+      controller (PluginMidiDevices::get(), std::move (folder))
 {
     // The editor's artwork lives as long as the processor, so every editor reuses it.
     auto editorSkin = std::make_unique<EditorSkin>();
@@ -37,7 +41,7 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
     // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
     // leaves 64 sane slots.
     controller.getPlugBank().resetToDefaults();
-    StateFiles::loadBankStateFile (*this, DataFolder::presetBankFile());
+    StateFiles::loadBankStateFile (*this, controller.getDataFolder().presetBankFile());
 }
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
@@ -51,7 +55,7 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
         endParameterChangeGesture (index);
 
     controller.closeInput();
-    StateFiles::writeStateFilesAtShutdown (*this);
+    StateFiles::writeStateFilesAtShutdown (*this, controller.getDataFolder());
     LifecycleTrace::note ("shutdown: state files");
 
     controller.removeStateCable (this);

@@ -18,7 +18,8 @@ class OmbrelAudioProcessor : public juce::AudioProcessor,
                              public EditorHost
 {
 public:
-    OmbrelAudioProcessor();
+    OmbrelAudioProcessor();                                  // files in the user's data folder
+    explicit OmbrelAudioProcessor (DataFolder folder);
     ~OmbrelAudioProcessor() override;
 
     //==================================================================================================

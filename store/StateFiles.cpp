@@ -40,8 +40,8 @@ bool StateFiles::saveProgramStateFile (juce::AudioProcessor& processor, const ju
     return DataFolder::writeBlockToFile (chunk, file);
 }
 
-void StateFiles::writeStateFilesAtShutdown (juce::AudioProcessor& processor)
+void StateFiles::writeStateFilesAtShutdown (juce::AudioProcessor& processor, const DataFolder& folder)
 {
-    saveProgramStateFile (processor, DataFolder::presetFile());
-    saveBankStateFile (processor, DataFolder::presetBankFile());
+    saveProgramStateFile (processor, folder.presetFile());
+    saveBankStateFile (processor, folder.presetBankFile());
 }

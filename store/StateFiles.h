@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "store/DataFolder.h"
+
 // The processor's state chunks as files: the bank state file read when the processor is built, the
 // two state files written when it goes, and arrangement files (".tz5arr", a program chunk each).
 // Every write replaces the file whole through the data folder's write rule; none reports an error
@@ -19,5 +21,5 @@ public:
     static bool loadProgramStateFile (juce::AudioProcessor& processor, const juce::File& file);
 
     // "preset.tz5arr" then "preset bank.tz5arrbank" in the data folder.
-    static void writeStateFilesAtShutdown (juce::AudioProcessor& processor);
+    static void writeStateFilesAtShutdown (juce::AudioProcessor& processor, const DataFolder& folder);
 };

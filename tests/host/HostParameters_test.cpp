@@ -12,7 +12,7 @@ protected:
         host.open (48000.0, 512);
     }
 
-    testsupport::TempHome home;
+    testsupport::UserFolder home;
     VstTestHost host;
 };
 

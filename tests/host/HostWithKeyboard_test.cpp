@@ -47,9 +47,9 @@ protected:
 
         auto settings = SettingsFile::makeDefaultSettings();
         settings.set (43, "1");   // MIDI clock to the keyboard
-        SettingsFile::writeSettingsText (SettingsFile::joinSettingsText (settings), DataFolder::settingsFile());
+        SettingsFile::writeSettingsText (SettingsFile::joinSettingsText (settings), home.folder().settingsFile());
         const juce::String port ("TZ5 Emulated Keyboard");
-        DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
+        DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), home.folder().portFile());
 
         ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
         host.open (48000.0, 480);
@@ -68,7 +68,7 @@ protected:
         }, timeoutMs);
     }
 
-    testsupport::TempHome home;
+    testsupport::UserFolder home;
     juce::File transcript;
     VstTestHost host;
 };

@@ -38,7 +38,7 @@ TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
     if (! x11.open())
         GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
     const juce::String port ("TZ5 Emulated Keyboard");
-    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
+    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::forCurrentUser().portFile());
 
     VstTestHost host;
     ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();

@@ -32,7 +32,7 @@ protected:
         return host.parameterDisplay (index);
     }
 
-    testsupport::TempHome home;
+    testsupport::UserFolder home;
     VstTestHost host;
 };
 

@@ -13,7 +13,7 @@ protected:
         ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
     }
 
-    testsupport::TempHome home;
+    testsupport::UserFolder home;
     VstTestHost host;
 };
 

@@ -6,7 +6,7 @@
 // them back to a new instance; that instance must give the same bytes back.
 TEST (HostStateChunks, ChunksTravelIntoASecondInstanceByteForByte)
 {
-    testsupport::TempHome home;
+    testsupport::UserFolder home;
 
     VstTestHost first;
     ASSERT_TRUE (first.load (OMBREL_VST_PATH)) << first.error();
@@ -42,6 +42,6 @@ TEST (HostStateChunks, ChunksTravelIntoASecondInstanceByteForByte)
 
     second.unload();
     first.unload();
-    EXPECT_EQ (home.dataFolder().getChildFile ("preset bank.tz5arrbank").getSize(), 19225);
-    EXPECT_EQ (home.dataFolder().getChildFile ("preset.tz5arr").getSize(), 327);
+    EXPECT_EQ (home.dir().getChildFile ("preset bank.tz5arrbank").getSize(), 19225);
+    EXPECT_EQ (home.dir().getChildFile ("preset.tz5arr").getSize(), 327);
 }

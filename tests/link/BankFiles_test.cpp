@@ -7,41 +7,41 @@
 
 namespace
 {
-    const std::pair<int, juce::File (*)()> bankFiles[] = { { 138, DataFolder::programDataFile },
-                                                           { 155, DataFolder::setupDataFile },
-                                                           { 156, DataFolder::fxChainDataFile } };
+    const std::pair<int, juce::File (DataFolder::*)() const> bankFiles[] = { { 138, &DataFolder::programDataFile },
+                                                                             { 155, &DataFolder::setupDataFile },
+                                                                             { 156, &DataFolder::fxChainDataFile } };
 }
 
 TEST (BankFiles, FirstStartUsesTheRecordsAndShutdownWritesThemBack)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     {
-        MidiCntrState controller;
+        MidiCntrState controller { home.folder() };
         EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getIdList (4, 0).size(), 1189);
         EXPECT_EQ (controller.getObjectModel().getSetupBank().store.getIdList (4, 0).size(), 14);
         EXPECT_EQ (controller.getObjectModel().getFxChainBank().store.getIdList (4, 0).size(), 1917);
         EXPECT_TRUE (controller.getObjectModel().keyMapBank.store.getIdList (0, 0).isEmpty());
     }
     for (auto [type, file] : bankFiles)
-        EXPECT_EQ (DataFolder::readFileToBlock (file()), FactoryRecords::get (type)) << type;
+        EXPECT_EQ (DataFolder::readFileToBlock ((home.folder().*file)()), FactoryRecords::get (type)) << type;
 }
 
 TEST (BankFiles, ReceivedObjectsSurviveARestart)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     juce::MemoryBlock image (300, true);
     image.copyFrom ("Received Program    ", 0, 20);
     juce::MemoryBlock chain (120, true);
     chain.copyFrom ("Received Chain      ", 0, 20);
     {
-        MidiCntrState controller;
+        MidiCntrState controller { home.folder() };
         controller.getObjectModel().getProgramBank().store.replaceObject (500, image);
         controller.getObjectModel().getProgramBank().store.replaceObject (8000, image);
         controller.getObjectModel().getFxChainBank().store.replaceObject (8192, chain);
     }
-    const auto chainFileSize = DataFolder::readFileToBlock (DataFolder::fxChainDataFile()).getSize();
+    const auto chainFileSize = DataFolder::readFileToBlock (home.folder().fxChainDataFile()).getSize();
     {
-        MidiCntrState controller;
+        MidiCntrState controller { home.folder() };
         EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getObject (500), image);
         EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getObject (8000), image);
         EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getObjectName (8000), "Received Program    ");
@@ -49,7 +49,7 @@ TEST (BankFiles, ReceivedObjectsSurviveARestart)
         // Receiving the last chain again replaces it; the file does not grow.
         controller.getObjectModel().getFxChainBank().store.replaceObject (8192, chain);
     }
-    EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::fxChainDataFile()).getSize(), chainFileSize);
+    EXPECT_EQ (DataFolder::readFileToBlock (home.folder().fxChainDataFile()).getSize(), chainFileSize);
 }
 
 TEST (BankFiles, DamagedFilesFallBackToTheRecords)
@@ -66,10 +66,10 @@ TEST (BankFiles, DamagedFilesFallBackToTheRecords)
     };
     for (const auto& bytes : damaged)
     {
-        testsupport::TempHome home;
+        testsupport::TempFolder home;
         for (auto [type, file] : bankFiles)
-            DataFolder::writeBlockToFile (bytes, file());
-        MidiCntrState controller;
+            DataFolder::writeBlockToFile (bytes, (home.folder().*file)());
+        MidiCntrState controller { home.folder() };
         for (auto [type, file] : bankFiles)
             EXPECT_EQ (controller.getObjectModel().getBank (type)->store.getData(), FactoryRecords::get (type)) << type;
     }

@@ -24,8 +24,8 @@ namespace
 class ControllerEvents : public ::testing::Test
 {
 protected:
-    testsupport::TempHome home;
-    MidiCntrState controller;
+    testsupport::TempFolder home;
+    MidiCntrState controller { home.folder() };
 };
 
 TEST_F (ControllerEvents, MidiEventCodesPackAsTheEditorReadsThem)

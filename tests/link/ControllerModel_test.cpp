@@ -42,8 +42,8 @@ namespace
 class ControllerModel : public ::testing::Test
 {
 protected:
-    testsupport::TempHome home;
-    MidiCntrState c;
+    testsupport::TempFolder home;
+    MidiCntrState c { home.folder() };
 };
 
 TEST_F (ControllerModel, StartUpFillsTheEditsAndTheCurrentMulti)

@@ -25,8 +25,8 @@ namespace
 class HostBoundQueue : public ::testing::Test
 {
 protected:
-    testsupport::TempHome home;
-    MidiCntrState controller;
+    testsupport::TempFolder home;
+    MidiCntrState controller { home.folder() };
 };
 
 TEST_F (HostBoundQueue, WritersBuildTheirMessages)

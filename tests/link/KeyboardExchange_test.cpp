@@ -32,7 +32,7 @@ namespace
 
     struct KeyboardExchange : ::testing::Test
     {
-        testsupport::TempHome home;
+        testsupport::TempFolder home;
         VirtualMidiDevices devices;
         EmulatedKeyboard keyboard { devices };
         std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (devices);

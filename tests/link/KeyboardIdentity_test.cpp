@@ -18,8 +18,8 @@ namespace
 
     struct IdentityTest : ::testing::Test
     {
-        testsupport::TempHome home;
-        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState>();
+        testsupport::TempFolder home;
+        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (home.folder());
         MidiCntrState& c = *controller;
         std::vector<Bytes> sent;
 

@@ -83,8 +83,8 @@ namespace
     // The same link inside a started controller (the settings and start-up are the controller's).
     struct ControllerParameters : ::testing::Test
     {
-        testsupport::TempHome home;
-        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState>();
+        testsupport::TempFolder home;
+        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (home.folder());
         MidiCntrState& c = *controller;
         ParameterTable& table = c.getParameterTable();
         std::vector<ParameterSend> sent;

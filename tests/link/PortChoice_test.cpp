@@ -7,9 +7,9 @@
 
 namespace
 {
-    void savePortNames (const juce::String& input, const juce::String& output)
+    void savePortNames (const testsupport::TempFolder& home, const juce::String& input, const juce::String& output)
     {
-        DataFolder::writeBlockToFile (PortFile::encode ({ input, output, "NONE" }), DataFolder::portFile());
+        DataFolder::writeBlockToFile (PortFile::encode ({ input, output, "NONE" }), home.folder().portFile());
     }
 
     struct StartupCase
@@ -27,7 +27,7 @@ namespace
 TEST_P (SavedPortsAtStartup, OpenOnlyAnExactNameOfThreeOrMoreCharacters)
 {
     const auto& c = GetParam();
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     VirtualMidiDevices devices;
     for (auto* name : c.devices)
     {
@@ -38,9 +38,9 @@ TEST_P (SavedPortsAtStartup, OpenOnlyAnExactNameOfThreeOrMoreCharacters)
             devices.setFailOnOpen (out, true);
         }
     }
-    savePortNames (c.saved, c.saved);
+    savePortNames (home, c.saved, c.saved);
 
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
     auto& ports = controller.getPorts();
     EXPECT_EQ (ports.isInputOpen(), c.expectedIndex >= 0) << c.what;
     EXPECT_EQ (ports.isOutputOpen(), c.expectedIndex >= 0) << c.what;
@@ -62,11 +62,11 @@ INSTANTIATE_TEST_SUITE_P (Cases, SavedPortsAtStartup, testing::Values (
 
 TEST (PortChoice, ChoosingADeviceClosesThePreviousOneAndNoneClosesAll)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     VirtualMidiDevices devices;
     const auto in1 = devices.addInput ("Keys One"), in2 = devices.addInput ("Keys Two");
     const auto out1 = devices.addOutput ("Keys One"), out2 = devices.addOutput ("Keys Two");
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
     auto& ports = controller.getPorts();
 
     controller.selectInputPort (1);
@@ -98,11 +98,11 @@ TEST (PortChoice, ChoosingADeviceClosesThePreviousOneAndNoneClosesAll)
 
 TEST (PortChoice, FailureToOpenLeavesThePortClosed)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     VirtualMidiDevices devices;
     devices.addInput ("Keys One");
     const auto out = devices.addOutput ("Keys One");
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
     controller.selectOutputPort (1);
     ASSERT_TRUE (controller.getPorts().isOutputOpen());
 
@@ -115,11 +115,11 @@ TEST (PortChoice, FailureToOpenLeavesThePortClosed)
 
 TEST (PortChoice, ARebuiltListKeepsOpenDevicesAndDropsGoneOnes)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     VirtualMidiDevices devices;
     const auto a = devices.addOutput ("Alpha");
     const auto b = devices.addOutput ("Beta");
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
     auto& ports = controller.getPorts();
     controller.selectOutputPort (2);
     ASSERT_EQ (devices.numOpenPorts (b), 1);

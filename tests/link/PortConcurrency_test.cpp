@@ -35,10 +35,10 @@ namespace
 
 TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     VirtualMidiDevices devices;
     const auto out = devices.addOutput ("Keys");
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
     controller.selectOutputPort (1);
     auto& ports = controller.getPorts();
 
@@ -122,10 +122,10 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
 
 TEST (PortConcurrency, ProgramSelectsFromManyThreadsEndOnTheLastValueOfEachChannel)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     VirtualMidiDevices devices;
     EmulatedKeyboard keyboard (devices);
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
     controller.selectOutputPort (1);
 
     constexpr int threads = 4, values = 300;

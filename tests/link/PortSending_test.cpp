@@ -254,10 +254,10 @@ TEST (ProgramSelectWindow, TheHeldValueLeavesAboutOneWindowAfterItArrived)
 //======================================================================================================
 TEST (PortSending, ParameterSendsOfTheControllerReachTheKeyboard)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     VirtualMidiDevices devices;
     EmulatedKeyboard keyboard (devices);
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
     controller.selectOutputPort (1);
 
     controller.sendParameter (250, -1, 0, 44100.0);      // an address sequence, sent now

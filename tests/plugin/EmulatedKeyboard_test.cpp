@@ -26,19 +26,19 @@ namespace
             keyboard->received().clear();
 
             const juce::String name (EmulatedKeyboard::defaultPortName);
-            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), DataFolder::portFile());
+            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
         }
 
         ~ProcessorWithKeyboard() override { unsetenv (PluginMidiDevices::emulatorVariable); }
 
-        testsupport::TempHome home;
+        testsupport::TempFolder home;
         EmulatedKeyboard* keyboard = nullptr;
     };
 }
 
 TEST_F (ProcessorWithKeyboard, OpensTheSavedPortsAndTheIdentityReplyComesBackOnTheInputThread)
 {
-    OmbrelAudioProcessor processor;
+    OmbrelAudioProcessor processor { home.folder() };
     auto& controller = processor.getController();
     ASSERT_TRUE (controller.getPorts().isInputOpen());
     ASSERT_TRUE (controller.getPorts().isOutputOpen());
@@ -86,7 +86,7 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
         { "channel pressure",    juce::MidiMessage::channelPressureChange (2, 40), true  },
     };
 
-    OmbrelAudioProcessor processor;
+    OmbrelAudioProcessor processor { home.folder() };
     processor.setRateAndBufferSizeDetails (48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
     processor.getController().setThruHostToPort (true);
@@ -118,7 +118,7 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
 
 TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBlock)
 {
-    OmbrelAudioProcessor processor;
+    OmbrelAudioProcessor processor { home.folder() };
     processor.setRateAndBufferSizeDetails (48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
     auto& controller = processor.getController();
@@ -164,7 +164,7 @@ TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBloc
 
 TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)
 {
-    OmbrelAudioProcessor processor;
+    OmbrelAudioProcessor processor { home.folder() };
     auto& controller = processor.getController();
 
     const auto reply = EmulatedKeyboard::identityReply ({});
@@ -213,7 +213,7 @@ TEST_F (ProcessorWithKeyboard, ShutdownClosesTheInputBeforeAnythingIsSaved)
     juce::CriticalSection stepsLock;
     LifecycleTrace::setSink ([&] (const juce::String& s) { const juce::ScopedLock sl (stepsLock); steps.add (s); });
     {
-        OmbrelAudioProcessor processor;
+        OmbrelAudioProcessor processor { home.folder() };
         ASSERT_TRUE (processor.getController().getPorts().isInputOpen());
         EXPECT_GT (steps.indexOf ("startup: ports"), steps.indexOf ("startup: link flags"));
     }

@@ -32,8 +32,8 @@ namespace
 // keyboard change reaches the host once, in order, with its own value.
 TEST (HostParametersStress, DeviceAndHostChangesTogether)
 {
-    testsupport::TempHome home;
-    OmbrelAudioProcessor processor;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor processor { home.folder() };
     auto& c = processor.getController();
     Reports reports;
     processor.addListener (&reports);

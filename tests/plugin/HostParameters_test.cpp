@@ -47,8 +47,8 @@ namespace
 
     struct HostParameters : ::testing::Test
     {
-        testsupport::TempHome home;
-        OmbrelAudioProcessor processor;
+        testsupport::TempFolder home;
+        OmbrelAudioProcessor processor { home.folder() };
         MidiCntrState& c = processor.getController();
         ParameterTable& table = c.getParameterTable();
         HostRecorder host;

@@ -19,8 +19,8 @@ namespace
 class Processor : public ::testing::Test
 {
 protected:
-    testsupport::TempHome home;
-    OmbrelAudioProcessor processor;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor processor { home.folder() };
 };
 
 TEST (ProcessorRates, RateIndexTable)
@@ -188,12 +188,12 @@ TEST_F (Processor, WithoutAPlayHeadTheTransportIsTheDefault)
 
 TEST (ProcessorLifecycle, StartupAndShutdownRunInOrder)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     juce::StringArray steps;
     juce::CriticalSection stepsLock;
     LifecycleTrace::setSink ([&] (const juce::String& s) { const juce::ScopedLock sl (stepsLock); steps.add (s); });
     {
-        OmbrelAudioProcessor processor;
+        OmbrelAudioProcessor processor { home.folder() };
         auto& ctl = processor.getController();
         EXPECT_EQ (ctl.getSettings().size() >= MidiCntrState::settingsExtraEntries, true);
         for (int ch = 0; ch < 16; ++ch)

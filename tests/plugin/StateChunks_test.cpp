@@ -57,8 +57,8 @@ namespace
 
 TEST (StateChunks, FreshConstructionHoldsTheDefaultBank)
 {
-    testsupport::TempHome home;
-    OmbrelAudioProcessor p;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor p { home.folder() };
     const auto bank = bankChunk (p);
     ASSERT_EQ (bank.size(), 19225u);
     EXPECT_EQ (std::string (bank.begin(), bank.begin() + 25), "TZ5_Plugin_BankVersion100");
@@ -108,8 +108,8 @@ TEST (StateChunks, BankChunkReaderTable)
 
     for (const auto& c : cases)
     {
-        testsupport::TempHome home;   // each processor writes its bank state file when it goes
-        OmbrelAudioProcessor p;
+        testsupport::TempFolder home;   // each processor writes its bank state file when it goes
+        OmbrelAudioProcessor p { home.folder() };
         p.setStateInformation (c.data.data(), (int) c.data.size());
         const auto bank = bankChunk (p);
         ASSERT_EQ (bank.size(), 19225u) << c.what;
@@ -127,8 +127,8 @@ TEST (StateChunks, BankChunkReaderTable)
 
 TEST (StateChunks, ProgramChunkReaderIgnoresShortOrForeignChunks)
 {
-    testsupport::TempHome home;
-    OmbrelAudioProcessor p;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor p { home.folder() };
     const auto before = programChunk (p);
 
     auto r = ArrangementRecord::makeDefault (1);
@@ -160,8 +160,8 @@ TEST (StateChunks, ProgramChunkReaderIgnoresShortOrForeignChunks)
 
 TEST (StateChunks, ProgramNamesAndSelection)
 {
-    testsupport::TempHome home;
-    OmbrelAudioProcessor p;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor p { home.folder() };
     p.changeProgramName (7, "My Seventh Arrangement Is Long");
     EXPECT_EQ (p.getCurrentProgram(), 7);
     EXPECT_EQ (p.getProgramName (7), "My Seventh Arrangement I");
@@ -176,14 +176,14 @@ TEST (StateChunks, ProgramNamesAndSelection)
 
 TEST (StateChunks, StateFilesAreWrittenAtShutdownAndReadAtStart)
 {
-    testsupport::TempHome home;
-    const auto folder = DataFolder::folder();
+    testsupport::TempFolder home;
+    const auto folder = home.folder().folder();
     ASSERT_FALSE (folder.exists());
     juce::StringArray steps;
     LifecycleTrace::setSink ([&] (const juce::String& s) { steps.add (s); });
     {
-        OmbrelAudioProcessor p;
-        EXPECT_EQ (DataFolder::settingsFile().loadFileAsString(),
+        OmbrelAudioProcessor p { home.folder() };
+        EXPECT_EQ (home.folder().settingsFile().loadFileAsString(),
                    SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
         p.changeProgramName (5, "Kept");
     }
@@ -191,11 +191,11 @@ TEST (StateChunks, StateFilesAreWrittenAtShutdownAndReadAtStart)
     // The processor's state files go before the controller's settings.
     EXPECT_GE (steps.indexOf ("shutdown: state files"), 0);
     EXPECT_GT (steps.indexOf ("shutdown: settings"), steps.indexOf ("shutdown: state files"));
-    EXPECT_EQ (DataFolder::presetFile().getSize(), 327);
-    EXPECT_EQ (DataFolder::presetBankFile().getSize(), 19225);
-    EXPECT_EQ (SettingsFile::parseSettingsText (DataFolder::settingsFile().loadFileAsString()).size(), 87);
+    EXPECT_EQ (home.folder().presetFile().getSize(), 327);
+    EXPECT_EQ (home.folder().presetBankFile().getSize(), 19225);
+    EXPECT_EQ (SettingsFile::parseSettingsText (home.folder().settingsFile().loadFileAsString()).size(), 87);
 
-    OmbrelAudioProcessor again;
+    OmbrelAudioProcessor again { home.folder() };
     EXPECT_EQ (again.getProgramName (5).trimEnd(), "Kept");
     EXPECT_EQ (again.getProgramName (0).trimEnd(), "EDM");
     EXPECT_EQ (again.getController().getSettings().size(), 87);
@@ -204,8 +204,8 @@ TEST (StateChunks, StateFilesAreWrittenAtShutdownAndReadAtStart)
     for (const auto& junk : { std::string ("TZ5_Plugin_Bank"), std::string ("garbage garbage garbage garbage"),
                               std::string() })
     {
-        ASSERT_TRUE (DataFolder::writeBlockToFile ({ junk.data(), junk.size() }, DataFolder::presetBankFile()));
-        OmbrelAudioProcessor p;
+        ASSERT_TRUE (DataFolder::writeBlockToFile ({ junk.data(), junk.size() }, home.folder().presetBankFile()));
+        OmbrelAudioProcessor p { home.folder() };
         EXPECT_EQ (bankChunk (p).size(), 19225u);
         EXPECT_EQ (p.getProgramName (5), juce::String::repeatedString ("-", 24));
         EXPECT_EQ (p.getProgramName (1).trimEnd(), "Hip Hop");
@@ -214,8 +214,8 @@ TEST (StateChunks, StateFilesAreWrittenAtShutdownAndReadAtStart)
 
 TEST (StateChunks, ArrangementFilesAreReadAsProgramChunks)
 {
-    testsupport::TempHome home;
-    OmbrelAudioProcessor p;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor p { home.folder() };
     const auto file = home.dir().getChildFile ("My Set.tz5arr");
     EXPECT_FALSE (StateFiles::loadProgramStateFile (p, file));
 
@@ -234,11 +234,11 @@ TEST (StateChunks, ArrangementFilesAreReadAsProgramChunks)
 
 TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
 {
-    testsupport::TempHome home;
-    { OmbrelAudioProcessor first; first.changeProgramName (4, "First"); }
-    const auto folder = DataFolder::folder();
-    const auto bankBefore = DataFolder::readFileToBlock (DataFolder::presetBankFile());
-    const auto settingsBefore = DataFolder::readFileToBlock (DataFolder::settingsFile());
+    testsupport::TempFolder home;
+    { OmbrelAudioProcessor first { home.folder() }; first.changeProgramName (4, "First"); }
+    const auto folder = home.folder().folder();
+    const auto bankBefore = DataFolder::readFileToBlock (home.folder().presetBankFile());
+    const auto settingsBefore = DataFolder::readFileToBlock (home.folder().settingsFile());
 
     // Root writes through permissions, so the write runs under an unprivileged identity then.
     const bool asRoot = geteuid() == 0;
@@ -251,7 +251,7 @@ TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
     }
     ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
     {
-        OmbrelAudioProcessor p;
+        OmbrelAudioProcessor p { home.folder() };
         p.changeProgramName (4, "Second");
         if (asRoot)
         {
@@ -264,18 +264,18 @@ TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
     }
     ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
 
-    EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::presetBankFile()), bankBefore);
-    EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::settingsFile()), settingsBefore);
+    EXPECT_EQ (DataFolder::readFileToBlock (home.folder().presetBankFile()), bankBefore);
+    EXPECT_EQ (DataFolder::readFileToBlock (home.folder().settingsFile()), settingsBefore);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 7);   // settings, port file, two state files, three bank files
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);   // no stray temporary files
 
-    OmbrelAudioProcessor again;
+    OmbrelAudioProcessor again { home.folder() };
     EXPECT_EQ (again.getProgramName (4).trimEnd(), "First");
 }
 
 TEST (StateChunks, ProgramChunkRoundTripsTheLiveValuesAcrossTheirRanges)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     OmbrelAudioProcessor source, target;
     auto& from = source.getController().getParameterTable();
     auto& to = target.getController().getParameterTable();
@@ -296,8 +296,8 @@ TEST (StateChunks, ProgramChunkRoundTripsTheLiveValuesAcrossTheirRanges)
 
 TEST (StateChunks, AGarbageRecordIsBroughtIntoRangeWhenApplied)
 {
-    testsupport::TempHome home;
-    OmbrelAudioProcessor p;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor p { home.folder() };
     auto& table = p.getController().getParameterTable();
 
     ArrangementRecord garbage;

@@ -4,8 +4,8 @@
 
 TEST (DataFolder, WritesCreateTheFolderAndReplaceWhole)
 {
-    testsupport::TempHome home;
-    const auto f = DataFolder::file ("x.dat");
+    testsupport::TempFolder home;
+    const auto f = home.folder().file ("x.dat");
     EXPECT_EQ (f.getParentDirectory().getFileName(), "Ombrel TZ5");
     EXPECT_EQ (DataFolder::readFileToBlock (f).getSize(), 0u);
 
@@ -17,8 +17,8 @@ TEST (DataFolder, WritesCreateTheFolderAndReplaceWhole)
 
 TEST (DataFolder, FailedWriteKeepsThePreviousFile)
 {
-    testsupport::TempHome home;
-    const auto f = DataFolder::file ("keep.dat");
+    testsupport::TempFolder home;
+    const auto f = home.folder().file ("keep.dat");
     ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("old", 3), f));
     f.getParentDirectory().setReadOnly (true);
     const bool wrote = DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), f);

@@ -26,21 +26,21 @@ namespace
 TEST_P (PortFileAtStartup, ReadsOrRewritesTheFile)
 {
     const auto& c = GetParam();
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     if (c.before)
     {
-        ASSERT_TRUE (DataFolder::writeBlockToFile (bytes (*c.before), DataFolder::portFile()));
+        ASSERT_TRUE (DataFolder::writeBlockToFile (bytes (*c.before), home.folder().portFile()));
     }
 
     VirtualMidiDevices devices;
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
 
     const auto& names = controller.getPortNames();
     ASSERT_EQ (names.size(), 3);
     EXPECT_EQ (names[0].toStdString(), c.input) << c.what;
     EXPECT_EQ (names[1].toStdString(), c.output) << c.what;
     EXPECT_EQ (names[2], "NONE");
-    EXPECT_EQ (text (DataFolder::readFileToBlock (DataFolder::portFile())), c.after) << c.what;
+    EXPECT_EQ (text (DataFolder::readFileToBlock (home.folder().portFile())), c.after) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, PortFileAtStartup, testing::Values (
@@ -59,13 +59,13 @@ INSTANTIATE_TEST_SUITE_P (Cases, PortFileAtStartup, testing::Values (
 
 TEST (PortFile, SavingWritesTheThirdNameAsNone)
 {
-    testsupport::TempHome home;
-    DataFolder::writeBlockToFile (bytes ("IN\x0FOUT\x10X\x11"), DataFolder::portFile());
+    testsupport::TempFolder home;
+    DataFolder::writeBlockToFile (bytes ("IN\x0FOUT\x10X\x11"), home.folder().portFile());
     VirtualMidiDevices devices;
-    MidiCntrState controller (devices);
+    MidiCntrState controller { devices, home.folder() };
 
     controller.accessPortFile (1);
-    EXPECT_EQ (text (DataFolder::readFileToBlock (DataFolder::portFile())), "IN\x0FOUT\x10NONE\x11");
+    EXPECT_EQ (text (DataFolder::readFileToBlock (home.folder().portFile())), "IN\x0FOUT\x10NONE\x11");
 }
 
 TEST (PortFile, NamesComeBackUnchanged)
@@ -73,20 +73,20 @@ TEST (PortFile, NamesComeBackUnchanged)
     // ASCII names stay one byte per character; other names travel as UTF-8 and come back whole.
     const juce::String ascii ("USB MIDI 1"), other (juce::CharPointer_UTF8 ("Clavier \xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"));
 
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     VirtualMidiDevices devices;
     devices.addInput (other);
     devices.addOutput (ascii);
     {
-        MidiCntrState controller (devices);
+        MidiCntrState controller { devices, home.folder() };
         controller.selectInputPort (1);
         controller.selectOutputPort (1);
         controller.accessPortFile (1);
     }
-    const auto file = text (DataFolder::readFileToBlock (DataFolder::portFile()));
+    const auto file = text (DataFolder::readFileToBlock (home.folder().portFile()));
     EXPECT_EQ (file, other.toStdString() + "\x0F" + "USB MIDI 1\x10NONE\x11");
 
-    MidiCntrState reopened (devices);
+    MidiCntrState reopened { devices, home.folder() };
     EXPECT_EQ (reopened.getPortNames()[0], other);
     EXPECT_EQ (reopened.getPortNames()[1], ascii);
     EXPECT_TRUE (reopened.getPorts().isInputOpen());

@@ -14,9 +14,9 @@ namespace
         return SettingsFile::joinSettingsText (list);
     }
 
-    juce::String fileText()
+    juce::String fileText (const testsupport::TempFolder& home)
     {
-        return DataFolder::settingsFile().loadFileAsString();
+        return home.folder().settingsFile().loadFileAsString();
     }
 }
 
@@ -78,8 +78,8 @@ TEST (SettingsFile, LoadTable)
     };
     for (const auto& c : cases)
     {
-        testsupport::TempHome home;
-        const auto f = DataFolder::settingsFile();
+        testsupport::TempFolder home;
+        const auto f = home.folder().settingsFile();
         ASSERT_TRUE (DataFolder::writeBlockToFile ({ c.text.toRawUTF8(), c.text.getNumBytesAsUTF8() }, f));
 
         juce::StringArray list { "live" };
@@ -100,29 +100,29 @@ TEST (SettingsFile, LoadTable)
 
 TEST (SettingsFile, MissingFileIsCreatedWithDefaultsAndASaveAfterDeletionWritesDefaults)
 {
-    testsupport::TempHome home;
-    const auto f = DataFolder::settingsFile();
+    testsupport::TempFolder home;
+    const auto f = home.folder().settingsFile();
     juce::StringArray list;
     uint8_t reset = 0;
     SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, f);
     EXPECT_EQ (list, SettingsFile::makeDefaultSettings());
     EXPECT_EQ (reset, 0);
-    EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
+    EXPECT_EQ (fileText (home), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
 
     list.set (43, "1");
     SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, f);
-    EXPECT_EQ (SettingsFile::parseSettingsText (fileText())[43], "1");
+    EXPECT_EQ (SettingsFile::parseSettingsText (fileText (home))[43], "1");
 
     f.deleteFile();
     SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, f);
     EXPECT_EQ (list, SettingsFile::makeDefaultSettings());
-    EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (list));
+    EXPECT_EQ (fileText (home), SettingsFile::joinSettingsText (list));
 }
 
 TEST (SettingsFile, LineFeedsAreWrittenAsCrLf)
 {
-    testsupport::TempHome home;
-    const auto f = DataFolder::settingsFile();
+    testsupport::TempFolder home;
+    const auto f = home.folder().settingsFile();
     const struct { const char* in; const char* out; } cases[] = {
         { "^|a\nb|^", "^|a\r\nb|^" },
         { "^|a\r\nb|^", "^|a\r\nb|^" },
@@ -140,17 +140,17 @@ TEST (SettingsFile, LineFeedsAreWrittenAsCrLf)
 
 TEST (SettingsFile, ControllerLoadsAtStartAndSavesEightySevenEntries)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     {
-        MidiCntrState controller;
+        MidiCntrState controller { home.folder() };
         ASSERT_EQ (controller.getSettings().size(), 87);
         EXPECT_EQ (controller.getSettings()[42], "1");
         EXPECT_TRUE (controller.isProgramChangeWithAutomation());
         EXPECT_TRUE (controller.isThruHostToPort());
-        EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
+        EXPECT_EQ (fileText (home), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
         controller.getSettings().set (6, "1100");
     }
-    auto saved = SettingsFile::parseSettingsText (fileText());
+    auto saved = SettingsFile::parseSettingsText (fileText (home));
     ASSERT_EQ (saved.size(), 87);
     EXPECT_EQ (saved[6], "1100");
     EXPECT_EQ (saved[7], "");
@@ -159,7 +159,7 @@ TEST (SettingsFile, ControllerLoadsAtStartAndSavesEightySevenEntries)
         EXPECT_EQ (saved[i], "0");
 
     // The next start keeps the first 55 and appends its own 32.
-    MidiCntrState again;
+    MidiCntrState again { home.folder() };
     EXPECT_EQ (again.getSettings().size(), 87);
     EXPECT_EQ (again.getSettings()[6], "1100");
     EXPECT_EQ (again.getSettingsReset(), 0);

@@ -6,7 +6,9 @@
 
 int main (int argc, char** argv)
 {
-    // Nothing a test does may touch the real user's data folder.
+    // Tests give controllers and processors a data folder of their own; the plug-in loaded through
+    // the test host and anything built with the defaults still find a user folder here, never the
+    // real user's.
     auto home = juce::File::createTempFile ("ombrel-test-home");
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);

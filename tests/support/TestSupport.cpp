@@ -10,24 +10,26 @@ namespace juce
 
 namespace testsupport
 {
-    TempHome::TempHome()
+    // The data folder is named as the product's and does not exist yet, as on a first start.
+    TempFolder::TempFolder() : parent (juce::File::createTempFile ("ombrel-data")),
+                               data (parent.getChildFile ("Ombrel TZ5"))
     {
-        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        folder = juce::File::createTempFile ("home");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
+        parent.createDirectory();
     }
 
-    TempHome::~TempHome()
+    TempFolder::~TempFolder()
     {
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        folder.deleteRecursively();
+        parent.deleteRecursively();
     }
 
-    juce::File TempHome::dataFolder() const
+    UserFolder::UserFolder() : data (DataFolder::forCurrentUser())
     {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Ombrel TZ5");
+        data.folder().deleteRecursively();
+    }
+
+    UserFolder::~UserFolder()
+    {
+        data.folder().deleteRecursively();
     }
 
     bool pumpUntil (const std::function<bool()>& cond, int timeoutMs)

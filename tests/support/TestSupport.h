@@ -1,22 +1,39 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+
+#include "store/DataFolder.h"
 #include <functional>
 
 namespace testsupport
 {
-    // A fresh temporary folder that serves as HOME for one test; removed when it goes.
-    class TempHome
+    // A fresh temporary data folder for one test, removed when it goes; controllers and processors
+    // built with folder() keep their files there.
+    class TempFolder
     {
     public:
-        TempHome();
-        ~TempHome();
-        const juce::File& dir() const noexcept { return folder; }
-        juce::File dataFolder() const;
+        TempFolder();
+        ~TempFolder();
+        const DataFolder& folder() const noexcept { return data; }
+        const juce::File& dir() const noexcept    { return data.folder(); }
 
     private:
-        juce::File folder;
-        juce::String previousHome;
+        juce::File parent;
+        DataFolder data;
+    };
+
+    // The user's data folder, emptied before and after: what a plug-in loaded through the test host
+    // uses (the test program runs with a HOME of its own, never the real user's).
+    class UserFolder
+    {
+    public:
+        UserFolder();
+        ~UserFolder();
+        const DataFolder& folder() const noexcept { return data; }
+        const juce::File& dir() const noexcept    { return data.folder(); }
+
+    private:
+        DataFolder data;
     };
 
     // Runs the message loop until cond holds or timeoutMs passes; returns cond's last value.

@@ -22,7 +22,7 @@ namespace
 
     struct EditorSends : ::testing::Test
     {
-        testsupport::TempHome home;
+        testsupport::TempFolder home;
         EmulatedKeyboard* keyboard = nullptr;
         std::unique_ptr<OmbrelAudioProcessor> processor;
         testpages::Log log;
@@ -35,9 +35,9 @@ namespace
             keyboard = EmulatorDevices::keyboard();
             ASSERT_NE (keyboard, nullptr);
             const juce::String name (EmulatedKeyboard::defaultPortName);
-            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), DataFolder::portFile());
+            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
 
-            processor = std::make_unique<OmbrelAudioProcessor>();
+            processor = std::make_unique<OmbrelAudioProcessor> (home.folder());
             ASSERT_TRUE (controller().getPorts().isOutputOpen());
             controller().setAboutShown (1);
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, testpages::make (log));

@@ -10,8 +10,8 @@
 
 TEST (EditorPicture, DefaultEditorAndALitTab)
 {
-    testsupport::TempHome home;
-    OmbrelAudioProcessor processor;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor processor { home.folder() };
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1028);
@@ -60,8 +60,8 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
 
 TEST (EditorPicture, WithStandInPages)
 {
-    testsupport::TempHome home;
-    OmbrelAudioProcessor processor;
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor processor { home.folder() };
     processor.getController().setAboutShown (1);
     testpages::Log log;
     OmbrelAudioProcessorEditor editor (processor, testpages::make (log));

@@ -16,8 +16,8 @@ namespace
 {
     struct Frame : ::testing::Test
     {
-        testsupport::TempHome home;
-        std::unique_ptr<OmbrelAudioProcessor> processor = std::make_unique<OmbrelAudioProcessor>();
+        testsupport::TempFolder home;
+        std::unique_ptr<OmbrelAudioProcessor> processor = std::make_unique<OmbrelAudioProcessor> (home.folder());
         testpages::Log log;
         std::unique_ptr<OmbrelAudioProcessorEditor> editor;
 
@@ -317,12 +317,12 @@ TEST_F (Frame, TabWhileSetupOverlayIsOpenOnlyClosesIt)
     EXPECT_EQ (overlay->status, "OFF-LINE");
 
     // Closing it keeps the chosen ports for the next start.
-    DataFolder::portFile().deleteFile();
+    home.folder().portFile().deleteFile();
     tab (CONTROLS);
     EXPECT_FALSE (main().setupOpen);
     EXPECT_EQ (main().getSetupOverlay(), nullptr);
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
-    EXPECT_TRUE (DataFolder::portFile().existsAsFile());
+    EXPECT_TRUE (home.folder().portFile().existsAsFile());
     tab (CONTROLS);
     EXPECT_EQ (visiblePages(), "controls@16,64,996,646");
 }

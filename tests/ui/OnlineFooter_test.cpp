@@ -30,17 +30,17 @@ namespace
 // model's line in the footer.
 TEST (OnlineFooter, TheEditorGoesOnLineAfterTheIdentityExchange)
 {
-    testsupport::TempHome home;
+    testsupport::TempFolder home;
     setenv (PluginMidiDevices::emulatorVariable, "1", 1);
     PluginMidiDevices::get();
     auto* keyboard = EmulatorDevices::keyboard();
     ASSERT_NE (keyboard, nullptr);
     keyboard->setIdentity ({});
     const juce::String name (EmulatedKeyboard::defaultPortName);
-    DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), DataFolder::portFile());
+    DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
 
     {
-        OmbrelAudioProcessor processor;
+        OmbrelAudioProcessor processor { home.folder() };
         ASSERT_TRUE (processor.getController().getPorts().isOutputOpen());
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto* main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
