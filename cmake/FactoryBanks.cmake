@@ -12,3 +12,6 @@ add_custom_command(
     COMMENT "Generating the built-in factory records"
     VERBATIM)
 target_sources(ombrel_model PRIVATE ${OMBREL_FACTORY_SOURCE})
+# The records are a few long string literals, longer than the minimum the standard promises and
+# well within what both compilers take.
+set_source_files_properties(${OMBREL_FACTORY_SOURCE} PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-overlength-strings>)

@@ -1,4 +1,5 @@
 // Any bytes handed in as a bank chunk leave exactly 64 slots and a full-size chunk.
+#include "fuzz/FuzzEntry.h"
 #include "store/BankChunk.h"
 
 #include <cstdlib>

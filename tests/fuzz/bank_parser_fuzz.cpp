@@ -1,6 +1,7 @@
 // Bank blocks come from files in the user's data folder, which may hold anything. The parser and
 // every store operation must stay inside the block whatever it holds, and a replaced image must
 // read back exactly.
+#include "fuzz/FuzzEntry.h"
 #include "model/ObjectBankStore.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Arbitrary object messages fed to the receive dispatch, as the keyboard (or a broken cable) could
 // send them: no message may read outside itself or any object it lands in, loop without end, or
 // leave the current multi, the master or a program edit unreadable.
+#include "fuzz/FuzzEntry.h"
 #include "model/ObjectMessageDispatch.h"
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Payloads arrive from the MIDI input. Decoding must accept any bytes, and packing then decoding
 // must give the bytes back.
+#include "fuzz/FuzzEntry.h"
 #include "model/ObjectMessage.h"
 
 #include <cstdint>

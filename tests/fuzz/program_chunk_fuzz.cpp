@@ -1,5 +1,6 @@
 // Any bytes handed in as a program chunk are ignored or give a record whose applied values all lie
 // in their parameters' ranges, with the bytes kept as they came.
+#include "fuzz/FuzzEntry.h"
 #include "store/PlugBank.h"
 #include "store/ProgramChunk.h"
 

@@ -1,4 +1,5 @@
 // Any settings file text parses without a crash, and what it gives survives a write and a read.
+#include "fuzz/FuzzEntry.h"
 #include "store/SettingsFile.h"
 
 #include <cstdlib>

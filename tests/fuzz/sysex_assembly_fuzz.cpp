@@ -1,5 +1,6 @@
 // Arbitrary MIDI input pieces fed to the system-exclusive assembly: it must never read out of bounds,
 // and whatever it hands on is one framed message within the bound.
+#include "fuzz/FuzzEntry.h"
 #include "link/SysexAssembler.h"
 
 #include <cstddef>
