@@ -19,6 +19,17 @@ namespace snapshot
         return img;
     }
 
+    // Writes an image drawn without a component.
+    inline void writeImage (const juce::Image& img, const juce::String& name)
+    {
+        auto dir = juce::File (OMBREL_SNAPSHOT_DIR);
+        dir.createDirectory();
+        auto file = dir.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (img, out);
+    }
+
     inline juce::uint32 argb (const juce::Image& img, int x, int y)
     {
         return img.getPixelAt (x, y).getARGB();

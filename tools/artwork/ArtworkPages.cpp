@@ -139,7 +139,7 @@ namespace
                 g.reduceClipRegion (tile.toNearestInt());
                 // Sub-categories shift the backlight a little, from blue towards teal and violet.
                 const float hueShift = (float) (row - 2) * 0.025f;
-                const Colour top = lcdBlue.withRotatedHue (hueShift).brighter (0.25f);
+                const Colour top = lcdBlue.withRotatedHue (hueShift).brighter (0.1f);
                 vGradient (g, tile, top, lcdDeep.withRotatedHue (hueShift));
                 g.setGradientFill (juce::ColourGradient (Colour (0x10ffffff), tile.getX(), tile.getY(), Colour (0x00ffffff), tile.getX() + 120.0f, tile.getY() + 60.0f, false));
                 g.fillRect (tile);

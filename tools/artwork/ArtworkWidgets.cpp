@@ -14,7 +14,10 @@ namespace
     void knobFrame (Graphics& g, float ox, int frame, bool lit)
     {
         const float cx = ox + 23.0f, cy = 23.0f;
-        const float angle = (-135.0f + 270.0f * (float) frame / 54.0f) * pi / 180.0f;
+        // The control picks frame 300 * d / range / 5.3 (capped at 54), so frame f shows the fraction
+        // f * 5.3 / 300 of the range: the middle of the range is frame 28 and points straight up.
+        const float fraction = juce::jmin (1.0f, (float) frame * 5.3f / 300.0f);
+        const float angle = (-135.0f + 270.0f * fraction) * pi / 180.0f;
 
         // Scale dots on the ring.
         for (int i = 0; i <= 10; ++i)
@@ -25,7 +28,7 @@ namespace
             g.fillEllipse (cx + std::sin (a) * r - 0.9f, cy - std::cos (a) * r - 0.9f, 1.8f, 1.8f);
         }
 
-        if (lit && frame != 27)
+        if (lit && std::abs (angle) > 0.03f)
         {
             juce::Path arc;
             const float from = 0.0f;
@@ -316,15 +319,14 @@ namespace
     // Title caps of the titled group box: the rounded ends of its grey title bar, 12 x 26.
     Image titleCap (bool left)
     {
+        // The same grey as the title bar between the caps, with a bright top line; below the bar
+        // the cap is clear.
         auto img = argb (12, 26);
         Graphics g (img);
         juce::Path p;
         p.addRoundedRectangle (left ? 0.0f : -12.0f, 0.0f, 24.0f, 14.0f, 12.0f, 12.0f, left, ! left, false, false);
-        g.setGradientFill (juce::ColourGradient (Colour (0xffc2c2c2), 0.0f, 0.0f, Colour (0xff9a9a9a), 0.0f, 14.0f, false));
+        g.setColour (Colour (0xffa8a8a8));
         g.fillPath (p);
-        // The bar's shade falls on the panel below it.
-        g.setGradientFill (juce::ColourGradient (Colour (0x50000000), 0.0f, 14.0f, Colour (0x00000000), 0.0f, 22.0f, false));
-        g.fillRect (left ? 2 : 0, 14, 10, 8);
         return img;
     }
 
