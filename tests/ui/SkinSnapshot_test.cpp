@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "Snapshot.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "ui/frame/Artwork.h"
@@ -16,14 +18,6 @@
 
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> p ((float) x, (float) y);
-        return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, p, now, 1, false);
-    }
 
     // A page-like sheet: the brushed background with every control style at minimum, middle and
     // maximum, each control painting over a captured copy of the background.
@@ -120,7 +114,7 @@ TEST_F (SkinSnapshots, EveryControlStyleAtMinimumMiddleAndMaximum)
     // Knob 1 of the first column sits at kx = 7, frame top 16 (control at 20, 20).
     const auto bright = [&] (int x, int y) { return img.getPixelAt (x, y).getBrightness(); };
     EXPECT_GT (bright (20 + 7 + 23 - 11, 20 + 16 + 23 + 11), 0.7f);          // min: pointer mark lower left
-    EXPECT_GT (bright (660 + 7 + 23 + 11, 20 + 16 + 23 + 11), 0.7f);         // max: pointer mark lower right
+    EXPECT_GT (bright (660 + 7 + 23 + 13, 20 + 16 + 23 + 9), 0.7f);          // max: pointer mark lower right
     EXPECT_GT (bright (410 + 7 + 23, 20 + 16 + 23 - 16), 0.7f);              // pan at 0: pointer straight up
     // Slider thumbs: the cap's black index line at offset + 14 + 6 rows for 24 (offset 1) and -96 (138).
     EXPECT_LT (bright (660 + 18, 110 + 14 + 1 + 6), 0.1f);

@@ -192,11 +192,12 @@ namespace
         return img;
     }
 
-    Image numberBox()
+    // A small read-out window (number box, velocity box).
+    Image smallWindow (int w, int h)
     {
-        auto img = argb (54, 13);
+        auto img = argb (w, h);
         Graphics g (img);
-        recess (g, Rect (0.0f, 0.0f, 54.0f, 13.0f), 2.5f, Colour (0xff142233), Colour (0xff070c12));
+        recess (g, Rect (0.0f, 0.0f, (float) w, (float) h), 2.5f, Colour (0xff142233), Colour (0xff070c12));
         return img;
     }
 
@@ -385,14 +386,6 @@ namespace
         return img;
     }
 
-    Image velocityBox()
-    {
-        auto img = argb (27, 13);
-        Graphics g (img);
-        recess (g, Rect (0.0f, 0.0f, 27.0f, 13.0f), 2.5f, Colour (0xff142233), Colour (0xff070c12));
-        return img;
-    }
-
     // Drawbar, 32 x 151: a chromed shaft with its footage scale (the shaft shows 8 at the handle
     // down to 1 at the top) and a moulded handle in rows 101 to 150.
     Image drawbar (Colour handle, Colour handleDark, Colour lettering)
@@ -484,7 +477,7 @@ std::vector<Named> widgetArtwork()
         { "program_box.png", programBox },
         { "led_off.png", [] { return ledImage (false); } },
         { "led_on.png", [] { return ledImage (true); } },
-        { "number_box.png", numberBox },
+        { "number_box.png", [] { return smallWindow (54, 13); } },
         { "switch_up.png", [] { return switchImage (false); } },
         { "switch_down.png", [] { return switchImage (true); } },
         { "check_off.png", [] { return checkImage (0); } },
@@ -503,7 +496,7 @@ std::vector<Named> widgetArtwork()
         { "list_background.png", listBackground },
         { "list_thumb.png", listThumb },
         { "meter.png", meter },
-        { "velocity_box.png", velocityBox },
+        { "velocity_box.png", [] { return smallWindow (27, 13); } },
         { "drawbar_brown.png", [] { return drawbar (Colour (0xff7a4424), Colour (0xff3a1d0e), Colour (0xfff0e0c0)); } },
         { "drawbar_white.png", [] { return drawbar (Colour (0xffe8e0cc), Colour (0xff9c9482), Colour (0xff202020)); } },
         { "drawbar_black.png", [] { return drawbar (Colour (0xff2a2a2c), Colour (0xff060606), Colour (0xffe0e0e0)); } },
