@@ -227,6 +227,18 @@ TEST (StsCont, EmptyRangeControlsTakeGesturesWithoutFault)
     }
 }
 
+TEST (StsCont, AControlNeverSetUpTakesAValueAndPaints)
+{
+    StsCont c (nullptr);
+    EXPECT_EQ (c.getValue(), -9);
+    c.setValue (5, "5");
+    EXPECT_EQ (c.getValue(), 0);
+    c.setSize (40, 40);
+    juce::Image img (juce::Image::ARGB, 40, 40, true);
+    juce::Graphics g (img);
+    c.paintEntireComponent (g, false);
+}
+
 TEST (StsCont, EventsCarryIdentityAndReachListenersNewestFirst)
 {
     Control ctl (StsContStyle::knob, -64, 64, 0);
