@@ -1,8 +1,8 @@
 #include "store/ArrangementLibrary.h"
 
-#include "link/ArrangementRecord.h"
-#include "link/DataFolder.h"
-#include "plugin/ProgramChunk.h"
+#include "store/ArrangementRecord.h"
+#include "store/DataFolder.h"
+#include "store/ProgramChunk.h"
 
 const juce::MemoryBlock& ArrangementLibrary::getItem (int index) const
 {

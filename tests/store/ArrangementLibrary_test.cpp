@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include "store/ArrangementLibrary.h"
 
-#include "link/ArrangementRecord.h"
-#include "plugin/ProgramChunk.h"
+#include "store/ArrangementRecord.h"
+#include "store/ProgramChunk.h"
 #include "support/TestSupport.h"
 
 #include <climits>

@@ -2,8 +2,8 @@
 
 #include "FakeDialogs.h"
 #include "ui/Snapshot.h"
-#include "link/PlugBank.h"
-#include "plugin/ProgramChunk.h"
+#include "store/PlugBank.h"
+#include "store/ProgramChunk.h"
 #include "support/TestSupport.h"
 #include "ui/library/LibBut.h"
 #include "ui/library/LibPreview.h"
