@@ -26,6 +26,15 @@ LibClass::~LibClass()
         stsFile.saveLibraryFile (libraryPath);
 }
 
+void LibClass::resized()
+{
+    LibraryTab::resized();
+    // In the window's 528-pixel tab, 360 from the bottom would lay ADD CURRENT over CLEAR ALL (at
+    // 170) and hide it; it then takes the gap between CLEAR ALL and DELETE.
+    if (auto* add = getButton (addCurrentId))
+        add->setTopLeftPosition (add->getX(), juce::jmax (getHeight() - 360, 170 + 34 + 5));
+}
+
 void LibClass::refreshList()
 {
     setButtonShown (loadId, true);

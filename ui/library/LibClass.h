@@ -17,6 +17,7 @@ public:
 
     StsFile& getList() noexcept        { return stsFile; }
 
+    void resized() override;
     void refreshList() override;
     void updatePreview() override;
     void libButClicked (LibBut* source, int buttonId) override;

@@ -293,6 +293,10 @@ TEST_F (LibraryWindow, LibraryTabEditsAndItsSaveChangesQuestion)
     ASSERT_EQ (list.getRowCount(), 3);
     EXPECT_EQ (list.getRowName (1), "Hip Hop");
     EXPECT_EQ (shownButtons (tab, all), (std::vector<int> { 1211, 1209, 1205, 1207 }));
+    // In the window every button can be reached: none lies over another.
+    for (int a : all)
+        for (int b : all)
+            EXPECT_TRUE (a == b || ! tab.getButton (a)->getBounds().intersects (tab.getButton (b)->getBounds())) << a << " " << b;
 
     // LOAD opens the dialog at once (nothing changed); cancelled, nothing happens.
     dialogs.answers = { juce::File() };
