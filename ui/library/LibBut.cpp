@@ -2,26 +2,12 @@
 
 #include "ui/library/LibraryArtwork.h"
 
-#include <algorithm>
 
 LibBut::LibBut (const juce::String& text, int buttonId, float height)
     : label (text), id (buttonId), fontHeight (height),
       body (LibraryArtwork::buttonBody()), cap (LibraryArtwork::buttonCap())
 {
     setSize (60, 40);
-}
-
-void LibBut::addListener (LibButListener* listener)
-{
-    const juce::ScopedLock sl (listenerLock);
-    if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back (listener);
-}
-
-void LibBut::removeListener (LibButListener* listener)
-{
-    const juce::ScopedLock sl (listenerLock);
-    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
 }
 
 void LibBut::setLabel (const juce::String& text)
@@ -37,19 +23,11 @@ void LibBut::mouseDown (const juce::MouseEvent&)
 
 void LibBut::press()
 {
-    // A copy: a listener may close the window that owns this button.
-    std::vector<LibButListener*> toCall;
-    {
-        const juce::ScopedLock sl (listenerLock);
-        toCall.assign (listeners.rbegin(), listeners.rend());
-    }
+    // A listener may close the window that owns this button: the walk ends with the button.
     juce::Component::SafePointer<LibBut> self (this);
-    for (auto* l : toCall)
-    {
-        if (self == nullptr)
-            return;
-        l->libButClicked (this, id);
-    }
+    const int buttonId = id;
+    listeners.callNewestFirst ([this, buttonId] (LibButListener* l) { l->libButClicked (this, buttonId); },
+                               [&self] { return self != nullptr; });
 }
 
 void LibBut::paint (juce::Graphics& g)

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ui/frame/StsListenerList.h"
 #include "ui/library/LibButListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <vector>
 
 // The library manager's push button: artwork, a label and a numeric id. It fires on the press, so
 // a release outside the button still counts.
@@ -13,8 +12,7 @@ class LibBut : public juce::Component
 public:
     LibBut (const juce::String& label, int id, float fontHeight);
 
-    void addListener (LibButListener* listener);
-    void removeListener (LibButListener* listener);
+    void addListener (LibButListener* listener)   { listeners.add (listener); }
 
     int getId() const noexcept                        { return id; }
     const juce::String& getLabel() const noexcept     { return label; }
@@ -28,8 +26,7 @@ public:
     void press();
 
 private:
-    juce::CriticalSection listenerLock;
-    std::vector<LibButListener*> listeners;
+    StsListenerList<LibButListener> listeners;
     juce::String label;
     int id;
     float fontHeight;

@@ -46,14 +46,24 @@ LibBut& Lib_Manager_Comp::getButton (int id)
     return id == doneId ? doneButton : id == libraryId ? libraryButton : presetBankButton;
 }
 
+namespace
+{
+    // Deletes the other tab, builds this one unless it is on show already.
+    template <typename Shown, typename Other>
+    void switchTab (juce::Component& parent, EditorHost& host, std::unique_ptr<Shown>& shown, std::unique_ptr<Other>& other)
+    {
+        other.reset();
+        if (shown == nullptr)
+        {
+            shown = std::make_unique<Shown> (host, Lib_Manager_Comp::getLibraryFile());
+            parent.addAndMakeVisible (*shown);
+        }
+    }
+}
+
 void Lib_Manager_Comp::showPresetBankTab()
 {
-    libraryTab.reset();
-    if (presetBankTab == nullptr)
-    {
-        presetBankTab = std::make_unique<Plugin_Bank> (host, getLibraryFile());
-        addAndMakeVisible (*presetBankTab);
-    }
+    switchTab (*this, host, presetBankTab, libraryTab);
     tabTitle = "PRESET BANK";
     repaint();
     resized();
@@ -61,12 +71,7 @@ void Lib_Manager_Comp::showPresetBankTab()
 
 void Lib_Manager_Comp::showLibraryTab()
 {
-    presetBankTab.reset();
-    if (libraryTab == nullptr)
-    {
-        libraryTab = std::make_unique<LibClass> (host, getLibraryFile());
-        addAndMakeVisible (*libraryTab);
-    }
+    switchTab (*this, host, libraryTab, presetBankTab);
     tabTitle = "LIBRARY";
     repaint();
     resized();

@@ -5,6 +5,20 @@
 #include "store/VstPresetFiles.h"
 #include "ui/frame/EditorHost.h"
 
+namespace
+{
+    // What parse makes of the file's content, or nothing with the user told why.
+    template <typename Parse>
+    auto readOrReport (FileMan& files, const juce::File& file, Parse&& parse, const char* kind)
+    {
+        const auto content = VstPresetFiles::readFile (file);
+        auto parsed = content ? parse (content->getData(), content->getSize()) : decltype (parse (nullptr, 0)) {};
+        if (! parsed)
+            files.reportFailure ("\"" + file.getFileName() + "\" is not a TZ5 arrangement " + kind + ".");
+        return parsed;
+    }
+}
+
 Plugin_Bank::Plugin_Bank (EditorHost& h, const juce::File& path)
     : LibraryTab (h, path),
       pluginFile ([&bank = h.getController().plugBank] (int slot) { return bank.getRecordName (slot); })
@@ -64,13 +78,9 @@ void Plugin_Bank::openBankFile()
     {
         if (safe == nullptr)
             return;
-        const auto content = VstPresetFiles::readFile (file);
-        const auto chunk = content ? VstPresetFiles::readBankChunk (content->getData(), content->getSize()) : std::nullopt;
+        const auto chunk = readOrReport (safe->files, file, VstPresetFiles::readBankChunk, "bank");
         if (! chunk)
-        {
-            safe->files.reportFailure ("\"" + file.getFileName() + "\" is not a TZ5 arrangement bank.");
             return;
-        }
         safe->host.getAudioProcessor().setStateInformation (chunk->getData(), (int) chunk->getSize());
         safe->programNamesChanged();
         safe->refreshList();
@@ -98,13 +108,9 @@ void Plugin_Bank::loadPresetIntoSlot (int slot)
     {
         if (safe == nullptr)
             return;
-        const auto content = VstPresetFiles::readFile (file);
-        const auto record = content ? VstPresetFiles::readProgram (content->getData(), content->getSize()) : std::nullopt;
+        const auto record = readOrReport (safe->files, file, VstPresetFiles::readProgram, "preset");
         if (! record)
-        {
-            safe->files.reportFailure ("\"" + file.getFileName() + "\" is not a TZ5 arrangement preset.");
             return;
-        }
         safe->bank().setRecord (slot, *record);
         safe->programNamesChanged();
         safe->updatePreview();

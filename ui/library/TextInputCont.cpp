@@ -1,6 +1,5 @@
 #include "ui/library/TextInputCont.h"
 
-#include <algorithm>
 
 TextInputCont::TextInputCont()
 {
@@ -28,13 +27,6 @@ TextInputCont::TextInputCont()
 }
 
 TextInputCont::~TextInputCont() = default;
-
-void TextInputCont::addListener (textmsgListener* listener)
-{
-    const juce::ScopedLock sl (listenerLock);
-    if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back (listener);
-}
 
 LibBut& TextInputCont::getButton (int buttonId)
 {
@@ -77,11 +69,6 @@ void TextInputCont::paint (juce::Graphics& g)
 
 void TextInputCont::libButClicked (LibBut*, int buttonId)
 {
-    std::vector<textmsgListener*> toCall;
-    {
-        const juce::ScopedLock sl (listenerLock);
-        toCall.assign (listeners.rbegin(), listeners.rend());
-    }
-    for (auto* l : toCall)
-        l->textMsgAnswered (resultId, buttonId);
+    const int result = resultId;
+    listeners.callNewestFirst ([result, buttonId] (textmsgListener* l) { l->textMsgAnswered (result, buttonId); });
 }

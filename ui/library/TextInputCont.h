@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/frame/StsListenerList.h"
 #include "ui/library/LibBut.h"
 #include "ui/library/textmsgListener.h"
 
@@ -17,7 +18,7 @@ public:
     TextInputCont();
     ~TextInputCont() override;
 
-    void addListener (textmsgListener* listener);
+    void addListener (textmsgListener* listener)   { listeners.add (listener); }
 
     // An empty label hides its button.
     void setup (const juce::String& message, const juce::String& text, const juce::String& cancelLabel,
@@ -38,8 +39,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    juce::CriticalSection listenerLock;
-    std::vector<textmsgListener*> listeners;
+    StsListenerList<textmsgListener> listeners;
     juce::TextEditor textField;
     juce::Colour background { 0xff191919 };
     int resultId = 0;
