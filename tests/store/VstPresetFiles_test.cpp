@@ -5,7 +5,9 @@
 #include "store/PlugBank.h"
 #include "store/ProgramChunk.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -150,4 +152,60 @@ TEST (VstPresetFiles, BankFileLayoutAndRoundTrip)
     tricky.setRecordName (0, "TZ5_Plugin_Bank");
     const auto trickyFile = VstPresetFiles::writeBank (BankChunk::write (tricky));
     EXPECT_EQ (*VstPresetFiles::readBankChunk (trickyFile.getData(), trickyFile.getSize()), BankChunk::write (tricky));
+}
+
+TEST (VstPresetFiles, BuiltInPresetsHoldTheDefaultTable)
+{
+    using Bytes = std::vector<std::pair<int, uint8_t>>;
+    const Bytes presetTail { { 130, 127 }, { 133, 64 }, { 146, 2 }, { 149, 45 }, { 151, 49 }, { 271, 108 }, { 273, 101 },
+                             { 277, 109 }, { 278, 76 }, { 279, 248 }, { 280, 127 }, { 283, 225 }, { 284, 78 }, { 285, 70 },
+                             { 286, 142 }, { 288, 10 }, { 290, 144 }, { 291, 184 }, { 292, 186 }, { 293, 215 }, { 294, 66 },
+                             { 295, 1 } };
+    const Bytes presetGlobals { { 57, 0x01 }, { 58, 0x01 } };
+    const Bytes emptyTail { { 63, 0x7f }, { 66, 0x40 }, { 69, 64 }, { 78, 111 }, { 79, 34 }, { 80, 101 }, { 82, 31 }, { 84, 20 },
+                            { 191, 127 }, { 194, 64 }, { 207, 2 }, { 210, 45 }, { 212, 49 } };
+
+    struct Preset { int slot; const char* name; std::array<int, 16> programs; };
+    const Preset presets[] = {
+        { 0, "EDM",     { 36, 54, 847, 821, 825, 145, 713, 92, 47, 869, 932, 943, 990, 409, 257, 573 } },
+        { 1, "Hip Hop", { 45, 858, 611, 608, 503, 286, 713, 820, 498, 869, 910, 23, 867, 105, 274, 931 } },
+        { 2, "Rock",    { 8, 54, 847, 821, 825, 145, 713, 92, 47, 869, 932, 943, 990, 409, 257, 573 } },
+        { 3, "------------------------", { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 } },
+    };
+
+    for (const auto& p : presets)
+    {
+        const auto record = ArrangementRecord::makeDefault (p.slot);
+        // The built-in preset as a program file carries the record at 87.
+        const auto fxp = VstPresetFiles::writeProgram (record);
+        ArrangementRecord expected;
+        expected.setName (p.name);
+        for (int c = 0; c < 16; ++c)
+            expected.setValue (ArrangementRecord::fields()[(size_t) c], p.programs[(size_t) c]);
+        for (const auto& tail : { p.slot < 3 ? presetGlobals : Bytes {}, p.slot < 3 ? presetTail : emptyTail })
+            for (auto [offset, value] : tail)
+                expected.data()[offset] = value;
+
+        EXPECT_EQ (std::memcmp (static_cast<const uint8_t*> (fxp.getData()) + 87, expected.data(), 300), 0) << p.name;
+        EXPECT_EQ (record, expected) << p.name;
+    }
+}
+
+TEST (VstPresetFiles, FilesAreReadOnlyUpToTheLimit)
+{
+    const auto dir = juce::File::createTempFile ("presets");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto fxb = dir.getChildFile ("big.fxb");
+    {
+        juce::FileOutputStream out (fxb);
+        const auto bank = VstPresetFiles::writeBank (BankChunk::write (PlugBank()));
+        out.write (bank.getData(), bank.getSize());
+        out.writeRepeatedByte (0, (size_t) VstPresetFiles::maxFileSize);   // a valid start, then far too much
+    }
+    EXPECT_FALSE (VstPresetFiles::readFile (fxb).has_value());
+    EXPECT_FALSE (VstPresetFiles::readFile (dir.getChildFile ("missing.fxb")).has_value());
+    EXPECT_FALSE (VstPresetFiles::readFile (dir).has_value());
+    ASSERT_TRUE (fxb.replaceWithData ("CcnK", 4));
+    EXPECT_EQ (VstPresetFiles::readFile (fxb)->getSize(), 4u);
+    dir.deleteRecursively();
 }

@@ -104,14 +104,20 @@ LibPreview::ProgramLookup LibraryTab::programLookup()
 void LibraryTab::showConfirmDialog (const juce::String& message, const juce::String& cancelLabel,
                                     const juce::String& okLabel, const juce::String& noLabel, int resultId)
 {
-    showNameDialog (message, {}, cancelLabel, okLabel, resultId);
-    overlay->getTextField().setVisible (false);
-    overlay->setup (message, {}, cancelLabel, okLabel, noLabel, resultId);
+    showOverlay (false).setup (message, {}, cancelLabel, okLabel, noLabel, resultId);
 }
 
 void LibraryTab::showNameDialog (const juce::String& message, const juce::String& text, const juce::String& cancelLabel,
                                  const juce::String& okLabel, int resultId)
 {
+    showOverlay (true).setup (message, text, cancelLabel, okLabel, {}, resultId);
+    if (overlay->isShowing())
+        overlay->getTextField().grabKeyboardFocus();
+}
+
+TextInputCont& LibraryTab::showOverlay (bool withTextField)
+{
+    // Built on the first question, then reused; it covers the whole tab until answered.
     if (overlay == nullptr)
     {
         overlay = std::make_unique<TextInputCont>();
@@ -121,10 +127,8 @@ void LibraryTab::showNameDialog (const juce::String& message, const juce::String
     overlay->setBounds (getLocalBounds());
     overlay->setVisible (true);
     overlay->toFront (false);
-    overlay->getTextField().setVisible (true);
-    overlay->setup (message, text, cancelLabel, okLabel, {}, resultId);
-    if (overlay->isShowing())
-        overlay->getTextField().grabKeyboardFocus();
+    overlay->getTextField().setVisible (withTextField);
+    return *overlay;
 }
 
 void LibraryTab::hideOverlay()

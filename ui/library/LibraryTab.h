@@ -54,6 +54,7 @@ protected:
     void configureList (ArrangementListView& list);
     ArrangementListView& list() noexcept      { return *listView; }
     void placePreview (int width);
+    TextInputCont& showOverlay (bool withTextField);
     LibPreview::ProgramLookup programLookup();
 
     EditorHost& host;

@@ -267,8 +267,10 @@ TEST_F (LibraryWindow, PresetBankNamesCurrentAndPreview)
     selectRow (tab.getList(), 1);
     tab.getButton (Plugin_Bank::setCurrentId)->press();
     EXPECT_EQ (tab.getOverlay()->getText(), bank().getRecordName (1));
+    const int changesBeforeStore = hostSide.programChanges;
     answer (tab, TextInputCont::okId, "Live Now");
     EXPECT_EQ (bank().getRecordName (1).trimEnd(), "Live Now");
+    EXPECT_GT (hostSide.programChanges, changesBeforeStore);
     for (int c = 0; c < 16; ++c)
         EXPECT_EQ (bank().getRecord (1).getStoredValue (ArrangementRecord::fields()[(size_t) c]),
                    processor->getController().getParameterValue (11 + 16 * c)) << c;
@@ -307,6 +309,7 @@ TEST_F (LibraryWindow, LibraryTabEditsAndItsSaveChangesQuestion)
     // ADD CURRENT with the name emptied: "Untitled", last, not selected.
     tab.getButton (LibClass::addCurrentId)->press();
     EXPECT_EQ (tab.getOverlay()->getText(), "Untitled");
+    EXPECT_TRUE (tab.getOverlay()->getTextField().isVisible());
     tab.getOverlay()->getTextField().setText ("");
     tab.getOverlay()->getButton (TextInputCont::okId).press();
     ASSERT_EQ (list.getRowCount(), 4);
@@ -321,6 +324,9 @@ TEST_F (LibraryWindow, LibraryTabEditsAndItsSaveChangesQuestion)
     const auto requests = dialogs.requests.size();
     tab.getButton (LibClass::loadId)->press();
     EXPECT_EQ (tab.getOverlay()->getMessage(), "Save changes?");
+    EXPECT_FALSE (tab.getOverlay()->getTextField().isVisible());
+    auto question = snapshot::write (*main().getLibraryWindow(), "library_window_question");
+    EXPECT_EQ (snapshot::argb (question, 450, 300), 0xff191919u);   // the overlay covers the tab
     answer (tab, TextInputCont::cancelId);
     EXPECT_EQ (dialogs.requests.size(), requests);
 
