@@ -412,3 +412,23 @@ TEST_F (LibraryWindow, AnUnreadableLibraryFileIsNotOverwritten)
     file.loadFileAsData (after);
     EXPECT_EQ (after, juce::MemoryBlock (damaged, sizeof (damaged)));
 }
+
+TEST (LibraryManager, TheEditorsOwnMenuButtonOpensIt)
+{
+    X11Session x11;
+    if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::TempHome home;
+    OmbrelAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
+    main->handleAppBarCommand (MainComp::cmdMenu);
+    ASSERT_NE (main->getLibraryWindow(), nullptr);
+    auto* content = dynamic_cast<Lib_Manager_Comp*> (main->getLibraryWindow()->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getPresetBankTab()->getList().getRowName (1), processor.getProgramName (1));
+
+    // Closing the editor takes the window with it.
+    editor.reset();
+    testsupport::pumpFor (2);
+}
