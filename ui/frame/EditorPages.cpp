@@ -1,8 +1,11 @@
 #include "ui/frame/EditorPages.h"
 
+#include "ui/library/Lib_Manager_Comp.h"
+
 EditorPages EditorPages::standard()
 {
     // Each page registers its factory here as it joins the editor.
     EditorPages pages;
+    pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
     return pages;
 }
