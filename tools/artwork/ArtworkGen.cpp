@@ -248,6 +248,8 @@ namespace
     }
 }
 
+void writeListAndDisplayArt (const juce::File& folder);
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI init;
@@ -267,5 +269,128 @@ int main (int argc, char** argv)
     writePng (folder, "panel_edge_bottom.png", panelPiece (50, 7, [] (juce::Graphics& g, int w, int) { horizontalBevel (g, w, false); }));
     writePng (folder, "panel_edge_left.png", panelPiece (7, 50, [] (juce::Graphics& g, int, int h) { verticalBevel (g, h, true); }));
     writePng (folder, "panel_edge_right.png", panelPiece (7, 50, [] (juce::Graphics& g, int, int h) { verticalBevel (g, h, false); }));
+    writeListAndDisplayArt (folder);
     return 0;
+}
+
+// Object lists, the LCD-style display and the mixer's activity meter.
+void writeListAndDisplayArt (const juce::File& folder)
+{
+    using juce::Colour;
+
+    // List background: a dark glass panel, a little lighter at the top.
+    {
+        juce::Image img (juce::Image::ARGB, 246, 360, true);
+        juce::Graphics g (img);
+        juce::ColourGradient glass (Colour (0xff24272c), 0.0f, 0.0f, Colour (0xff0d0e10), 0.0f, 360.0f, false);
+        glass.addColour (0.08, Colour (0xff1c1f23));
+        g.setGradientFill (glass);
+        g.fillAll();
+        juce::Random r (24601);
+        for (int i = 0; i < 1400; ++i)
+        {
+            g.setColour (Colour (0x0affffff));
+            g.fillRect (r.nextInt (246), r.nextInt (360), 1, 1);
+        }
+        writePng (folder, "grid_background.png", img);
+    }
+
+    // Scroll thumb: a small raised grip with three ridges.
+    {
+        juce::Image img (juce::Image::ARGB, 25, 43, true);
+        juce::Graphics g (img);
+        const juce::Rectangle<float> body (1.0f, 1.0f, 23.0f, 41.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff5b5f66), 0.0f, 0.0f, Colour (0xff2c2e32), 25.0f, 0.0f, false));
+        g.fillRoundedRectangle (body, 3.0f);
+        g.setColour (Colour (0xff8a8f96));
+        g.drawRoundedRectangle (body.reduced (0.5f), 3.0f, 1.0f);
+        for (int i = -1; i <= 1; ++i)
+        {
+            g.setColour (Colour (0xff1c1d20));
+            g.fillRect (6.0f, 20.0f + (float) i * 5.0f, 13.0f, 1.0f);
+            g.setColour (Colour (0xff7d8189));
+            g.fillRect (6.0f, 21.0f + (float) i * 5.0f, 13.0f, 1.0f);
+        }
+        writePng (folder, "grid_thumb.png", img);
+    }
+
+    // Display panels: 21 columns (the picture kinds) x 5 rows (their variants) of 212 x 103 tiles.
+    // Each tile is a back-lit LCD glass with a line-art emblem in the lower right.
+    {
+        constexpr int tw = 212, th = 103, cols = 21, rows = 5;
+        juce::Image img (juce::Image::ARGB, 4453, 520, true);
+        juce::Graphics g (img);
+        g.fillAll (Colour (0xff05070a));
+        const Colour ink (0xff7fb8d8);
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r)
+            {
+                const float x = (float) (c * tw), y = (float) (r * th);
+                juce::Graphics::ScopedSaveState s (g);
+                g.reduceClipRegion (c * tw, r * th, tw, th);
+                juce::ColourGradient lcd (Colour (0xff16303f), x, y, Colour (0xff0a1820), x, y + (float) th, false);
+                g.setGradientFill (lcd);
+                g.fillRoundedRectangle (x + 1.0f, y + 1.0f, (float) tw - 2.0f, (float) th - 2.0f, 4.0f);
+                g.setColour (Colour (0xff2d4f63));
+                g.drawRoundedRectangle (x + 1.5f, y + 1.5f, (float) tw - 3.0f, (float) th - 3.0f, 4.0f, 1.0f);
+                if (c == 0 && r == 0)
+                    continue;   // the blank tile
+
+                // Emblem box in the lower right, below the highlight bar.
+                const juce::Rectangle<float> box (x + 112.0f, y + 56.0f, 92.0f, 40.0f);
+                g.setColour (ink.withAlpha (0.85f));
+                const int motif = c % 7;
+                if (motif == 1 || motif == 3)          // keys
+                {
+                    for (int k = 0; k < 8; ++k)
+                        g.drawRect (box.getX() + (float) k * 11.0f, box.getY() + 4.0f, 11.0f, 32.0f, 1.0f);
+                    for (int k : { 0, 1, 3, 4, 5 })
+                        g.fillRect (box.getX() + 7.5f + (float) k * 11.0f, box.getY() + 4.0f, 7.0f, 19.0f);
+                }
+                else if (motif == 4)                   // drawbars
+                {
+                    for (int k = 0; k < 9; ++k)
+                        g.fillRect (box.getX() + 4.0f + (float) k * 9.5f, box.getY() + 2.0f, 5.0f, 8.0f + (float) ((k * 7 + r * 3) % 28));
+                }
+                else if (motif == 2)                   // tines
+                {
+                    for (int k = 0; k < 7; ++k)
+                        g.drawLine (box.getX() + 6.0f + (float) k * 12.0f, box.getBottom() - 4.0f,
+                                    box.getX() + 6.0f + (float) k * 12.0f, box.getY() + 4.0f + (float) k * 3.0f, 2.0f);
+                }
+                else                                   // waveforms of several shapes
+                {
+                    juce::Path wave;
+                    const float mid = box.getCentreY();
+                    for (int i = 0; i <= 88; ++i)
+                    {
+                        const float t = (float) i / 88.0f;
+                        const float phase = t * 6.2832f * (1.5f + (float) (c % 4));
+                        float v = std::sin (phase);
+                        if (motif == 5) v = v > 0 ? 1.0f : -1.0f;
+                        if (motif == 6) v = 2.0f * (phase / 6.2832f - std::floor (phase / 6.2832f)) - 1.0f;
+                        if (motif == 0) v *= std::exp (-2.5f * t);
+                        const juce::Point<float> p (box.getX() + 2.0f + (float) i, mid - v * 14.0f);
+                        if (i == 0) wave.startNewSubPath (p); else wave.lineTo (p);
+                    }
+                    g.strokePath (wave, juce::PathStrokeType (1.6f));
+                }
+                // The variant as small pips along the bottom left.
+                for (int k = 0; k < r; ++k)
+                    g.fillEllipse (x + 10.0f + (float) k * 9.0f, y + 86.0f, 5.0f, 5.0f);
+            }
+        writePng (folder, "lcd_panels.png", img);
+    }
+
+    // Activity meter: red at the top through amber to green at the bottom.
+    {
+        juce::Image img (juce::Image::ARGB, 3, 107, true);
+        juce::Graphics g (img);
+        juce::ColourGradient meter (Colour (0xffff3b2f), 0.0f, 0.0f, Colour (0xff2fd05a), 0.0f, 107.0f, false);
+        meter.addColour (0.18, Colour (0xffffb020));
+        meter.addColour (0.4, Colour (0xff9be03a));
+        g.setGradientFill (meter);
+        g.fillAll();
+        writePng (folder, "meter_gradient.png", img);
+    }
 }
