@@ -3,12 +3,15 @@
 //     build/tools/ombrel-artwork resources
 // Every image is drawn from fixed seeds, so a run gives the same bytes each time.
 
-#include <juce_graphics/juce_graphics.h>
+#include "ArtworkPaint.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -132,7 +135,7 @@ namespace
     }
 
     // The bar's logo: product name in machined chrome with an engraved shadow.
-    juce::Image logo()
+    juce::Image logoImage()
     {
         juce::Image img (juce::Image::ARGB, 564, 62, true);
         juce::Graphics g (img);
@@ -246,9 +249,71 @@ namespace
             }
         return img;
     }
+
+    // The bevelled frame drawn around a child: a raised chrome lip, light from the top left, falling
+    // into a black gap at the child's edge. Corners 10 x 10, edges 267 x 4 and 4 x 425.
+    const Colour frameRows[4] = { Colour (0xff0a0a0b), Colour (0xff6d7177), Colour (0xff3d4044), Colour (0xff101112) };
+
+    juce::Image frameEdge (bool horizontal, bool lit)
+    {
+        const int w = horizontal ? 267 : 4, h = horizontal ? 4 : 425;
+        juce::Image img (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (img);
+        for (int i = 0; i < 4; ++i)
+        {
+            // Rows (or columns) from the outside in; the shaded side is darker.
+            auto c = frameRows[i];
+            if (! lit && i == 1)
+                c = c.darker (0.9f);
+            g.setColour (c);
+            if (horizontal)
+                g.fillRect (0, lit ? i : 3 - i, w, 1);
+            else
+                g.fillRect (lit ? i : 3 - i, 0, 1, h);
+        }
+        return img;
+    }
+
+    juce::Image frameCorner (bool left, bool top)
+    {
+        // The four bands turn the corner around a point 5 pixels in from the outer corner, so the
+        // outer rim is rounded; the quarter inside the bands (the child's corner) stays transparent.
+        juce::Image img (juce::Image::ARGB, 10, 10, true);
+        juce::Image::BitmapData data (img, juce::Image::BitmapData::writeOnly);
+        auto bandColour = [] (int band, float light)
+        {
+            auto c = frameRows[band];
+            return band == 1 ? c.darker (0.9f).interpolatedWith (c, light) : c;
+        };
+        const float lightH = top ? 1.0f : 0.0f, lightV = left ? 1.0f : 0.0f;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+            {
+                const float qx = (left ? (float) x : 9.0f - (float) x) + 0.5f;
+                const float qy = (top ? (float) y : 9.0f - (float) y) + 0.5f;
+                Colour c (0x00000000);
+                if (qx >= 5.0f && qy < 4.0f)
+                    c = bandColour ((int) qy, lightH);
+                else if (qy >= 5.0f && qx < 4.0f)
+                    c = bandColour ((int) qx, lightV);
+                else if (qx < 5.0f && qy < 5.0f)
+                {
+                    const float d = std::hypot (5.0f - qx, 5.0f - qy);
+                    if (d <= 5.3f && d >= 1.0f)
+                    {
+                        const float t = std::atan2 (5.0f - qy, 5.0f - qx) / 1.5708f;   // 0 along the side, 1 along the top
+                        c = bandColour (juce::jlimit (0, 3, (int) (5.0f - d)), lightV + (lightH - lightV) * t);
+                        if (d > 4.8f)
+                            c = c.withMultipliedAlpha ((5.3f - d) * 2.0f);
+                    }
+                }
+                data.setPixelColour (x, y, c);
+            }
+        return img;
+    }
 }
 
-void writeListAndDisplayArt (const juce::File& folder);
+juce::Image art::logo() { return logoImage(); }
 
 int main (int argc, char** argv)
 {
@@ -256,7 +321,7 @@ int main (int argc, char** argv)
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "resources");
     folder.createDirectory();
 
-    writePng (folder, "logo.png", logo());
+    writePng (folder, "logo.png", logoImage());
     writePng (folder, "wood_side.png", woodSide());
     writePng (folder, "window_tools.png", windowTools());
     writePng (folder, "panel_texture.png", brushedTexture());
@@ -269,128 +334,47 @@ int main (int argc, char** argv)
     writePng (folder, "panel_edge_bottom.png", panelPiece (50, 7, [] (juce::Graphics& g, int w, int) { horizontalBevel (g, w, false); }));
     writePng (folder, "panel_edge_left.png", panelPiece (7, 50, [] (juce::Graphics& g, int, int h) { verticalBevel (g, h, true); }));
     writePng (folder, "panel_edge_right.png", panelPiece (7, 50, [] (juce::Graphics& g, int, int h) { verticalBevel (g, h, false); }));
-    writeListAndDisplayArt (folder);
+    writePng (folder, "frame_corner_tl.png", frameCorner (true, true));
+    writePng (folder, "frame_corner_tr.png", frameCorner (false, true));
+    writePng (folder, "frame_corner_br.png", frameCorner (false, false));
+    writePng (folder, "frame_corner_bl.png", frameCorner (true, false));
+    writePng (folder, "frame_edge_top.png", frameEdge (true, true));
+    writePng (folder, "frame_edge_bottom.png", frameEdge (true, false));
+    writePng (folder, "frame_edge_left.png", frameEdge (false, true));
+    writePng (folder, "frame_edge_right.png", frameEdge (false, false));
+
+    // With a second argument: also a contact sheet of the generated images (small ones enlarged),
+    // for looking at them together.
+    std::vector<std::pair<juce::String, juce::Image>> drawn;
+    for (auto* list : { &art::widgetArtwork, &art::pageArtwork })
+        for (auto& item : (*list)())
+        {
+            auto img = item.draw();
+            writePng (folder, item.fileName, img);
+            drawn.emplace_back (item.fileName, img);
+        }
+
+    if (argc > 2)
+    {
+        juce::Image sheet (juce::Image::RGB, 1600, 1400, true);
+        juce::Graphics g (sheet);
+        g.fillAll (Colour (0xff6a6d72));
+        int x = 8, y = 8, rowH = 0;
+        for (auto& [name, img] : drawn)
+        {
+            const int zoom = juce::jmax (1, juce::jmin (4, 200 / juce::jmax (img.getWidth(), img.getHeight())));
+            int w = img.getWidth() * zoom, h = img.getHeight() * zoom;
+            if (w > 1580) { w = 1580; h = img.getHeight() * 1580 / img.getWidth(); }
+            if (x + w > 1592) { x = 8; y += rowH + 16; rowH = 0; }
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImage (img, x, y, w, h, 0, 0, img.getWidth(), img.getHeight());
+            g.setColour (Colour (0xffffffff));
+            g.setFont (10.0f);
+            g.drawText (name, x, y + h, juce::jmax (w, 80), 12, juce::Justification::left, false);
+            x += juce::jmax (w, 80) + 10;
+            rowH = juce::jmax (rowH, h + 12);
+        }
+        writePng (juce::File::getCurrentWorkingDirectory(), argv[2], sheet);
+    }
     return 0;
-}
-
-// Object lists, the LCD-style display and the mixer's activity meter.
-void writeListAndDisplayArt (const juce::File& folder)
-{
-    using juce::Colour;
-
-    // List background: a dark glass panel, a little lighter at the top.
-    {
-        juce::Image img (juce::Image::ARGB, 246, 360, true);
-        juce::Graphics g (img);
-        juce::ColourGradient glass (Colour (0xff24272c), 0.0f, 0.0f, Colour (0xff0d0e10), 0.0f, 360.0f, false);
-        glass.addColour (0.08, Colour (0xff1c1f23));
-        g.setGradientFill (glass);
-        g.fillAll();
-        juce::Random r (24601);
-        for (int i = 0; i < 1400; ++i)
-        {
-            g.setColour (Colour (0x0affffff));
-            g.fillRect (r.nextInt (246), r.nextInt (360), 1, 1);
-        }
-        writePng (folder, "grid_background.png", img);
-    }
-
-    // Scroll thumb: a small raised grip with three ridges.
-    {
-        juce::Image img (juce::Image::ARGB, 25, 43, true);
-        juce::Graphics g (img);
-        const juce::Rectangle<float> body (1.0f, 1.0f, 23.0f, 41.0f);
-        g.setGradientFill (juce::ColourGradient (Colour (0xff5b5f66), 0.0f, 0.0f, Colour (0xff2c2e32), 25.0f, 0.0f, false));
-        g.fillRoundedRectangle (body, 3.0f);
-        g.setColour (Colour (0xff8a8f96));
-        g.drawRoundedRectangle (body.reduced (0.5f), 3.0f, 1.0f);
-        for (int i = -1; i <= 1; ++i)
-        {
-            g.setColour (Colour (0xff1c1d20));
-            g.fillRect (6.0f, 20.0f + (float) i * 5.0f, 13.0f, 1.0f);
-            g.setColour (Colour (0xff7d8189));
-            g.fillRect (6.0f, 21.0f + (float) i * 5.0f, 13.0f, 1.0f);
-        }
-        writePng (folder, "grid_thumb.png", img);
-    }
-
-    // Display panels: 21 columns (the picture kinds) x 5 rows (their variants) of 212 x 103 tiles.
-    // Each tile is a back-lit LCD glass with a line-art emblem in the lower right.
-    {
-        constexpr int tw = 212, th = 103, cols = 21, rows = 5;
-        juce::Image img (juce::Image::ARGB, 4453, 520, true);
-        juce::Graphics g (img);
-        g.fillAll (Colour (0xff05070a));
-        const Colour ink (0xff7fb8d8);
-        for (int c = 0; c < cols; ++c)
-            for (int r = 0; r < rows; ++r)
-            {
-                const float x = (float) (c * tw), y = (float) (r * th);
-                juce::Graphics::ScopedSaveState s (g);
-                g.reduceClipRegion (c * tw, r * th, tw, th);
-                juce::ColourGradient lcd (Colour (0xff16303f), x, y, Colour (0xff0a1820), x, y + (float) th, false);
-                g.setGradientFill (lcd);
-                g.fillRoundedRectangle (x + 1.0f, y + 1.0f, (float) tw - 2.0f, (float) th - 2.0f, 4.0f);
-                g.setColour (Colour (0xff2d4f63));
-                g.drawRoundedRectangle (x + 1.5f, y + 1.5f, (float) tw - 3.0f, (float) th - 3.0f, 4.0f, 1.0f);
-                if (c == 0 && r == 0)
-                    continue;   // the blank tile
-
-                // Emblem box in the lower right, below the highlight bar.
-                const juce::Rectangle<float> box (x + 112.0f, y + 56.0f, 92.0f, 40.0f);
-                g.setColour (ink.withAlpha (0.85f));
-                const int motif = c % 7;
-                if (motif == 1 || motif == 3)          // keys
-                {
-                    for (int k = 0; k < 8; ++k)
-                        g.drawRect (box.getX() + (float) k * 11.0f, box.getY() + 4.0f, 11.0f, 32.0f, 1.0f);
-                    for (int k : { 0, 1, 3, 4, 5 })
-                        g.fillRect (box.getX() + 7.5f + (float) k * 11.0f, box.getY() + 4.0f, 7.0f, 19.0f);
-                }
-                else if (motif == 4)                   // drawbars
-                {
-                    for (int k = 0; k < 9; ++k)
-                        g.fillRect (box.getX() + 4.0f + (float) k * 9.5f, box.getY() + 2.0f, 5.0f, 8.0f + (float) ((k * 7 + r * 3) % 28));
-                }
-                else if (motif == 2)                   // tines
-                {
-                    for (int k = 0; k < 7; ++k)
-                        g.drawLine (box.getX() + 6.0f + (float) k * 12.0f, box.getBottom() - 4.0f,
-                                    box.getX() + 6.0f + (float) k * 12.0f, box.getY() + 4.0f + (float) k * 3.0f, 2.0f);
-                }
-                else                                   // waveforms of several shapes
-                {
-                    juce::Path wave;
-                    const float mid = box.getCentreY();
-                    for (int i = 0; i <= 88; ++i)
-                    {
-                        const float t = (float) i / 88.0f;
-                        const float phase = t * 6.2832f * (1.5f + (float) (c % 4));
-                        float v = std::sin (phase);
-                        if (motif == 5) v = v > 0 ? 1.0f : -1.0f;
-                        if (motif == 6) v = 2.0f * (phase / 6.2832f - std::floor (phase / 6.2832f)) - 1.0f;
-                        if (motif == 0) v *= std::exp (-2.5f * t);
-                        const juce::Point<float> p (box.getX() + 2.0f + (float) i, mid - v * 14.0f);
-                        if (i == 0) wave.startNewSubPath (p); else wave.lineTo (p);
-                    }
-                    g.strokePath (wave, juce::PathStrokeType (1.6f));
-                }
-                // The variant as small pips along the bottom left.
-                for (int k = 0; k < r; ++k)
-                    g.fillEllipse (x + 10.0f + (float) k * 9.0f, y + 86.0f, 5.0f, 5.0f);
-            }
-        writePng (folder, "lcd_panels.png", img);
-    }
-
-    // Activity meter: red at the top through amber to green at the bottom.
-    {
-        juce::Image img (juce::Image::ARGB, 3, 107, true);
-        juce::Graphics g (img);
-        juce::ColourGradient meter (Colour (0xffff3b2f), 0.0f, 0.0f, Colour (0xff2fd05a), 0.0f, 107.0f, false);
-        meter.addColour (0.18, Colour (0xffffb020));
-        meter.addColour (0.4, Colour (0xff9be03a));
-        g.setGradientFill (meter);
-        g.fillAll();
-        writePng (folder, "meter_gradient.png", img);
-    }
 }
