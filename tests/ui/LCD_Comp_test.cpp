@@ -98,18 +98,18 @@ TEST (LCD_Comp, DrawsTheTileTheTextAndTheBlankTileForUnknownBytes)
     lcd.showObject (7, 60, 9, "Tonewheel", "", "Chn. 1", "Bank A");
     const auto unknown = snapshot::write (lcd, "lcd_program_unknown");
 
-    // The emblem area of the panel (lower right) differs from the blank tile for a real category
-    // and equals it for bytes outside the sheet.
-    const auto emblemDiffers = [] (const juce::Image& a, const juce::Image& b)
+    // The panel differs from the blank tile for a real category and equals it for bytes outside
+    // the sheet.
+    const auto panelDiffers = [] (const juce::Image& a, const juce::Image& b)
     {
-        for (int y = 23 + 56; y < 23 + 96; ++y)
-            for (int x = 34 + 112; x < 34 + 204; ++x)
+        for (int y = 23; y < 23 + 103; ++y)
+            for (int x = 34; x < 34 + 212; ++x)
                 if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                     return true;
         return false;
     };
-    EXPECT_TRUE (emblemDiffers (organ, blank));
-    EXPECT_FALSE (emblemDiffers (unknown, blank));
+    EXPECT_TRUE (panelDiffers (organ, blank));
+    EXPECT_FALSE (panelDiffers (unknown, blank));
 
     // The name is drawn bright inside the highlight bar.
     float brightest = 0.0f;

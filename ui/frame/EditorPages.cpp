@@ -1,8 +1,11 @@
 #include "ui/frame/EditorPages.h"
 
+#include "ui/pages/ChMixerComp.h"
+
 EditorPages EditorPages::standard()
 {
     // Each page registers its factory here as it joins the editor.
     EditorPages pages;
+    pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
     return pages;
 }

@@ -2,13 +2,13 @@
 
 #include "model/ObjectCategories.h"
 
-#include <BinaryData.h>
+#include "ui/frame/Artwork.h"
 
 LCD_Comp::LCD_Comp (int type, int w, int h)
     : displayType (type), width (w), height (h),
       offsetX ((w - panelWidth) / 2), offsetY ((h - panelHeight) / 2)
 {
-    panelStrip = juce::ImageCache::getFromMemory (OmbrelData::lcd_panels_png, OmbrelData::lcd_panels_pngSize);
+    panelStrip = Artwork::get (Artwork::Id::lcdTiles);
     scale = 1.0f;
     setBounds (getX(), getY(), width, height);
 }

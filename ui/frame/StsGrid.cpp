@@ -1,16 +1,15 @@
 #include "ui/frame/StsGrid.h"
 
 #include "model/ObjectBankStore.h"
+#include "ui/frame/Artwork.h"
 #include "ui/frame/PageEvent.h"
-
-#include <BinaryData.h>
 
 #include <algorithm>
 
 StsGrid::StsGrid (ObjectBankStore* bank) : store (bank)
 {
-    backgroundImage = juce::ImageCache::getFromMemory (OmbrelData::grid_background_png, OmbrelData::grid_background_pngSize);
-    thumbImage = juce::ImageCache::getFromMemory (OmbrelData::grid_thumb_png, OmbrelData::grid_thumb_pngSize);
+    backgroundImage = Artwork::get (Artwork::Id::listBackground);
+    thumbImage = Artwork::get (Artwork::Id::listThumb);
     setOpaque (true);
     setWantsKeyboardFocus (true);
 }
