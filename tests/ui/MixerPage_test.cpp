@@ -171,6 +171,25 @@ TEST_F (MixerFixture, OutputSwitchStepsBetweenPrgAndPre)
     EXPECT_TRUE (mixer->pendingEvents.empty()) << "only effect-chain slots post strip events";
 }
 
+TEST_F (MixerFixture, ChannelButtonClicksReachThePageQueueAndPlateClicksAreDropped)
+{
+    click (mixer->getButtonBar().getChannelButton (5));
+    click (mixer->getButtonBar().getChannelButton (5));
+    for (int i = 0; i < 40; ++i)
+        click (mixer->getStrip (i % 16).getCategoryPlate());
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer->pendingEvents.size() == 2; }, 3000));
+    testsupport::pumpFor (20);
+    for (auto e : mixer->pendingEvents)
+    {
+        EXPECT_EQ (PageEvent::kindOf (e), PageEvent::KIND_STRIP_CLICKED);
+        EXPECT_EQ ((int) (((uint64_t) e >> 16) & 0xFFFF), 181);   // program list kind 11 * 16 + channel 5
+    }
+    EXPECT_EQ (mixer->pendingEvents.size(), 2u);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE (mixer->getStrip (i).getCategoryPlate().getPendingEvents().empty()) << i;
+    EXPECT_TRUE (mixer->getButtonBar().getChannelButton (5).getPendingEvents().empty());
+}
+
 TEST_F (MixerFixture, MeterHoldsTheHigherVelocityAndDecaysToZeroOnTheTwelfthTick)
 {
     auto& meter = mixer->getStrip (2).getMeter();
