@@ -27,9 +27,9 @@ void LibraryTab::configureList (ArrangementListView& l)
     l.setBackgroundColour (juce::Colour (0xff373535));
 }
 
-void LibraryTab::addButtons (std::initializer_list<ButtonSpec> specs)
+void LibraryTab::addButtons (std::initializer_list<ButtonPlace> places)
 {
-    for (const auto& s : specs)
+    for (const auto& s : places)
     {
         auto b = std::make_unique<LibBut> (s.label, s.id, 12.0f);
         b->setSize (100, 34);
