@@ -11,11 +11,8 @@ LibraryTab::LibraryTab (EditorHost& h, const juce::File& path)
     addChildComponent (files);
 }
 
-LibraryTab::~LibraryTab()
-{
-    if (listView != nullptr)
-        listView->removeChangeListener (this);
-}
+// The list is the derived tab's member and goes before this: its pending messages go with it.
+LibraryTab::~LibraryTab() = default;
 
 void LibraryTab::configureList (ArrangementListView& l)
 {
