@@ -1,0 +1,87 @@
+#pragma once
+
+// A processor whose saved ports are the emulated keyboard's, as a host runs it, optionally with its
+// editor open. What the plug-in sends is read back from the keyboard's log; flush() bounds the wait.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatorDevices.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/OmbrelAudioProcessorEditor.h"
+#include "plugin/PluginMidiDevices.h"
+#include "store/DataFolder.h"
+#include "store/PortFile.h"
+#include "support/TestSupport.h"
+#include "ui/frame/MainComp.h"
+
+struct HostedKeyboard : ::testing::Test
+{
+    testsupport::TempHome home;
+    EmulatedKeyboard* keyboard = nullptr;
+    std::unique_ptr<OmbrelAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    MainComp* main = nullptr;
+
+    void SetUp() override
+    {
+        setenv (PluginMidiDevices::emulatorVariable, "1", 1);
+        PluginMidiDevices::get();
+        keyboard = EmulatorDevices::keyboard();
+        ASSERT_NE (keyboard, nullptr);
+        keyboard->setIdentity ({});
+        const juce::String name (EmulatedKeyboard::defaultPortName);
+        DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), DataFolder::portFile());
+
+        processor = std::make_unique<OmbrelAudioProcessor>();
+        ASSERT_TRUE (processor->getController().getPorts().isOutputOpen());
+    }
+
+    void openEditor()
+    {
+        processor->getController().aboutShown = 1;
+        editor.reset (processor->createEditor());
+        main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
+        testsupport::pumpFor (20);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        if (keyboard != nullptr)
+            keyboard->setIdentity ({});
+        unsetenv (PluginMidiDevices::emulatorVariable);
+    }
+
+    MidiCntrState& controller() { return processor->getController(); }
+
+    // Everything sent before the identity request has reached the keyboard once the request has:
+    // the output delivers in order.
+    void flush()
+    {
+        const auto before = keyboard->received().count (ReceivedMidi::Kind::identityRequest);
+        controller().pollKeyboard();
+        ASSERT_TRUE (keyboard->received().waitForCount (ReceivedMidi::Kind::identityRequest, before + 1, 10000));
+    }
+
+    // Forgets what the keyboard received so far (start-up traffic included).
+    void clearReceived()
+    {
+        flush();
+        keyboard->received().clear();
+    }
+
+    // The multi edits received (address 5), leaving out the plug-in's other traffic.
+    std::vector<ReceivedAddressSequence> multiEdits()
+    {
+        flush();
+        std::vector<ReceivedAddressSequence> out;
+        for (auto& s : keyboard->received().addressSequences())
+            if (s.a1 == 5)
+                out.push_back (s);
+        return out;
+    }
+};
