@@ -2,6 +2,7 @@
 
 #include "ui/library/Lib_Manager_Comp.h"
 #include "ui/pages/ChMixerComp.h"
+#include "ui/pages/kontrols.h"
 #include "ui/selectors/StpSelClass.h"
 
 EditorPages EditorPages::standard()
@@ -10,6 +11,7 @@ EditorPages EditorPages::standard()
     EditorPages pages;
     pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
     pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
+    pages.makeControls = [] (EditorHost& host) { return std::make_unique<kontrols> (host); };
     pages.makeMultiPage = [] (EditorHost& host) { return std::make_unique<StpSelClass> (host); };
     return pages;
 }
