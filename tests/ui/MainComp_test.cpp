@@ -509,8 +509,11 @@ TEST_F (Frame, LibraryWindowClosedWithItsCodeIsGoneAndTheNextOpenBuildsANewOne)
 TEST_F (Frame, StandardBuildOpensWithTheMixerAndPagesNotBuiltDoNothing)
 {
     editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor);
-    for (int i : { MULTI, MIDI, KEYS, MIXER, CONTROLS, ABOUT, PROGRAM })
+    // The multi and CONTROLS pages are part of the standard build.
+    for (int i : { MULTI, CONTROLS, MIXER, MIDI, KEYS, ABOUT, PROGRAM })
         tab (i);
+    EXPECT_NE (main().getMultiPage(), nullptr);
+    EXPECT_NE (main().getControls(), nullptr);
     ASSERT_NE (main().getMixer(), nullptr);
     EXPECT_TRUE (main().getMixer()->isVisible());
     EXPECT_FALSE (main().setupOpen);

@@ -92,6 +92,7 @@ TEST_F (ZoneRows, BeforeAnyMultiAllRowsShowAtZeroUncovered)
 
 TEST_F (ZoneRows, ZoneCountsShowThatManyRows)
 {
+    clearReceived();
     for (int n = 1; n <= 16; ++n)
     {
         SCOPED_TRACE (n);
