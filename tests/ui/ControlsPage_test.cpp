@@ -9,13 +9,6 @@
 
 namespace
 {
-    struct HostEar : juce::AudioProcessorListener
-    {
-        std::vector<std::pair<int, float>> changes;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.push_back ({ index, value }); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    };
-
     constexpr int ccEntry (int channel, int cc) { return 256 + channel * 128 + cc; }
 
     // The editor with the CONTROLS tab chosen.

@@ -17,6 +17,14 @@
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
 
+// Hears what the processor reports to the host.
+struct HostEar : juce::AudioProcessorListener
+{
+    std::vector<std::pair<int, float>> changes;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.push_back ({ index, value }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
 struct HostedKeyboard : ::testing::Test
 {
     testsupport::TempHome home;
