@@ -4,6 +4,8 @@
 #include "ui/frame/Artwork.h"
 #include "ui/frame/PageEvent.h"
 
+#include <utility>
+
 ZetCont::ZetCont (MidiCntrState* c) : controller (c)
 {
 }

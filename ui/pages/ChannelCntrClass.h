@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 
 // The small per-channel read-out of the CONTROLS page: the nine drawbar sliders as moving caps over
 // LED columns, the pitch bend and modulation wheel, and the channel's number. A click anywhere asks
