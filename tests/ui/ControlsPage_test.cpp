@@ -267,3 +267,24 @@ TEST_F (ChannelDisplay, WheelsNumberAndRepaintAreas)
     display.setBar (10, 100);   // not a bar
     EXPECT_EQ (display.getValue (10), 0);
 }
+
+// Edits made elsewhere show on the page: host automation and the keyboard's own controllers.
+TEST_F (ControlsPage, HostAndKeyboardEditsShowOnThePage)
+{
+    auto& slider = page->getSlider (0);
+    auto& knob = page->getKnob (0);
+    const int sliderEntry = ccEntry (0, 12), knobEntry = ccEntry (0, 71);
+    processor->setParameter (sliderEntry, 1.0f);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == 127; }, 5000));
+    EXPECT_EQ (page->getChannelDisplay (0).getValue (0), 127);
+    EXPECT_EQ (slider.getValueText(), controller().getParameterValueText (sliderEntry, 127));
+
+    keyboard->sendBytes ({ 0xB0, 71, 33 });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return knob.getValue() == 33; }, 5000));
+    EXPECT_EQ (controller().getParameterValue (knobEntry), 33);
+
+    // Channel 5's drawbar from the keyboard moves only its own display's bar.
+    keyboard->sendBytes ({ 0xB4, 13, 77 });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getChannelDisplay (4).getValue (1) == 77; }, 5000));
+    EXPECT_NE (page->getSlider (1).getValue(), 77);
+}
