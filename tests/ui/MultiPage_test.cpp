@@ -277,3 +277,15 @@ TEST_F (MultiPage, Snapshot)
     const auto rowsAt = page->getZoneRows().getBounds().translated (16, 64);
     EXPECT_EQ (snapshot::argb (img, rowsAt.getX() + 620, rowsAt.getBottom() - 5), 0xff161616u);
 }
+
+// What the frame brings to the front over the page (the set-up overlay, for one) shows above it.
+TEST_F (MultiPage, OverlaysBroughtToTheFrontCoverThePage)
+{
+    juce::Component overlay;
+    main->addAndMakeVisible (overlay);
+    overlay.setBounds (100, 200, 300, 200);
+    page->showPage (page->getBounds());
+    overlay.toFront (false);
+    EXPECT_EQ (main->getComponentAt (juce::Point<int> (250, 300)), &overlay);
+    main->removeChildComponent (&overlay);
+}

@@ -112,8 +112,9 @@ void StpSelClass::loadList (int channel)
 void StpSelClass::showPage (juce::Rectangle<int> area)
 {
     pageVisible = true;
-    setAlwaysOnTop (false);
-    setAlwaysOnTop (true);
+    // To the front of the pages only: an always-on-top page would cover the set-up overlay and
+    // anything else the frame brings to the front over it.
+    toFront (false);
     placeChildren();
     setVisible (true);
     setBounds (area);
