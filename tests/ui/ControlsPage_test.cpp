@@ -233,6 +233,12 @@ TEST_F (ControlsPage, Snapshot)
     EXPECT_EQ (img.getWidth(), 1028);
     // The page's own dark ground shows right of the displays, the panel's brushed metal inside it.
     EXPECT_EQ (snapshot::argb (img, 16 + 990, 64 + 600), 0xff191919u);
+
+    // The last row of displays lies below the default page; a taller editor shows it.
+    editor->setSize (1028, 900);
+    testsupport::pumpFor (10);
+    EXPECT_TRUE (page->getLocalBounds().contains (page->getChannelDisplay (15).getBounds()));
+    snapshot::write (*editor, "controls_page_tall");
 }
 
 //======================================================================================================
