@@ -78,6 +78,9 @@ public:
     void stsbutClicked (StsBut*, int) override {}
     void midiSetupChanged (int code, int value) override;
     void handleMidiSetupCommand (int code, int value);
+    // The latency panel's delay into the controller's delay of that rate and its settings entry;
+    // the settings file is written when asked and something changed.
+    void applyLatencyEdit (bool save);
 
     //==================================================================================================
     // Page switching
@@ -147,6 +150,7 @@ private:
     EditorPages::LibraryContent* libraryContent = nullptr;   // owned by libraryWindow
 
     bool built = false;
+    bool latencyEdited = false;
     int mode = 1;
     int pendingParameter = 0;
     int programPageChannel = 0;
