@@ -1,6 +1,7 @@
 #include "ui/frame/EditorPages.h"
 
 #include "ui/frame/AboutPanel.h"
+#include "ui/frame/EditorHost.h"
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
 #include "ui/setup/MIDI_Setup.h"
@@ -9,12 +10,12 @@ EditorPages EditorPages::standard()
 {
     // Each page registers its factory here as it joins the editor.
     EditorPages pages;
-    pages.makeKeyboardStrip = [] (MidiCntrState& c) { return std::make_unique<KeyBrd> (c); };
-    pages.makeAbout = [] (MidiCntrState& c, int closeMs) { return std::make_unique<AboutPanel> (c, closeMs); };
-    pages.makeSetupOverlay = [] (MidiCntrState&) { return std::make_unique<MIDI_Setup>(); };
-    pages.makeTestNotePlayer = [] (MidiCntrState& c)
+    pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getController()); };
+    pages.makeAbout = [] (EditorHost& h, int closeMs) { return std::make_unique<AboutPanel> (h.getController(), closeMs); };
+    pages.makeSetupOverlay = [] (EditorHost&) { return std::make_unique<MIDI_Setup>(); };
+    pages.makeTestNotePlayer = [] (EditorHost& h)
     {
-        auto player = std::make_unique<KeyPlayClass> (c);
+        auto player = std::make_unique<KeyPlayClass> (h.getController());
         // Fully transparent: the footer shows through.
         player->backgroundColour = juce::Colour (0x000a0a0a);
         player->textColour = juce::Colour (0xffffffff);
