@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KeyboardRig.h"
 #include "Snapshot.h"
 #include "support/TestSupport.h"
 #include "ui/frame/AppBar.h"
@@ -19,12 +20,7 @@ namespace
         void stsbutClicked (StsBut*, int id) override { calls->push_back ({ name, id }); }
     };
 
-    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (source, p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
-    }
+    using keyboardrig::mouseAt;
 }
 
 TEST (StsBut, ListenersAreCalledNewestFirstAndOnceEach)

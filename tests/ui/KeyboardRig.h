@@ -1,0 +1,53 @@
+#pragma once
+
+// A controller whose output port is the emulated keyboard's, for the widgets that play notes, and
+// synthetic mouse events for driving widgets directly.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+#include "emulator/EmulatedKeyboard.h"
+#include "emulator/VirtualMidiDevices.h"
+#include "link/MidiCntrState.h"
+#include "support/TestSupport.h"
+
+namespace keyboardrig
+{
+    using Bytes = std::vector<uint8_t>;
+
+    inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p,
+                                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (source, p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
+    }
+
+    struct Rig
+    {
+        testsupport::TempHome home;
+        VirtualMidiDevices devices;
+        EmulatedKeyboard keyboard { devices };
+        MidiCntrState controller { devices };
+
+        Rig()  { controller.selectOutputPort (1); }
+
+        // What the keyboard received since the last call, in order: everything sent before a
+        // marker that goes out last.
+        std::vector<Bytes> takeReceived()
+        {
+            const Bytes marker { 0x8F, 0x7F, 0x00 };
+            controller.getPorts().sendNoteOff (16, 127);
+            EXPECT_TRUE (keyboard.received().waitUntil ([&marker] (const auto& log)
+                         { return ! log.empty() && log.back().bytes == marker; }, 10000));
+            std::vector<Bytes> result;
+            for (auto& m : keyboard.received().all())
+                result.push_back (m.bytes);
+            keyboard.received().clear();
+            if (! result.empty())
+                result.pop_back();
+            return result;
+        }
+    };
+}
