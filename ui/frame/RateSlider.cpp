@@ -59,6 +59,8 @@ void RateSlider::mouseUp (const juce::MouseEvent&)
     leftArrowDown = rightArrowDown = dragging = false;
     stopTimer();
     repaint();
+    if (onRelease)
+        onRelease();
 }
 
 void RateSlider::timerCallback()

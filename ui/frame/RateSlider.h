@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // The millisecond slider of the latency panel: 0 to 1000, set by dragging between the arrow ends;
 // holding an arrow end steps the value every 100 ms. Each change by the user sends a change message,
 // and the owner reads `getValue`.
@@ -33,6 +35,9 @@ public:
     void timerCallback() override;
 
     static constexpr int repeatMs = 100;
+
+    // Told when the user lets go of the slider, after the last change.
+    std::function<void()> onRelease;
 
 private:
     float value = 0.0f;

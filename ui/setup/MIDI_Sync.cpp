@@ -36,14 +36,13 @@ MIDI_Sync::MIDI_Sync()
     addAndMakeVisible (slider);
     slider.setBounds (76, 50, 200, 18);
     slider.addChangeListener (this);
-    slider.addMouseListener (this, false);
+    slider.onRelease = [this] { sliderReleased(); };
 
     setSize (310, 80);
 }
 
 MIDI_Sync::~MIDI_Sync()
 {
-    slider.removeMouseListener (this);
     slider.removeChangeListener (this);
 }
 
@@ -99,10 +98,8 @@ void MIDI_Sync::changeListenerCallback (juce::ChangeBroadcaster* source)
     sendChangeMessage();
 }
 
-void MIDI_Sync::mouseUp (const juce::MouseEvent& e)
+void MIDI_Sync::sliderReleased()
 {
-    if (e.eventComponent != &slider)
-        return;
     // The last drag's change message may still be on its way: take the value as it stands.
     if (rateIndex >= 0 && rateIndex < (int) delays.size())
         delays[(size_t) rateIndex] = slider.getValue();

@@ -36,10 +36,11 @@ public:
     std::function<void()> onSliderReleased;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
 private:
+    void sliderReleased();
+
     juce::Label bufferRangeLabel, sampleRateLabel;
     RateSlider slider;
     juce::Label delayCaption;
