@@ -76,6 +76,11 @@ MIDI_Setup::MIDI_Setup()
 
     latency.onSliderReleased = [this] { if (onLatencyEditEnded) onLatencyEditEnded(); };
 
+    showMenu = [] (juce::PopupMenu& menu, juce::PopupMenu::Options options, std::function<void (int)> done)
+    {
+        menu.showMenuAsync (options, std::move (done));
+    };
+
     setSize (740, 260);
 }
 
@@ -168,14 +173,16 @@ void MIDI_Setup::choosePort (int code)
     openMenu->setLookAndFeel (&menuLook);
     openMenuCode = code;
 
+    // The menu may outlive the overlay (a tab closes it while the menu is open): the result is
+    // dropped then.
     juce::Component::SafePointer<MIDI_Setup> self (this);
-    openMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this)
-                                 .withTargetScreenArea (localAreaToGlobal (juce::Rectangle<int> (40, code == codeOutputPort ? 230 : 180, 290, 24))),
-                             [self, code] (int result)
-                             {
-                                 if (self != nullptr)
-                                     self->menuResult (code, result);
-                             });
+    const auto options = juce::PopupMenu::Options().withTargetComponent (this)
+                             .withTargetScreenArea (localAreaToGlobal (juce::Rectangle<int> (40, code == codeOutputPort ? 230 : 180, 290, 24)));
+    showMenu (*openMenu, options, [self, code] (int result)
+    {
+        if (self != nullptr)
+            self->menuResult (code, result);
+    });
 }
 
 void MIDI_Setup::menuResult (int code, int result)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "ui/frame/Check_But.h"
@@ -68,7 +69,12 @@ public:
     MIDI_Sync& getLatency()                  { return latency; }
     const juce::Label& getStatusLabel() const noexcept { return statusLabel; }
 
-    // The open port menu, for tests; null when none is open.
+    // Shows a port menu and later reports the chosen item (0 when dismissed); the framework's
+    // asynchronous menu unless replaced (tests record the menu instead of opening a window).
+    using MenuPresenter = std::function<void (juce::PopupMenu&, juce::PopupMenu::Options, std::function<void (int)>)>;
+    MenuPresenter showMenu;
+
+    // The open port menu; null when none is open.
     const juce::PopupMenu* getOpenMenu() const noexcept   { return openMenu.get(); }
     int getOpenMenuCode() const noexcept                  { return openMenuCode; }
     // What a pick from the open menu does (item ids are positions + 1; 0 is a dismissal).
