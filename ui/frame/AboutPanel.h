@@ -20,6 +20,7 @@ public:
 
     void stopCloseTimer() override;
     bool isTimerRunning() const noexcept   { return timerRunning; }
+    int getCloseMs() const noexcept        { return timerRunning ? getTimerInterval() : 0; }
     const juce::Label& getVersionLabel() const noexcept { return versionLabel; }
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
