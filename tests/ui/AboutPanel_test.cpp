@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "EditorRig.h"
 #include "KeyboardRig.h"
 #include "Snapshot.h"
 #include "ui/frame/AboutPanel.h"
 
-using keyboardrig::mouseAt;
 
 // The first editor of a processor shows the panel for 2000 ms; the next editor shows none.
 TEST (AboutPanel, FirstEditorShowsItOnATimerAndTheSecondShowsNone)
@@ -69,7 +70,7 @@ TEST (AboutPanel, TheTabTogglesItAndAClickClosesIt)
     testsupport::pumpFor (100);
     EXPECT_NE (e.main->getAbout(), nullptr);
 
-    about->mouseDown (mouseAt (*about, { 500, 500 }));
+    about->mouseDown (mouseAt (*about, 500, 500));
     ASSERT_TRUE (testsupport::pumpUntil ([&e] { return e.main->getAbout() == nullptr; }));
 
     e.main->handleAppBarCommand (MainComp::cmdAbout);

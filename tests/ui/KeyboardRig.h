@@ -1,7 +1,6 @@
 #pragma once
 
-// A controller whose output port is the emulated keyboard's, for the widgets that play notes, and
-// synthetic mouse events for driving widgets directly.
+// A controller whose output port is the emulated keyboard's, for the widgets that play notes.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,14 +14,6 @@
 namespace keyboardrig
 {
     using Bytes = std::vector<uint8_t>;
-
-    inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p,
-                                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (source, p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
-    }
 
     struct Rig
     {

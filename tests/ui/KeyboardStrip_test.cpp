@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "KeyboardRig.h"
+#include "ui/frame/StsResor.h"
 #include "ui/pages/KeyBrd.h"
 
 using keyboardrig::Bytes;
-using keyboardrig::mouseAt;
 
 namespace
 {
@@ -17,12 +19,13 @@ namespace
     // A strip laid out as the editor lays it out at 1028 x 730.
     struct Strip
     {
-        explicit Strip (MidiCntrState& c) : strip (c)
+        explicit Strip (MidiCntrState& c) : strip (c, resor)
         {
             strip.setScale (1.0f);
             strip.placeKeyboard (0, 558, 996, 172);
         }
         KeyOverlay& overlay()   { return strip.getPad().getOverlay(); }
+        StsResor resor;
         KeyBrd strip;
     };
 }
@@ -83,13 +86,13 @@ TEST (KeyboardStrip, KeysPlayOnTheCurrentChannelAndEndExactlyTheNoteTheyStarted)
 
     c.midiChannel = 5;
     c.keyboardOctave = 3;
-    overlay.mouseDown (mouseAt (overlay, { 5, 130 }));          // key 0: note 36
+    overlay.mouseDown (mouseAt (overlay, 5, 130));          // key 0: note 36
     EXPECT_TRUE (s->strip.getPad().getKey (0).pressed);
 
     // Channel and octave change while the key is held: the release still ends channel 5, note 36.
     c.midiChannel = 9;
     c.keyboardOctave = 6;
-    overlay.mouseUp (mouseAt (overlay, { 5, 130 }));
+    overlay.mouseUp (mouseAt (overlay, 5, 130));
     EXPECT_EQ (rig.takeReceived(), (std::vector<Bytes> { { 0x94, 36, 100 }, { 0x84, 36, 0 } }));
 
     // At octave 6 key 56 would be note 128: nothing starts and the key stays free.
@@ -105,17 +108,17 @@ TEST (KeyboardStrip, KeysPlayOnTheCurrentChannelAndEndExactlyTheNoteTheyStarted)
     c.keyboardOctave = 3;
     c.midiChannel = 1;
     s->strip.getPad().getKey (55).releaseKey();
-    overlay.mouseDown (mouseAt (overlay, { 5, 130 }));          // key 0
-    overlay.mouseDrag (mouseAt (overlay, { 30, 130 }));         // key 2 starts
-    overlay.mouseDrag (mouseAt (overlay, { 55, 130 }));         // key 4: key 2 ends
-    overlay.mouseDrag (mouseAt (overlay, { 56, 130 }));         // key 4 starts
-    overlay.mouseUp (mouseAt (overlay, { 56, 130 }));
+    overlay.mouseDown (mouseAt (overlay, 5, 130));          // key 0
+    overlay.mouseDrag (mouseAt (overlay, 30, 130));         // key 2 starts
+    overlay.mouseDrag (mouseAt (overlay, 55, 130));         // key 4: key 2 ends
+    overlay.mouseDrag (mouseAt (overlay, 56, 130));         // key 4 starts
+    overlay.mouseUp (mouseAt (overlay, 56, 130));
     EXPECT_EQ (rig.takeReceived(), (std::vector<Bytes> { { 0x88, 127, 0 }, { 0x90, 36, 100 }, { 0x90, 38, 100 },
                                                          { 0x80, 38, 0 }, { 0x90, 40, 100 },
                                                          { 0x80, 36, 0 }, { 0x80, 40, 0 } }));
 
     // A strip that goes away while a key is held ends that note.
-    overlay.mouseDown (mouseAt (overlay, { 5, 130 }));
+    overlay.mouseDown (mouseAt (overlay, 5, 130));
     s.reset();
     EXPECT_EQ (rig.takeReceived(), (std::vector<Bytes> { { 0x90, 36, 100 }, { 0x80, 36, 0 } }));
 }
@@ -138,7 +141,7 @@ TEST (KeyboardStrip, OctaveMapPicksWholeOctavesAndNeverReadsOutsideItsTable)
     map.setLowNote (60);
     ChangeCounter changes;
     map.addChangeListener (&changes);
-    map.mouseDown (mouseAt (map, { 0, 3 }));
+    map.mouseDown (mouseAt (map, 0, 3));
     map.dispatchPendingMessages();
     EXPECT_EQ (map.getLowNote(), 0);
     EXPECT_EQ (map.getOctave(), 0);
@@ -160,32 +163,32 @@ TEST (KeyboardStrip, WheelsStepClampAndSpringBack)
     auto deliver = [&] { pitch.dispatchPendingMessages(); mod.dispatchPendingMessages(); };
 
     EXPECT_EQ (pitch.getFrameIndex(), 17);
-    pitch.mouseDown (mouseAt (pitch, { 10, 50 }));
-    pitch.mouseDrag (mouseAt (pitch, { 10, 40 }));
+    pitch.mouseDown (mouseAt (pitch, 10, 50));
+    pitch.mouseDrag (mouseAt (pitch, 10, 40));
     deliver();
     EXPECT_EQ (pitch.getValue(), 74);
     EXPECT_EQ (pitchChanges.count, 1);
-    pitch.mouseDrag (mouseAt (pitch, { 10, -200 }));
+    pitch.mouseDrag (mouseAt (pitch, 10, -200));
     deliver();
     EXPECT_EQ (pitch.getValue(), 127);
     EXPECT_EQ (pitch.getFrameIndex(), 34);
-    pitch.mouseUp (mouseAt (pitch, { 10, -200 }));
+    pitch.mouseUp (mouseAt (pitch, 10, -200));
     deliver();
     EXPECT_EQ (pitch.getValue(), 64);
     EXPECT_EQ (pitchChanges.count, 3);
 
     // The modulation wheel stays where it is let go; the mouse wheel steps by one within 0..127.
     const juce::MouseWheelDetails up { 0.0f, 0.1f, false, false, false }, down { 0.0f, -0.1f, false, false, false };
-    mod.mouseWheelMove (mouseAt (mod, { 5, 5 }), down);
+    mod.mouseWheelMove (mouseAt (mod, 5, 5), down);
     deliver();
     EXPECT_EQ (modChanges.count, 0) << "at 0 a step down changes nothing";
     mod.setValue (127, false);
-    mod.mouseWheelMove (mouseAt (mod, { 5, 5 }), up);
-    mod.mouseUp (mouseAt (mod, { 5, 5 }));
+    mod.mouseWheelMove (mouseAt (mod, 5, 5), up);
+    mod.mouseUp (mouseAt (mod, 5, 5));
     deliver();
     EXPECT_EQ (mod.getValue(), 127);
     EXPECT_EQ (modChanges.count, 0);
-    mod.mouseWheelMove (mouseAt (mod, { 5, 5 }), down);
+    mod.mouseWheelMove (mouseAt (mod, 5, 5), down);
     deliver();
     EXPECT_EQ (mod.getValue(), 126);
     EXPECT_EQ (modChanges.count, 1);
@@ -202,23 +205,23 @@ TEST (KeyboardStrip, GripDragStopsBelowTheTabBarAndDropsNearTheEditorsBottom)
         editor.addAndMakeVisible (s.strip);
         auto& strip = s.strip;
 
-        strip.mouseDown (mouseAt (strip, { 300, 10 }));
-        strip.mouseDrag (mouseAt (strip, { 300, -2000 }));
+        strip.mouseDown (mouseAt (strip, 300, 10));
+        strip.mouseDrag (mouseAt (strip, 300, -2000));
         EXPECT_EQ (strip.getY(), 64) << height;
 
         // Within 50 pixels of the bottom the strip drops out of sight; above that it stays.
-        strip.mouseDown (mouseAt (strip, { 300, 10 }));
+        strip.mouseDown (mouseAt (strip, 300, 10));
         const int stay = juce::jmax (64, height - 50);
-        strip.mouseDrag (mouseAt (strip, { 300, (float) (10 + stay - strip.getY()) }));
+        strip.mouseDrag (mouseAt (strip, 300, (10 + stay - strip.getY())));
         EXPECT_EQ (strip.getY(), stay) << height;
-        strip.mouseDown (mouseAt (strip, { 300, 10 }));
-        strip.mouseDrag (mouseAt (strip, { 300, 11 }));
+        strip.mouseDown (mouseAt (strip, 300, 10));
+        strip.mouseDrag (mouseAt (strip, 300, 11));
         EXPECT_EQ (strip.getY(), height > 114 ? height : 64) << height;
 
         // A press below the grip moves nothing.
         strip.setTopLeftPosition (16, 300);
-        strip.mouseDown (mouseAt (strip, { 300, 30 }));
-        strip.mouseDrag (mouseAt (strip, { 300, -100 }));
+        strip.mouseDown (mouseAt (strip, 300, 30));
+        strip.mouseDrag (mouseAt (strip, 300, -100));
         EXPECT_EQ (strip.getY(), 300);
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "EditorRig.h"
 #include "KeyboardRig.h"
 #include "Snapshot.h"
@@ -8,7 +10,6 @@
 #include "ui/setup/MIDI_Setup.h"
 
 using keyboardrig::Bytes;
-using keyboardrig::mouseAt;
 using editorrig::emulatorName;
 
 namespace
@@ -70,11 +71,11 @@ TEST (KeysEndToEnd, StripWheelsAndTestNotesReachTheKeyboardOnTheCurrentChannel)
     // The mixer's channel choice is the controller's current channel: 3 here.
     c.midiChannel = 3;
     auto& overlay = strip->getPad().getOverlay();
-    overlay.mouseDown (mouseAt (overlay, { 5 + 175, 130 }));    // key 12: note 12 + 36 = 48
+    overlay.mouseDown (mouseAt (overlay, 5 + 175, 130));    // key 12: note 12 + 36 = 48
     const auto pressed = snapshot::write (*e.editor, "keys_strip_pressed");
     EXPECT_EQ (takeReceived (c), (std::vector<Bytes> { { 0x92, 48, 100 } }));
     EXPECT_EQ (notesToHost (processor), 0);
-    overlay.mouseUp (mouseAt (overlay, { 5 + 175, 130 }));
+    overlay.mouseUp (mouseAt (overlay, 5 + 175, 130));
     EXPECT_EQ (takeReceived (c), (std::vector<Bytes> { { 0x82, 48, 0 } }));
     const auto released = snapshot::write (*e.editor, "keys_strip");
 
@@ -84,21 +85,21 @@ TEST (KeysEndToEnd, StripWheelsAndTestNotesReachTheKeyboardOnTheCurrentChannel)
 
     // The octave map moves the piano: its change message sets the controller's octave.
     auto& map = strip->getOctaveMap();
-    map.mouseDown (mouseAt (map, { 0, 3 }));
+    map.mouseDown (mouseAt (map, 0, 3));
     ASSERT_TRUE (testsupport::pumpUntil ([&c] { return c.keyboardOctave == 0; }));
-    overlay.mouseDown (mouseAt (overlay, { 5, 130 }));
-    overlay.mouseUp (mouseAt (overlay, { 5, 130 }));
+    overlay.mouseDown (mouseAt (overlay, 5, 130));
+    overlay.mouseUp (mouseAt (overlay, 5, 130));
     EXPECT_EQ (takeReceived (c), (std::vector<Bytes> { { 0x92, 0, 100 }, { 0x82, 0, 0 } }));
 
     // Pitch wheel 10 pixels up: bend 74 x 128 on channel 3; let go: back to 8192.
     auto& pitch = strip->getPitchWheelControl();
-    pitch.mouseDown (mouseAt (pitch, { 10, 60 }));
-    pitch.mouseDrag (mouseAt (pitch, { 10, 50 }));
+    pitch.mouseDown (mouseAt (pitch, 10, 60));
+    pitch.mouseDrag (mouseAt (pitch, 10, 50));
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return editorrig::keyboard().received().count (ReceivedMidi::Kind::pitchBend) >= 1; }));
-    pitch.mouseUp (mouseAt (pitch, { 10, 50 }));
+    pitch.mouseUp (mouseAt (pitch, 10, 50));
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return editorrig::keyboard().received().count (ReceivedMidi::Kind::pitchBend) >= 2; }));
     auto& mod = strip->getModWheelControl();
-    mod.mouseWheelMove (mouseAt (mod, { 5, 5 }), { 0.0f, 0.1f, false, false, false });
+    mod.mouseWheelMove (mouseAt (mod, 5, 5), { 0.0f, 0.1f, false, false, false });
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return editorrig::keyboard().received().count (ReceivedMidi::Kind::controller) >= 1; }));
     EXPECT_EQ (takeReceived (c), (std::vector<Bytes> { { 0xE2, 0, 74 }, { 0xE2, 0, 64 }, { 0xB2, 1, 1 } }));
 
@@ -124,7 +125,7 @@ TEST (KeysEndToEnd, StripWheelsAndTestNotesReachTheKeyboardOnTheCurrentChannel)
     zDown = true;
     player->keyPressed (juce::KeyPress ('X'));
     player->keyPressed (juce::KeyPress ('Z'));
-    overlay.mouseDown (mouseAt (overlay, { 5, 130 }));
+    overlay.mouseDown (mouseAt (overlay, 5, 130));
     e.editor.reset();
     auto rest = takeReceived (c);
     std::sort (rest.begin(), rest.end());
@@ -156,10 +157,10 @@ TEST (KeysEndToEnd, PortsChosenInTheOverlayOpenAndOpenAgainAtTheNextStart)
         {
             menus.push_back ({ m.getNumItems(), std::move (done) });
         };
-        setup->mouseDown (mouseAt (*setup, { 40, 190 }));
-        setup->mouseDown (mouseAt (*setup, { 330, 190 }));
+        setup->mouseDown (mouseAt (*setup, 40, 190));
+        setup->mouseDown (mouseAt (*setup, 330, 190));
         EXPECT_TRUE (menus.empty());
-        setup->mouseDown (mouseAt (*setup, { 41, 181 }));
+        setup->mouseDown (mouseAt (*setup, 41, 181));
         ASSERT_EQ (menus.size(), 1u);
         EXPECT_EQ (setup->getOpenMenuCode(), MIDI_Setup::codeInputPort);
         EXPECT_EQ (menus[0].first, setup->getInputNames().size());
@@ -169,7 +170,7 @@ TEST (KeysEndToEnd, PortsChosenInTheOverlayOpenAndOpenAgainAtTheNextStart)
 
         // Between the clock box and the latency panel lies the third field's strip: its choice is
         // reported as 301 and drawn nowhere.
-        setup->mouseDown (mouseAt (*setup, { 100, 289 }));
+        setup->mouseDown (mouseAt (*setup, 100, 289));
         ASSERT_EQ (menus.size(), 2u);
         EXPECT_EQ (setup->getOpenMenuCode(), MIDI_Setup::codeThirdPort);
         menus[1].second (2);
@@ -179,9 +180,9 @@ TEST (KeysEndToEnd, PortsChosenInTheOverlayOpenAndOpenAgainAtTheNextStart)
         const int in = setup->getInputNames().indexOf (emulatorName), out = setup->getOutputNames().indexOf (emulatorName);
         ASSERT_GT (in, 0);
         ASSERT_GT (out, 0);
-        setup->mouseDown (mouseAt (*setup, { 100, 190 }));
+        setup->mouseDown (mouseAt (*setup, 100, 190));
         menus.back().second (in + 1);
-        setup->mouseDown (mouseAt (*setup, { 100, 240 }));
+        setup->mouseDown (mouseAt (*setup, 100, 240));
         EXPECT_EQ (setup->getOpenMenuCode(), MIDI_Setup::codeOutputPort);
         menus.back().second (out + 1);
         EXPECT_TRUE (ports.isInputOpen());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "EditorRig.h"
 #include "Snapshot.h"
 #include "store/SettingsFile.h"
@@ -47,8 +49,7 @@ TEST (SetupOverlay, OptionCodesReachTheControllerAndTheSettingsFile)
     }
 
     // Ticking the box on the overlay sends its code: the clock option follows.
-    setup->getClockBox().mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0,
-                                      &setup->getClockBox(), &setup->getClockBox(), {}, {}, {}, 1, false });
+    setup->getClockBox().mouseDown (mouseAt (setup->getClockBox(), 5, 5));
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.clockOn.load(); }));
 
     // A new overlay shows the controller's options.
@@ -177,8 +178,7 @@ TEST (SetupOverlay, LatencyEditsReachTheDelayOfTheCurrentRate)
     EXPECT_EQ (setup->getLatency().getSampleRateLabel().getText(), "48000 Hz");
 
     auto& slider = setup->getLatency().getSlider();
-    auto at = [&slider] (float x) { return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 9 }, {}, 0, 0, 0, 0, 0,
-                                                             &slider, &slider, {}, { x, 9 }, {}, 1, false); };
+    auto at = [&slider] (int x) { return mouseAt (slider, x, 9); };
     slider.mouseDown (at (100));
     slider.mouseDrag (at (100));
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getOutputDelay (1) == 500; }));

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "KeyboardRig.h"
 #include "Snapshot.h"
 #include "ui/frame/Check_But.h"
 #include "ui/frame/RateSlider.h"
 
-using keyboardrig::mouseAt;
 
 namespace
 {
@@ -28,10 +29,10 @@ TEST (CheckBox, PressTogglesAtOnceAndSettersStayQuiet)
 
     for (int i = 0; i < 2; ++i)
     {
-        box.mouseDown (mouseAt (box, { 5, 5 }));
+        box.mouseDown (mouseAt (box, 5, 5));
         EXPECT_TRUE (box.isPressed());
         box.dispatchPendingMessages();
-        box.mouseUp (mouseAt (box, { 5, 5 }));
+        box.mouseUp (mouseAt (box, 5, 5));
         EXPECT_FALSE (box.isPressed());
     }
     EXPECT_EQ (seen, (std::vector<bool> { true, false }));
@@ -61,18 +62,18 @@ TEST (RateSlider, DragSetsWholeMillisecondsAndArrowsStepWhileHeld)
     auto deliver = [&] { slider.dispatchPendingMessages(); };
 
     // A press between the arrows does not move the value; a drag does, from the pointer.
-    slider.mouseDown (mouseAt (slider, { 100, 9 }));
+    slider.mouseDown (mouseAt (slider, 100, 9));
     deliver();
     EXPECT_EQ (slider.getValue(), 0);
     struct Drag { int x, value; };
     for (auto d : { Drag { 100, 500 }, Drag { 18, 0 }, Drag { 182, 1000 }, Drag { 19, 6 }, Drag { 0, 0 }, Drag { 400, 1000 } })
     {
-        slider.mouseDrag (mouseAt (slider, { (float) d.x, 9 }));
+        slider.mouseDrag (mouseAt (slider, d.x, 9));
         deliver();
         EXPECT_EQ (slider.getValue(), d.value) << d.x;
     }
-    slider.mouseDrag (mouseAt (slider, { 100, 9 }));
-    slider.mouseUp (mouseAt (slider, { 100, 9 }));
+    slider.mouseDrag (mouseAt (slider, 100, 9));
+    slider.mouseUp (mouseAt (slider, 100, 9));
     auto img = snapshot::write (slider, "rate_slider_500");
     // The travel above the value is blacked out: 18 + 82 onwards.
     EXPECT_EQ (snapshot::argb (img, 150, 3), 0xff000000u);
@@ -81,22 +82,22 @@ TEST (RateSlider, DragSetsWholeMillisecondsAndArrowsStepWhileHeld)
     // Right arrow held: one step per tick, a message each, and at the top ticks keep reporting 1000.
     values.clear();
     slider.setValue (995);
-    slider.mouseDown (mouseAt (slider, { 190, 9 }));
+    slider.mouseDown (mouseAt (slider, 190, 9));
     EXPECT_TRUE (slider.isRightArrowDown());
     for (int i = 0; i < 10; ++i)
     {
         slider.timerCallback();
         deliver();
     }
-    slider.mouseUp (mouseAt (slider, { 190, 9 }));
+    slider.mouseUp (mouseAt (slider, 190, 9));
     EXPECT_EQ (values, (std::vector<int> { 996, 997, 998, 999, 1000, 1000, 1000, 1000, 1000, 1000 }));
 
     // After an arrow, a following drag moves nothing.
-    slider.mouseDown (mouseAt (slider, { 5, 9 }));
+    slider.mouseDown (mouseAt (slider, 5, 9));
     slider.timerCallback();
-    slider.mouseDrag (mouseAt (slider, { 100, 9 }));
-    slider.mouseUp (mouseAt (slider, { 100, 9 }));
-    slider.mouseDrag (mouseAt (slider, { 30, 9 }));
+    slider.mouseDrag (mouseAt (slider, 100, 9));
+    slider.mouseUp (mouseAt (slider, 100, 9));
+    slider.mouseDrag (mouseAt (slider, 30, 9));
     deliver();
     EXPECT_EQ (slider.getValue(), 999);
 
@@ -116,9 +117,9 @@ TEST (RateSlider, HeldArrowRepeatsOnTheMessageLoopsTimer)
     ChangeRecorder changes;
     slider.addChangeListener (&changes);
     slider.setValue (500);
-    slider.mouseDown (mouseAt (slider, { 5, 9 }));
+    slider.mouseDown (mouseAt (slider, 5, 9));
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() <= 497; }, 5000));
-    slider.mouseUp (mouseAt (slider, { 5, 9 }));
+    slider.mouseUp (mouseAt (slider, 5, 9));
     const int stopped = slider.getValue();
     testsupport::pumpFor (250);
     EXPECT_EQ (slider.getValue(), stopped) << "the repeat ends with the release";

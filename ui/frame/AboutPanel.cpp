@@ -1,6 +1,6 @@
 #include "ui/frame/AboutPanel.h"
 
-#include "ui/frame/EmbeddedImage.h"
+#include "ui/frame/Artwork.h"
 
 const juce::StringArray AboutPanel::creditLines {
     "TZ5 Ombrel: the editor, librarian and MIDI link of the TZ5 stage keyboard.",
@@ -13,7 +13,7 @@ AboutPanel::AboutPanel (MidiCntrState& c, int closeMs) : controller (c)
     juce::ignoreUnused (controller);
     // The fill is translucent: the editor shows through, darkened, so the panel is not opaque.
     setOpaque (false);
-    artwork = EmbeddedImage::get ("about_png");
+    artwork = Artwork::get (Artwork::Id::aboutArt);
 
     versionLabel.setText ("Version: 1.1.0 - 0 3 7", juce::dontSendNotification);
     versionLabel.setFont (juce::Font ("Arial", "Regular", 15.0f));

@@ -1,12 +1,12 @@
 #include "ui/frame/Check_But.h"
 
-#include "ui/frame/EmbeddedImage.h"
+#include "ui/frame/Artwork.h"
 
 Check_But::Check_But()
 {
-    tickedImage = EmbeddedImage::get ("check_ticked_png");
-    clearImage = EmbeddedImage::get ("check_clear_png");
-    pressedImage = EmbeddedImage::get ("check_pressed_png");
+    tickedImage = Artwork::get (Artwork::Id::checkOn);
+    clearImage = Artwork::get (Artwork::Id::checkOff);
+    pressedImage = Artwork::get (Artwork::Id::checkDown);
     setSize (30, 30);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/frame/AboutPanel.h"
 #include "ui/frame/EditorHost.h"
+#include "ui/frame/EditorSkin.h"
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
 #include "ui/setup/MIDI_Setup.h"
@@ -10,7 +11,7 @@ EditorPages EditorPages::standard()
 {
     // Each page registers its factory here as it joins the editor.
     EditorPages pages;
-    pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getController()); };
+    pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getController(), h.getSkin().resor); };
     pages.makeAbout = [] (EditorHost& h, int closeMs) { return std::make_unique<AboutPanel> (h.getController(), closeMs); };
     pages.makeSetupOverlay = [] (EditorHost&) { return std::make_unique<MIDI_Setup>(); };
     pages.makeTestNotePlayer = [] (EditorHost& h)

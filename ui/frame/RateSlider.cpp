@@ -1,11 +1,11 @@
 #include "ui/frame/RateSlider.h"
 
-#include "ui/frame/EmbeddedImage.h"
+#include "ui/frame/Artwork.h"
 
 RateSlider::RateSlider()
 {
-    bodyImage = EmbeddedImage::get ("rate_slider_png");
-    pressedImage = EmbeddedImage::get ("rate_slider_pressed_png");
+    bodyImage = Artwork::get (Artwork::Id::rateSlider);
+    pressedImage = Artwork::get (Artwork::Id::rateSliderDown);
     setSize (200, 18);
 }
 

@@ -1,20 +1,20 @@
 #include "ui/pages/KeyBrd.h"
 
 #include "link/MidiCntrState.h"
-#include "ui/frame/EmbeddedImage.h"
+#include "ui/frame/Artwork.h"
 
-KeyBrd::KeyBrd (MidiCntrState& c) : controller (c)
+KeyBrd::KeyBrd (MidiCntrState& c, const StsResor& resor) : controller (c)
 {
     setOpaque (true);
-    barImage = EmbeddedImage::get ("keyboard_bar_png");
-    wellImage = EmbeddedImage::get ("wheel_well_png");
+    barImage = Artwork::get (Artwork::Id::keysBar);
+    wellImage = Artwork::get (Artwork::Id::wheelWell);
 
     velocityBar = std::make_unique<VelIndClass> (controller);
     velocityBar->setSize (70, 118);
     velocityBar->setVelocity (controller.fixedVelocity);
     addAndMakeVisible (*velocityBar);
 
-    keyPad = std::make_unique<PianoPad> (controller);
+    keyPad = std::make_unique<PianoPad> (controller, resor);
     keyPad->setKeyArea (848, 1000, 151);
     keyPad->setScale (1.0f);
     addAndMakeVisible (*keyPad);

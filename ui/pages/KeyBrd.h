@@ -11,6 +11,7 @@
 #include "ui/pages/WheelCnt.h"
 
 class MidiCntrState;
+class StsResor;
 
 // The on-screen keyboard at the bottom of the editor: velocity bar, pitch and modulation wheels and
 // the piano, with the octave map in its top bar. The top bar is a grip that moves the strip up and
@@ -18,7 +19,7 @@ class MidiCntrState;
 class KeyBrd : public EditorPages::KeyboardStrip
 {
 public:
-    explicit KeyBrd (MidiCntrState& controller);
+    KeyBrd (MidiCntrState& controller, const StsResor& resor);
     ~KeyBrd() override;
 
     void placeKeyboard (int unused, int y, int width, int height);

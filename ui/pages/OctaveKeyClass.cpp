@@ -1,12 +1,12 @@
 #include "ui/pages/OctaveKeyClass.h"
 
-#include "ui/frame/EmbeddedImage.h"
+#include "ui/frame/Artwork.h"
 
 OctaveKeyClass::OctaveKeyClass()
 {
     setOpaque (true);
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-    mapImage = EmbeddedImage::get ("octave_map_png");
+    mapImage = Artwork::get (Artwork::Id::octaveMap);
 }
 
 void OctaveKeyClass::setLowNote (int note)

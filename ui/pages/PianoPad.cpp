@@ -1,8 +1,8 @@
 #include "ui/pages/PianoPad.h"
 
-#include "ui/frame/EmbeddedImage.h"
+#include "ui/frame/StsResor.h"
 
-PianoPad::PianoPad (MidiCntrState& c) : controller (c)
+PianoPad::PianoPad (MidiCntrState& c, const StsResor& resor) : controller (c)
 {
     setOpaque (true);
 
@@ -18,14 +18,12 @@ PianoPad::PianoPad (MidiCntrState& c) : controller (c)
     overlay = std::make_unique<KeyOverlay>();
     addChildComponent (*overlay);
 
-    const auto whiteUp = EmbeddedImage::get ("key_white_up_png"), whiteDown = EmbeddedImage::get ("key_white_down_png");
-    const auto blackUp = EmbeddedImage::get ("key_black_up_png"), blackDown = EmbeddedImage::get ("key_black_down_png");
 
     for (int k = 0; k < numKeys; ++k)
     {
         const bool isBlack = blackKey[(size_t) k] != 0;
         auto key = std::make_unique<PianoKey> (controller, k, isBlack);
-        key->setImages (isBlack ? blackUp : whiteUp, isBlack ? blackDown : whiteDown);
+        key->setImages (isBlack ? resor.blackKey : resor.whiteKey, isBlack ? resor.blackKeyDown : resor.whiteKeyDown);
         addAndMakeVisible (*key);
         overlay->keys.push_back (key.get());
         keys.push_back (std::move (key));

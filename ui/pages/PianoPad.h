@@ -10,13 +10,15 @@
 #include "ui/pages/PianoKey.h"
 
 class MidiCntrState;
+class StsResor;
 
 // The piano of the keyboard strip: 127 keys laid out as octaves of seven 25-pixel white keys with
 // the black keys between, as many shown as fit the strip, under one mouse layer.
 class PianoPad : public juce::Component
 {
 public:
-    explicit PianoPad (MidiCntrState& controller);
+    // The key pictures come from the skin's image holder.
+    PianoPad (MidiCntrState& controller, const StsResor& resor);
     ~PianoPad() override;
 
     void setKeyArea (int y, int width, int height);

@@ -1,11 +1,11 @@
 #include "ui/pages/VelIndClass.h"
 
 #include "link/MidiCntrState.h"
-#include "ui/frame/EmbeddedImage.h"
+#include "ui/frame/Artwork.h"
 
 VelIndClass::VelIndClass (MidiCntrState& c) : controller (c)
 {
-    boxImage = EmbeddedImage::get ("velocity_box_png");
+    boxImage = Artwork::get (Artwork::Id::velocityBox);
 }
 
 void VelIndClass::setVelocity (int value)

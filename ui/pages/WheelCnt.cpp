@@ -1,12 +1,12 @@
 #include "ui/pages/WheelCnt.h"
 
-#include "ui/frame/EmbeddedImage.h"
+#include "ui/frame/Artwork.h"
 
 WheelCnt::WheelCnt (int startValue, bool spring) : springBack (spring)
 {
     setOpaque (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    filmstrip = EmbeddedImage::get ("wheel_filmstrip_png");
+    filmstrip = Artwork::get (Artwork::Id::wheelStrip);
     value = juce::jlimit (minimum, maximum, (float) startValue);
     frameIndex = (int) (value * frameFactor);
 }

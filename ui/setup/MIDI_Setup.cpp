@@ -30,12 +30,7 @@ MIDI_Setup::MIDI_Setup()
       receiveButton ("RECEIVE DATA", 999, 0, false, 12.0f, 20),
       transmitButton ("TRANSMIT DATA", 999, 0, false, 12.0f, 20)
 {
-    statusLabel.setText ("------", juce::dontSendNotification);
-    statusLabel.setFont (juce::Font ("Arial", 13.0f, juce::Font::plain));
-    statusLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    statusLabel.setJustificationType (juce::Justification::centred);
-    statusLabel.setBorderSize ({});
-    statusLabel.setInterceptsMouseClicks (false, false);
+    statusLabel.setFontSpec ("------", "Arial", 13.0f, juce::Colours::white);
     addAndMakeVisible (statusLabel);
     statusLabel.setBounds (20, 126, 400, 14);
 
@@ -158,7 +153,7 @@ void MIDI_Setup::showPortState (int code, int position, bool open)
 
 void MIDI_Setup::setStatusText (const juce::String& text)
 {
-    statusLabel.setText (text, juce::dontSendNotification);
+    statusLabel.setText (text);
 }
 
 void MIDI_Setup::choosePort (int code)

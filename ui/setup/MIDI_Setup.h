@@ -9,6 +9,7 @@
 #include "ui/frame/Check_But.h"
 #include "ui/frame/EditorPages.h"
 #include "ui/frame/StsBut.h"
+#include "ui/frame/StsLabel.h"
 #include "ui/frame/StsListenerList.h"
 #include "ui/frame/stsbutListener.h"
 #include "ui/setup/MIDI_Sync.h"
@@ -67,7 +68,7 @@ public:
     StsBut& getOkButton()                    { return okButton; }
     StsBut& getReceiveButton()               { return receiveButton; }
     MIDI_Sync& getLatency()                  { return latency; }
-    const juce::Label& getStatusLabel() const noexcept { return statusLabel; }
+    const StsLabel& getStatusLabel() const noexcept { return statusLabel; }
 
     // Shows a port menu and later reports the chosen item (0 when dismissed); the framework's
     // asynchronous menu unless replaced (tests record the menu instead of opening a window).
@@ -84,7 +85,7 @@ public:
 
 private:
     StsListenerList<MIDI_SetupListener> listeners;
-    juce::Label statusLabel;
+    StsLabel statusLabel;
     MIDI_Sync latency;
     juce::StringArray inputNames { "NONE" }, outputNames { "NONE" };
     Check_But clockBox, programChangeBox, thruOutBox, thruInBox;

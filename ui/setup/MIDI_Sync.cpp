@@ -2,15 +2,11 @@
 
 namespace
 {
-    void boxLook (juce::Label& label)
+    // The read-out look: a dark box with an outline.
+    void boxLook (StsLabel& label)
     {
-        label.setFont (juce::Font ("Arial", 12.0f, juce::Font::plain));
-        label.setJustificationType (juce::Justification::centred);
-        label.setColour (juce::Label::backgroundColourId, juce::Colour (0xff282828));
-        label.setColour (juce::Label::outlineColourId, juce::Colour (0xff575757));
-        label.setColour (juce::Label::textColourId, juce::Colours::white);
-        label.setBorderSize ({ 0, 1, 0, 1 });
-        label.setInterceptsMouseClicks (false, false);
+        label.setFontSpec ({}, "Arial", 12.0f, juce::Colours::white);
+        label.setBoxColours();
     }
 }
 
@@ -71,12 +67,12 @@ void MIDI_Sync::setValues (int flag, int code, int index, const std::vector<int>
     rateIndex = index;
     delays = table;
 
-    sampleRateLabel.setText (getSampleRateName (index), juce::dontSendNotification);
+    sampleRateLabel.setText (getSampleRateName (index));
     if (hostFlag == 1)
     {
         rateIndex = 6;
         bufferRangeLabel.setVisible (true);
-        bufferRangeLabel.setText (getBufferRangeName (code), juce::dontSendNotification);
+        bufferRangeLabel.setText (getBufferRangeName (code));
         slider.setVisible (code == 400);
         delayCaption.setVisible (code == 400);
     }

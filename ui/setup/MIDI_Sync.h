@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/frame/RateSlider.h"
+#include "ui/frame/StsLabel.h"
 
 // The latency panel of the MIDI set-up overlay: the host's sample rate and the delay, in whole
 // milliseconds, with which messages to the keyboard leave at that rate. After each edit it sends a
@@ -30,8 +31,8 @@ public:
     const std::vector<int>& getDelays() const noexcept { return delays; }
 
     RateSlider& getSlider() noexcept                { return slider; }
-    const juce::Label& getSampleRateLabel() const noexcept  { return sampleRateLabel; }
-    const juce::Label& getBufferRangeLabel() const noexcept { return bufferRangeLabel; }
+    const StsLabel& getSampleRateLabel() const noexcept  { return sampleRateLabel; }
+    const StsLabel& getBufferRangeLabel() const noexcept { return bufferRangeLabel; }
 
     std::function<void()> onSliderReleased;
 
@@ -41,7 +42,7 @@ public:
 private:
     void sliderReleased();
 
-    juce::Label bufferRangeLabel, sampleRateLabel;
+    StsLabel bufferRangeLabel, sampleRateLabel;
     RateSlider slider;
     juce::Label delayCaption;
     int hostFlag = 0;
