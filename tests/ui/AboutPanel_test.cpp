@@ -34,6 +34,10 @@ TEST (AboutPanel, FirstEditorShowsItOnATimerAndTheSecondShowsNone)
         EXPECT_GT (brightest, 0.02f) << "the tab bar still shows through";
         EXPECT_LT (brightest, 0.25f) << "darkened";
 
+        // The artwork lies unscaled at ((1028 - 500) / 2, 200): brighter than the darkened editor beside it.
+        EXPECT_GT (img.getPixelAt (264 + 20, 210).getBrightness(), img.getPixelAt (264 - 20, 210).getBrightness() + 0.05f);
+        EXPECT_GT (img.getPixelAt (764 - 20, 210).getBrightness(), img.getPixelAt (764 + 20, 210).getBrightness() + 0.05f);
+
         // Credit lines start at (1028 - 500) / 2 + 10 = 274 and nothing is drawn left of that.
         int leftOf = 0, from = 0;
         for (int y = 584; y < 632; ++y)

@@ -25,10 +25,10 @@ namespace
 }
 
 MIDI_Setup::MIDI_Setup()
-    : okButton ("OK", 1111, 0, false, 12.0f, 20),
-      pollButton ("POLL", 999, 0, false, 12.0f, 20),
-      receiveButton ("RECEIVE DATA", 999, 0, false, 12.0f, 20),
-      transmitButton ("TRANSMIT DATA", 999, 0, false, 12.0f, 20)
+    : okButton ("OK", 1111, 0, false, 12.0f, 18),
+      pollButton ("POLL", 999, 0, false, 12.0f, 18),
+      receiveButton ("RECEIVE DATA", 999, 0, false, 12.0f, 18),
+      transmitButton ("TRANSMIT DATA", 999, 0, false, 12.0f, 18)
 {
     statusLabel.setFontSpec ("------", "Arial", 13.0f, juce::Colours::white);
     addAndMakeVisible (statusLabel);
