@@ -34,9 +34,12 @@ TEST (AboutPanel, FirstEditorShowsItOnATimerAndTheSecondShowsNone)
         EXPECT_GT (brightest, 0.02f) << "the tab bar still shows through";
         EXPECT_LT (brightest, 0.25f) << "darkened";
 
-        // The artwork lies unscaled at ((1028 - 500) / 2, 200): brighter than the darkened editor beside it.
-        EXPECT_GT (img.getPixelAt (264 + 20, 210).getBrightness(), img.getPixelAt (264 - 20, 210).getBrightness() + 0.05f);
-        EXPECT_GT (img.getPixelAt (764 - 20, 210).getBrightness(), img.getPixelAt (764 + 20, 210).getBrightness() + 0.05f);
+        // The artwork lies unscaled at ((1028 - 500) / 2, 200): its piano's white keys are bright,
+        // the darkened editor on either side is not.
+        for (int x : { 400, 700 })
+            EXPECT_GT (img.getPixelAt (x, 490).getBrightness(), 0.5f) << x;
+        for (int x : { 240, 790 })
+            EXPECT_LT (img.getPixelAt (x, 490).getBrightness(), 0.2f) << x;
 
         // Credit lines start at (1028 - 500) / 2 + 10 = 274 and nothing is drawn left of that.
         int leftOf = 0, from = 0;

@@ -3,6 +3,8 @@
 #include "ui/frame/AboutPanel.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
+#include "ui/library/Lib_Manager_Comp.h"
+#include "ui/pages/ChMixerComp.h"
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
 #include "ui/setup/MIDI_Setup.h"
@@ -11,6 +13,8 @@ EditorPages EditorPages::standard()
 {
     // Each page registers its factory here as it joins the editor.
     EditorPages pages;
+    pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
+    pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
     pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getController(), h.getSkin().resor); };
     pages.makeAbout = [] (EditorHost& h, int closeMs) { return std::make_unique<AboutPanel> (h.getController(), closeMs); };
     pages.makeSetupOverlay = [] (EditorHost&) { return std::make_unique<MIDI_Setup>(); };

@@ -3,6 +3,7 @@
 #include <BinaryData.h>
 
 #include "link/MidiCntrState.h"
+#include "link/MIDI_PORTS_Control.h"
 #include "link/MidiEventCode.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
@@ -477,8 +478,15 @@ void MainComp::handleMixerEvents()
 
         c.midiChannel = channel + 1;
         const int program = programOfChannel (channel);
-        // In program mode the keyboard is also told to show this channel; that message goes out
-        // with the port layer.
+        // In program mode the keyboard is told to show this channel's program too.
+        if (c.playingMode.load() == 1)
+        {
+            const uint8_t pick[] = { 0x40, (uint8_t) channel };
+            c.getPorts().sendSysexPayload (juce::MemoryBlock (pick, sizeof (pick)));
+        }
+        // A build without the program page keeps the mixer in view rather than showing nothing.
+        if (programPage == nullptr && ! pages.makeProgramPage)
+            continue;
         hideAllPages();
         openProgramPage (true, channel, program);
     }
