@@ -33,8 +33,10 @@ namespace
 TEST (KeyboardStrip, LayoutShowsTheKeysThatFitAndHitTestsByZone)
 {
     keyboardrig::Rig rig;
+    rig.controller.keyboardOctave = 5;
     Strip s (rig.controller);
     auto& pad = s.strip.getPad();
+    EXPECT_EQ (s.strip.getOctaveMap().getLowNote(), 60) << "a new strip starts at the controller's octave";
 
     EXPECT_EQ (pad.getBounds(), juce::Rectangle<int> (180, 20, 786, 156));
     for (int k = 0; k < PianoPad::numKeys; ++k)

@@ -177,6 +177,19 @@ TEST (KeysEndToEnd, PortsChosenInTheOverlayOpenAndOpenAgainAtTheNextStart)
         EXPECT_EQ (setup->thirdChoice, 1);
         EXPECT_FALSE (ports.isInputOpen());
 
+        // A menu still open when the overlay goes: its late answer is dropped.
+        setup->mouseDown (mouseAt (*setup, 100, 190));
+        e.main->showMidiSetup (false);
+        menus.back().second (2);
+        EXPECT_FALSE (ports.isInputOpen());
+        e.main->handleAppBarCommand (MainComp::cmdMidi);
+        setup = dynamic_cast<MIDI_Setup*> (e.main->getSetupOverlay());
+        ASSERT_NE (setup, nullptr);
+        setup->showMenu = [&menus] (juce::PopupMenu& m, juce::PopupMenu::Options, std::function<void (int)> done)
+        {
+            menus.push_back ({ m.getNumItems(), std::move (done) });
+        };
+
         const int in = setup->getInputNames().indexOf (emulatorName), out = setup->getOutputNames().indexOf (emulatorName);
         ASSERT_GT (in, 0);
         ASSERT_GT (out, 0);
