@@ -14,22 +14,9 @@ using editorrig::emulatorName;
 
 namespace
 {
-    // Channel messages the emulated keyboard received since the last call, up to a marker sent last.
     std::vector<Bytes> takeReceived (MidiCntrState& c)
     {
-        auto& keyboard = editorrig::keyboard();
-        const Bytes marker { 0x8F, 0x7F, 0x00 };
-        c.getPorts().sendNoteOff (16, 127);
-        EXPECT_TRUE (keyboard.received().waitUntil ([&marker] (const auto& log)
-                     { return ! log.empty() && log.back().bytes == marker; }, 10000));
-        std::vector<Bytes> result;
-        for (auto& m : keyboard.received().all())
-            if (! m.bytes.empty() && m.bytes[0] >= 0x80 && m.bytes[0] < 0xF0)
-                result.push_back (m.bytes);
-        keyboard.received().clear();
-        if (! result.empty())
-            result.pop_back();
-        return result;
+        return keyboardrig::takeChannelMessages (c, editorrig::keyboard());
     }
 
     // The note messages among what the processor gives the host in one block.
