@@ -225,3 +225,49 @@ TEST (SetupOverlay, ClosingFromItsOwnButtonsIsDeferredAndSavesThePorts)
         EXPECT_EQ (savedSettings()[20] == "receive", receive) << "RECEIVE DATA also saves the settings";
     }
 }
+
+// The overlay offers the connection check when the editor has one: its button starts the check over
+// the editor once the button's handler has returned, and the check's end removes it and shows the
+// ports as they are then.
+TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
+{
+    testsupport::TempHome home;
+    editorrig::devices();
+    OmbrelAudioProcessor processor;
+    processor.getController().aboutShown = 1;
+
+    {
+        MainComp plain (processor);
+        auto* setup = openSetup (plain);
+        ASSERT_NE (setup, nullptr);
+        EXPECT_FALSE (setup->getCheckButton().isVisible()) << "nothing to offer";
+    }
+
+    struct Check : EditorPages::ConnectionCheck
+    {
+        int* scans;
+        explicit Check (int* s) : scans (s) {}
+        void rescan() override { ++*scans; }
+    };
+    int scans = 0;
+    auto pages = EditorPages::standard();
+    pages.makeConnectionCheck = [&scans] (EditorHost&) { return std::make_unique<Check> (&scans); };
+    MainComp main (processor, pages);
+    main.setSize (1028, 730);
+    auto* setup = openSetup (main);
+    ASSERT_NE (setup, nullptr);
+    ASSERT_TRUE (setup->getCheckButton().isVisible());
+
+    setup->getCheckButton().notifyListeners();
+    EXPECT_EQ (main.getConnectionCheck(), nullptr) << "started from the message loop";
+    ASSERT_TRUE (testsupport::pumpUntil ([&main] { return main.getConnectionCheck() != nullptr; }));
+    EXPECT_EQ (scans, 1);
+    EXPECT_EQ (main.getConnectionCheck()->getBounds(), juce::Rectangle<int> (0, 0, 1028, 730));
+
+    // The keyboard's ports were opened meanwhile: the overlay shows them once the check ends.
+    processor.getController().selectInputPortByName (emulatorName);
+    main.getConnectionCheck()->sendChangeMessage();
+    ASSERT_TRUE (testsupport::pumpUntil ([&main] { return main.getConnectionCheck() == nullptr; }));
+    EXPECT_TRUE (setup->inputOpen);
+    EXPECT_EQ (setup->portNameAt (MIDI_Setup::codeInputPort, setup->selectedInput), emulatorName);
+}

@@ -146,6 +146,7 @@ namespace testpages
         juce::ChangeBroadcaster* getLatencyPanel() override { return nullptr; }
         int getLatencyRateIndex() const override { return 0; }
         int getLatencyDelay() const override { return 0; }
+        void offerConnectionCheck (bool) override {}
     };
 
     struct TransferWindow : Painted<EditorPages::TransferWindow>

@@ -125,6 +125,16 @@ public:
         virtual int getLatencyDelay() const = 0;
         // Called when the user lets go of the delay slider.
         std::function<void()> onLatencyEditEnded;
+        // Shows the button that starts the connection check (code 204) when the editor has one.
+        virtual void offerConnectionCheck (bool offered) = 0;
+    };
+
+    // The connection check: tries the port pairs until the keyboard answers, over the editor; it
+    // tells its end (found, given up or cancelled) with a change message.
+    class ConnectionCheck : public juce::Component, public juce::ChangeBroadcaster
+    {
+    public:
+        virtual void rescan() = 0;
     };
 
     // The receive/transmit window; it asks to be closed with close code 1111 and a change message.
@@ -152,6 +162,7 @@ public:
     std::function<std::unique_ptr<SetupOverlay> (EditorHost&)> makeSetupOverlay;
     std::function<std::unique_ptr<TransferWindow> (EditorHost&)> makeTransferWindow;
     std::function<std::unique_ptr<LibraryContent> (EditorHost&)> makeLibraryContent;
+    std::function<std::unique_ptr<ConnectionCheck> (EditorHost&)> makeConnectionCheck;
     // The footer's test-note player.
     std::function<std::unique_ptr<juce::Component> (EditorHost&)> makeTestNotePlayer;
 

@@ -152,6 +152,7 @@ void MainComp::deleteChildren()
     about.reset();
     transferWindow.reset();
     transferOpen = false;
+    connectionCheck.reset();
     libraryWindow.reset();
     libraryContent = nullptr;
     programPage.reset();
@@ -430,6 +431,12 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
+    if (connectionCheck != nullptr && source == connectionCheck.get())
+    {
+        openConnectionCheck (false);
+        return;
+    }
+
     if (setupOpen && setupOverlay != nullptr && source == setupOverlay->getLatencyPanel())
     {
         applyLatencyEdit (false);
@@ -625,6 +632,9 @@ void MainComp::handleMidiSetupCommand (int code, int value)
         case 301: case 303:
             c.pollKeyboard();
             c.saveSettingsFile();
+            break;
+        case 204:
+            deferred ([] (MainComp& m) { m.openConnectionCheck (true); });
             break;
         case 203:
             deferred ([] (MainComp& m) { m.openPage (104, false); m.controller().pollKeyboard(); });
@@ -952,6 +962,7 @@ void MainComp::showMidiSetup (bool show)
         if (auto* panel = setupOverlay->getLatencyPanel())
             panel->addChangeListener (this);
         setupOverlay->onLatencyEditEnded = [this] { applyLatencyEdit (true); };
+        setupOverlay->offerConnectionCheck (pages.makeConnectionCheck != nullptr);
         setupOverlay->toFront (false);
         setupOverlay->setBounds (0, 0, getWidth(), getHeight());
         setupOverlay->toFront (false);
@@ -992,6 +1003,34 @@ void MainComp::applyLatencyEdit (bool save)
         c.saveSettingsFile();
         latencyEdited = false;
     }
+}
+
+void MainComp::openConnectionCheck (bool show)
+{
+    if (show)
+    {
+        if (connectionCheck != nullptr || ! pages.makeConnectionCheck)
+            return;
+        connectionCheck = pages.makeConnectionCheck (host);
+        if (connectionCheck == nullptr)
+            return;
+        addChildComponent (*connectionCheck);
+        connectionCheck->addChangeListener (this);
+        connectionCheck->setBounds (0, 0, getWidth(), getHeight());
+        connectionCheck->setAlwaysOnTop (true);
+        connectionCheck->setVisible (true);
+        connectionCheck->toFront (true);
+        connectionCheck->rescan();
+        return;
+    }
+
+    if (connectionCheck == nullptr)
+        return;
+    connectionCheck->setVisible (false);
+    connectionCheck.reset();
+    // The check may have opened other ports: the overlay shows them as they are now.
+    if (setupOpen && setupOverlay != nullptr)
+        setupOverlay->fillFromController (controller());
 }
 
 void MainComp::openTransferWindow (bool show, int transferMode)

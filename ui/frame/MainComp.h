@@ -96,6 +96,8 @@ public:
     void showSetupSelector (bool show, int channel);
     void showMidiSetup (bool show);
     void openTransferWindow (bool show, int mode);
+    // Starts the connection check over the editor, or ends it.
+    void openConnectionCheck (bool show);
     void showLibraryManager (bool show);
 
     //==================================================================================================
@@ -111,6 +113,7 @@ public:
     EditorPages::About* getAbout() const noexcept              { return about.get(); }
     EditorPages::SetupOverlay* getSetupOverlay() const noexcept { return setupOverlay.get(); }
     EditorPages::TransferWindow* getTransferWindow() const noexcept { return transferWindow.get(); }
+    EditorPages::ConnectionCheck* getConnectionCheck() const noexcept { return connectionCheck.get(); }
     juce::DocumentWindow* getLibraryWindow() const noexcept    { return libraryWindow.get(); }
     bool isBuilt() const noexcept                              { return built; }
     int getMode() const noexcept                               { return mode; }
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<EditorPages::About> about;
     std::unique_ptr<EditorPages::SetupOverlay> setupOverlay;
     std::unique_ptr<EditorPages::TransferWindow> transferWindow;
+    std::unique_ptr<EditorPages::ConnectionCheck> connectionCheck;
     std::unique_ptr<juce::DocumentWindow> libraryWindow;
     EditorPages::LibraryContent* libraryContent = nullptr;   // owned by libraryWindow
 

@@ -28,7 +28,8 @@ MIDI_Setup::MIDI_Setup()
     : okButton ("OK", 1111, 0, false, 12.0f, 18),
       pollButton ("POLL", 999, 0, false, 12.0f, 18),
       receiveButton ("RECEIVE DATA", 999, 0, false, 12.0f, 18),
-      transmitButton ("TRANSMIT DATA", 999, 0, false, 12.0f, 18)
+      transmitButton ("TRANSMIT DATA", 999, 0, false, 12.0f, 18),
+      checkButton ("CHECK CONNECTION", 999, 0, false, 12.0f, 18)
 {
     statusLabel.setFontSpec ("------", "Arial", 13.0f, juce::Colours::white);
     addAndMakeVisible (statusLabel);
@@ -54,7 +55,9 @@ MIDI_Setup::MIDI_Setup()
     for (auto& b : { Button { pollButton, { 666, 320, 50, 18 }, false },
                      Button { okButton, { 666, 350, 50, 18 }, true },
                      Button { receiveButton, { 420, 350, 120, 18 }, true },
-                     Button { transmitButton, { 666, 550, 120, 18 }, false } })
+                     Button { transmitButton, { 666, 550, 120, 18 }, false },
+                     // Shown only when the editor has a connection check to offer.
+                     Button { checkButton, { 546, 350, 114, 18 }, false } })
     {
         b.button.setFontHeight (12.0f);
         b.button.setButtonBounds (b.bounds.getX(), b.bounds.getY(), b.bounds.getWidth(), b.bounds.getHeight());
@@ -206,6 +209,8 @@ void MIDI_Setup::stsbutClicked (StsBut* button, int)
         notifyListeners (codeReceive, 0);
     else if (button == &transmitButton)
         notifyListeners (codeTransmit, 0);
+    else if (button == &checkButton)
+        notifyListeners (codeConnectionCheck, 0);
 }
 
 void MIDI_Setup::changeListenerCallback (juce::ChangeBroadcaster* source)

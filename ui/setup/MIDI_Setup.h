@@ -31,7 +31,7 @@ public:
     {
         codePoll = 201, codeThruHostToPort = 202, codeOk = 203, codeClock = 206, codeThruPortToHost = 210,
         codeProgramChangeAutomation = 212, codeInputPort = 300, codeThirdPort = 301, codeOutputPort = 302,
-        codeSecondOutput = 303, codeReceive = 2012, codeTransmit = 2013
+        codeSecondOutput = 303, codeConnectionCheck = 204, codeReceive = 2012, codeTransmit = 2013
     };
 
     void addListener (MIDI_SetupListener* listener)  { listeners.add (listener); }
@@ -49,6 +49,7 @@ public:
     juce::ChangeBroadcaster* getLatencyPanel() override  { return &latency; }
     int getLatencyRateIndex() const override             { return latency.getRateIndex(); }
     int getLatencyDelay() const override                 { return latency.getDelay(); }
+    void offerConnectionCheck (bool offered) override    { checkButton.setVisible (offered); }
 
     void stsbutClicked (StsBut* button, int id) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -67,6 +68,7 @@ public:
     Check_But& getThruPortToHostBox()        { return thruInBox; }
     StsBut& getOkButton()                    { return okButton; }
     StsBut& getReceiveButton()               { return receiveButton; }
+    StsBut& getCheckButton()                 { return checkButton; }
     MIDI_Sync& getLatency()                  { return latency; }
     const StsLabel& getStatusLabel() const noexcept { return statusLabel; }
 
@@ -89,7 +91,7 @@ private:
     MIDI_Sync latency;
     juce::StringArray inputNames { "NONE" }, outputNames { "NONE" };
     Check_But clockBox, programChangeBox, thruOutBox, thruInBox;
-    StsBut okButton, pollButton, receiveButton, transmitButton;
+    StsBut okButton, pollButton, receiveButton, transmitButton, checkButton;
 
     juce::LookAndFeel_V4 menuLook;
     std::unique_ptr<juce::PopupMenu> openMenu;
