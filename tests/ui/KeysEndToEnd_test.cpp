@@ -5,6 +5,7 @@
 #include "EditorRig.h"
 #include "KeyboardRig.h"
 #include "Snapshot.h"
+#include "ui/library/Lib_Manager_Comp.h"
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
 #include "ui/setup/MIDI_Setup.h"
@@ -107,6 +108,17 @@ TEST (KeysEndToEnd, StripWheelsAndTestNotesReachTheKeyboardOnTheCurrentChannel)
     zDown = false;
     player->keyStateChanged (false);
     EXPECT_EQ (takeReceived (c), (std::vector<Bytes> { { 0x92, 36, 100 }, { 0x82, 36, 0 } }));
+
+    // The library window's content has a test-note player of its own, playing on the current channel.
+    {
+        Lib_Manager_Comp library (processor);
+        auto& windowPlayer = library.getTestNotePlayer();
+        EXPECT_EQ (windowPlayer.getBounds(), juce::Rectangle<int> (100, 4, 200, 20));
+        windowPlayer.setKeyDownQuery ([] (int) { return false; });
+        windowPlayer.keyPressed (juce::KeyPress ('M'));
+        windowPlayer.keyStateChanged (false);
+        EXPECT_EQ (takeReceived (c), (std::vector<Bytes> { { 0x92, 47, 100 }, { 0x82, 47, 0 } }));
+    }
 
     // Closing the editor ends a held note of the strip and of the player.
     zDown = true;
