@@ -99,6 +99,8 @@ void MidiCntrState::selectPort (bool isInput, int n)
 
 void MidiCntrState::selectPortByName (bool isInput, const juce::String& name)
 {
+    if (ports == nullptr)
+        return;
     // The list the user chose from may be older than the system's list now: the name decides.
     const auto devices = isInput ? ports->getSystemInputs() : ports->getSystemOutputs();
     int n = 0;
