@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "ui/frame/NameSlot.h"
 #include "ui/frame/PageEvent.h"
 #include "ui/frame/StsLabel.h"
 
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> p ((float) x, (float) y);
-        return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, p, now, 1, false);
-    }
 
     struct Counter : juce::ChangeListener
     {

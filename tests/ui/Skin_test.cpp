@@ -142,3 +142,26 @@ TEST (StsResor, TextPlateHasItsTitleBarCapsAndOutline)
     EXPECT_TRUE (clear (img, 160, 120));                            // the box's inside
     EXPECT_TRUE (clear (img, 160, 222));                            // below the 210-pixel box
 }
+
+TEST (Artwork, ReadsBeyondAnImageAreCutToItAndStillFillTheirDestination)
+{
+    juce::Image src (juce::Image::RGB, 10, 10, true);
+    src.clear (src.getBounds(), juce::Colours::red);
+    struct Case { int sx, sy, sw, sh; bool drawn; };
+    for (auto k : { Case { 0, 0, 10, 12 }, Case { 0, 0, 12, 10 }, Case { 5, 5, 20, 20 } })
+    {
+        juce::Image dst (juce::Image::ARGB, 20, 20, true);
+        {
+            juce::Graphics g (dst);
+            Artwork::drawClamped (g, src, 0, 0, 20, 20, k.sx, k.sy, k.sw, k.sh);
+        }
+        EXPECT_EQ (dst.getPixelAt (18, 18).getARGB(), 0xffff0000u) << k.sx << "," << k.sw << "x" << k.sh;
+        EXPECT_EQ (dst.getPixelAt (1, 1).getARGB(), 0xffff0000u);
+    }
+    juce::Image dst (juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g (dst);
+    Artwork::drawClamped (g, src, 0, 0, 20, 20, 10, 0, 5, 5);   // wholly outside: nothing
+    Artwork::drawClamped (g, {}, 0, 0, 20, 20, 0, 0, 5, 5);
+    Artwork::drawClamped (g, src, 0, 0, 0, 20, 0, 0, 5, 5);
+    EXPECT_EQ (dst.getPixelAt (5, 5).getAlpha(), 0);
+}

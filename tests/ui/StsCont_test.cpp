@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "ui/frame/PageEvent.h"
 #include "ui/frame/StsCont.h"
 
@@ -20,14 +22,6 @@ namespace
         }
     };
 
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> p ((float) x, (float) y);
-        return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, p, now, 1, false);
-    }
 
     struct Control
     {
@@ -231,6 +225,18 @@ TEST (StsCont, EmptyRangeControlsTakeGesturesWithoutFault)
         juce::Graphics g (img);
         ctl.c.paintEntireComponent (g, false);
     }
+}
+
+TEST (StsCont, AControlNeverSetUpTakesAValueAndPaints)
+{
+    StsCont c (nullptr);
+    EXPECT_EQ (c.getValue(), -9);
+    c.setValue (5, "5");
+    EXPECT_EQ (c.getValue(), 0);
+    c.setSize (40, 40);
+    juce::Image img (juce::Image::ARGB, 40, 40, true);
+    juce::Graphics g (img);
+    c.paintEntireComponent (g, false);
 }
 
 TEST (StsCont, EventsCarryIdentityAndReachListenersNewestFirst)

@@ -252,7 +252,7 @@ namespace
 
     // The bevelled frame drawn around a child: a raised chrome lip, light from the top left, falling
     // into a black gap at the child's edge. Corners 10 x 10, edges 267 x 4 and 4 x 425.
-    const Colour frameRows[4] = { Colour (0xff0a0a0b), Colour (0xff6d7177), Colour (0xff3d4044), Colour (0xff101112) };
+    const Colour frameRows[4] = { Colour (0xff0a0a0b), Colour (0xff8a8f96), Colour (0xff464a4f), Colour (0xff050506) };
 
     juce::Image frameEdge (bool horizontal, bool lit)
     {
@@ -356,7 +356,7 @@ int main (int argc, char** argv)
 
     if (argc > 2)
     {
-        juce::Image sheet (juce::Image::RGB, 1600, 1400, true);
+        juce::Image sheet (juce::Image::RGB, 1600, 2200, true);
         juce::Graphics g (sheet);
         g.fillAll (Colour (0xff6a6d72));
         int x = 8, y = 8, rowH = 0;

@@ -139,7 +139,7 @@ namespace
                 g.reduceClipRegion (tile.toNearestInt());
                 // Sub-categories shift the backlight a little, from blue towards teal and violet.
                 const float hueShift = (float) (row - 2) * 0.025f;
-                const Colour top = lcdBlue.withRotatedHue (hueShift).brighter (0.25f);
+                const Colour top = lcdBlue.withRotatedHue (hueShift).brighter (0.1f);
                 vGradient (g, tile, top, lcdDeep.withRotatedHue (hueShift));
                 g.setGradientFill (juce::ColourGradient (Colour (0x10ffffff), tile.getX(), tile.getY(), Colour (0x00ffffff), tile.getX() + 120.0f, tile.getY() + 60.0f, false));
                 g.fillRect (tile);
@@ -245,10 +245,8 @@ namespace
     {
         auto img = rgb (81, 206);
         Graphics g (img);
-        g.fillAll (Colour (0xff111111));
         const Rect r (2.0f, 2.0f, 77.0f, 202.0f);
-        vGradientRounded (g, r, 8.0f, Colour (0xff55595f), Colour (0xff1c1d20));
-        vGradientRounded (g, r.reduced (4.0f), 6.0f, Colour (0xff000000), Colour (0xff141518));
+        bezel (g, r, 8.0f, 4.0f, Colour (0xff000000), Colour (0xff141518));
         g.setGradientFill (juce::ColourGradient (Colour (0xa0000000), 0.0f, 6.0f, Colour (0x00000000), 0.0f, 30.0f, false));
         g.fillRoundedRectangle (r.reduced (4.0f), 6.0f);
         return img;
@@ -345,10 +343,7 @@ namespace
     {
         auto img = rgb (230, 80);
         Graphics g (img);
-        g.fillAll (Colour (0xff000000));
-        const Rect r (0.0f, 0.0f, 230.0f, 80.0f);
-        vGradientRounded (g, r, 5.0f, Colour (0xff55595f), Colour (0xff1b1c1f));
-        vGradientRounded (g, r.reduced (2.0f), 4.0f, Colour (0xff151b22), Colour (0xff07090c));
+        bezel (g, Rect (0.0f, 0.0f, 230.0f, 80.0f), 5.0f, 2.0f, Colour (0xff151b22), Colour (0xff07090c));
         for (int i = 0; i < 9; ++i)
         {
             const float bx = 47.0f + 14.0f * (float) i;

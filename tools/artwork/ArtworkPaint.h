@@ -79,6 +79,14 @@ namespace art
         g.drawLine (r.getX() + corner, r.getY() + 1.5f, r.getRight() - corner, r.getY() + 1.5f, 1.0f);
     }
 
+    // A metal bezel around a dark window, on black.
+    inline void bezel (Graphics& g, Rect r, float corner, float rim, Colour windowTop, Colour windowBottom)
+    {
+        g.fillAll (Colour (0xff000000));
+        vGradientRounded (g, r, corner, Colour (0xff55595f), Colour (0xff1c1d20));
+        vGradientRounded (g, r.reduced (rim), juce::jmax (0.0f, corner - rim * 0.5f), windowTop, windowBottom);
+    }
+
     // A raised metal cap: light from the top left, a bright rim above and a dark rim below.
     inline void metalCap (Graphics& g, Rect r, float corner, Colour light, Colour dark)
     {

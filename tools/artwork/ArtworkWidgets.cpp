@@ -14,7 +14,10 @@ namespace
     void knobFrame (Graphics& g, float ox, int frame, bool lit)
     {
         const float cx = ox + 23.0f, cy = 23.0f;
-        const float angle = (-135.0f + 270.0f * (float) frame / 54.0f) * pi / 180.0f;
+        // The control picks frame 300 * d / range / 5.3 (capped at 54), so frame f shows the fraction
+        // f * 5.3 / 300 of the range: the middle of the range is frame 28 and points straight up.
+        const float fraction = juce::jmin (1.0f, (float) frame * 5.3f / 300.0f);
+        const float angle = (-135.0f + 270.0f * fraction) * pi / 180.0f;
 
         // Scale dots on the ring.
         for (int i = 0; i <= 10; ++i)
@@ -25,7 +28,7 @@ namespace
             g.fillEllipse (cx + std::sin (a) * r - 0.9f, cy - std::cos (a) * r - 0.9f, 1.8f, 1.8f);
         }
 
-        if (lit && frame != 27)
+        if (lit && std::abs (angle) > 0.03f)
         {
             juce::Path arc;
             const float from = 0.0f;
@@ -189,11 +192,12 @@ namespace
         return img;
     }
 
-    Image numberBox()
+    // A small read-out window (number box, velocity box).
+    Image smallWindow (int w, int h)
     {
-        auto img = argb (54, 13);
+        auto img = argb (w, h);
         Graphics g (img);
-        recess (g, Rect (0.0f, 0.0f, 54.0f, 13.0f), 2.5f, Colour (0xff142233), Colour (0xff070c12));
+        recess (g, Rect (0.0f, 0.0f, (float) w, (float) h), 2.5f, Colour (0xff142233), Colour (0xff070c12));
         return img;
     }
 
@@ -316,15 +320,14 @@ namespace
     // Title caps of the titled group box: the rounded ends of its grey title bar, 12 x 26.
     Image titleCap (bool left)
     {
+        // The same grey as the title bar between the caps, with a bright top line; below the bar
+        // the cap is clear.
         auto img = argb (12, 26);
         Graphics g (img);
         juce::Path p;
         p.addRoundedRectangle (left ? 0.0f : -12.0f, 0.0f, 24.0f, 14.0f, 12.0f, 12.0f, left, ! left, false, false);
-        g.setGradientFill (juce::ColourGradient (Colour (0xffc2c2c2), 0.0f, 0.0f, Colour (0xff9a9a9a), 0.0f, 14.0f, false));
+        g.setColour (Colour (0xffa8a8a8));
         g.fillPath (p);
-        // The bar's shade falls on the panel below it.
-        g.setGradientFill (juce::ColourGradient (Colour (0x50000000), 0.0f, 14.0f, Colour (0x00000000), 0.0f, 22.0f, false));
-        g.fillRect (left ? 2 : 0, 14, 10, 8);
         return img;
     }
 
@@ -380,14 +383,6 @@ namespace
         }
         g.setColour (Colour (0x30ffffff));
         g.fillRect (0, 0, 1, 107);
-        return img;
-    }
-
-    Image velocityBox()
-    {
-        auto img = argb (27, 13);
-        Graphics g (img);
-        recess (g, Rect (0.0f, 0.0f, 27.0f, 13.0f), 2.5f, Colour (0xff142233), Colour (0xff070c12));
         return img;
     }
 
@@ -482,7 +477,7 @@ std::vector<Named> widgetArtwork()
         { "program_box.png", programBox },
         { "led_off.png", [] { return ledImage (false); } },
         { "led_on.png", [] { return ledImage (true); } },
-        { "number_box.png", numberBox },
+        { "number_box.png", [] { return smallWindow (54, 13); } },
         { "switch_up.png", [] { return switchImage (false); } },
         { "switch_down.png", [] { return switchImage (true); } },
         { "check_off.png", [] { return checkImage (0); } },
@@ -501,7 +496,7 @@ std::vector<Named> widgetArtwork()
         { "list_background.png", listBackground },
         { "list_thumb.png", listThumb },
         { "meter.png", meter },
-        { "velocity_box.png", velocityBox },
+        { "velocity_box.png", [] { return smallWindow (27, 13); } },
         { "drawbar_brown.png", [] { return drawbar (Colour (0xff7a4424), Colour (0xff3a1d0e), Colour (0xfff0e0c0)); } },
         { "drawbar_white.png", [] { return drawbar (Colour (0xffe8e0cc), Colour (0xff9c9482), Colour (0xff202020)); } },
         { "drawbar_black.png", [] { return drawbar (Colour (0xff2a2a2c), Colour (0xff060606), Colour (0xffe0e0e0)); } },

@@ -91,4 +91,14 @@ namespace Artwork
         const auto& e = entry (id);
         return juce::ImageCache::getFromMemory (e.data, e.dataSize);
     }
+
+    void drawClamped (juce::Graphics& g, const juce::Image& img, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh)
+    {
+        if (! img.isValid() || dw <= 0 || dh <= 0)
+            return;
+        const auto src = juce::Rectangle<int> (sx, sy, sw, sh).getIntersection (img.getBounds());
+        if (src.isEmpty())
+            return;
+        g.drawImage (img, dx, dy, dw, dh, src.getX(), src.getY(), src.getWidth(), src.getHeight());
+    }
 }

@@ -95,6 +95,12 @@ namespace Artwork
     // does not decode.
     juce::Image get (Id id);
 
+    // Draws the source rectangle, cut to the image's own bounds, into the destination rectangle. Some
+    // looks read a few rows or columns more than their images hold (a 100 x 18 read of the 113 x 17
+    // overlay, 24 rows of a 22-row box); those reads are clamped here. Nothing is drawn for an empty
+    // image, source or destination.
+    void drawClamped (juce::Graphics& g, const juce::Image& img, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh);
+
     // Slicing of the strips and sheets.
     constexpr int knobFrameSize = 46, knobFramePitch = 47, knobFrameCount = 55;
     constexpr int wheelFrameWidth = 65, wheelFrameHeight = 260, wheelFramePitch = 68, wheelFirstX = 1, wheelFrameCount = 35;

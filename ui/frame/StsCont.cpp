@@ -20,17 +20,7 @@ namespace
         g.drawText (s, x, y, w, h, juce::Justification::centred, false);
     }
 
-    // Draws a source rectangle cut to the image's own bounds into the destination: some looks read
-    // a few rows or columns more than their images have.
-    void drawClamped (juce::Graphics& g, const juce::Image& img, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh)
-    {
-        if (! img.isValid() || dw <= 0 || dh <= 0)
-            return;
-        const auto src = juce::Rectangle<int> (sx, sy, sw, sh).getIntersection (img.getBounds());
-        if (src.isEmpty())
-            return;
-        g.drawImage (img, dx, dy, dw, dh, src.getX(), src.getY(), src.getWidth(), src.getHeight());
-    }
+    using Artwork::drawClamped;
 }
 
 StsCont::StsCont (EditorHost* hostToUse) : host (hostToUse)
