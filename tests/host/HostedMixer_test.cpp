@@ -5,6 +5,7 @@
 #include "X11Session.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
+#include "support/EmulatorTranscript.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -42,30 +43,12 @@ namespace
         return -1;
     }
 
-    struct Line { std::vector<uint8_t> bytes; };
-
-    std::vector<Line> readTranscript (const juce::File& f)
-    {
-        std::vector<Line> lines;
-        juce::StringArray text;
-        f.readLines (text);
-        for (const auto& l : text)
-        {
-            if (l.isEmpty())
-                continue;
-            juce::MemoryBlock bytes;
-            bytes.loadFromHexString (l.fromFirstOccurrenceOf (" ", false, false));
-            lines.push_back ({ std::vector<uint8_t> ((const uint8_t*) bytes.getData(), (const uint8_t*) bytes.getData() + bytes.getSize()) });
-        }
-        return lines;
-    }
-
     // Controller 118 (the value's high part) of an addressed edit on the channel: one per edit.
     int addressedEditsOn (const juce::File& transcript, int channel)
     {
         int n = 0;
-        for (const auto& l : readTranscript (transcript))
-            for (size_t i = 0; i + 2 < l.bytes.size() + 0; i += 3)
+        for (const auto& l : testsupport::readTranscript (transcript))
+            for (size_t i = 0; i + 2 < l.bytes.size(); i += 3)
                 n += (l.bytes[i] == (uint8_t) (0xB0 | channel) && l.bytes[i + 1] == 118) ? 1 : 0;
         return n;
     }
