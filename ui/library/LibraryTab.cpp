@@ -11,11 +11,8 @@ LibraryTab::LibraryTab (EditorHost& h, const juce::File& path)
     addChildComponent (files);
 }
 
-LibraryTab::~LibraryTab()
-{
-    if (listView != nullptr)
-        listView->removeChangeListener (this);
-}
+// The list is the derived tab's member and goes before this: its pending messages go with it.
+LibraryTab::~LibraryTab() = default;
 
 void LibraryTab::configureList (ArrangementListView& l)
 {
@@ -27,9 +24,9 @@ void LibraryTab::configureList (ArrangementListView& l)
     l.setBackgroundColour (juce::Colour (0xff373535));
 }
 
-void LibraryTab::addButtons (std::initializer_list<ButtonSpec> specs)
+void LibraryTab::addButtons (std::initializer_list<ButtonPlace> places)
 {
-    for (const auto& s : specs)
+    for (const auto& s : places)
     {
         auto b = std::make_unique<LibBut> (s.label, s.id, 12.0f);
         b->setSize (100, 34);

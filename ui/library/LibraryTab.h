@@ -25,7 +25,7 @@ public:
 
     // Buttons: label, id, and where (x from the right edge, y from the top or, when negative, from
     // the bottom).
-    struct ButtonSpec { const char* label; int id; int y; };
+    struct ButtonPlace { const char* label; int id; int y; };
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -49,7 +49,7 @@ public:
     const juce::File& getLibraryPath() const noexcept   { return libraryPath; }
 
 protected:
-    void addButtons (std::initializer_list<ButtonSpec> specs);
+    void addButtons (std::initializer_list<ButtonPlace> places);
     void setButtonShown (int id, bool shown);
     void configureList (ArrangementListView& list);
     ArrangementListView& list() noexcept      { return *listView; }
