@@ -117,6 +117,16 @@ TEST (SetupOverlay, PortsAreChosenByNameFromTheSystemsCurrentDevices)
         EXPECT_EQ (setup->selectedOutput, 0);
         EXPECT_EQ (setup->portNameAt (MIDI_Setup::codeOutputPort, setup->selectedOutput), "NONE");
 
+        // The lamps: the output's is dark after "NONE"; the input's too, its device having gone.
+        {
+            const auto img = snapshot::write (*setup, "setup_ports_closed");
+            for (int y : { 192, 242 })
+                EXPECT_NE (snapshot::argb (img, 315, y), 0xffff0000u) << y;
+        }
+        setup->menuResult (MIDI_Setup::codeInputPort, 2);   // the emulated keyboard
+        EXPECT_TRUE (setup->inputOpen);
+        EXPECT_EQ (snapshot::argb (snapshot::write (*setup, "setup_input_open"), 315, 192), 0xffff0000u);
+
         // A reopened overlay lists the devices as they are now.
         e.main->showMidiSetup (false);
         setup = openSetup (*e.main);

@@ -6,6 +6,7 @@
 #include "Snapshot.h"
 #include "ui/frame/Check_But.h"
 #include "ui/frame/RateSlider.h"
+#include "ui/setup/MIDI_Sync.h"
 
 
 namespace
@@ -124,4 +125,34 @@ TEST (RateSlider, HeldArrowRepeatsOnTheMessageLoopsTimer)
     testsupport::pumpFor (250);
     EXPECT_EQ (slider.getValue(), stopped) << "the repeat ends with the release";
     EXPECT_GE (changes.count, 1);
+}
+
+TEST (LatencyPanel, ShowsTheRateAndTheDelayOfThatRate)
+{
+    struct Case { int rate; const char* name; std::vector<int> delays; int shown; };
+    for (const auto& c : { Case { 0, "44100 Hz", { 5, 6, 7, 8, 9, 10, 11 }, 5 },
+                           Case { 5, "192000 Hz", { 5, 6, 7, 8, 9, 10, 11 }, 10 },
+                           Case { 3, "96000 Hz", { 1, 2 }, 0 },       // a shorter table shows 0
+                           Case { 6, "", { 5, 6, 7, 8, 9, 10, 11 }, 11 },
+                           Case { -1, "", { 5 }, 0 } })
+    {
+        MIDI_Sync panel;
+        panel.setValues (0, 0, c.rate, c.delays);
+        EXPECT_EQ (panel.getSampleRateLabel().getText(), c.name) << c.rate;
+        EXPECT_EQ (panel.getSlider().getValue(), c.shown) << c.rate;
+        EXPECT_FALSE (panel.getBufferRangeLabel().isVisible());
+    }
+    EXPECT_EQ (MIDI_Sync::getBufferRangeName (401), "SMALL");
+    EXPECT_EQ (MIDI_Sync::getBufferRangeName (404), "");
+
+    // A slider move changes only the delay of the panel's rate, then tells the owner.
+    MIDI_Sync panel;
+    panel.setValues (0, 0, 2, { 1, 2, 3, 4, 5, 6, 7 });
+    ChangeRecorder changes;
+    panel.addChangeListener (&changes);
+    panel.getSlider().setValueAndNotify (250);
+    panel.getSlider().dispatchPendingMessages();
+    panel.dispatchPendingMessages();
+    EXPECT_EQ (panel.getDelays(), (std::vector<int> { 1, 2, 250, 4, 5, 6, 7 }));
+    EXPECT_EQ (changes.count, 1);
 }
