@@ -3,8 +3,7 @@
 #include "PngFile.h"
 #include "VstTestHost.h"
 #include "X11Session.h"
-#include "store/DataFolder.h"
-#include "store/PortFile.h"
+#include "HostedEditor.h"
 #include "support/EmulatorTranscript.h"
 #include "support/TestSupport.h"
 
@@ -36,14 +35,8 @@ TEST (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
     testsupport::TempHome home;
     const juce::File transcript (transcriptPath);
     transcript.deleteFile();
-    const juce::String port ("TZ5 Emulated Keyboard");
-    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
-
     VstTestHost host;
-    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
-    host.open (48000.0, 512);
-    host.resume();
-    ASSERT_TRUE (host.openEditor (x11));
+    ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
     host.idleFor (200);
 
     auto click = [&] (int x, int y)
