@@ -3,19 +3,7 @@
 // A processor whose saved ports are the emulated keyboard's, as a host runs it, optionally with its
 // editor open. What the plug-in sends is read back from the keyboard's log; flush() bounds the wait.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
-#include "emulator/EmulatedKeyboard.h"
-#include "emulator/EmulatorDevices.h"
-#include "plugin/OmbrelAudioProcessor.h"
-#include "plugin/OmbrelAudioProcessorEditor.h"
-#include "plugin/PluginMidiDevices.h"
-#include "store/DataFolder.h"
-#include "store/PortFile.h"
-#include "support/TestSupport.h"
-#include "ui/frame/MainComp.h"
+#include "EditorRig.h"
 
 // Hears what the processor reports to the host.
 struct HostEar : juce::AudioProcessorListener
@@ -30,34 +18,30 @@ struct HostedKeyboard : ::testing::Test
     testsupport::TempHome home;
     EmulatedKeyboard* keyboard = nullptr;
     std::unique_ptr<OmbrelAudioProcessor> processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<editorrig::Editor> rig;
+    juce::AudioProcessorEditor* editor = nullptr;
     MainComp* main = nullptr;
 
     void SetUp() override
     {
-        setenv (PluginMidiDevices::emulatorVariable, "1", 1);
-        PluginMidiDevices::get();
-        keyboard = EmulatorDevices::keyboard();
-        ASSERT_NE (keyboard, nullptr);
+        keyboard = &editorrig::keyboard();
         keyboard->setIdentity ({});
-        const juce::String name (EmulatedKeyboard::defaultPortName);
-        DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), DataFolder::portFile());
-
+        editorrig::savePorts (editorrig::emulatorName, editorrig::emulatorName);
         processor = std::make_unique<OmbrelAudioProcessor>();
         ASSERT_TRUE (processor->getController().getPorts().isOutputOpen());
     }
 
     void openEditor()
     {
-        processor->getController().aboutShown = 1;
-        editor.reset (processor->createEditor());
-        main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
+        rig = std::make_unique<editorrig::Editor> (*processor);
+        editor = rig->editor.get();
+        main = rig->main;
         testsupport::pumpFor (20);
     }
 
     void TearDown() override
     {
-        editor.reset();
+        rig.reset();
         processor.reset();
         if (keyboard != nullptr)
             keyboard->setIdentity ({});
