@@ -223,31 +223,29 @@ TEST_F (MultiPage, ChoosingAMultiLoadsItAndTheZoneRowsShowItsZones)
 
 TEST_F (MultiPage, AZoneEditOnThePageReachesTheKeyboard)
 {
-    const int target = bankIds (4, 0).front();
-    main->stpSelChanged (PageEvent::make (7, 114, 114, 0, target));
+    // Multi 3 splits the keyboard in four: its zone index 3 plays 96..127.
+    main->stpSelChanged (PageEvent::make (7, 114, 114, 0, 3));
     auto& rows = page->getZoneRows();
-    ASSERT_GT (rows.getZoneCount(), 0);
-    const int low = rows.getLow (0).getValue();
-    const int high = rows.getHigh (0).getValue();
-    ASSERT_LT (low, 127);
+    ASSERT_EQ (rows.getZoneCount(), 4);
+    ASSERT_EQ (rows.getLow (3).getValue(), 96);
     clearReceived();
 
-    // One step down on the zone's keyboard: the zone's both keys go out on MIDI channel 1.
-    auto& keys = rows.getKeyboard (0);
-    const int down = low > 0 ? 1 : 0;
-    keys.mouseDown (mouseAt (keys, 100, 7));
-    keys.mouseDrag (mouseAt (keys, 100 - 3 * down, 7));
-    keys.mouseUp (mouseAt (keys, 100 - 3 * down, 7));
+    // Dragging the low key down 48 pixels sets it to 48.
+    auto& low = rows.getLow (3);
+    low.mouseDown (mouseAt (low, 10, 5));
+    low.mouseDrag (mouseAt (low, 10, 53));
+    low.mouseUp (mouseAt (low, 10, 53));
     testsupport::pumpFor (30);
+    EXPECT_EQ (rows.getKeyboard (3).low, 48);
+    EXPECT_EQ (rows.getKeyboard (3).high, 127);
+
     flush();
     std::vector<std::pair<int, int>> controllers;
     for (auto& m : keyboard->received().ofKind (ReceivedMidi::Kind::controller))
         if (m.channel == 0)
             controllers.push_back ({ m.data1, m.data2 });
-    const int newLow = low - down, newHigh = high - down;
     EXPECT_EQ (controllers, (std::vector<std::pair<int, int>> {
-        { 110, 5 }, { 111, 0 }, { 112, 0 }, { 113, 0 }, { 114, 15 }, { 118, 64 }, { 119, newLow },
-        { 110, 5 }, { 111, 0 }, { 112, 0 }, { 113, 0 }, { 114, 16 }, { 118, 64 }, { 119, newHigh } }));
+        { 110, 5 }, { 111, 3 }, { 112, 0 }, { 113, 0 }, { 114, 15 }, { 118, 64 }, { 119, 48 } }));
 }
 
 TEST_F (MultiPage, Snapshot)
