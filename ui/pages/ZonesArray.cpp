@@ -10,17 +10,7 @@ ZonesArray::ZonesArray (MidiCntrState* c) : controller (c)
     buildRows();
 }
 
-ZonesArray::~ZonesArray()
-{
-    // The rows go before the array: none of them may call back into a half-destroyed owner.
-    for (int i = 0; i < numRows; ++i)
-    {
-        for (auto* b : { (juce::ChangeBroadcaster*) curtains[(size_t) i].get(), (juce::ChangeBroadcaster*) lowControls[(size_t) i].get(),
-                         (juce::ChangeBroadcaster*) highControls[(size_t) i].get(), (juce::ChangeBroadcaster*) programControls[(size_t) i].get(),
-                         (juce::ChangeBroadcaster*) keyboards[(size_t) i].get() })
-            b->removeChangeListener (this);
-    }
-}
+ZonesArray::~ZonesArray() = default;
 
 void ZonesArray::buildRows()
 {

@@ -96,11 +96,7 @@ kontrols::kontrols (EditorHost& h) : host (h)
     }
 }
 
-kontrols::~kontrols()
-{
-    for (auto& d : channelDisplays)
-        d->removeChangeListener (this);
-}
+kontrols::~kontrols() = default;
 
 StsCont& kontrols::getSlot (int slot) const
 {
