@@ -21,6 +21,10 @@ MidiCntrState::~MidiCntrState()
 
     closeInput();
 
+    // A port chosen in the editor since the port file was last written is kept for the next start.
+    if (portChoiceUnsaved && ports != nullptr)
+        writePortFile();
+
     // 1: the settings, every entry (87 after a normal start-up).
     SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile());
     LifecycleTrace::note ("shutdown: settings");
@@ -237,8 +241,8 @@ void MidiCntrState::setModelName (const juce::String& name)
 
 int MidiCntrState::getOutputDelay (int rateIdx) const
 {
-    if (bufferRangeCode < 100 && rateIdx >= 0 && rateIdx < (int) delayTable.size())
-        return delayTable[(size_t) rateIdx];
+    if (bufferRangeCode < 100)
+        return delayTable.get (rateIdx);
     return 0;
 }
 
@@ -258,8 +262,10 @@ void MidiCntrState::applyLatencySettings()
     }
 
     // A delay comes from a user-editable text; keep it to what a MIDI output can sensibly wait.
+    std::vector<int> delays;
     for (int i : { 11, 12, 13, 14, 15, 16, 18 })
-        delayTable.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
+        delays.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
+    delayTable.assign (delays);
 
     bufferRangeCode = 0;
 }
@@ -275,4 +281,21 @@ void MidiCntrState::keyboardIdentified (const std::optional<juce::String>& name,
         setModelName (*name);
     if (match)
         setDeviceMatch (true);   // cleared only by the next poll
+}
+
+void MidiCntrState::setOutputDelay (int rateIdx, int ms)
+{
+    // Only the six host rates have an entry of their own in the settings.
+    if (rateIdx < 0 || rateIdx > 5)
+        return;
+    ms = juce::jlimit (0, 1000, ms);
+    delayTable.set (rateIdx, ms);
+    while (settings.size() <= 11 + rateIdx)
+        settings.add ("0");
+    settings.set (11 + rateIdx, juce::String (ms));
+}
+
+void MidiCntrState::saveSettingsFile()
+{
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile());
 }

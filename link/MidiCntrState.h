@@ -22,6 +22,7 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
+#include "link/OutputDelayTable.h"
 #include "link/ParameterLink.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
@@ -148,6 +149,14 @@ public:
     int findOutputDevice (const juce::String& name);
     void selectInputPort (int n);                  // 0 "NONE", k the k-th device
     void selectOutputPort (int n);
+    // The port of that name in the system's current list ("NONE" or an absent name: no port open).
+    void selectInputPortByName (const juce::String& name)   { selectPortByName (true, name); }
+    void selectOutputPortByName (const juce::String& name)  { selectPortByName (false, name); }
+    // Set when a chosen port name differs from what the port file holds; cleared when it is written.
+    bool isPortChoiceUnsaved() const noexcept      { return portChoiceUnsaved; }
+
+    // Writes the settings list to the settings file now.
+    void saveSettingsFile();
     void reopenSavedPorts();
 
     // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
@@ -180,8 +189,11 @@ public:
 
     // The output delays from the settings (entries 10..18), each kept within 0..1000 ms.
     void applyLatencySettings();
-    const std::vector<int>& getDelayTable() const noexcept              { return delayTable; }
-    void setDelayTable (std::vector<int> delays)                        { delayTable = std::move (delays); }
+    const OutputDelayTable& getDelayTable() const noexcept              { return delayTable; }
+    int getBufferRangeCode() const noexcept                             { return bufferRangeCode; }
+    void setDelayTable (const std::vector<int>& delays)                 { delayTable.assign (delays); }
+    // The editor's latency edit: the delay of one rate index and its settings entry (11 + index).
+    void setOutputDelay (int rateIdx, int ms);
 
     ParameterTable& getParameterTable() noexcept                        { return parameterTable; }
     const ParameterTable& getParameterTable() const noexcept            { return parameterTable; }
@@ -308,7 +320,7 @@ private:
     std::atomic<int> blockSize { 0 };
 
     int bufferRangeCode = 0;
-    std::vector<int> delayTable;
+    OutputDelayTable delayTable;
     std::atomic<int> rateIndex { 0 };
 
     uint8_t aboutShown = 0;
@@ -349,6 +361,8 @@ private:
     ParameterLink parameterLink { parameterTable, rv8, portSender, *this };
     KeyboardTransactions transactions { rv8, transferRecord, transferRouting, parameterTable, parameterLink, portSender, *this };
     void selectPort (bool isInput, int n);
+    void selectPortByName (bool isInput, const juce::String& name);
+    bool portChoiceUnsaved = false;
 
     juce::SpinLock incomingTapLock;
     std::shared_ptr<std::function<void (const juce::MidiMessage&)>> incomingTap;

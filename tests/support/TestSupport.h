@@ -15,7 +15,8 @@ namespace testsupport
         TempFolder();
         ~TempFolder();
         const DataFolder& folder() const noexcept { return data; }
-        const juce::File& dir() const noexcept    { return data.folder(); }
+        // The folder the data folder sits in: there from the start, for a test's own files.
+        const juce::File& dir() const noexcept    { return parent; }
 
     private:
         juce::File parent;

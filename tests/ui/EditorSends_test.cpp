@@ -128,7 +128,7 @@ TEST_F (EditorSends, WheelsReachTheKeyboardOnTheCurrentChannel)
 TEST_F (EditorSends, AStripPickedOnTheMixerSelectsTheChannelOnTheKeyboardInProgramModeOnly)
 {
     showStrip();
-    struct Case { const char* mode; int playingMode; int channel; bool sent; };
+    struct Case { const char* mode; int keyboardMode; int channel; bool sent; };
     const Case cases[] = {
         { "program mode, channel 8",  1, 7,  true  },
         { "program mode, channel 1",  1, 0,  true  },
@@ -138,7 +138,7 @@ TEST_F (EditorSends, AStripPickedOnTheMixerSelectsTheChannelOnTheKeyboardInProgr
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mode);
-        controller().setPlayingMode (c.playingMode);
+        controller().setPlayingMode (c.keyboardMode);
         const auto selectsBefore = keyboard->received().ofKind (Kind::channelSelect).size();
 
         pickMixerStrip (c.channel);

@@ -3,6 +3,7 @@
 #include <BinaryData.h>
 
 #include "link/MidiCntrState.h"
+#include "link/MIDI_PORTS_Control.h"
 #include "link/MidiEventCode.h"
 #include "model/ParameterTable.h"
 #include "ui/frame/EditorHost.h"
@@ -115,6 +116,8 @@ void MainComp::buildChildren()
 
     footer = std::make_unique<AppFoot> (c);
     addAndMakeVisible (*footer);
+    if (pages.makeTestNotePlayer)
+        footer->setPlayer (pages.makeTestNotePlayer (host));
 
     setSize (1028, 730);
 
@@ -150,6 +153,7 @@ void MainComp::deleteChildren()
     about.reset();
     transferWindow.reset();
     transferOpen = false;
+    connectionCheck.reset();
     libraryWindow.reset();
     libraryContent = nullptr;
     programPage.reset();
@@ -166,6 +170,9 @@ void MainComp::bringStripToFront()
     keyboardStrip->setAlwaysOnTop (false);
     keyboardStrip->setAlwaysOnTop (true);
     keyboardStrip->toFront (false);
+    // The about panel stays above everything while it is shown.
+    if (about != nullptr)
+        about->toFront (false);
 }
 
 void MainComp::layoutChildren()
@@ -189,10 +196,13 @@ void MainComp::layoutChildren()
     if (programShown && programPage != nullptr)
         programPage->showPage (programPageChannel, lower);
     if (multiShown && multiPage != nullptr)
+    {
         multiPage->showPage (upper);
+        c.recordPage (pageMulti);
+    }
 
     if (setupOpen && setupOverlay != nullptr)
-        setupOverlay->setSize (W, H - 84);
+        setupOverlay->setBounds (0, 0, W, H);
 
     footer->setBounds (16, H - 24, W - 32, 20);
 
@@ -422,6 +432,18 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
+    if (connectionCheck != nullptr && source == connectionCheck.get())
+    {
+        openConnectionCheck (false);
+        return;
+    }
+
+    if (setupOpen && setupOverlay != nullptr && source == setupOverlay->getLatencyPanel())
+    {
+        applyLatencyEdit (false);
+        return;
+    }
+
     if (mixerShown && mixer != nullptr && source == mixer.get())
     {
         handleMixerEvents();
@@ -466,6 +488,9 @@ void MainComp::handleMixerEvents()
         const int program = programOfChannel (channel);
         // In program mode the keyboard shows the picked channel too (sendChannelSelect sends only then).
         c.sendChannelSelect (channel);
+        // A build without the program page keeps the mixer in view rather than showing nothing.
+        if (programPage == nullptr && ! pages.makeProgramPage)
+            continue;
         hideAllPages();
         openProgramPage (true, channel, program);
     }
@@ -560,6 +585,21 @@ void MainComp::handleMidiSetupCommand (int code, int value)
         (c.*set) (flag == 1);
         setSettingsEntry (entry, juce::String (flag));
         c.pollKeyboard();
+        c.saveSettingsFile();
+    };
+
+    // The overlay's list may be older than the system's: the port is found again by its name.
+    auto choosePort = [&] (bool isInput)
+    {
+        const auto name = setupOverlay != nullptr ? setupOverlay->portNameAt (code, value) : juce::String();
+        if (name.isEmpty())
+            return;
+        if (isInput)
+            c.selectInputPortByName (name);
+        else
+            c.selectOutputPortByName (name);
+        if (setupOverlay != nullptr && c.hasPorts())
+            setupOverlay->showPortState (code, value, isInput ? c.getPorts().isInputOpen() : c.getPorts().isOutputOpen());
     };
 
     // Commands that close the overlay arrive from inside its own button handler: the close runs
@@ -581,13 +621,29 @@ void MainComp::handleMidiSetupCommand (int code, int value)
         case 206: option (&MidiCntrState::setClockOn, 43); break;
         case 210: option (&MidiCntrState::setThruPortToHost, 46); break;
         case 212: option (&MidiCntrState::setProgramChangeWithAutomation, 47); break;
-        case 300: case 301: case 302: case 303: c.pollKeyboard(); break;
+        case 300: case 302:
+            choosePort (code == 300);
+            c.pollKeyboard();
+            c.saveSettingsFile();
+            break;
+        case 301: case 303:
+            c.pollKeyboard();
+            c.saveSettingsFile();
+            break;
+        case 204:
+            deferred ([] (MainComp& m) { m.openConnectionCheck (true); });
+            break;
         case 203:
             deferred ([] (MainComp& m) { m.openPage (104, false); m.controller().pollKeyboard(); });
             break;
         case 2012:
         case 2013:
-            deferred ([code] (MainComp& m) { m.showMidiSetup (false); m.openTransferWindow (true, code); });
+            deferred ([code] (MainComp& m)
+            {
+                m.showMidiSetup (false);
+                m.controller().saveSettingsFile();
+                m.openTransferWindow (true, code);
+            });
             break;
         default:
             break;
@@ -741,7 +797,12 @@ void MainComp::openPage (int command, bool show, int closeMs)
                 about->setBounds (0, 0, getWidth(), getHeight());
                 about->setAlwaysOnTop (true);
                 about->addChangeListener (this);
-                about->enterModalState (true);
+                // It covers this editor and takes its clicks; a process-wide modal state would also
+                // hold up every other editor of the process.
+                about->setVisible (true);
+                about->toFront (false);
+                if (isShowing())
+                    about->grabKeyboardFocus();
             }
             else
             {
@@ -750,7 +811,6 @@ void MainComp::openPage (int command, bool show, int closeMs)
                 {
                     about->stopCloseTimer();
                     about->setVisible (false);
-                    about->exitModalState (0);
                     about.reset();
                 }
                 layoutSides();
@@ -871,6 +931,7 @@ void MainComp::showSetupSelector (bool show, int channel)
         hideMixer (true);
         multiPage->loadList (channel);
         multiPage->showPage (pageArea());
+        controller().recordPage (pageMulti);
         multiPage->pageVisible = true;
         multiPage->setVisible (true);
     }
@@ -892,9 +953,14 @@ void MainComp::showMidiSetup (bool show)
         if (setupOverlay == nullptr)
             return;
         setupOpen = true;
+        latencyEdited = false;
         addChildComponent (*setupOverlay);
         setupOverlay->addSetupListener (this);
         setupOverlay->fillFromController (c);
+        if (auto* panel = setupOverlay->getLatencyPanel())
+            panel->addChangeListener (this);
+        setupOverlay->onLatencyEditEnded = [this] { applyLatencyEdit (true); };
+        setupOverlay->offerConnectionCheck (pages.makeConnectionCheck != nullptr);
         setupOverlay->toFront (false);
         setupOverlay->setBounds (0, 0, getWidth(), getHeight());
         setupOverlay->toFront (false);
@@ -904,14 +970,65 @@ void MainComp::showMidiSetup (bool show)
     else
     {
         setupOpen = false;
-        if (setupOverlay != nullptr)
-        {
-            // Closing the overlay, in any way, keeps the ports chosen in it for the next start.
+        if (setupOverlay == nullptr)
+            return;
+        // Every way of closing keeps the port choice for the next start, and a delay edit still
+        // waiting for its save is saved now.
+        if (c.hasPorts())
             c.accessPortFile (1);
-            setupOverlay->setVisible (false);
-            setupOverlay.reset();
-        }
+        applyLatencyEdit (latencyEdited);
+        if (auto* panel = setupOverlay->getLatencyPanel())
+            panel->removeChangeListener (this);
+        setupOverlay->setVisible (false);
+        setupOverlay.reset();
     }
+}
+
+void MainComp::applyLatencyEdit (bool save)
+{
+    if (setupOverlay == nullptr)
+        return;
+    auto& c = controller();
+    const int rate = setupOverlay->getLatencyRateIndex();
+    const int delay = setupOverlay->getLatencyDelay();
+    if (rate >= 0 && rate <= 5 && c.getDelayTable().get (rate) != delay)
+    {
+        c.setOutputDelay (rate, delay);
+        latencyEdited = true;
+    }
+    if (save && latencyEdited)
+    {
+        c.saveSettingsFile();
+        latencyEdited = false;
+    }
+}
+
+void MainComp::openConnectionCheck (bool show)
+{
+    if (show)
+    {
+        if (connectionCheck != nullptr || ! pages.makeConnectionCheck)
+            return;
+        connectionCheck = pages.makeConnectionCheck (host);
+        if (connectionCheck == nullptr)
+            return;
+        addChildComponent (*connectionCheck);
+        connectionCheck->addChangeListener (this);
+        connectionCheck->setBounds (0, 0, getWidth(), getHeight());
+        connectionCheck->setAlwaysOnTop (true);
+        connectionCheck->setVisible (true);
+        connectionCheck->toFront (true);
+        connectionCheck->rescan();
+        return;
+    }
+
+    if (connectionCheck == nullptr)
+        return;
+    connectionCheck->setVisible (false);
+    connectionCheck.reset();
+    // The check may have opened other ports: the overlay shows them as they are now.
+    if (setupOpen && setupOverlay != nullptr)
+        setupOverlay->fillFromController (controller());
 }
 
 void MainComp::openTransferWindow (bool show, int transferMode)
