@@ -101,7 +101,9 @@ TEST (VstPresetFiles, ProgramReaderTakesOursAndRefusesTheRest)
         const auto got = VstPresetFiles::readProgram (c.file.getData(), c.file.getSize());
         EXPECT_EQ (got.has_value(), c.loads) << c.what;
         if (got)
+        {
             EXPECT_EQ (*got, record) << c.what;
+        }
     }
 }
 
@@ -143,7 +145,9 @@ TEST (VstPresetFiles, BankFileLayoutAndRoundTrip)
         const auto got = VstPresetFiles::readBankChunk (c.file.getData(), c.file.getSize());
         EXPECT_EQ (got.has_value(), c.loads) << c.what;
         if (got)
+        {
             EXPECT_EQ (*got, chunk) << c.what;
+        }
     }
 
     // A slot named like the bank header is only a name.

@@ -147,7 +147,7 @@ TEST (Artwork, ReadsBeyondAnImageAreCutToItAndStillFillTheirDestination)
 {
     juce::Image src (juce::Image::RGB, 10, 10, true);
     src.clear (src.getBounds(), juce::Colours::red);
-    struct Case { int sx, sy, sw, sh; bool drawn; };
+    struct Case { int sx, sy, sw, sh; };
     for (auto k : { Case { 0, 0, 10, 12 }, Case { 0, 0, 12, 10 }, Case { 5, 5, 20, 20 } })
     {
         juce::Image dst (juce::Image::ARGB, 20, 20, true);
