@@ -26,8 +26,8 @@ public:
     void setRecordName (int slot, const juce::String& name);
 
     // The record becomes the current one; its fields, each brought into its parameter's range, are
-    // written through `store`: the 16 channel programs, then entries 2304..2311. The stored bytes
-    // (and so the current record) stay as they came.
+    // written through `store`: the 16 channel programs, then the global entries from the current
+    // multi on. The stored bytes (and so the current record) stay as they came.
     void applyRecord (const ArrangementRecord& record, const ValueWriter& store);
 
     // A record of the live values under the given name. Bytes 67..299 come from the current record,
