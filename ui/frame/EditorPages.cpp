@@ -2,6 +2,7 @@
 
 #include "ui/library/Lib_Manager_Comp.h"
 #include "ui/pages/ChMixerComp.h"
+#include "ui/selectors/PrgSelClass.h"
 
 EditorPages EditorPages::standard()
 {
@@ -9,5 +10,6 @@ EditorPages EditorPages::standard()
     EditorPages pages;
     pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
     pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
+    pages.makeProgramPage = [] (EditorHost& host) { return std::make_unique<PrgSelClass> (host); };
     return pages;
 }

@@ -60,6 +60,13 @@ void LCD_Comp::setSubCategory (int value)
     repaint();
 }
 
+void LCD_Comp::clearTypedNumber()
+{
+    numberMode = false;
+    typedNumber = 0;
+    repaint();
+}
+
 void LCD_Comp::setPositionAndScale (int x, int y, float newScale)
 {
     posX = x;

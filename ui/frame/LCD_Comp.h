@@ -23,6 +23,8 @@ public:
     void setText (const juce::String& text);
     void setCodeAndText (int code, const juce::String& text);
     void setSubCategory (int value);
+    // Ends the keypad's number: the typed number becomes 0 and the object number shows again.
+    void clearTypedNumber();
 
     void setPositionAndScale (int x, int y, float newScale);
     void setPosition (int x, int y);
@@ -37,6 +39,9 @@ public:
     juce::String getNumberText() const  { return numberMode ? typedText : idText; }
     const juce::String& getNameText() const noexcept { return nameText; }
     bool isNumberMode() const noexcept { return numberMode; }
+    int getTypedNumber() const noexcept { return typedNumber; }
+    // The position last given to setPositionAndScale or setPosition (moveBy leaves it).
+    juce::Point<int> getRememberedPosition() const noexcept { return { posX, posY }; }
     int getCategory() const noexcept { return category; }
     int getSubCategory() const noexcept { return subCategory; }
 
