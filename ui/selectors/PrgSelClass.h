@@ -67,6 +67,9 @@ public:
     void buildFxSendPanel();
     void paintDrawbarPanel();
     void paintFxSendPanel();
+    // Where the organ picture is widened to the page's right edge; empty when the page is no wider
+    // than the picture.
+    static juce::Rectangle<int> organFillerArea (int pageWidth);
 
     // What the frame and the tests look at.
     ProgPanel& getProgramPanel() const noexcept        { return *programPanel; }

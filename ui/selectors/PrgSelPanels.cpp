@@ -141,6 +141,16 @@ void PrgSelClass::buildFxSendPanel()
     buildChannelControls (false);
 }
 
+juce::Rectangle<int> PrgSelClass::organFillerArea (int pageWidth)
+{
+    // The picture ends at the background's right edge; a wider page continues it with a plain strip
+    // from there to its own edge.
+    const int pictureRight = organLeftPart + organBackgroundWidth;
+    if (pageWidth <= pictureRight)
+        return {};
+    return { pictureRight, organTop, pageWidth - pictureRight, organBackgroundHeight };
+}
+
 void PrgSelClass::paintDrawbarPanel()
 {
     juce::Graphics g (composedImage);
@@ -151,10 +161,8 @@ void PrgSelClass::paintDrawbarPanel()
     Artwork::drawClamped (g, panelBackground, 0, organTop, organLeftPart, organBackgroundHeight, 0, 0, organLeftPart, organBackgroundHeight);
     Artwork::drawClamped (g, panelBackground, organLeftPart, organTop, organBackgroundWidth, organBackgroundHeight,
                           0, 0, organBackgroundWidth, organBackgroundHeight);
-    // The picture ends at the background's right edge; a wider page continues it with a plain strip.
-    const int pictureRight = organLeftPart + organBackgroundWidth;
-    if (W > pictureRight)
-        Artwork::drawClamped (g, panelBackground, pictureRight, organTop, W - pictureRight, organBackgroundHeight,
+    if (const auto filler = organFillerArea (W); ! filler.isEmpty())
+        Artwork::drawClamped (g, panelBackground, filler.getX(), filler.getY(), filler.getWidth(), filler.getHeight(),
                               organFillerSourceX, 0, organFillerSourceW, organBackgroundHeight);
 
     const juce::Colour ink (0xff2cadd3);
