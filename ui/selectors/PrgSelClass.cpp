@@ -11,6 +11,8 @@
 #include "ui/frame/StsLabel.h"
 #include "ui/pages/ProgPanel.h"
 
+#include <cmath>
+
 namespace
 {
     const juce::Rectangle<int> panelParking { -2000, -100, 50, 50 };
@@ -154,6 +156,7 @@ void PrgSelClass::scheduleProgramChange (int channel, int program)
 {
     pendingChannel = channel;
     pendingProgram = program;
+    refreshDue = clock() + refreshDelayMs;
     if (isTimerRunning())
         stopTimer();
     startTimer (refreshDelayMs);
@@ -162,6 +165,13 @@ void PrgSelClass::scheduleProgramChange (int channel, int program)
 
 void PrgSelClass::timerCallback()
 {
+    // A timer restarted while the message thread was busy can come early; the refresh waits for
+    // the full period after the last change.
+    if (const double left = refreshDue - clock(); left >= 1.0)
+    {
+        startTimer (juce::jmax (1, (int) std::ceil (left)));
+        return;
+    }
     stopTimer();
     timerArmed = false;
     selectProgramSlot (pendingChannel, pendingProgram);

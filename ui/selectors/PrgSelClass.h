@@ -117,6 +117,8 @@ private:
     bool panelOpen = false;
     int pageWidth = 0, pageHeight = 0;
     bool timerArmed = false;
+    double refreshDue = 0.0;
+    static double clock() noexcept { return juce::Time::getMillisecondCounterHiRes(); }
     int pendingChannel = 0, pendingProgram = 0;
     int pageChannel = 0;
     int pageProgram = 0;
