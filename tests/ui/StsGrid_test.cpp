@@ -134,6 +134,42 @@ TEST_F (GridFixture, SelectionCallsPostWhatTheyDidAndNothingForNoRow)
     }
 }
 
+TEST_F (GridFixture, FiltersListTheBanksNumbersAndClearTheSelection)
+{
+    // Categories are id % 14: 2 -> 2, 3 -> 3, 5 -> 5, 17 -> 3, 30 -> 2.
+    build ({ 2, 3, 5, 17, 30 });
+    grid->selectRow (2);
+    grid->takeEvents();
+
+    struct Case { int filter, argument; std::vector<int> ids; };
+    const Case cases[] = {
+        { 4, 0, { 2, 3, 5, 17, 30 } },   // every number that holds an object
+        { 2, 3, { 3, 17 } },             // one program category
+        { 2, 2, { 2, 30 } },
+        { 1, 0, { 2, 3, 5, 17, 30 } },   // the user half
+        { 1, 1, {} },                    // the upper half holds nothing here
+    };
+    for (const auto& c : cases)
+    {
+        grid->loadIds (c.filter, c.argument);
+        EXPECT_EQ (grid->getIds(), c.ids) << c.filter << "/" << c.argument;
+        EXPECT_EQ (grid->getRowCount(), (int) c.ids.size());
+        EXPECT_EQ (grid->getSelectedRow(), -1);
+        EXPECT_TRUE (take().empty());
+    }
+
+    grid->loadIds (2, 3);
+    grid->selectId (17, true);
+    EXPECT_EQ (grid->getSelectedRow(), 1);
+    EXPECT_EQ (take(), (Events { { moved, 17 }, { chosen, 17 } }));
+
+    std::vector<int> own { 9, 4 };
+    grid->setIdList (own);
+    EXPECT_TRUE (own.empty());
+    EXPECT_EQ (grid->getIds(), (std::vector<int> { 9, 4 }));
+    EXPECT_EQ (grid->getSelectedId(), 17) << "the last chosen number stays until another is chosen";
+}
+
 TEST_F (GridFixture, ShortListPressesAndScrollsStayAtTheTop)
 {
     build ({ 2, 7, 9, 11, 30 });
