@@ -159,6 +159,24 @@ TEST_F (ProgramPageFixture, PanelPictureIsRedrawnWhenThePanelCodeChangesAndOnlyT
     EXPECT_EQ (page->getLcd().getNameText(), "");
 }
 
+TEST_F (ProgramPageFixture, ShortProgramImageIsNeverTakenForAnOrganByTheBytesAfterIt)
+{
+    juce::MemoryBlock shortImage (100, true);
+    shortImage.copyFrom ("Short Synth", 0, 11);
+    static_cast<char*> (shortImage.getData())[30] = 7;
+    bank().replaceObject (7000, shortImage);
+    juce::MemoryBlock marks (300);
+    marks.fillWith ('x');
+    bank().replaceObject (7001, marks);
+    ASSERT_TRUE (controller.rv8.getProgramBank().isOrganProgram (7000)) << "the byte read lies in the next object";
+
+    show (0);
+    page->selectProgramSlot (0, 7000);
+    EXPECT_EQ (page->getPanelCode(), 7);
+    EXPECT_EQ (page->getLcd().infoText3, "IRBE");
+    EXPECT_EQ (page->getLcd().getNameText().trimEnd(), "Short Synth");
+}
+
 //======================================================================================================
 // The panels' controls
 

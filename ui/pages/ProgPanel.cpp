@@ -49,7 +49,6 @@ ProgPanel::ProgPanel (MidiCntrState* controllerToUse) : controller (controllerTo
 {
     shown = false;
     setOpaque (true);
-    listKind = listKindPrograms;
 
     list = std::make_unique<StsGrid> (controller != nullptr ? &controller->rv8.getProgramBank().store : nullptr);
     addChildComponent (*list);

@@ -30,7 +30,6 @@ public:
     static constexpr int numCategories = 15;
     static constexpr int numKeypadButtons = 14;
     static constexpr int contentHeightOpen = 598;
-    static constexpr int listKindPrograms = 11;
     static constexpr juce::uint32 fillColour = 0xff131313;
 
     explicit ProgPanel (MidiCntrState* controller);
@@ -87,7 +86,6 @@ private:
     int litBankButton = 0, litCategoryButton = 0;
     std::unique_ptr<StsGrid> list;
     std::unique_ptr<StsBut> closeButton;
-    int listKind = listKindPrograms;
     int panelChannel = 0;
     int listFilter = 0, listFilterArgument = 0;
     int contentX = 0, contentY = 0, contentWidth = 0, contentHeight = 0;

@@ -2,6 +2,7 @@
 
 #include "link/MidiCntrState.h"
 #include "model/ObjectCategories.h"
+#include "model/ProgramImage.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/LCD_Comp.h"
 #include "ui/frame/PageEvent.h"
@@ -41,8 +42,6 @@ PrgSelClass::PrgSelClass (EditorHost& editorHost) : host (editorHost)
     for (int i = 0; i < ProgPanel::numKeypadButtons; ++i)
         programPanel->getKeypadButton (i).addListener (this);
     programPanel->getList().addChangeListener (this);
-
-    listKind = listKindPrograms;
 
     lcd = std::make_unique<LCD_Comp> ((int) LCD_Comp::programDisplay, lcdWidth, lcdHeight);
     addChildComponent (*lcd);
@@ -115,7 +114,8 @@ void PrgSelClass::selectProgramSlot (int channel, int program)
     const bool readable = bank.store.getObjectSize (program) >= shortestReadableProgram;
     const int category = readable ? bank.getCategory (program) : 0;
     const int subCategory = readable ? bank.getSubCategory (program) : 0;
-    const bool organ = readable && bank.isOrganProgram (program);
+    // The engine mark lies beyond the short images some banks hold; it is read only inside the image.
+    const bool organ = bank.store.getObjectSize (program) > ProgramImage::organMarkerOffset && bank.isOrganProgram (program);
     const juce::String engine = organ ? "QD7" : "IRBE";
     const juce::String name = readable ? bank.getProgramName (program) : juce::String();
 

@@ -122,7 +122,6 @@ private:
     int pendingChannel = 0, pendingProgram = 0;
     int pageChannel = 0;
     int pageProgram = 0;
-    int listKind = listKindPrograms;
     std::unique_ptr<StsLabel> parameterLabel;
     std::array<std::unique_ptr<StsCont>, controlCount> controls;
     int boundControlCount = 0;
