@@ -131,6 +131,21 @@ TEST_F (ProgramPageFixture, AnotherChannelsProgramChangeLeavesThePageAlone)
     EXPECT_EQ (page->getComposedImage().getPixelData(), picture);
 }
 
+TEST_F (ProgramPageFixture, OpeningForAnotherChannelShowsThatChannelsProgramEvenOneTheBankLacks)
+{
+    struct Case { int channel, program; const char* name; const char* line; };
+    for (auto c : { Case { 0, sawLead, "Saw Lead", "Ch. 1" }, Case { 4, 5000, "", "Ch. 5" }, Case { 2, comboOrgan, "Combo Organ", "Ch. 3" } })
+    {
+        page->loadList (c.channel, c.program);
+        show (c.channel);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }, 3000));
+        EXPECT_EQ (page->getPageProgram(), c.program);
+        EXPECT_EQ (page->getLcd().getNumberText(), juce::String (c.program));
+        EXPECT_EQ (page->getLcd().getNameText().trimEnd(), c.name);
+        EXPECT_EQ (page->getLcd().infoText2, c.line);
+    }
+}
+
 TEST_F (ProgramPageFixture, PanelPictureIsRedrawnWhenThePanelCodeChangesAndOnlyThen)
 {
     show (0);

@@ -84,6 +84,9 @@ void PrgSelClass::loadList (int channel, int program)
     list.setTypeAndContext (listKindPrograms, channel);
     programPanel->applyFilter (ProgPanel::filterAll, 0);
     list.selectId (program, false);
+    // A program the bank does not hold selects no row, and so brings no refresh through the frame;
+    // the page must still show this channel's program, not the last channel's.
+    scheduleProgramChange (channel, program);
 }
 
 void PrgSelClass::showPage (int channel, juce::Rectangle<int> area)
