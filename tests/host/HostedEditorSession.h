@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VstTestHost.h"
-#include "X11Session.h"
-#include "store/DataFolder.h"
-#include "store/PortFile.h"
+#include "HostedEditor.h"
 #include "support/EmulatorTranscript.h"
 #include "support/TestSupport.h"
 
@@ -28,13 +25,7 @@ protected:
             GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
         transcript = juce::File (transcriptPath);
         transcript.deleteFile();
-        const juce::String port ("TZ5 Emulated Keyboard");
-        DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
-
-        ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
-        host.open (48000.0, 512);
-        host.resume();
-        ASSERT_TRUE (host.openEditor (x11));
+        ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
         started = true;
         host.idleFor (200);
     }

@@ -11,6 +11,7 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
 {
     testsupport::TempHome home;
     OmbrelAudioProcessor processor;
+    processor.getController().aboutShown = 1;   // the frame itself, not the first editor's splash
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1028);

@@ -17,6 +17,13 @@ Lib_Manager_Comp::Lib_Manager_Comp (EditorHost& h)
     closeMark.addListener (this);
     addAndMakeVisible (closeMark);
 
+    testNotes = std::make_unique<KeyPlayClass> (host.getController());
+    testNotes->backgroundColour = juce::Colour (0x000a0a0a);
+    testNotes->textColour = juce::Colour (0xffffffff);
+    testNotes->setBounds (100, 4, 200, 20);
+    addAndMakeVisible (*testNotes);
+    testNotes->toBack();   // under the tab buttons where they meet
+
     setSize (500, 620);
     presetBankButton.press();
 }

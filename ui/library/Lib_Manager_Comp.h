@@ -4,6 +4,7 @@
 #include "ui/frame/WinMovCan.h"
 #include "ui/frame/winToolListener.h"
 #include "ui/library/LibBut.h"
+#include "ui/pages/KeyPlayClass.h"
 
 #include <memory>
 
@@ -39,6 +40,7 @@ public:
     juce::String getHeaderText() const           { return "TZ5 CHANNELS ARRANGEMENTS: " + tabTitle; }
     LibBut& getButton (int id);
     WinMovCan& getCloseMark() noexcept           { return closeMark; }
+    KeyPlayClass& getTestNotePlayer() noexcept   { return *testNotes; }
     bool isDragging() const noexcept             { return dragging; }
 
     void libButClicked (LibBut* source, int buttonId) override;
@@ -67,6 +69,8 @@ private:
     LibBut libraryButton { "LIBRARY", libraryId, 12.0f };
     std::unique_ptr<Plugin_Bank> presetBankTab;
     std::unique_ptr<LibClass> libraryTab;
+    // Test notes from the computer keys while the window has the focus.
+    std::unique_ptr<KeyPlayClass> testNotes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lib_Manager_Comp)
 };
