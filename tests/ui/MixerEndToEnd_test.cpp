@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HostedEditor.h"
+#include "InProcessEditor.h"
 #include "MouseAt.h"
 #include "Snapshot.h"
 #include "ui/frame/NameSlot.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-    struct HostedMixer : HostedEditor
+    struct HostedMixer : InProcessEditor
     {
         ChMixerComp& mixer() { return dynamic_cast<ChMixerComp&> (*main->getMixer()); }
     };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HostedEditor.h"
+#include "InProcessEditor.h"
 #include "MouseAt.h"
 #include "Snapshot.h"
 #include "ui/frame/LCD_Comp.h"
@@ -24,7 +24,7 @@ namespace
     }
 
     // The plug-in in a host with the emulated keyboard, its editor showing a channel's program page.
-    struct HostedProgramPage : HostedEditor
+    struct HostedProgramPage : InProcessEditor
     {
         MidiCntrState& controller() { return processor->getController(); }
         ChMixerComp& mixer() { return dynamic_cast<ChMixerComp&> (*main->getMixer()); }

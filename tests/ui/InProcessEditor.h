@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "MouseAt.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/EmulatorDevices.h"
 #include "plugin/OmbrelAudioProcessor.h"
@@ -33,7 +34,7 @@ struct HostEar : juce::AudioProcessorListener
     }
 };
 
-struct HostedEditor : ::testing::Test
+struct InProcessEditor : ::testing::Test
 {
     testsupport::TempHome home;
     EmulatedKeyboard* keyboard = nullptr;
@@ -56,6 +57,12 @@ struct HostedEditor : ::testing::Test
         editor.reset (processor->createEditor());
         main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
         ASSERT_NE (main->getMixer(), nullptr);
+        // The first editor of a processor opens under the about panel; a click closes it, as a user's would.
+        if (auto* about = main->getAbout())
+        {
+            about->mouseDown (mouseAt (*about, 10, 10));
+            ASSERT_TRUE (testsupport::pumpUntil ([this] { return main->getAbout() == nullptr; }, 5000));
+        }
         testsupport::pumpFor (20);
     }
 
