@@ -1,10 +1,8 @@
-#include <gtest/gtest.h>
-
-#include "InProcessEditor.h"
+#include "HostedKeyboard.h"
 #include "MouseAt.h"
 #include "Snapshot.h"
-#include "ui/frame/NameSlot.h"
 #include "ui/frame/StsCont.h"
+#include "ui/frame/NameSlot.h"
 #include "ui/pages/ChMixerComp.h"
 #include "ui/pages/MixButt.h"
 #include "ui/pages/Mixer_Channel.h"
@@ -12,8 +10,16 @@
 
 namespace
 {
-    struct HostedMixer : InProcessEditor
+    // The plug-in as a host runs it, with its editor and the mixer page in view.
+    struct HostedMixer : HostedKeyboard
     {
+        void SetUp() override
+        {
+            HostedKeyboard::SetUp();
+            openEditor();
+            ASSERT_NE (main->getMixer(), nullptr);
+        }
+
         ChMixerComp& mixer() { return dynamic_cast<ChMixerComp&> (*main->getMixer()); }
     };
 }
@@ -35,7 +41,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
 {
     HostEar ear;
     processor->addListener (&ear);
-    flushKeyboard();
+    flush();
     keyboard->received().clear();
 
     const int level = 2 * 16 + 10;
@@ -59,7 +65,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
                 out.push_back (s);
         return out;
     };
-    flushKeyboard();
+    flush();
     const auto sequences = levelEdits();
     ASSERT_EQ (sequences.size(), 1u);
     EXPECT_EQ (sequences[0].value, -11);
@@ -68,7 +74,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     testsupport::pumpFor (50);
     EXPECT_EQ (slider.getValue(), -11);
     EXPECT_EQ (ear.changes.size(), 1u);
-    flushKeyboard();
+    flush();
     EXPECT_EQ (levelEdits().size(), 1u);
     processor->removeListener (&ear);
 }
@@ -83,7 +89,7 @@ TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     button.mouseUp (mouseAt (button, 10, 10));
 
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller.midiChannel == 6; }, 3000));
-    flushKeyboard();
+    flush();
     const auto picks = keyboard->received().ofKind (ReceivedMidi::Kind::channelSelect);
     ASSERT_EQ (picks.size(), 1u);
     EXPECT_EQ (picks[0].value, 5);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "InProcessEditor.h"
+#include "HostedKeyboard.h"
 #include "MouseAt.h"
 #include "Snapshot.h"
 #include "ui/frame/LCD_Comp.h"
@@ -23,10 +23,26 @@ namespace
         c.mouseUp (mouseAt (c, x, y));
     }
 
-    // The plug-in in a host with the emulated keyboard, its editor showing a channel's program page.
-    struct HostedProgramPage : InProcessEditor
+    // What the host was told of one parameter, in order.
+    std::vector<float> valuesOf (const HostEar& ear, int index)
     {
-        MidiCntrState& controller() { return processor->getController(); }
+        std::vector<float> out;
+        for (auto& c : ear.changes)
+            if (c.first == index)
+                out.push_back (c.second);
+        return out;
+    }
+
+    // The plug-in in a host with the emulated keyboard, its editor showing a channel's program page.
+    struct HostedProgramPage : HostedKeyboard
+    {
+        void SetUp() override
+        {
+            HostedKeyboard::SetUp();
+            openEditor();
+            ASSERT_NE (main->getMixer(), nullptr);
+        }
+
         ChMixerComp& mixer() { return dynamic_cast<ChMixerComp&> (*main->getMixer()); }
         PrgSelClass& page() { return dynamic_cast<PrgSelClass&> (*main->getProgramPage()); }
 
@@ -77,20 +93,20 @@ TEST_F (HostedProgramPage, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithTheOp
             main->selectProgramForChannel (channel, 1, false);
             waitUntilShown (1);
         }
-        flushKeyboard();
+        flush();
         keyboard->received().clear();
         HostEar ear;
         processor->addListener (&ear);
 
         chooseFromList (4, program);
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! ear.valuesOf (low).empty(); }, 5000)) << option;
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! valuesOf (ear, low).empty(); }, 5000)) << option;
         processor->removeListener (&ear);
 
-        EXPECT_EQ (ear.valuesOf (high), (std::vector<float> { table.normalise (0, table.minimum (high), table.maximum (high)) })) << option;
-        EXPECT_EQ (ear.valuesOf (low), (std::vector<float> { table.normalise (program, table.minimum (low), table.maximum (low)) })) << option;
+        EXPECT_EQ (valuesOf (ear, high), (std::vector<float> { table.normalise (0, table.minimum (high), table.maximum (high)) })) << option;
+        EXPECT_EQ (valuesOf (ear, low), (std::vector<float> { table.normalise (program, table.minimum (low), table.maximum (low)) })) << option;
         EXPECT_EQ (controller().getParameterValue (channel * 16 + 11), program);
 
-        flushKeyboard();
+        flush();
         const auto selects = keyboard->received().ofKind (ReceivedMidi::Kind::channelValue);
         if (option)
         {

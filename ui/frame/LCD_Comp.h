@@ -20,11 +20,12 @@ public:
     void showObject (int number, int categoryByte, int subCategoryByte, const juce::String& name,
                      const juce::String& info1, const juce::String& info2, const juce::String& info3);
     void showNumber (int n);
+    // The keypad's Clear: no number typed, the object number shown again.
+    void clearTypedNumber();
+    int getTypedNumber() const noexcept { return typedNumber; }
     void setText (const juce::String& text);
     void setCodeAndText (int code, const juce::String& text);
     void setSubCategory (int value);
-    // Ends the keypad's number: the typed number becomes 0 and the object number shows again.
-    void clearTypedNumber();
 
     void setPositionAndScale (int x, int y, float newScale);
     void setPosition (int x, int y);
@@ -39,9 +40,6 @@ public:
     juce::String getNumberText() const  { return numberMode ? typedText : idText; }
     const juce::String& getNameText() const noexcept { return nameText; }
     bool isNumberMode() const noexcept { return numberMode; }
-    int getTypedNumber() const noexcept { return typedNumber; }
-    // The position last given to setPositionAndScale or setPosition (moveBy leaves it).
-    juce::Point<int> getRememberedPosition() const noexcept { return { posX, posY }; }
     int getCategory() const noexcept { return category; }
     int getSubCategory() const noexcept { return subCategory; }
 
