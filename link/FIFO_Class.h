@@ -35,6 +35,19 @@ public:
     // Replies still queued from before belong to an earlier exchange and are dropped.
     void armTransfer (int typeCode, int firstId, int lastId, int mode);
 
+    // One transfer at a time: whoever runs one claims the record first and releases it at the end.
+    bool claim (const void* holder) noexcept
+    {
+        const void* none = nullptr;
+        return transferHolder.compare_exchange_strong (none, holder) || none == holder;
+    }
+    void release (const void* holder) noexcept
+    {
+        const void* expected = holder;
+        transferHolder.compare_exchange_strong (expected, nullptr);
+    }
+    bool isClaimed() const noexcept  { return transferHolder.load() != nullptr; }
+
     // The oldest reply not yet taken; false when none waits.
     bool takeReply (std::vector<uint8_t>& reply);
     size_t getPendingReplyCount() const;
@@ -61,6 +74,7 @@ private:
     std::deque<std::vector<uint8_t>> pendingReplies;
     std::atomic<int> transferState { 0 };
     std::atomic<uint32_t> transferEnds { 0 };
+    std::atomic<const void*> transferHolder { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FIFO_Class)
 };
