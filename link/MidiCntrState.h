@@ -145,6 +145,9 @@ public:
     void selectInputPort (int n);                  // 0 "NONE", k the k-th device
     void selectOutputPort (int n);
     void reopenSavedPorts();
+    // Opens the named ports again (after a scan that tried others) and keeps the names as they
+    // were, so the port file keeps the user's choice even when a device is missing right now.
+    void restorePorts (const juce::String& inputName, const juce::String& outputName);
 
     // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
     // before it is handled.
