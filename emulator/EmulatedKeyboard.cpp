@@ -153,3 +153,9 @@ void EmulatedKeyboard::sendBytes (const std::vector<uint8_t>& bytes)
 {
     core->sendBytes (bytes);
 }
+
+void EmulatedKeyboard::releaseHeldReplies()
+{
+    for (const auto& reply : core->objects.releaseHeld())
+        core->sendBytes (reply);
+}

@@ -41,6 +41,9 @@ public:
     void send (const juce::MidiMessage& message);
     void sendBytes (const std::vector<uint8_t>& bytes);
 
+    // Sends the replies that a hold fault of the object memory kept back.
+    void releaseHeldReplies();
+
     ReceivedMidiLog& received() noexcept;
     // Object messages: program part writes, store-with-name, object information requests.
     EmulatedObjectMemory& objects() noexcept;
