@@ -166,7 +166,7 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerTransferRequest (c
 
     const auto it = memory.find ({ typeCode, id });
     if (it == memory.end())
-        return { refusal (typeCode, id) };
+        return withFault (true, id, refusal (typeCode, id), [] (Fault) { return std::vector<uint8_t>(); });
 
     const auto data = it->second.data();
     const auto start = (size_t) juce::jlimit (0, (int) data.size(), offset);
@@ -206,6 +206,14 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerTransferRequest (c
 
 std::vector<std::vector<uint8_t>> EmulatedObjectMemory::withFault (bool isData, int id, std::vector<uint8_t> reply,
                                                                    const std::function<std::vector<uint8_t> (Fault)>& remake)
+{
+    auto replies = applyFault (isData, id, std::move (reply), remake);
+    transferReplies += (int) replies.size();
+    return replies;
+}
+
+std::vector<std::vector<uint8_t>> EmulatedObjectMemory::applyFault (bool isData, int id, std::vector<uint8_t> reply,
+                                                                    const std::function<std::vector<uint8_t> (Fault)>& remake)
 {
     auto& plan = faultPlan;
     const bool targeted = plan.target == FaultTarget::both || (plan.target == FaultTarget::data) == isData;
@@ -249,7 +257,7 @@ std::vector<uint8_t> EmulatedObjectMemory::dataReply (int typeCode, int id, int 
     const auto packed = ObjectMessage::pack8To7 (block.data(), block.size());
     const auto* p = static_cast<const uint8_t*> (packed.getData());
     uint8_t check = 0;
-    for (size_t i = 0; i < packed.getSize(); ++i)
+    for (size_t i = 0; i + 1 < packed.getSize(); ++i)   // the packer's closing F7 is not part of the block
     {
         r.push_back (p[i]);
         check = (uint8_t) ((check + p[i]) & 0x7F);
@@ -303,7 +311,14 @@ void EmulatedObjectMemory::setFault (FaultPlan plan)
 std::vector<std::vector<uint8_t>> EmulatedObjectMemory::releaseHeld()
 {
     const std::lock_guard<std::mutex> sl (lock);
+    transferReplies += (int) held.size();
     return std::exchange (held, {});
+}
+
+int EmulatedObjectMemory::transferReplyCount() const
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    return transferReplies;
 }
 
 size_t EmulatedObjectMemory::heldCount() const

@@ -99,6 +99,8 @@ public:
     // How many transfer requests and information requests have come in.
     int transferRequestCount() const;
     int infoRequestCount() const;
+    // Transfer replies made so far (held ones when they are released).
+    int transferReplyCount() const;
 
     // Puts an object into the keyboard's memory as if it had been there from the start.
     void putObject (int typeCode, int id, StoredObject object);
@@ -119,7 +121,9 @@ private:
     static std::optional<Decoded> decode (const std::vector<uint8_t>& message);
     std::vector<std::vector<uint8_t>> answerInfoRequest (const std::vector<uint8_t>& m);
     std::vector<std::vector<uint8_t>> answerTransferRequest (const std::vector<uint8_t>& m);
-    // Applies the fault plan (lock held) to a reply about to go out.
+    // Applies the fault plan (lock held) to a reply about to go out, and counts what goes.
+    std::vector<std::vector<uint8_t>> applyFault (bool isData, int id, std::vector<uint8_t> reply,
+                                                  const std::function<std::vector<uint8_t> (Fault)>& remake);
     std::vector<std::vector<uint8_t>> withFault (bool isData, int id, std::vector<uint8_t> reply,
                                                  const std::function<std::vector<uint8_t> (Fault)>& remake);
 
@@ -131,5 +135,5 @@ private:
     bool ignoreWrites = false;
     FaultPlan faultPlan;
     std::vector<std::vector<uint8_t>> held;
-    int transferRequests = 0, infoRequests = 0;
+    int transferRequests = 0, infoRequests = 0, transferReplies = 0;
 };

@@ -253,6 +253,7 @@ void BulkReceiveEngine::sendRequest()
     firstSentMs = waitStartMs;
     lastActivity = link.activity ? link.activity() : 0;
     notifyProgress();
+    ++requestsSent;
     link.send (request);   // a closed port sends nothing; the time-out then ends the wait
 }
 

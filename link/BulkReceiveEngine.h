@@ -89,6 +89,7 @@ public:
     const Progress& getProgress() const noexcept    { return progress; }
     const std::vector<ObjectOutcome>& getOutcomes() const noexcept { return outcomes; }
     bool isRunning() const noexcept                 { return progress.status == Status::running; }
+    int getRequestsSent() const noexcept            { return requestsSent; }
 
     // The status line texts.
     static juce::String describe (const Progress& progress);
@@ -129,6 +130,7 @@ private:
     std::vector<uint8_t> request;       // the request outstanding, sent again once on a time-out
     int requestedLength = 0;
     bool retried = false;
+    int requestsSent = 0;
     double waitStartMs = 0.0, firstSentMs = 0.0;
     uint32_t lastActivity = 0;
     int expectedSize = 0;

@@ -55,6 +55,8 @@ public:
     int getTransferState() const noexcept          { return transferState.load(); }
     // How many times a transfer has ended; a listener compares it with the count it last saw.
     uint32_t getTransferEndCount() const noexcept  { return transferEnds.load(); }
+    // How many replies have been stored since the record was made.
+    uint32_t getStoredCount() const noexcept       { return storedReplies.load(); }
 
     // The transfer fields, driven by the bulk receive engine on the message thread.
     int transferLastId = 0;
@@ -74,6 +76,7 @@ private:
     std::deque<std::vector<uint8_t>> pendingReplies;
     std::atomic<int> transferState { 0 };
     std::atomic<uint32_t> transferEnds { 0 };
+    std::atomic<uint32_t> storedReplies { 0 };
     std::atomic<const void*> transferHolder { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FIFO_Class)
