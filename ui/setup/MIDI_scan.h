@@ -34,6 +34,9 @@ public:
 
     static constexpr int noticeX = 214, noticeY = 79, noticeWidth = 600, noticeHeight = 100;
 
+    // What a click on the overlay does: the scan ends at once.
+    void cancelScan()                       { finish (Outcome::cancelled); }
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics& g) override;
 

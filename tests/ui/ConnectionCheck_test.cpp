@@ -1,0 +1,163 @@
+// The connection check on the controller's real port choice, with virtual devices and the emulated
+// keyboard; the steps are driven one tick at a time.
+#include <gtest/gtest.h>
+
+#include "Snapshot.h"
+#include "emulator/EmulatedKeyboard.h"
+#include "link/MidiCntrState.h"
+#include "support/TestSupport.h"
+#include "ui/setup/ConnectionCheck.h"
+#include "ui/setup/MIDI_scan.h"
+
+namespace
+{
+    constexpr int never = 3600 * 1000;
+
+    struct ConnectionCheckTest : ::testing::Test
+    {
+        testsupport::TempHome home;
+        VirtualMidiDevices devices;
+        std::unique_ptr<MidiCntrState> controller;
+
+        void TearDown() override  { controller.reset(); }
+
+        // "in<k>/out<k>" for the devices open now, "none" for a closed side.
+        std::string pair()
+        {
+            auto& ports = controller->getPorts();
+            const auto side = [] (bool open, int index, const char* what)
+            {
+                return open ? std::string (what) + std::to_string (index + 1) : std::string ("none");
+            };
+            return side (ports.isInputOpen(), ports.getInputIndex(), "in") + "/"
+                 + side (ports.isOutputOpen(), ports.getOutputIndex(), "out");
+        }
+    };
+}
+
+TEST_F (ConnectionCheckTest, EightStepsThroughOneInputAndOneOutputThenTheNotice)
+{
+    devices.addInput ("Cable In");
+    const auto out = devices.addOutput ("Cable Out");
+    controller = std::make_unique<MidiCntrState> (devices);   // first run: no ports open
+    ASSERT_EQ (pair(), "none/none");
+
+    juce::Component editor;
+    editor.setSize (1028, 730);
+    MIDI_scan scan (*controller);
+    editor.addAndMakeVisible (scan);
+    scan.setStepPeriod (never);
+    scan.rescan();
+
+    const std::vector<std::string> expected {
+        "in1/none",     // input 1 with the output open before
+        "in1/out1", "in1/none",
+        "in1/none",     // a step that only moves on
+        "none/none", "none/out1", "none/none",
+        "none/none",    // another that only moves on
+    };
+    std::vector<std::string> seen { pair() };
+    for (size_t tick = 1; tick < expected.size(); ++tick)
+    {
+        scan.tick();
+        seen.push_back (pair());
+        EXPECT_TRUE (scan.isNotConnected()) << "the notice shows from the first failed step";
+    }
+    EXPECT_EQ (seen, expected);
+    EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::none);
+
+    scan.tick();   // the eighth tick ends it
+    EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::failed);
+    EXPECT_TRUE (scan.isNotConnected());
+    EXPECT_TRUE (scan.isVisible());
+    EXPECT_EQ (scan.getBounds(), juce::Rectangle<int> (214, 79, 600, 100));
+    EXPECT_EQ (pair(), "none/none") << "the ports of before again";
+    EXPECT_EQ (controller->getPortNames()[1], "NONE");
+
+    // Polls went out only while the output was open.
+    EXPECT_EQ (devices.delivered (out).size(), 2u);
+
+    const auto img = snapshot::write (editor, "connection_check_notice");
+    const juce::Colour panel (snapshot::argb (img, 214 + 300, 79 + 90));
+    EXPECT_NEAR (panel.getRed(), 0x15, 2) << "the notice's panel";
+    EXPECT_NEAR (panel.getGreen(), 0x22, 2);
+    EXPECT_NEAR (panel.getBlue(), 0x2a, 2);
+    EXPECT_EQ (snapshot::argb (img, 100, 300), 0u) << "nothing outside it";
+}
+
+TEST_F (ConnectionCheckTest, AnAnswerInTheFirstStepEndsAtTheFirstTickWithoutTheNotice)
+{
+    EmulatedKeyboard keyboard (devices);   // first in both lists
+    devices.addInput ("Cable In");
+    devices.addOutput ("Cable Out");
+    controller = std::make_unique<MidiCntrState> (devices);
+    controller->selectInputPort (2);   // a cable the keyboard is not on
+    controller->selectOutputPort (1);  // the keyboard's output
+
+    juce::Component editor;
+    editor.setSize (1028, 730);
+    MIDI_scan::Outcome ended = MIDI_scan::Outcome::none;
+    int ends = 0;
+    std::unique_ptr<ConnectionCheck> check;
+    check = std::make_unique<ConnectionCheck> (*controller, editor, [&] (MIDI_scan::Outcome o)
+    {
+        ++ends;
+        ended = o;
+        check.reset();   // the owner may let it go in here
+    });
+    auto& scan = check->getScan();
+    scan.setStepPeriod (never);
+    ASSERT_EQ (pair(), "in1/out1");
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller->isDeviceMatch(); }));
+    scan.tick();
+    EXPECT_FALSE (scan.isNotConnected());
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ends > 0; }));
+    EXPECT_EQ (ended, MIDI_scan::Outcome::found);
+    EXPECT_EQ (check, nullptr);
+    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    EXPECT_EQ (pair(), "in1/out1") << "the pair that answered stays open";
+    EXPECT_EQ (controller->getPortNames()[0], EmulatedKeyboard::defaultPortName);
+    controller.reset();
+}
+
+TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
+{
+    devices.addInput ("Cable In");
+    devices.addOutput ("Cable Out");
+    EmulatedKeyboard keyboard (devices);
+    EmulatedKeyboard::Identity silent;
+    silent.answers = false;
+    keyboard.setIdentity (silent);
+    controller = std::make_unique<MidiCntrState> (devices);
+    controller->selectInputPort (2);
+    controller->selectOutputPort (2);
+    ASSERT_EQ (pair(), "in2/out2");
+
+    juce::Component editor;
+    editor.setSize (1028, 730);
+    MIDI_scan scan (*controller);
+    editor.addAndMakeVisible (scan);
+    scan.setStepPeriod (never);
+    int changes = 0;
+    struct Counter : juce::ChangeListener
+    {
+        int& n;
+        explicit Counter (int& c) : n (c) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++n; }
+    } counter (changes);
+    scan.addChangeListener (&counter);
+
+    scan.rescan();
+    scan.tick();
+    scan.tick();
+    EXPECT_EQ (pair(), "in1/out2");
+    scan.tick();
+    EXPECT_EQ (pair(), "in1/none");
+    scan.cancelScan();
+    EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::cancelled);
+    EXPECT_EQ (pair(), "in2/out2");
+    EXPECT_EQ (controller->getPortNames()[0], EmulatedKeyboard::defaultPortName);
+    EXPECT_EQ (controller->getPortNames()[1], EmulatedKeyboard::defaultPortName);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes > 0; }));
+    scan.removeChangeListener (&counter);
+}
