@@ -26,7 +26,10 @@ BulkReceiveEngine::BulkReceiveEngine (Link l, int timeout) : link (std::move (l)
 
 BulkReceiveEngine::~BulkReceiveEngine()
 {
-    stopTimer();
+    onProgress = nullptr;
+    onObject = nullptr;
+    onFinished = nullptr;
+    cancel();
     link.record.removeChangeListener (this);
     stopRouting();
 }

@@ -119,7 +119,7 @@ namespace
         {
             for (int guard = 0; guard < 200; ++guard)
             {
-                ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }, 10000)) << "the line never went quiet";
+                ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }, 60000)) << "the line never went quiet";
                 if (keyboard.objects().heldCount() > 0 && timeoutsFired > 0)
                 {
                     keyboard.releaseHeldReplies();
@@ -278,6 +278,26 @@ TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
     controller.reset();
     controller = std::make_unique<MidiCntrState> (devices);
     checkBanks ("after the next start");
+}
+
+TEST_F (BulkReceive, TheWholeUserRange)
+{
+    const int onKeyboard[] = { 4096, 6000, 8191 };
+    for (int id : onKeyboard)
+        keyboard.objects().putImage (programs, id, image (300, id));
+
+    const bool hadFirst = bank (programs).hasObject (1);
+    start (programs, 4096, 8191);
+    runToEnd();
+    EXPECT_EQ (timeoutsFired, 0);
+    const auto& p = engine->getProgress();
+    EXPECT_EQ (p.stored, 3);
+    EXPECT_EQ (p.absent, 8191 - 4096 + 1 - 3);
+    EXPECT_EQ (p.failed, 0);
+    for (int id : onKeyboard)
+        EXPECT_EQ (local (programs, id), image (300, id)) << id;
+    EXPECT_FALSE (bank (programs).hasObject (5000));
+    EXPECT_EQ (bank (programs).hasObject (1), hadFirst) << "outside the range nothing changes";
 }
 
 TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)

@@ -11,6 +11,7 @@
 
 namespace
 {
+    // Long enough that the scan's own timer never ticks: the test ticks.
     constexpr int never = 3600 * 1000;
 
     struct ConnectionCheckTest : ::testing::Test
@@ -160,4 +161,35 @@ TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
     EXPECT_EQ (controller->getPortNames()[1], EmulatedKeyboard::defaultPortName);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes > 0; }));
     scan.removeChangeListener (&counter);
+}
+
+TEST_F (ConnectionCheckTest, ALateAnswerToThePreviousPairDoesNotCountForTheNext)
+{
+    EmulatedKeyboard keyboard (devices);   // in1 and out1
+    devices.addOutput ("Cable Out");       // out2
+    EmulatedKeyboard::Identity late;
+    late.heldBack = true;
+    keyboard.setIdentity (late);
+    controller = std::make_unique<MidiCntrState> (devices);
+    controller->selectInputPort (1);
+    controller->selectOutputPort (0);
+
+    MIDI_scan scan (*controller);
+    scan.setStepPeriod (never);
+    scan.rescan();
+    ASSERT_EQ (pair(), "in1/none");
+    scan.tick();
+    ASSERT_EQ (pair(), "in1/out1");   // the keyboard hears this poll but answers late
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.heldReplyCount() == 1; }));
+    scan.tick();
+    ASSERT_EQ (pair(), "in1/out2");
+    keyboard.releaseHeldReplies();
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller->isDeviceMatch(); }));
+
+    scan.tick();   // the answer came while out2 was tried: asked again before it counts
+    EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::none);
+    EXPECT_EQ (pair(), "in1/out2");
+    scan.tick();   // nobody on out2 answered
+    EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::none);
+    EXPECT_EQ (pair(), "in1/none");
 }
