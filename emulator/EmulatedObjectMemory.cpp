@@ -108,6 +108,18 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::take (const std::vector<
     return {};
 }
 
+void EmulatedObjectMemory::logRequest (const std::vector<uint8_t>& m, int typeCode, int id, int a2, int a3)
+{
+    Decoded d;
+    d.command = m[5];
+    d.id = id;
+    d.a1 = typeCode;
+    d.a2 = a2;
+    d.a3 = a3;
+    d.wire = m;
+    log.push_back (std::move (d));
+}
+
 std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerInfoRequest (const std::vector<uint8_t>& m)
 {
     // F0 07 46 01 dev 5A 20 00 type type id id F7
@@ -115,13 +127,7 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerInfoRequest (const
     const int id = fourteenBitsLowFirst (m, 10);
 
     const std::lock_guard<std::mutex> sl (lock);
-    Decoded d;
-    d.command = m[5];
-    d.id = id;
-    d.a1 = typeCode;
-    d.wire = m;
-    log.push_back (d);
-
+    logRequest (m, typeCode, id, 0, 0);
     ++infoRequests;
 
     if (infoAnswer == InfoAnswer::silence)
@@ -154,14 +160,7 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerTransferRequest (c
     const int length = fourteenBitsLowFirst (m, 15) + 16384 * m[17];
 
     const std::lock_guard<std::mutex> sl (lock);
-    Decoded d;
-    d.command = m[5];
-    d.id = id;
-    d.a1 = typeCode;
-    d.a2 = offset;
-    d.a3 = length;
-    d.wire = m;
-    log.push_back (d);
+    logRequest (m, typeCode, id, offset, length);
     ++transferRequests;
 
     const auto it = memory.find ({ typeCode, id });

@@ -119,6 +119,8 @@ public:
 
 private:
     static std::optional<Decoded> decode (const std::vector<uint8_t>& message);
+    // Keeps a bulk request in the log (lock held): kind in a1, offset and length in a2 and a3.
+    void logRequest (const std::vector<uint8_t>& m, int typeCode, int id, int a2, int a3);
     std::vector<std::vector<uint8_t>> answerInfoRequest (const std::vector<uint8_t>& m);
     std::vector<std::vector<uint8_t>> answerTransferRequest (const std::vector<uint8_t>& m);
     // Applies the fault plan (lock held) to a reply about to go out, and counts what goes.

@@ -19,8 +19,20 @@ namespace
         testsupport::TempHome home;
         VirtualMidiDevices devices;
         std::unique_ptr<MidiCntrState> controller;
+        juce::Component editor;
+
+        ConnectionCheckTest()  { editor.setSize (1028, 730); }
 
         void TearDown() override  { controller.reset(); }
+
+        // A scan over the editor whose steps the test ticks.
+        std::unique_ptr<MIDI_scan> makeScan()
+        {
+            auto scan = std::make_unique<MIDI_scan> (*controller);
+            editor.addAndMakeVisible (*scan);
+            scan->setStepPeriod (never);
+            return scan;
+        }
 
         // "in<k>/out<k>" for the devices open now, "none" for a closed side.
         std::string pair()
@@ -43,11 +55,8 @@ TEST_F (ConnectionCheckTest, EightStepsThroughOneInputAndOneOutputThenTheNotice)
     controller = std::make_unique<MidiCntrState> (devices);   // first run: no ports open
     ASSERT_EQ (pair(), "none/none");
 
-    juce::Component editor;
-    editor.setSize (1028, 730);
-    MIDI_scan scan (*controller);
-    editor.addAndMakeVisible (scan);
-    scan.setStepPeriod (never);
+    auto scanner = makeScan();
+    auto& scan = *scanner;
     scan.rescan();
 
     const std::vector<std::string> expected {
@@ -95,8 +104,6 @@ TEST_F (ConnectionCheckTest, AnAnswerInTheFirstStepEndsAtTheFirstTickWithoutTheN
     controller->selectInputPort (2);   // a cable the keyboard is not on
     controller->selectOutputPort (1);  // the keyboard's output
 
-    juce::Component editor;
-    editor.setSize (1028, 730);
     MIDI_scan::Outcome ended = MIDI_scan::Outcome::none;
     int ends = 0;
     std::unique_ptr<ConnectionCheck> check;
@@ -134,19 +141,9 @@ TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
     controller->selectOutputPort (2);
     ASSERT_EQ (pair(), "in2/out2");
 
-    juce::Component editor;
-    editor.setSize (1028, 730);
-    MIDI_scan scan (*controller);
-    editor.addAndMakeVisible (scan);
-    scan.setStepPeriod (never);
-    int changes = 0;
-    struct Counter : juce::ChangeListener
-    {
-        int& n;
-        explicit Counter (int& c) : n (c) {}
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++n; }
-    } counter (changes);
-    scan.addChangeListener (&counter);
+    auto scanner = makeScan();
+    auto& scan = *scanner;
+    testsupport::ChangeCounter changes (scan);
 
     scan.rescan();
     scan.tick();
@@ -159,8 +156,7 @@ TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
     EXPECT_EQ (pair(), "in2/out2");
     EXPECT_EQ (controller->getPortNames()[0], EmulatedKeyboard::defaultPortName);
     EXPECT_EQ (controller->getPortNames()[1], EmulatedKeyboard::defaultPortName);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes > 0; }));
-    scan.removeChangeListener (&counter);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes.count > 0; }));
 }
 
 TEST_F (ConnectionCheckTest, ALateAnswerToThePreviousPairDoesNotCountForTheNext)
@@ -174,8 +170,8 @@ TEST_F (ConnectionCheckTest, ALateAnswerToThePreviousPairDoesNotCountForTheNext)
     controller->selectInputPort (1);
     controller->selectOutputPort (0);
 
-    MIDI_scan scan (*controller);
-    scan.setStepPeriod (never);
+    auto scanner = makeScan();
+    auto& scan = *scanner;
     scan.rescan();
     ASSERT_EQ (pair(), "in1/none");
     scan.tick();

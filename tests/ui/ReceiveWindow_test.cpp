@@ -109,18 +109,10 @@ TEST_F (ReceiveWindow, ARangeIsReceivedWithProgressAndTheResultStays)
     snapshot::write (*window, "receive_window_done");
 
     // CLOSE asks the opener to close the window.
-    int changes = 0;
-    struct Counter : juce::ChangeListener
-    {
-        int& n;
-        explicit Counter (int& c) : n (c) {}
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++n; }
-    } counter (changes);
-    window->addChangeListener (&counter);
+    testsupport::ChangeCounter changes (*window);
     window->getCloseButton().notifyListeners();
     EXPECT_EQ (window->closeCode, RecTrn::closeWindowCode);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes > 0; }));
-    window->removeChangeListener (&counter);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes.count > 0; }));
 }
 
 TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
