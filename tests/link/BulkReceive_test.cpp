@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -300,6 +301,18 @@ TEST_F (BulkReceive, TheWholeUserRange)
     EXPECT_EQ (bank (programs).hasObject (1), hadFirst) << "outside the range nothing changes";
 }
 
+TEST_F (BulkReceive, AnObjectTheBankHasNoSlotForIsReportedNotStored)
+{
+    // The algorithm bank is never loaded, so it has no slot for any number.
+    keyboard.objects().putImage (149, 5, image (100, 5));
+    start (149, 5, 5);
+    runToEnd();
+    ASSERT_EQ (engine->getOutcomes().size(), 1u);
+    EXPECT_EQ (engine->getOutcomes()[0].result, Result::failed);
+    EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 5: not stored");
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 1 failed");
+}
+
 TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
 {
     // Object 4200 (5000 bytes, three blocks) meets the fault; 4201 after it must arrive whatever happened.
@@ -506,4 +519,42 @@ TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
         EXPECT_EQ (local (programs, 4400), c.arrived ? written : before);
         keyboard.objects().setFault ({});
     }
+}
+
+TEST (VirtualCable, BytesTakeTheirWireTimeAndLongMessagesArriveInPieces)
+{
+    VirtualMidiDevices devices;
+    const auto in = devices.addInput ("Cable");
+    devices.setWireSpeed (VirtualMidiDevices::midiCableMsPerByte);
+
+    struct Arrivals : juce::MidiInputCallback
+    {
+        std::mutex lock;
+        std::vector<std::pair<double, int>> pieces;   // arrival time, size
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& m) override
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            pieces.push_back ({ juce::Time::getMillisecondCounterHiRes(), m.getRawDataSize() });
+        }
+        size_t count() { const std::lock_guard<std::mutex> sl (lock); return pieces.size(); }
+    } arrivals;
+
+    auto port = devices.openInput (in, &arrivals);
+    ASSERT_NE (port, nullptr);
+    port->start();
+    Bytes sysex (1000, 0x11);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    const double sent = juce::Time::getMillisecondCounterHiRes();
+    devices.sendFromInput (in, juce::MidiMessage (sysex.data(), (int) sysex.size()));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return arrivals.count() == 4; }));
+    port->stop();
+
+    std::vector<int> sizes;
+    for (const auto& p : arrivals.pieces)
+        sizes.push_back (p.second);
+    EXPECT_EQ (sizes, (std::vector<int> { 256, 256, 256, 232 }));
+    // Never sooner than the cable could carry the bytes (a lower bound only).
+    EXPECT_GE (arrivals.pieces.front().first - sent, 256 * VirtualMidiDevices::midiCableMsPerByte - 0.5);
+    EXPECT_GE (arrivals.pieces.back().first - sent, 1000 * VirtualMidiDevices::midiCableMsPerByte - 0.5);
 }

@@ -97,6 +97,7 @@ TEST_F (ReceiveWindow, ARangeIsReceivedWithProgressAndTheResultStays)
     testsupport::pumpUntil ([&] { return panel->getStatusText().startsWith ("Receiving ID#: 4098"); });
     EXPECT_EQ (panel->getStatusText(), "Receiving ID#: 4098 Brass Pad           ");
     EXPECT_EQ (panel->getFrontBarWidth(), 384);
+    EXPECT_EQ (panel->getProblemText(), "ID 4097 refused");
     snapshot::write (*window, "receive_window_transfer");
 
     keyboard.releaseHeldReplies();

@@ -38,6 +38,9 @@ ProgBar::ProgBar (BulkReceiveEngine::Link link, int width, int height) : engine 
     title.setBounds (x0, y0 - 130, 440, 24);
     styleLabel (status, "label text", 16.0f, juce::Justification::centredLeft);
     status.setBounds (x0, y0 - 100, 440, 24);
+    styleLabel (problem, {}, 16.0f, juce::Justification::centredLeft);
+    problem.setBounds (x0, y0 + 80, 440, 24);
+    problem.setColour (juce::Label::textColourId, juce::Colour (0xffffc870));
     styleLabel (fromLabel, "From ID#", 16.0f, juce::Justification::centred);
     fromLabel.setBounds (x0 + 8, y0 - 60, 80, 16);
     styleLabel (toLabel, "To ID#", 16.0f, juce::Justification::centred);
@@ -61,14 +64,14 @@ ProgBar::ProgBar (BulkReceiveEngine::Link link, int width, int height) : engine 
     focusHolder.setBounds (-417, 264, 150, 24);
 
     for (juce::Component* c : std::initializer_list<juce::Component*> { &title, &status, &fromLabel, &toLabel, &fromField, &toField,
-                                                                        &backBar, &frontBar, &cancelButton, &startButton, &focusHolder })
+                                                                        &backBar, &frontBar, &cancelButton, &startButton, &focusHolder, &problem })
         addAndMakeVisible (c);
 
     engine.onProgress = [this] { updateProgress(); };
     engine.onObject = [this] (const BulkReceiveEngine::ObjectOutcome& o)
     {
         if (o.result != BulkReceiveEngine::Result::stored)
-            status.setText (BulkReceiveEngine::describe (o), juce::dontSendNotification);
+            problem.setText (BulkReceiveEngine::describe (o), juce::dontSendNotification);
     };
     engine.onFinished = [this]
     {

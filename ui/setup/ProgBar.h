@@ -43,6 +43,8 @@ public:
     static juce::String titleOf (int typeCode);
 
     juce::String getStatusText() const    { return status.getText(); }
+    // The last object that was not stored, and why; it stays while the range goes on.
+    juce::String getProblemText() const   { return problem.getText(); }
     juce::String getTitleText() const     { return title.getText(); }
     int getFrontBarWidth() const noexcept { return frontBar.getWidth(); }
     const BulkReceiveEngine& getEngine() const noexcept { return engine; }
@@ -66,7 +68,7 @@ private:
     StsBut cancelButton { "CANCEL", 999, 0, false, 12.0f, 20 };
     StsBut startButton { "START", 999, 0, false, 12.0f, 20 };
     juce::TextButton frontBar, backBar;
-    juce::Label status, fromLabel, toLabel, title;
+    juce::Label status, fromLabel, toLabel, title, problem;
     juce::TextEditor fromField, toField;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgBar)
