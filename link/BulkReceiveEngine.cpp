@@ -257,7 +257,10 @@ void BulkReceiveEngine::sendRequest()
     lastActivity = link.activity ? link.activity() : 0;
     notifyProgress();
     ++requestsSent;
-    link.send (request);   // a closed port sends nothing; the time-out then ends the wait
+    // Without an output nothing can arrive: the transfer ends at once instead of timing out on
+    // every number of the range.
+    if (! link.send (request))
+        endObject (Result::failed, "not sent", true);
 }
 
 void BulkReceiveEngine::checkTimeout()
@@ -298,7 +301,7 @@ void BulkReceiveEngine::storeObject()
     endObject (stored ? Result::stored : Result::failed, stored ? juce::String() : juce::String ("not stored"));
 }
 
-void BulkReceiveEngine::endObject (Result result, const juce::String& reason)
+void BulkReceiveEngine::endObject (Result result, const juce::String& reason, bool endTransfer)
 {
     phase = Phase::none;
     ObjectOutcome outcome { progress.typeCode, progress.objectId, result, reason };
@@ -312,7 +315,7 @@ void BulkReceiveEngine::endObject (Result result, const juce::String& reason)
     if (onObject)
         onObject (outcome);
 
-    if (mode == FIFO_Class::modeSingle)
+    if (mode == FIFO_Class::modeSingle || endTransfer)
         finish();
     else
         requestInfo (progress.objectId + 1);

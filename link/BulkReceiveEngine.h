@@ -117,7 +117,7 @@ private:
     void requestBlock();
     void sendRequest();
     void storeObject();
-    void endObject (Result result, const juce::String& reason = {});
+    void endObject (Result result, const juce::String& reason = {}, bool endTransfer = false);
     void finish();
     void stopRouting();
     void notifyProgress();

@@ -313,6 +313,20 @@ TEST_F (BulkReceive, AnObjectTheBankHasNoSlotForIsReportedNotStored)
     EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 1 failed");
 }
 
+TEST_F (BulkReceive, WithoutAnOutputTheRangeEndsAtOnce)
+{
+    keyboard.objects().putImage (programs, 4096, image (100, 1));
+    controller->selectOutputPort (0);
+    ASSERT_FALSE (controller->getPorts().isOutputOpen());
+    ASSERT_FALSE (controller->sendSysexMessage (TransferMessages::objectInfoRequest (programs, 1)));
+    start (programs, 4096, 8191);
+    EXPECT_FALSE (engine->isRunning());
+    EXPECT_FALSE (controller->transferRouting.load());
+    ASSERT_EQ (engine->getOutcomes().size(), 1u);
+    EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 4096: not sent");
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 1 failed");
+}
+
 TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
 {
     // Object 4200 (5000 bytes, three blocks) meets the fault; 4201 after it must arrive whatever happened.
