@@ -4,6 +4,9 @@
 #include "Snapshot.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "link/MidiCntrState.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/OmbrelAudioProcessorEditor.h"
+#include "ui/frame/MainComp.h"
 #include "support/TestSupport.h"
 #include "ui/setup/ProgBar.h"
 #include "ui/setup/RecTrn.h"
@@ -147,4 +150,32 @@ TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
     window.reset();
     EXPECT_FALSE (controller->transferRouting.load());
     EXPECT_FALSE (controller->transferRecord.isClaimed());
+}
+
+// The editor opens the window as RECEIVE DATA (set-up code 2012) has it opened, and closes it on CLOSE.
+TEST (ReceiveWindowInEditor, ReceiveDataOpensItAndCloseClosesIt)
+{
+    testsupport::TempHome home;
+    OmbrelAudioProcessor processor;
+    processor.getController().aboutShown = 1;
+    auto editor = std::make_unique<OmbrelAudioProcessorEditor> (processor);
+    auto& main = *editor->getMainComp();
+
+    main.openTransferWindow (true, 2012);
+    ASSERT_TRUE (main.transferOpen);
+    auto* window = dynamic_cast<RecTrn*> (main.getTransferWindow());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getMode(), ProgBar::receiveMode);
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 64, main.getWidth(), main.getHeight()));
+
+    window->clickButton (155);
+    ASSERT_NE (window->getPanel(), nullptr);
+    EXPECT_EQ (window->getPanel()->getTitleText(), "Receive Multi");
+    window->getPanel()->getCancelButton().notifyListeners();
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
+
+    window->getCloseButton().notifyListeners();
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! main.transferOpen; }));
+    EXPECT_EQ (main.getTransferWindow(), nullptr);
+    editor.reset();
 }
