@@ -6,6 +6,9 @@
 #include "emulator/EmulatedKeyboard.h"
 #include "link/MidiCntrState.h"
 #include "support/TestSupport.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/OmbrelAudioProcessorEditor.h"
+#include "ui/frame/MainComp.h"
 #include "ui/setup/ConnectionCheck.h"
 #include "ui/setup/MIDI_scan.h"
 
@@ -104,28 +107,22 @@ TEST_F (ConnectionCheckTest, AnAnswerInTheFirstStepEndsAtTheFirstTickWithoutTheN
     controller->selectInputPort (2);   // a cable the keyboard is not on
     controller->selectOutputPort (1);  // the keyboard's output
 
-    MIDI_scan::Outcome ended = MIDI_scan::Outcome::none;
-    int ends = 0;
-    std::unique_ptr<ConnectionCheck> check;
-    check = std::make_unique<ConnectionCheck> (*controller, editor, [&] (MIDI_scan::Outcome o)
-    {
-        ++ends;
-        ended = o;
-        check.reset();   // the owner may let it go in here
-    });
+    // As the editor opens it: a layer over the whole editor.
+    auto check = std::make_unique<ConnectionCheck> (*controller);
+    editor.addAndMakeVisible (*check);
+    check->setBounds (editor.getLocalBounds());
+    testsupport::ChangeCounter ends (*check);
     auto& scan = check->getScan();
     scan.setStepPeriod (never);
+    check->rescan();
     ASSERT_EQ (pair(), "in1/out1");
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller->isDeviceMatch(); }));
     scan.tick();
     EXPECT_FALSE (scan.isNotConnected());
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ends > 0; }));
-    EXPECT_EQ (ended, MIDI_scan::Outcome::found);
-    EXPECT_EQ (check, nullptr);
-    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::found);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ends.count > 0; }));
     EXPECT_EQ (pair(), "in1/out1") << "the pair that answered stays open";
     EXPECT_EQ (controller->getPortNames()[0], EmulatedKeyboard::defaultPortName);
-    controller.reset();
 }
 
 TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
@@ -188,4 +185,27 @@ TEST_F (ConnectionCheckTest, ALateAnswerToThePreviousPairDoesNotCountForTheNext)
     scan.tick();   // nobody on out2 answered
     EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::none);
     EXPECT_EQ (pair(), "in1/none");
+}
+
+// The editor offers the check (set-up code 204 opens it); a click on the notice closes it again and
+// the ports of before are open again.
+TEST (ConnectionCheckInEditor, OpensOverTheEditorAndGoesOnItsEnd)
+{
+    testsupport::TempHome home;
+    OmbrelAudioProcessor processor;
+    processor.getController().aboutShown = 1;
+    auto editor = std::make_unique<OmbrelAudioProcessorEditor> (processor);
+    auto& main = *editor->getMainComp();
+
+    main.openConnectionCheck (true);
+    auto* check = dynamic_cast<ConnectionCheck*> (main.getConnectionCheck());
+    ASSERT_NE (check, nullptr);
+    EXPECT_EQ (check->getBounds(), main.getLocalBounds());
+    bool self = true, children = false;
+    check->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self) << "clicks outside the notice reach the editor";
+    EXPECT_TRUE (children);
+    check->getScan().cancelScan();
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return main.getConnectionCheck() == nullptr; }));
+    editor.reset();
 }

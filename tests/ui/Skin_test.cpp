@@ -165,3 +165,30 @@ TEST (Artwork, ReadsBeyondAnImageAreCutToItAndStillFillTheirDestination)
     Artwork::drawClamped (g, src, 0, 0, 0, 20, 0, 0, 5, 5);
     EXPECT_EQ (dst.getPixelAt (5, 5).getAlpha(), 0);
 }
+
+TEST (FeelAndLook, BackgroundTilesTheTextureInBandsOneToOneBelowWidth1009)
+{
+    // With a clear tint the overlay adds nothing, so every textured pixel is a texture pixel.
+    const auto texture = Artwork::get (Artwork::Id::panelTexture);
+    struct Probe { int x, y, tx, ty; };
+    struct Case { int w, h; std::vector<Probe> probes; };
+    const Case cases[] = {
+        { 950, 420, { { 5, 5, 0, 0 }, { 500, 60, 495, 55 }, { 5, 119, 0, 0 }, { 100, 233, 95, 0 }, { 100, 347, 95, 0 }, { 100, 414, 95, 67 } } },
+        { 950, 64, { { 5, 5, 0, 0 }, { 100, 58, 95, 53 } } },
+        { 600, 250, { { 50, 118, 45, 113 }, { 50, 119, 45, 0 }, { 50, 240, 45, 7 } } },
+    };
+    FeelAndLook skin;
+    for (const auto& k : cases)
+    {
+        juce::Image img (juce::Image::RGB, k.w, k.h, true);
+        {
+            juce::Graphics g (img);
+            skin.drawBackground (g, 0, 0, k.w, k.h, 0x00000000);
+        }
+        for (const auto& p : k.probes)
+            EXPECT_EQ (img.getPixelAt (p.x, p.y).getARGB(), texture.getPixelAt (p.tx, p.ty).getARGB())
+                << k.w << "x" << k.h << " at " << p.x << "," << p.y;
+        // The border's bottom row, not texture.
+        EXPECT_NE (img.getPixelAt (300, k.h - 1).getARGB(), texture.getPixelAt (295, 0).getARGB());
+    }
+}

@@ -294,3 +294,27 @@ TEST (StsCont, SetupAgainTakesTheNewStylesLookAndKeepsTheOwnersFields)
     ctl.wheel (1.0f);
     EXPECT_EQ (values (ctl.rec, StsCont::stepped), std::vector<int> { -64 });
 }
+
+TEST (StsCont, AListenerMayDeleteTheControlItIsToldAbout)
+{
+    struct Deleter : StsContListener
+    {
+        std::unique_ptr<StsCont> owned;
+        int calls = 0;
+        void stsContChanged (StsCont*, int64_t) override { ++calls; owned.reset(); }
+    };
+    for (int style : { StsContStyle::textToggle, StsContStyle::ledRight, StsContStyle::twoStateSwitch, StsContStyle::selectorBox })
+    {
+        Deleter d;
+        d.owned = std::make_unique<StsCont> (nullptr);
+        auto* c = d.owned.get();
+        c->setup (1, "", 0, 0, 40, 30, 0, 1, style);
+        c->addListener (&d);
+        c->setValue (0, "0");
+        c->mouseDown (mouseAt (*c, 5, 20));
+        if (d.owned != nullptr)
+            c->mouseUp (mouseAt (*c, 5, 20));
+        EXPECT_EQ (d.calls, 1) << style;
+        EXPECT_EQ (d.owned, nullptr) << style;
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -360,8 +361,14 @@ int main (int argc, char** argv)
         juce::Graphics g (sheet);
         g.fillAll (Colour (0xff6a6d72));
         int x = 8, y = 8, rowH = 0;
+        // Further arguments pick the images to show by part of their names.
+        juce::StringArray picks;
+        for (int i = 3; i < argc; ++i)
+            picks.add (argv[i]);
         for (auto& [name, img] : drawn)
         {
+            if (! picks.isEmpty() && std::none_of (picks.begin(), picks.end(), [&name = name] (const juce::String& p) { return name.contains (p); }))
+                continue;
             const int zoom = juce::jmax (1, juce::jmin (4, 200 / juce::jmax (img.getWidth(), img.getHeight())));
             int w = img.getWidth() * zoom, h = img.getHeight() * zoom;
             if (w > 1580) { w = 1580; h = img.getHeight() * 1580 / img.getWidth(); }
@@ -374,7 +381,7 @@ int main (int argc, char** argv)
             x += juce::jmax (w, 80) + 10;
             rowH = juce::jmax (rowH, h + 12);
         }
-        writePng (juce::File::getCurrentWorkingDirectory(), argv[2], sheet);
+        writePng (juce::File::getCurrentWorkingDirectory(), argv[2], sheet.getClippedImage ({ 0, 0, 1600, juce::jmin (2200, y + rowH + 8) }));
     }
     return 0;
 }

@@ -209,7 +209,7 @@ namespace
         g.setColour (Colour (0xff050505));
         g.fillRoundedRectangle (0.0f, 0.0f, 34.0f, 11.0f, 3.5f);
         const Rect face (1.0f, down ? 1.5f : 1.0f, 32.0f, down ? 8.5f : 9.0f);
-        vGradientRounded (g, face, 3.0f, down ? Colour (0xffa9adb3) : Colour (0xffeef0f2), down ? Colour (0xff7b8087) : Colour (0xffaeb2b8));
+        vGradientRounded (g, face, 3.0f, down ? Colour (0xffb4b8be) : Colour (0xfffbfbfc), down ? Colour (0xff8c9198) : Colour (0xffcdd0d4));
         g.setColour (Colour (down ? 0x30ffffff : 0x90ffffff));
         g.drawLine (4.0f, face.getY() + 0.8f, 30.0f, face.getY() + 0.8f, 0.8f);
         return img;

@@ -184,6 +184,17 @@ void StsCont::mouseExit (const juce::MouseEvent&)
         notifyListeners (left, 0);
 }
 
+void StsCont::pressToggle()
+{
+    // A listener may rebuild its page and delete this control while it is told.
+    juce::Component::SafePointer<StsCont> self (this);
+    toggle();
+    if (self == nullptr)
+        return;
+    pressed = true;
+    repaint();
+}
+
 void StsCont::mouseDown (const juce::MouseEvent& e)
 {
     downX = e.x;
@@ -196,11 +207,7 @@ void StsCont::mouseDown (const juce::MouseEvent& e)
             break;
         case StsContStyle::ledRight:
             if (e.x < 25)
-            {
-                toggle();
-                pressed = true;
-                repaint();
-            }
+                pressToggle();
             break;
         case StsContStyle::knob:
             dragStartValue = value;
@@ -213,19 +220,13 @@ void StsCont::mouseDown (const juce::MouseEvent& e)
             repaint();
             break;
         case StsContStyle::textToggle:
-            toggle();
-            pressed = true;
-            repaint();
+            pressToggle();
             break;
         case StsContStyle::ledBelow:
         {
             const int c = (width - 20) / 2;
             if (c < e.x && e.x < c + 20)
-            {
-                toggle();
-                pressed = true;
-                repaint();
-            }
+                pressToggle();
             break;
         }
         case StsContStyle::twoStateSwitch:

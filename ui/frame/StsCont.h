@@ -90,6 +90,7 @@ public:
 
 private:
     void notifyListeners (int kind, int eventValue);
+    void pressToggle();
     void updateValueGeometry();
     int clamp (int v) const noexcept     { return juce::jlimit (minimum, juce::jmax (minimum, maximum), v); }
 
