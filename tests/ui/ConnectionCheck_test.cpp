@@ -9,7 +9,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
 #include "ui/frame/MainComp.h"
-#include "ui/setup/ConnectionCheck.h"
+#include "ui/setup/ConnectionCheckOverlay.h"
 #include "ui/setup/MIDI_scan.h"
 
 namespace
@@ -108,7 +108,7 @@ TEST_F (ConnectionCheckTest, AnAnswerInTheFirstStepEndsAtTheFirstTickWithoutTheN
     controller->selectOutputPort (1);  // the keyboard's output
 
     // As the editor opens it: a layer over the whole editor.
-    auto check = std::make_unique<ConnectionCheck> (*controller);
+    auto check = std::make_unique<ConnectionCheckOverlay> (*controller);
     editor.addAndMakeVisible (*check);
     check->setBounds (editor.getLocalBounds());
     testsupport::ChangeCounter ends (*check);
@@ -198,7 +198,7 @@ TEST (ConnectionCheckInEditor, OpensOverTheEditorAndGoesOnItsEnd)
     auto& main = *editor->getMainComp();
 
     main.openConnectionCheck (true);
-    auto* check = dynamic_cast<ConnectionCheck*> (main.getConnectionCheck());
+    auto* check = dynamic_cast<ConnectionCheckOverlay*> (main.getConnectionCheck());
     ASSERT_NE (check, nullptr);
     EXPECT_EQ (check->getBounds(), main.getLocalBounds());
     bool self = true, children = false;

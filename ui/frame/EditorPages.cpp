@@ -7,7 +7,7 @@
 #include "ui/pages/ChMixerComp.h"
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
-#include "ui/setup/ConnectionCheck.h"
+#include "ui/setup/ConnectionCheckOverlay.h"
 #include "ui/setup/MIDI_Setup.h"
 #include "ui/setup/RecTrn.h"
 
@@ -29,6 +29,6 @@ EditorPages EditorPages::standard()
         return std::unique_ptr<juce::Component> (std::move (player));
     };
     pages.makeTransferWindow = [] (EditorHost& host) { return std::make_unique<RecTrn> (host.getController()); };
-    pages.makeConnectionCheck = [] (EditorHost& host) { return std::make_unique<ConnectionCheck> (host.getController()); };
+    pages.makeConnectionCheck = [] (EditorHost& host) { return std::make_unique<ConnectionCheckOverlay> (host.getController()); };
     return pages;
 }

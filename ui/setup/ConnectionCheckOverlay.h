@@ -11,12 +11,12 @@ class MidiCntrState;
 // holds the scan at the notice's place and lets every click outside the scan through. Its change
 // message says the scan is over (the keyboard answered, or the user clicked the notice); the editor
 // then deletes it. Deleting it while a scan runs cancels the scan and opens the ports of before.
-class ConnectionCheck : public EditorPages::ConnectionCheck,
+class ConnectionCheckOverlay : public EditorPages::ConnectionCheck,
                         private juce::ChangeListener
 {
 public:
-    explicit ConnectionCheck (MidiCntrState& controller);
-    ~ConnectionCheck() override;
+    explicit ConnectionCheckOverlay (MidiCntrState& controller);
+    ~ConnectionCheckOverlay() override;
 
     void rescan() override                      { scan.rescan(); }
     MIDI_scan& getScan() noexcept               { return scan; }
