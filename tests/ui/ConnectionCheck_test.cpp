@@ -2,6 +2,7 @@
 // keyboard; the steps are driven one tick at a time.
 #include <gtest/gtest.h>
 
+#include "EditorRig.h"
 #include "Snapshot.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "link/MidiCntrState.h"
@@ -187,25 +188,39 @@ TEST_F (ConnectionCheckTest, ALateAnswerToThePreviousPairDoesNotCountForTheNext)
     EXPECT_EQ (pair(), "in1/none");
 }
 
-// The editor offers the check (set-up code 204 opens it); a click on the notice closes it again and
-// the ports of before are open again.
+// The editor offers the check (set-up code 204 opens it). With the emulated keyboard silent no pair
+// answers, and the notice stays over the editor until it is clicked.
 TEST (ConnectionCheckInEditor, OpensOverTheEditorAndGoesOnItsEnd)
 {
     testsupport::TempHome home;
-    OmbrelAudioProcessor processor;
-    processor.getController().aboutShown = 1;
-    auto editor = std::make_unique<OmbrelAudioProcessorEditor> (processor);
-    auto& main = *editor->getMainComp();
+    auto& keyboard = editorrig::keyboard();
+    const auto identity = keyboard.getIdentity();
+    auto silent = identity;
+    silent.answers = false;
+    keyboard.setIdentity (silent);
+    editorrig::savePorts (editorrig::emulatorName, editorrig::emulatorName);
 
-    main.openConnectionCheck (true);
-    auto* check = dynamic_cast<ConnectionCheckOverlay*> (main.getConnectionCheck());
-    ASSERT_NE (check, nullptr);
-    EXPECT_EQ (check->getBounds(), main.getLocalBounds());
-    bool self = true, children = false;
-    check->getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self) << "clicks outside the notice reach the editor";
-    EXPECT_TRUE (children);
-    check->getScan().cancelScan();
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return main.getConnectionCheck() == nullptr; }));
-    editor.reset();
+    {
+        OmbrelAudioProcessor processor;
+        editorrig::Editor editor (processor);
+        auto& main = *editor.main;
+
+        main.openConnectionCheck (true);
+        auto* check = dynamic_cast<ConnectionCheckOverlay*> (main.getConnectionCheck());
+        ASSERT_NE (check, nullptr);
+        EXPECT_EQ (check->getBounds(), main.getLocalBounds());
+        bool self = true, children = false;
+        check->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self) << "clicks outside the notice reach the editor";
+        EXPECT_TRUE (children);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return check->getScan().getOutcome() == MIDI_scan::Outcome::failed; }));
+        EXPECT_TRUE (check->getScan().isNotConnected());
+        snapshot::write (main, "editor_connection_check_notice");
+
+        check->getScan().cancelScan();
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return main.getConnectionCheck() == nullptr; }));
+        EXPECT_EQ (processor.getController().getPortNames()[0], editorrig::emulatorName) << "the ports of before";
+        EXPECT_TRUE (processor.getController().getPorts().isInputOpen());
+    }
+    keyboard.setIdentity (identity);
 }

@@ -1,12 +1,15 @@
 // The RECEIVE DATA window and its transfer panel over the emulated keyboard.
 #include <gtest/gtest.h>
 
+#include "EditorRig.h"
 #include "Snapshot.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "link/MidiCntrState.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
 #include "ui/frame/MainComp.h"
+
+#include <cstring>
 #include "support/TestSupport.h"
 #include "ui/setup/ProgBar.h"
 #include "ui/setup/RecTrn.h"
@@ -152,30 +155,47 @@ TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
     EXPECT_FALSE (controller->transferRecord.isClaimed());
 }
 
-// The editor opens the window as RECEIVE DATA (set-up code 2012) has it opened, and closes it on CLOSE.
-TEST (ReceiveWindowInEditor, ReceiveDataOpensItAndCloseClosesIt)
+// In the editor, on the emulated keyboard's ports: the window opens as RECEIVE DATA (set-up code 2012)
+// has it opened, receives a range, and closes on CLOSE.
+TEST (ReceiveWindowInEditor, ReceivesARangeAndClosesOnClose)
 {
     testsupport::TempHome home;
+    auto& keyboard = editorrig::keyboard();
+    editorrig::savePorts (editorrig::emulatorName, editorrig::emulatorName);
+    keyboard.objects().putImage (155, 40, image (1042, 40));
+    keyboard.objects().putImage (155, 41, image (4500, 41));
+    keyboard.objects().setFault ({ Fault::hold, Target::data, 1, 41 });
+
     OmbrelAudioProcessor processor;
-    processor.getController().aboutShown = 1;
-    auto editor = std::make_unique<OmbrelAudioProcessorEditor> (processor);
-    auto& main = *editor->getMainComp();
+    editorrig::Editor editor (processor);
+    auto& main = *editor.main;
 
     main.openTransferWindow (true, 2012);
-    ASSERT_TRUE (main.transferOpen);
     auto* window = dynamic_cast<RecTrn*> (main.getTransferWindow());
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getMode(), ProgBar::receiveMode);
     EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 64, main.getWidth(), main.getHeight()));
 
     window->clickButton (155);
-    ASSERT_NE (window->getPanel(), nullptr);
-    EXPECT_EQ (window->getPanel()->getTitleText(), "Receive Multi");
-    window->getPanel()->getCancelButton().notifyListeners();
+    auto* panel = window->getPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getTitleText(), "Receive Multi");
+    panel->getFromField().setText ("40", false);
+    panel->getToField().setText ("41", false);
+    panel->getStartButton().notifyListeners();
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.heldReplyCount() == 1; }));
+    testsupport::pumpUntil ([&] { return panel->getStatusText().startsWith ("Receiving ID#: 41"); });
+    snapshot::write (main, "editor_receive_window_transfer");
+
+    keyboard.releaseHeldReplies();
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
+    EXPECT_EQ (window->getLastResult(), "Done: 2 stored, 0 refused, 0 failed");
+    const auto stored = processor.getController().rv8.getSetupBank().store.getObject (41);
+    ASSERT_EQ (stored.getSize(), 4520u);
+    EXPECT_EQ (std::memcmp (stored.getData(), image (4500, 41).data(), 4520), 0);
 
     window->getCloseButton().notifyListeners();
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! main.transferOpen; }));
     EXPECT_EQ (main.getTransferWindow(), nullptr);
-    editor.reset();
+    keyboard.objects().setFault ({});
 }
