@@ -1,17 +1,6 @@
 #include "ui/setup/MIDI_scan.h"
 #include "link/MidiCntrState.h"
 
-namespace
-{
-    juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
-    {
-        juce::StringArray names;
-        for (const auto& d : devices)
-            names.add (d.name);
-        return names;
-    }
-}
-
 MIDI_scan::MIDI_scan (MidiCntrState& c) : controller (c)
 {
     link.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xcc8ed3ff));
@@ -32,8 +21,8 @@ void MIDI_scan::rescan()
     if (! controller.hasPorts())
         return;
     // The device lists as they are now, not as they were when a port was last opened.
-    inputNames = namesOf (controller.getPorts().getSystemInputs());
-    outputNames = namesOf (controller.getPorts().getSystemOutputs());
+    inputNames = MIDI_PORTS_Control::namesOf (controller.getPorts().getSystemInputs());
+    outputNames = MIDI_PORTS_Control::namesOf (controller.getPorts().getSystemOutputs());
     inputCount = inputNames.size();
     outputCount = outputNames.size();
     inputBeforeScan = controller.getPortNames()[0];
