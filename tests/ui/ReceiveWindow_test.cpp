@@ -122,6 +122,24 @@ TEST_F (ReceiveWindow, ARangeIsReceivedWithProgressAndTheResultStays)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes.count > 0; }));
 }
 
+TEST_F (ReceiveWindow, TheFailuresOfTheLastTransferStayListed)
+{
+    for (int id = 200; id < 205; ++id)
+        keyboard.objects().putImage (138, id, image (500, id));
+    keyboard.objects().setFault ({ Fault::emptyBlock, Target::data, -1, 0 });
+
+    window->clickButton (138);
+    auto* panel = window->getPanel();
+    panel->getFromField().setText ("200", false);
+    panel->getToField().setText ("205", false);
+    panel->getStartButton().notifyListeners();
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
+    EXPECT_EQ (window->getLastResult(), "Done: 0 stored, 1 refused, 5 failed");
+    EXPECT_EQ (window->getLastFailures(), "ID 200: empty block\nID 201: empty block\nID 202: empty block\n"
+                                          "ID 203: empty block\nand 1 more");
+    snapshot::write (*window, "receive_window_failures");
+}
+
 TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
 {
     keyboard.objects().putImage (156, 100, image (4000, 5));
@@ -143,6 +161,7 @@ TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
     keyboard.releaseHeldReplies();   // a late block
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
     EXPECT_TRUE (window->getLastResult().startsWith ("Cancelled"));
+    EXPECT_EQ (window->getLastFailures(), "");
     EXPECT_EQ (controller->rv8.getFxChainBank().store.getObject (100), before);
 
     // A window closed in the middle of a transfer leaves no routing behind.

@@ -22,6 +22,11 @@ RecTrn::RecTrn (MidiCntrState& c, MillisecondClock& clk) : controller (c), clock
     lastResult.setJustificationType (juce::Justification::centredLeft);
     lastResult.setBounds (100, 160, 600, 24);
     addAndMakeVisible (lastResult);
+    lastFailures.setFont (juce::Font ("Arial", 14.0f, juce::Font::plain));
+    lastFailures.setColour (juce::Label::textColourId, juce::Colour (0xffffc870));
+    lastFailures.setJustificationType (juce::Justification::topLeft);
+    lastFailures.setBounds (100, 186, 800, 100);
+    addAndMakeVisible (lastFailures);
 }
 
 RecTrn::~RecTrn()
@@ -58,6 +63,7 @@ void RecTrn::openPanel (int typeCode)
     panel->toFront (true);
     panel->startTransfer (typeCode, mode);
     lastResult.setText ({}, juce::dontSendNotification);
+    lastFailures.setText ({}, juce::dontSendNotification);
     buttons[0]->setVisible (false);
 }
 
@@ -73,7 +79,23 @@ void RecTrn::closePanel()
         return;
     const auto& progress = panel->getEngine().getProgress();
     if (progress.status == BulkReceiveEngine::Status::finished || progress.status == BulkReceiveEngine::Status::cancelled)
+    {
         lastResult.setText (BulkReceiveEngine::summary (progress), juce::dontSendNotification);
+        constexpr int shown = 4;
+        juce::StringArray failures;
+        int more = 0;
+        for (const auto& o : panel->getEngine().getOutcomes())
+            if (o.result == BulkReceiveEngine::Result::failed)
+            {
+                if (failures.size() < shown)
+                    failures.add (BulkReceiveEngine::describe (o));
+                else
+                    ++more;
+            }
+        if (more > 0)
+            failures.add ("and " + juce::String (more) + " more");
+        lastFailures.setText (failures.joinIntoString ("\n"), juce::dontSendNotification);
+    }
     panel.reset();
     buttons[0]->setVisible (true);
 }

@@ -35,6 +35,8 @@ public:
 
     ProgBar* getPanel() noexcept                      { return panel.get(); }
     juce::String getLastResult() const                { return lastResult.getText(); }
+    // The objects of the last transfer that failed, and why (the first few).
+    juce::String getLastFailures() const              { return lastFailures.getText(); }
     StsBut& getCloseButton() noexcept                 { return *buttons[0]; }
 
     void paint (juce::Graphics& g) override;
@@ -51,7 +53,7 @@ private:
     int mode = 0;
     std::array<std::unique_ptr<StsBut>, 4> buttons;
     std::unique_ptr<ProgBar> panel;
-    juce::Label lastResult;
+    juce::Label lastResult, lastFailures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecTrn)
 };
