@@ -5,6 +5,8 @@
 #include "ui/frame/EditorSkin.h"
 #include "ui/library/Lib_Manager_Comp.h"
 #include "ui/pages/ChMixerComp.h"
+#include "ui/pages/kontrols.h"
+#include "ui/selectors/StpSelClass.h"
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
 #include "ui/setup/ConnectionCheckOverlay.h"
@@ -17,6 +19,8 @@ EditorPages EditorPages::standard()
     EditorPages pages;
     pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
     pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
+    pages.makeControls = [] (EditorHost& host) { return std::make_unique<kontrols> (host); };
+    pages.makeMultiPage = [] (EditorHost& host) { return std::make_unique<StpSelClass> (host); };
     pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getController(), h.getSkin().resor); };
     pages.makeAbout = [] (EditorHost& h, int closeMs) { return std::make_unique<AboutPanel> (h.getController(), closeMs); };
     pages.makeSetupOverlay = [] (EditorHost&) { return std::make_unique<MIDI_Setup>(); };
