@@ -164,6 +164,15 @@ TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
     EXPECT_EQ (window->getLastFailures(), "");
     EXPECT_EQ (controller->rv8.getFxChainBank().store.getObject (100), before);
 
+    // While another transfer holds the keyboard (a read-back, say) START says so and nothing runs.
+    BulkReceiveEngine other (BulkReceiveEngine::linkOf (*controller));
+    ASSERT_TRUE (other.startSingle (138, 7));
+    window->clickButton (138);
+    window->getPanel()->getStartButton().notifyListeners();
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
+    EXPECT_EQ (window->getLastResult(), "Another transfer is running");
+    other.cancel();
+
     // A window closed in the middle of a transfer leaves no routing behind.
     keyboard.objects().setFault ({ Fault::hold, Target::data, -1, 0 });
     window->clickButton (156);

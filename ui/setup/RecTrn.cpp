@@ -96,6 +96,11 @@ void RecTrn::closePanel()
             failures.add ("and " + juce::String (more) + " more");
         lastFailures.setText (failures.joinIntoString ("\n"), juce::dontSendNotification);
     }
+    else
+    {
+        // It never started (another transfer held the keyboard): the panel's word stays.
+        lastResult.setText (panel->getStatusText(), juce::dontSendNotification);
+    }
     panel.reset();
     buttons[0]->setVisible (true);
 }
