@@ -3,14 +3,14 @@
 
 RecTrn::RecTrn (MidiCntrState& c, MillisecondClock& clk) : controller (c), clock (clk)
 {
-    struct Spec { const char* caption; int id; int x, y, w, h; };
-    const Spec specs[] = { { "CLOSE", closeWindowCode, 400, 110, 100, 20 },
+    struct Button { const char* caption; int id; int x, y, w, h; };
+    const Button layout[] = { { "CLOSE", closeWindowCode, 400, 110, 100, 20 },
                            { "Programs", 138, 100, 30, 140, 20 },
                            { "Multi", 155, 100, 70, 140, 20 },
                            { "FX Chains", 156, 100, 110, 140, 20 } };
     for (size_t i = 0; i < buttons.size(); ++i)
     {
-        const auto& s = specs[i];
+        const auto& s = layout[i];
         buttons[i] = std::make_unique<StsBut> (s.caption, s.id, 0, false, 12.0f, 20);
         buttons[i]->setButtonBounds (s.x, s.y, s.w, s.h);
         buttons[i]->addListener (this);
