@@ -24,4 +24,14 @@ namespace testsupport
 
     // Delivers pending messages (async updates, change messages, timers) for about ms milliseconds.
     void pumpFor (int ms);
+
+    // Counts the change messages of one broadcaster while it lives.
+    struct ChangeCounter : juce::ChangeListener
+    {
+        explicit ChangeCounter (juce::ChangeBroadcaster& b) : source (b) { source.addChangeListener (this); }
+        ~ChangeCounter() override { source.removeChangeListener (this); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        juce::ChangeBroadcaster& source;
+        int count = 0;
+    };
 }

@@ -10,7 +10,9 @@
 #include "ui/selectors/StpSelClass.h"
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
+#include "ui/setup/ConnectionCheckOverlay.h"
 #include "ui/setup/MIDI_Setup.h"
+#include "ui/setup/RecTrn.h"
 
 EditorPages EditorPages::standard()
 {
@@ -32,5 +34,7 @@ EditorPages EditorPages::standard()
         player->textColour = juce::Colour (0xffffffff);
         return std::unique_ptr<juce::Component> (std::move (player));
     };
+    pages.makeTransferWindow = [] (EditorHost& host) { return std::make_unique<RecTrn> (host.getController()); };
+    pages.makeConnectionCheck = [] (EditorHost& host) { return std::make_unique<ConnectionCheckOverlay> (host.getController()); };
     return pages;
 }
