@@ -1,5 +1,6 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
+#include "link/MidiBytes.h"
 #include "plugin/PluginMidiDevices.h"
 #include "link/DataFolder.h"
 #include "plugin/BankChunk.h"
@@ -206,6 +207,9 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     for (const auto metadata : hostMidi)
     {
         const auto message = metadata.getMessage();
+        // A short or broken channel message is neither passed on nor read.
+        if (! MidiBytes::isWellFormed (message))
+            continue;
         if (thru && passesHostThruFilter (message))
             controller.getPorts().sendMessageDelayed (message, metadata.samplePosition, delayMs, (double) sampleRate);
         translateHostMidi (message);
@@ -252,6 +256,9 @@ void OmbrelAudioProcessor::moveHostBoundQueue (juce::MidiBuffer& hostMidi, int n
 
 void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
 {
+    // Note, controller and program numbers index tables: only whole messages with 7-bit data.
+    if (! MidiBytes::isWellFormed (m))
+        return;
     const int ch = juce::jlimit (1, 16, m.getChannel()) - 1;
     const int ch1 = ch + 1;
 

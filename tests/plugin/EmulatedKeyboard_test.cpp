@@ -135,6 +135,73 @@ TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBloc
     controller.timerCallback();
 }
 
+TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
+{
+    OmbrelAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    auto& controller = processor.getController();
+    controller.thruPortToHost = true;
+    controller.thruHostToPort = true;
+
+    // Data bytes of 0x80 and up (note 0x8F would index past the 128-entry note table), and messages
+    // shorter than their status needs; each is followed by one sound note that must come through.
+    const std::vector<std::vector<uint8_t>> broken {
+        { 0x90, 0x8F, 0x40 }, { 0x80, 0xFF, 0x00 }, { 0x90, 0x3C, 0xC0 }, { 0xB0, 0x87, 0x10 },
+        { 0xB0, 0x20, 0x90 }, { 0xC0, 0x85 },       { 0xE0, 0x00, 0x80 }, { 0xA0, 0x90, 0x10 },
+        { 0x90 },             { 0x90, 0x3C },       { 0xB0, 0x07 },       { 0xC0 },  { 0xE0, 0x10 },
+    };
+    const std::vector<uint8_t> sound { 0x91, 0x3D, 0x50 };
+    using Bytes = std::vector<std::vector<uint8_t>>;
+
+    // From the keyboard: only the sound note reaches the table, the editor's events and the host.
+    std::atomic<int> arrived { 0 };
+    controller.setIncomingMidiTap ([&] (const juce::MidiMessage&) { ++arrived; });
+    controller.drainMidiEvents();
+    for (const auto& b : broken)
+        keyboard->sendBytes (b);
+    keyboard->sendBytes (sound);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return arrived.load() == (int) broken.size() + 1; }));
+    controller.setIncomingMidiTap (nullptr);
+
+    const auto soundEvent = MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, 1, 0x3D, 0x50);
+    EXPECT_EQ (controller.drainMidiEvents(), (std::vector<uint32_t> { soundEvent }));
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ (controller.noteTable[(size_t) n], n == 0x3D ? 1 : 0) << n;
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_EQ (controller.deviceBankSelect[(size_t) ch].load() + controller.deviceProgram[(size_t) ch].load(), 0);
+
+    juce::AudioBuffer<float> audio (2, 256);
+    audio.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    Bytes toHost;
+    for (const auto m : midi)
+        toHost.emplace_back (m.data, m.data + m.numBytes);
+    EXPECT_EQ (toHost, Bytes { sound });
+
+    // From the host: the same bytes neither reach the keyboard nor the controller's tables.
+    controller.thruPortToHost = false;
+    controller.noteTable.fill (0);
+    midi.clear();
+    for (const auto& b : broken)
+        midi.addEvent (b.data(), (int) b.size(), 0);
+    midi.addEvent (sound.data(), (int) sound.size(), 1);
+    processor.processBlock (audio, midi);
+
+    ASSERT_TRUE (keyboard->received().waitUntil ([] (const auto& log) { return ! log.empty(); }, 10000));
+    testsupport::pumpFor (50);
+    Bytes atKeyboard;
+    for (auto& m : keyboard->received().all())
+        atKeyboard.push_back (m.bytes);
+    EXPECT_EQ (atKeyboard, Bytes { sound });
+    EXPECT_EQ (controller.drainMidiEvents(), (std::vector<uint32_t> { MidiEventCode::pack (0x90, 1, 0x3D, 0x50) }));
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ (controller.noteTable[(size_t) n], n == 0x3D ? 1 : 0) << n;
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_EQ (controller.hostBankSelectLsb[(size_t) ch].load() + controller.hostProgram[(size_t) ch].load(), 0);
+}
+
 TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)
 {
     OmbrelAudioProcessor processor;
