@@ -27,8 +27,13 @@ void MidiClockGenerator::encodeSongPosition (double quarterNotes, juce::MidiBuff
 
 void MidiClockGenerator::processBlock (const HostTransport& t, juce::MidiBuffer& out, int n, double rate)
 {
+    // Checked before anything is converted to an integer (NaN fails every comparison); a block with
+    // garbage in it produces nothing and leaves the state for the next sound block.
     const double bpm = t.bpm;
-    if (! (bpm > 0.0) || ! (rate > 0.0) || ! std::isfinite (bpm) || ! std::isfinite (rate) || n <= 0)
+    const bool loops = t.isLooping && t.ppqLoopEnd != t.ppqLoopStart;
+    if (! HostTransport::isUsableTempo (bpm) || ! HostTransport::isUsableSampleRate (rate) || n <= 0
+        || ! HostTransport::isUsablePosition (t.ppqPosition)
+        || (loops && ! HostTransport::isUsablePosition (t.ppqLoopEnd)))
         return;
 
     const double samplesPerClock = std::nearbyint (rate * 60.0 / (bpm * 24.0));
@@ -70,7 +75,6 @@ void MidiClockGenerator::processBlock (const HostTransport& t, juce::MidiBuffer&
     }
 
     const auto s0 = (long long) roundHalfUp (60.0 / bpm * c * rate);
-    const bool loops = t.isLooping && t.ppqLoopEnd != t.ppqLoopStart;
 
     for (int i = 0; i < n; ++i)
     {

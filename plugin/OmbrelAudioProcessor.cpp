@@ -103,7 +103,9 @@ void OmbrelAudioProcessor::updateRateCode (int rate)
 
 void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    updateRateCode ((int) sampleRate);
+    // A rate no host can mean (0, negative, NaN, inf, 1e10) leaves the last good one in place.
+    if (HostTransport::isUsableSampleRate (sampleRate))
+        updateRateCode ((int) sampleRate);
     controller.blockSize = samplesPerBlock;
     if (getLatencySamples() != 0)
         setLatencySamples (0);
@@ -119,10 +121,10 @@ void OmbrelAudioProcessor::releaseResources()
 void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
-    const int r = (int) getSampleRate();
-
-    if (controller.sampleRate.load() != (double) r)
-        updateRateCode (r);
+    if (const double hostRate = getSampleRate(); HostTransport::isUsableSampleRate (hostRate)
+                                                 && controller.sampleRate.load() != (double) (int) hostRate)
+        updateRateCode ((int) hostRate);
+    const int r = (int) controller.sampleRate.load();
     controller.blockSize = n;
 
     runClock (n);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "link/DataFolder.h"
 #include "link/LifecycleTrace.h"
+#include "link/MidiClockGenerator.h"
 #include "link/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/SysexAssembler.h"
@@ -200,6 +202,76 @@ TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
         EXPECT_EQ (controller.noteTable[(size_t) n], n == 0x3D ? 1 : 0) << n;
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_EQ (controller.hostBankSelectLsb[(size_t) ch].load() + controller.hostProgram[(size_t) ch].load(), 0);
+}
+
+TEST_F (ProcessorWithKeyboard, TransportValuesNoHostCanMeanSendNothingToTheKeyboard)
+{
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } head;
+    auto transport = [] (double bpm, double ppq)
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    };
+
+    OmbrelAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    processor.getController().clockOn = true;
+    processor.setPlayHead (&head);
+    juce::AudioBuffer<float> audio (2, 256);
+    auto block = [&]
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+    };
+
+    // The first block clocks the transport before any was read; then each garbage transport for two
+    // blocks (the clock runs on the previous block's transport), then a sound one.
+    const double nan = std::nan ("");
+    head.info = transport (120.0, 0.0);
+    head.info.setIsPlaying (false);
+    block();
+    for (auto garbage : { transport (1e-300, 4.0), transport (1e300, 4.0), transport (120.0, nan),
+                          transport (120.0, HUGE_VAL), transport (120.0, -1e300) })
+    {
+        head.info = garbage;
+        block();
+        block();
+    }
+    head.info = transport (120.0, 4.0);
+    block();
+    block();
+    block();
+
+    // What the same blocks give without the garbage in between.
+    HostTransport stopped, playing;
+    playing.isPlaying = true;
+    playing.ppqPosition = 4.0;
+    MidiClockGenerator reference;
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& t : { HostTransport(), stopped, playing, playing })
+    {
+        juce::MidiBuffer out;
+        reference.processBlock (t, out, 256, 48000.0);
+        for (const auto m : out)
+            expected.emplace_back (m.data, m.data + m.numBytes);
+    }
+    ASSERT_GT (expected.size(), 3u);
+
+    ASSERT_TRUE (keyboard->received().waitUntil ([&] (const auto& log) { return log.size() >= expected.size(); }, 10000));
+    testsupport::pumpFor (50);
+    std::vector<std::vector<uint8_t>> got;
+    for (auto& m : keyboard->received().all())
+        got.push_back (m.bytes);
+    EXPECT_EQ (got, expected);
+    processor.setPlayHead (nullptr);
 }
 
 TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)
