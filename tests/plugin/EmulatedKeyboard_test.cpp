@@ -3,15 +3,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "link/LifecycleTrace.h"
 #include "link/MidiClockGenerator.h"
-#include "link/PortFile.h"
+#include "store/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/SysexAssembler.h"
 #include "plugin/PluginMidiDevices.h"
+#include "emulator/EmulatorDevices.h"
 #include "support/TestSupport.h"
-#include "tools/emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatedKeyboard.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ namespace
         {
             setenv (PluginMidiDevices::emulatorVariable, "1", 1);
             PluginMidiDevices::get();
-            keyboard = PluginMidiDevices::emulatedKeyboard();
+            keyboard = EmulatorDevices::keyboard();
             keyboard->received().clear();
 
             const juce::String name (EmulatedKeyboard::defaultPortName);
