@@ -19,8 +19,10 @@ MidiClockGenerator::MidiClockGenerator()
 
 void MidiClockGenerator::encodeSongPosition (double quarterNotes, juce::MidiBuffer& out) const
 {
-    // Pre-roll gives negative positions and far positions overflow 14 bits: keep it on the wire's scale.
-    const auto s = (int) juce::jlimit (0.0, 16383.0, std::ceil (quarterNotes * 4.0));
+    // Pre-roll gives negative positions and far positions overflow 14 bits: keep it on the wire's scale
+    // (NaN fails both tests and reads as 0).
+    const double sixteenths = std::ceil (quarterNotes * 4.0);
+    const int s = sixteenths >= 16383.0 ? 16383 : sixteenths > 0.0 ? (int) sixteenths : 0;
     const uint8_t bytes[] = { 0xF2, (uint8_t) (s & 127), (uint8_t) ((s >> 7) & 127) };
     out.addEvent (bytes, 3, 0);
 }

@@ -38,7 +38,7 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
     // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
     // leaves 64 sane slots.
     controller.plugBank.resetToDefaults();
-    StateFiles::loadBankStateFile (*this, DataFolder::presetBankFile());
+    StateFiles::loadBankStateFile (*this, DataFolder::presetBankFile(), controller.dataFiles);
 }
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
@@ -52,7 +52,7 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
         endParameterChangeGesture (index);
 
     controller.closeInput();
-    StateFiles::writeStateFilesAtShutdown (*this);
+    StateFiles::writeStateFilesAtShutdown (*this, controller.dataFiles);
     LifecycleTrace::note ("shutdown: state files");
 
     controller.removeStateCable (this);

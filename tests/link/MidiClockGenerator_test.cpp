@@ -208,7 +208,8 @@ TEST (MidiClock, GarbageFromTheHostProducesNothingAndKeepsState)
 TEST (MidiClock, SongPositionIsClampedToFourteenBits)
 {
     MidiClockGenerator g;
-    for (auto [ppq, expected] : { std::pair { -3.0, 0 }, { 1.3, 6 }, { 5000.0, 16383 } })
+    for (auto [ppq, expected] : { std::pair { -3.0, 0 }, { 1.3, 6 }, { 5000.0, 16383 }, { std::nan (""), 0 },
+                                  { HUGE_VAL, 16383 }, { -HUGE_VAL, 0 } })
     {
         juce::MidiBuffer out;
         g.encodeSongPosition (ppq, out);
