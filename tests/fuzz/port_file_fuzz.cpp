@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (names.size() != 3)
         std::abort();
 
-    // Names without the separator bytes read back as themselves.
-    if (names[0].containsAnyOf ("\x0f\x10") || names[1].containsAnyOf ("\x0f\x10"))
+    // Names without the separator bytes read back as themselves (an empty input name has no sound
+    // reading: its 0F would be the file's first byte).
+    if (names[0].isEmpty() || names[0].containsAnyOf ("\x0f\x10") || names[1].containsAnyOf ("\x0f\x10"))
         return 0;
     PortNameList again { "NONE", "NONE", "NONE" };
     if (! PortFile::decode (PortFile::encode (names), again) || again[0] != names[0] || again[1] != names[1])
