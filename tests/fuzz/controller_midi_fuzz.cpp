@@ -1,31 +1,20 @@
 // Arbitrary bytes on the keyboard's port, cut into messages of any length, through the controller's
 // incoming handler, and the audio block that hands on what was queued for the host: no message may
 // read past itself, index a table out of range or leave a table entry that is not 0 or 1.
-#include "plugin/OmbrelAudioProcessor.h"
+#include "fuzz/FuzzProcessor.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The plug-in reads and writes its data folder under HOME: a private one.
-    auto home = juce::File::createTempFile ("ombrel-fuzz-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
-    juce::MessageManager::getInstance();
+    fuzzprocessor::usePrivateHome();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // Never destroyed: a shutdown writes the data folder.
-    static auto* processor = []
-    {
-        auto* p = new OmbrelAudioProcessor();
-        p->prepareToPlay (48000.0, 64);
-        return p;
-    }();
-    auto& controller = processor->getController();
+    auto& processor = fuzzprocessor::processor (64);
+    auto& controller = processor.getController();
 
     if (size == 0)
         return 0;
@@ -46,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::AudioBuffer<float> audio (2, 64);
     audio.clear();
     juce::MidiBuffer midi;
-    processor->processBlock (audio, midi);
+    processor.processBlock (audio, midi);
     for (const auto m : midi)
         if (m.numBytes <= 0 || m.samplePosition < 0 || m.samplePosition >= 64)
             std::abort();

@@ -1,31 +1,20 @@
 // Arbitrary host MIDI in an audio block, as a VST 2 host hands it over (each event's bytes as they
 // come, cut to the length its first byte names): the translation for the editor, the thru to the
 // keyboard and the block must never read past an event or index a table out of range.
-#include "plugin/OmbrelAudioProcessor.h"
+#include "fuzz/FuzzProcessor.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The plug-in reads and writes its data folder under HOME: a private one.
-    auto home = juce::File::createTempFile ("ombrel-fuzz-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
-    juce::MessageManager::getInstance();
+    fuzzprocessor::usePrivateHome();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // Never destroyed: a shutdown writes the data folder.
-    static auto* processor = []
-    {
-        auto* p = new OmbrelAudioProcessor();
-        p->prepareToPlay (48000.0, 128);
-        return p;
-    }();
-    auto& controller = processor->getController();
+    auto& processor = fuzzprocessor::processor (128);
+    auto& controller = processor.getController();
 
     if (size == 0)
         return 0;
@@ -46,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::AudioBuffer<float> audio (2, 128);
     audio.clear();
-    processor->processBlock (audio, midi);
+    processor.processBlock (audio, midi);
 
     for (auto v : controller.noteTable)
         if (v > 1)

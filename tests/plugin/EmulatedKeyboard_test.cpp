@@ -33,6 +33,21 @@ namespace
 
         ~ProcessorWithKeyboard() override { unsetenv (PluginMidiDevices::emulatorVariable); }
 
+        // As a host starts playing: 48 kHz, blocks of 256.
+        static void prepare (OmbrelAudioProcessor& processor)
+        {
+            processor.setRateAndBufferSizeDetails (48000.0, 256);
+            processor.prepareToPlay (48000.0, 256);
+        }
+
+        std::vector<std::vector<uint8_t>> receivedBytes() const
+        {
+            std::vector<std::vector<uint8_t>> got;
+            for (auto& m : keyboard->received().all())
+                got.push_back (m.bytes);
+            return got;
+        }
+
         testsupport::TempHome home;
         EmulatedKeyboard* keyboard = nullptr;
     };
@@ -71,8 +86,7 @@ TEST_F (ProcessorWithKeyboard, OpensTheSavedPortsAndTheIdentityReplyComesBackOnT
 TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredControllers)
 {
     OmbrelAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    prepare (processor);
     processor.getController().thruHostToPort = true;
 
     juce::AudioBuffer<float> audio (2, 256);
@@ -86,17 +100,14 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
 
     ASSERT_TRUE (keyboard->received().waitUntil ([] (const auto& log) { return log.size() >= 3; }, 10000));
     testsupport::pumpFor (50);
-    std::vector<std::vector<uint8_t>> got;
-    for (auto& m : keyboard->received().all())
-        got.push_back (m.bytes);
+    const auto got = receivedBytes();
     EXPECT_EQ (got, (std::vector<std::vector<uint8_t>> { { 0x91, 60, 90 }, { 0xB1, 1, 64 }, { 0xC1, 5 } }));
 }
 
 TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBlock)
 {
     OmbrelAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    prepare (processor);
     auto& controller = processor.getController();
     controller.thruPortToHost = true;
 
@@ -141,8 +152,7 @@ TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBloc
 TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
 {
     OmbrelAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    prepare (processor);
     auto& controller = processor.getController();
     controller.thruPortToHost = true;
     controller.thruHostToPort = true;
@@ -194,10 +204,7 @@ TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
 
     ASSERT_TRUE (keyboard->received().waitUntil ([] (const auto& log) { return ! log.empty(); }, 10000));
     testsupport::pumpFor (50);
-    Bytes atKeyboard;
-    for (auto& m : keyboard->received().all())
-        atKeyboard.push_back (m.bytes);
-    EXPECT_EQ (atKeyboard, Bytes { sound });
+    EXPECT_EQ (receivedBytes(), Bytes { sound });
     EXPECT_EQ (controller.drainMidiEvents(), (std::vector<uint32_t> { MidiEventCode::pack (0x90, 1, 0x3D, 0x50) }));
     for (int n = 0; n < 128; ++n)
         EXPECT_EQ (controller.noteTable[(size_t) n], n == 0x3D ? 1 : 0) << n;
@@ -222,8 +229,7 @@ TEST_F (ProcessorWithKeyboard, TransportValuesNoHostCanMeanSendNothingToTheKeybo
     };
 
     OmbrelAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    prepare (processor);
     processor.getController().clockOn = true;
     processor.setPlayHead (&head);
     juce::AudioBuffer<float> audio (2, 256);
@@ -268,9 +274,7 @@ TEST_F (ProcessorWithKeyboard, TransportValuesNoHostCanMeanSendNothingToTheKeybo
 
     ASSERT_TRUE (keyboard->received().waitUntil ([&] (const auto& log) { return log.size() >= expected.size(); }, 10000));
     testsupport::pumpFor (50);
-    std::vector<std::vector<uint8_t>> got;
-    for (auto& m : keyboard->received().all())
-        got.push_back (m.bytes);
+    const auto got = receivedBytes();
     EXPECT_EQ (got, expected);
     processor.setPlayHead (nullptr);
 }
