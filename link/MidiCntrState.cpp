@@ -21,6 +21,10 @@ MidiCntrState::~MidiCntrState()
 
     closeInput();
 
+    // A port chosen in the editor since the port file was last written is kept for the next start.
+    if (portChoiceUnsaved && ports != nullptr)
+        writePortFile();
+
     // 1: the settings, every entry (87 after a normal start-up).
     SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile(), dataFiles);
     LifecycleTrace::note ("shutdown: settings");
@@ -239,7 +243,24 @@ void MidiCntrState::setModelName (const juce::String& name)
 
 int MidiCntrState::getOutputDelay (int rateIdx) const
 {
-    if (bufferRangeCode < 100 && rateIdx >= 0 && rateIdx < (int) delayTable.size())
-        return delayTable[(size_t) rateIdx];
+    if (bufferRangeCode < 100)
+        return delayTable.get (rateIdx);
     return 0;
+}
+
+void MidiCntrState::setOutputDelay (int rateIdx, int ms)
+{
+    // Only the six host rates have an entry of their own in the settings.
+    if (rateIdx < 0 || rateIdx > 5)
+        return;
+    ms = juce::jlimit (0, 1000, ms);
+    delayTable.set (rateIdx, ms);
+    while (settings.size() <= 11 + rateIdx)
+        settings.add ("0");
+    settings.set (11 + rateIdx, juce::String (ms));
+}
+
+void MidiCntrState::saveSettingsFile()
+{
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile(), dataFiles);
 }

@@ -150,8 +150,10 @@ void ParameterLink::applyLatencySettings()
     }
 
     // A delay comes from a user-editable text; keep it to what a MIDI output can sensibly wait.
+    std::vector<int> delays;
     for (int i : { 11, 12, 13, 14, 15, 16, 18 })
-        owner.delayTable.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
+        delays.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
+    owner.delayTable.assign (delays);
 
     owner.bufferRangeCode = 0;
 }

@@ -58,6 +58,11 @@ juce::String SettingsFile::settingsTextFrom (const juce::MemoryBlock& bytes)
     return text.length() < 6 ? juce::String() : text;
 }
 
+juce::String SettingsFile::readSettingsText (const juce::File& file)
+{
+    return settingsTextFrom (DataFolder::readFile (file, DataFolder::maxSmallFileBytes).bytes);
+}
+
 juce::MemoryBlock SettingsFile::settingsBytes (const juce::String& text)
 {
     juce::String converted;

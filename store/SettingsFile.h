@@ -25,6 +25,9 @@ public:
     // The text of a file's bytes, or empty when it holds fewer than 6 characters.
     static juce::String settingsTextFrom (const juce::MemoryBlock& bytes);
 
+    // The file's text, or empty when it is missing, cannot be read or holds fewer than 6 characters.
+    static juce::String readSettingsText (const juce::File& file);
+
     // Writes the text as UTF-8, every line feed not already preceded by a carriage return as CR LF,
     // replacing the file whole.
     static bool writeSettingsText (const juce::String& text, const juce::File& file);

@@ -506,12 +506,13 @@ TEST_F (Frame, LibraryWindowClosedWithItsCodeIsGoneAndTheNextOpenBuildsANewOne)
     EXPECT_NE (main().getLibraryWindow(), nullptr);
 }
 
-TEST_F (Frame, StandardBuildOpensWithFrameOnlyAndTabsDoNothing)
+TEST_F (Frame, StandardBuildOpensWithTheMixerAndPagesNotBuiltDoNothing)
 {
     editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor);
     for (int i : { MULTI, MIDI, KEYS, MIXER, CONTROLS, ABOUT, PROGRAM })
         tab (i);
-    EXPECT_EQ (main().getMixer(), nullptr);
+    ASSERT_NE (main().getMixer(), nullptr);
+    EXPECT_TRUE (main().getMixer()->isVisible());
     EXPECT_FALSE (main().setupOpen);
     // PROGRAM still switches the keyboard's mode and lights its tab.
     EXPECT_EQ (controller().playingMode.load(), 1);
