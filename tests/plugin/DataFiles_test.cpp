@@ -77,8 +77,11 @@ namespace
 
 TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
 {
-    if (testsupport::rerunUnprivileged())
+    const auto rerun = testsupport::rerunUnprivileged();
+    if (rerun == testsupport::Rerun::ranUnprivileged)
         return;
+    // Where root cannot be left, root reads every file: only the damage that needs no permission is tried.
+    const bool permissionsHold = rerun == testsupport::Rerun::runHere;
 
     constexpr size_t megabyte = 1 << 20;
     struct Case
@@ -104,6 +107,8 @@ TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
 
     for (const auto& c : cases)
     {
+        if (c.damage == Damage::noPermission && ! permissionsHold)
+            continue;
         testsupport::TempHome home;
         const auto file = c.file();
         ASSERT_TRUE (DataFolder::writeBlockToFile (c.content, file)) << c.what;

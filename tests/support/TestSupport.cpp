@@ -60,10 +60,11 @@ namespace testsupport
         pumpUntil ([] { return false; }, ms);
     }
 
-    bool rerunUnprivileged()
+    Rerun rerunUnprivileged()
     {
+        constexpr int cannotDropRoot = 126;
         if (geteuid() != 0)
-            return false;
+            return Rerun::runHere;
 
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         const auto filter = std::string ("--gtest_filter=") + test->test_suite_name() + "." + test->name();
@@ -74,13 +75,13 @@ namespace testsupport
         {
             constexpr uid_t nobody = 65534;
             if (setgroups (0, nullptr) != 0 || setgid (nobody) != 0 || setuid (nobody) != 0)
-                _exit (126);
+                _exit (cannotDropRoot);
             execl (self.c_str(), self.c_str(), filter.c_str(), "--gtest_brief=1", (char*) nullptr);
             _exit (127);
         }
         EXPECT_GT (child, 0) << "fork failed";
         if (child <= 0)
-            return true;
+            return Rerun::ranUnprivileged;
 
         // A bounded wait: a child that hangs is killed and fails the test.
         int status = 0;
@@ -92,12 +93,14 @@ namespace testsupport
                 kill (child, SIGKILL);
                 waitpid (child, &status, 0);
                 ADD_FAILURE() << "the unprivileged run did not end";
-                return true;
+                return Rerun::ranUnprivileged;
             }
             juce::Thread::sleep (5);
         }
+        if (WIFEXITED (status) && WEXITSTATUS (status) == cannotDropRoot)
+            return Rerun::unavailable;
         EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
             << "the unprivileged run of " << filter << " failed (status " << status << ")";
-        return true;
+        return Rerun::ranUnprivileged;
     }
 }

@@ -31,7 +31,9 @@ namespace testsupport
     void pumpFor (int ms);
 
     // Root reads and writes every file whatever its permissions. Run as root, this runs the current
-    // test again in a child process under the unprivileged uid 65534, expects it to pass there and
-    // returns true (the caller returns); otherwise it returns false and the caller runs its body.
-    bool rerunUnprivileged();
+    // test again in a child process under the unprivileged uid 65534 and expects it to pass there
+    // (ranUnprivileged: the caller returns); unavailable when this system lets no process drop root
+    // (the caller skips); otherwise runHere, and the caller runs its body.
+    enum class Rerun { runHere, ranUnprivileged, unavailable };
+    Rerun rerunUnprivileged();
 }
