@@ -103,6 +103,8 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     }
     else
     {
+        if (status == 0xF0 || status < 0x80)
+            ++sysexActivity;
         if (auto complete = sysexAssembly.feed (data, size))
             handleSysex (std::move (*complete));
     }

@@ -153,6 +153,14 @@ void MidiCntrState::reopenSavedPorts()
     }
 }
 
+void MidiCntrState::restorePorts (const juce::String& inputName, const juce::String& outputName)
+{
+    selectInputPort (findInputDevice (inputName));
+    selectOutputPort (findOutputDevice (outputName));
+    portNames.set (0, inputName);
+    portNames.set (1, outputName);
+}
+
 void MidiCntrState::setIncomingMidiTap (std::function<void (const juce::MidiMessage&)> tap)
 {
     auto shared = tap ? std::make_shared<std::function<void (const juce::MidiMessage&)>> (std::move (tap)) : nullptr;

@@ -33,7 +33,17 @@ namespace testsupport
     // Root reads and writes every file whatever its permissions. Run as root, this runs the current
     // test again in a child process under the unprivileged uid 65534 and expects it to pass there
     // (ranUnprivileged: the caller returns); unavailable when this system lets no process drop root
-    // (the caller skips); otherwise runHere, and the caller runs its body.
+    // (the caller leaves out what root gets past); otherwise runHere, and the caller runs its body.
     enum class Rerun { runHere, ranUnprivileged, unavailable };
     Rerun rerunUnprivileged();
+
+    // Counts the change messages of one broadcaster while it lives.
+    struct ChangeCounter : juce::ChangeListener
+    {
+        explicit ChangeCounter (juce::ChangeBroadcaster& b) : source (b) { source.addChangeListener (this); }
+        ~ChangeCounter() override { source.removeChangeListener (this); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        juce::ChangeBroadcaster& source;
+        int count = 0;
+    };
 }

@@ -1,17 +1,6 @@
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
+#include "HostedKeyboard.h"
+#include "MouseAt.h"
 #include "Snapshot.h"
-#include "emulator/EmulatedKeyboard.h"
-#include "emulator/EmulatorDevices.h"
-#include "plugin/OmbrelAudioProcessor.h"
-#include "plugin/OmbrelAudioProcessorEditor.h"
-#include "plugin/PluginMidiDevices.h"
-#include "store/DataFolder.h"
-#include "store/PortFile.h"
-#include "support/TestSupport.h"
-#include "ui/frame/MainComp.h"
 #include "ui/frame/StsCont.h"
 #include "ui/frame/NameSlot.h"
 #include "ui/pages/ChMixerComp.h"
@@ -20,68 +9,17 @@
 
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y)
+    // The plug-in as a host runs it, with its editor and the mixer page in view.
+    struct HostedMixer : HostedKeyboard
     {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> p ((float) x, (float) y);
-        return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, p, now, 1, false);
-    }
-
-    struct HostEar : juce::AudioProcessorListener
-    {
-        std::vector<std::pair<int, float>> changes;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.push_back ({ index, value }); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    };
-
-    // The plug-in as a host runs it: a processor whose saved ports are the emulated keyboard's, and
-    // its editor with the mixer page in view.
-    struct HostedMixer : ::testing::Test
-    {
-        testsupport::TempHome home;
-        EmulatedKeyboard* keyboard = nullptr;
-        std::unique_ptr<OmbrelAudioProcessor> processor;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        MainComp* main = nullptr;
-
         void SetUp() override
         {
-            setenv (PluginMidiDevices::emulatorVariable, "1", 1);
-            PluginMidiDevices::get();
-            keyboard = EmulatorDevices::keyboard();
-            ASSERT_NE (keyboard, nullptr);
-            keyboard->setIdentity ({});
-            const juce::String name (EmulatedKeyboard::defaultPortName);
-            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), DataFolder::portFile());
-
-            processor = std::make_unique<OmbrelAudioProcessor>();
-            ASSERT_TRUE (processor->getController().getPorts().isOutputOpen());
-            editor.reset (processor->createEditor());
-            main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
+            HostedKeyboard::SetUp();
+            openEditor();
             ASSERT_NE (main->getMixer(), nullptr);
-            testsupport::pumpFor (20);
-        }
-
-        void TearDown() override
-        {
-            editor.reset();
-            processor.reset();
-            keyboard->setIdentity ({});
-            unsetenv (PluginMidiDevices::emulatorVariable);
         }
 
         ChMixerComp& mixer() { return dynamic_cast<ChMixerComp&> (*main->getMixer()); }
-
-        // Everything sent before the identity request has reached the keyboard once the request has:
-        // the output delivers in order.
-        void flushKeyboard()
-        {
-            const auto before = keyboard->received().count (ReceivedMidi::Kind::identityRequest);
-            processor->getController().pollKeyboard();
-            ASSERT_TRUE (keyboard->received().waitForCount (ReceivedMidi::Kind::identityRequest, before + 1, 10000));
-        }
     };
 }
 
@@ -102,7 +40,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
 {
     HostEar ear;
     processor->addListener (&ear);
-    flushKeyboard();
+    flush();
     keyboard->received().clear();
 
     const int level = 2 * 16 + 10;
@@ -126,7 +64,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
                 out.push_back (s);
         return out;
     };
-    flushKeyboard();
+    flush();
     const auto sequences = levelEdits();
     ASSERT_EQ (sequences.size(), 1u);
     EXPECT_EQ (sequences[0].value, -11);
@@ -135,7 +73,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     testsupport::pumpFor (50);
     EXPECT_EQ (slider.getValue(), -11);
     EXPECT_EQ (ear.changes.size(), 1u);
-    flushKeyboard();
+    flush();
     EXPECT_EQ (levelEdits().size(), 1u);
     processor->removeListener (&ear);
 }
@@ -150,7 +88,7 @@ TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     button.mouseUp (mouseAt (button, 10, 10));
 
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller.midiChannel == 6; }, 3000));
-    flushKeyboard();
+    flush();
     const auto picks = keyboard->received().ofKind (ReceivedMidi::Kind::channelSelect);
     ASSERT_EQ (picks.size(), 1u);
     EXPECT_EQ (picks[0].value, 5);

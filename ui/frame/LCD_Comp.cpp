@@ -37,6 +37,13 @@ void LCD_Comp::showNumber (int n)
     repaint();
 }
 
+void LCD_Comp::clearTypedNumber()
+{
+    numberMode = false;
+    typedNumber = 0;
+    repaint();
+}
+
 void LCD_Comp::setText (const juce::String& text)
 {
     nameText = text;

@@ -20,6 +20,9 @@ public:
     void showObject (int number, int categoryByte, int subCategoryByte, const juce::String& name,
                      const juce::String& info1, const juce::String& info2, const juce::String& info3);
     void showNumber (int n);
+    // The keypad's Clear: no number typed, the object number shown again.
+    void clearTypedNumber();
+    int getTypedNumber() const noexcept { return typedNumber; }
     void setText (const juce::String& text);
     void setCodeAndText (int code, const juce::String& text);
     void setSubCategory (int value);

@@ -195,7 +195,10 @@ void MainComp::layoutChildren()
     if (programShown && programPage != nullptr)
         programPage->showPage (programPageChannel, lower);
     if (multiShown && multiPage != nullptr)
+    {
         multiPage->showPage (upper);
+        c.recordPage (pageMulti);
+    }
 
     if (setupOpen && setupOverlay != nullptr)
         setupOverlay->setBounds (0, 0, W, H);
@@ -934,6 +937,7 @@ void MainComp::showSetupSelector (bool show, int channel)
         hideMixer (true);
         multiPage->loadList (channel);
         multiPage->showPage (pageArea());
+        controller().recordPage (pageMulti);
         multiPage->pageVisible = true;
         multiPage->setVisible (true);
     }
