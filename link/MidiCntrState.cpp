@@ -26,7 +26,7 @@ MidiCntrState::~MidiCntrState()
         writePortFile();
 
     // 1: the settings, every entry (87 after a normal start-up).
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile(), dataFiles);
     LifecycleTrace::note ("shutdown: settings");
 
     // 2: the bank files.
@@ -67,7 +67,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: rows cleared");
 
     // 3: settings, then the 32 spare entries.
-    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, DataFolder::settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, DataFolder::settingsFile(), dataFiles);
     for (int i = 0; i < settingsExtraEntries; ++i)
         settings.add ("0");
     LifecycleTrace::note ("startup: settings");
@@ -108,15 +108,18 @@ void MidiCntrState::runStartup()
 
 void MidiCntrState::loadStoreFiles()
 {
-    rv8.loadFactoryBank (ObjectTypeCode::program, DataFolder::loadProgramDataFile());
-    rv8.loadFactoryBank (ObjectTypeCode::multi, DataFolder::loadSetupDataFile());
-    rv8.loadFactoryBank (ObjectTypeCode::effectChain, DataFolder::loadFxChainDataFile());
+    // A bank file that cannot be read gives the built-in records, as a missing one does.
+    auto bankFile = [this] (const juce::File& file) { return dataFiles.read (file, DataFolder::maxBankFileBytes).bytes; };
+    rv8.loadFactoryBank (ObjectTypeCode::program, bankFile (DataFolder::programDataFile()));
+    rv8.loadFactoryBank (ObjectTypeCode::multi, bankFile (DataFolder::setupDataFile()));
+    rv8.loadFactoryBank (ObjectTypeCode::effectChain, bankFile (DataFolder::fxChainDataFile()));
 }
 
 void MidiCntrState::saveStoreFiles()
 {
-    DataFolder::saveStoreFiles (rv8.getProgramBank().store.getData(), rv8.getSetupBank().store.getData(),
-                                rv8.getFxChainBank().store.getData());
+    dataFiles.write (rv8.getProgramBank().store.getData(), DataFolder::programDataFile());
+    dataFiles.write (rv8.getSetupBank().store.getData(), DataFolder::setupDataFile());
+    dataFiles.write (rv8.getFxChainBank().store.getData(), DataFolder::fxChainDataFile());
 }
 
 void MidiCntrState::applyLinkFlags()
@@ -259,5 +262,5 @@ void MidiCntrState::setOutputDelay (int rateIdx, int ms)
 
 void MidiCntrState::saveSettingsFile()
 {
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile(), dataFiles);
 }

@@ -27,6 +27,7 @@
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
+#include "store/DataFileGuard.h"
 #include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
@@ -246,6 +247,10 @@ public:
 
     // The 64 arrangements the host keeps in its project.
     PlugBank plugBank;
+
+    // Every read and write of this instance's data-folder files: one found unreadable is never
+    // written over.
+    DataFileGuard dataFiles;
 
     // Editor state that outlives one editor window (message thread only).
     bool keyboardShown = false;

@@ -25,7 +25,7 @@ void MidiCntrState::accessPortFile (int mode)
             portNames.add (noPort);
 
     const auto file = DataFolder::portFile();
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || (! file.existsAsFile() && ! dataFiles.isHeld (file)))
         writePortFile();
 
     if (file.existsAsFile())
@@ -39,19 +39,23 @@ void MidiCntrState::accessPortFile (int mode)
 
 void MidiCntrState::writePortFile()
 {
-    DataFolder::writeBlockToFile (PortFile::encode (portNames), DataFolder::portFile());
-    portChoiceUnsaved = false;
+    // Cleared only when the file took it: a port file found unreadable is never written over.
+    if (dataFiles.write (PortFile::encode (portNames), DataFolder::portFile()))
+        portChoiceUnsaved = false;
 }
 
 void MidiCntrState::readPortFile()
 {
-    const auto block = DataFolder::readFileToBlock (DataFolder::portFile());
-    if (block.getSize() < 3)
+    // One that cannot be read leaves the ports on "NONE" and the file as it is.
+    const auto read = dataFiles.read (DataFolder::portFile(), DataFolder::maxSmallFileBytes);
+    if (read.status == DataFolder::ReadStatus::unreadable)
+        return;
+    if (read.bytes.getSize() < 3)
     {
         writePortFile();
         return;
     }
-    PortFile::decode (block, portNames);
+    PortFile::decode (read.bytes, portNames);
 }
 
 int MidiCntrState::findInputDevice (const juce::String& name)

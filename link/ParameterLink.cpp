@@ -1,4 +1,5 @@
 #include "link/ParameterLink.h"
+#include "link/MidiBytes.h"
 #include "link/MidiCntrState.h"
 #include "link/ParameterMessages.h"
 #include "model/ParDes.h"
@@ -314,7 +315,7 @@ std::vector<ParameterLink::HostPair> ParameterLink::takeHostPairs()
 //======================================================================================================
 void ParameterLink::handleControllerMessage (const juce::MidiMessage& m)
 {
-    if (! m.isController())
+    if (! m.isController() || ! MidiBytes::isWellFormed (m))
         return;
     const int channel = m.getChannel() - 1;
     const int cc = m.getControllerNumber();
@@ -345,7 +346,7 @@ void ParameterLink::storeControllerValue (int channel, int cc, int value)
 
 void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
 {
-    if (! m.isProgramChange())
+    if (! m.isProgramChange() || ! MidiBytes::isWellFormed (m))
         return;
     const auto ch = (size_t) (m.getChannel() - 1);
     const int program = m.getProgramChangeNumber();
@@ -371,6 +372,8 @@ void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
 
 void ParameterLink::handleIncomingNote (const juce::MidiMessage& m)
 {
+    if (! MidiBytes::isWellFormed (m))
+        return;
     const auto channel = (uint32_t) (m.getChannel() - 1);
     if (m.isNoteOn())
     {
@@ -390,7 +393,7 @@ void ParameterLink::handleIncomingNote (const juce::MidiMessage& m)
 
 void ParameterLink::postPitchBendEvent (const juce::MidiMessage& m)
 {
-    if (! m.isPitchWheel())
+    if (! m.isPitchWheel() || ! MidiBytes::isWellFormed (m))
         return;
     const auto* raw = m.getRawData();
     owner.postEvent (MidiEventCode::packPitchBend ((uint32_t) (m.getChannel() - 1), raw[1], raw[2]));
