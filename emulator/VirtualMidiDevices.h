@@ -54,6 +54,12 @@ public:
 
     int numOpenPorts (const juce::String& identifier) const;
 
+    // Optional wire-speed model: every port takes msPerByte for each byte it carries, one message
+    // after the other, as a MIDI cable does (31250 baud: 0.32 ms a byte); long system-exclusive
+    // messages reach an input in pieces as their bytes come in. 0 (the default) delivers at once.
+    static constexpr double midiCableMsPerByte = 0.32;
+    void setWireSpeed (double msPerByte);
+
     // MidiDeviceLayer
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override;
     juce::Array<juce::MidiDeviceInfo> getOutputDevices() override;
@@ -70,5 +76,6 @@ private:
     mutable std::mutex devicesLock;
     std::vector<std::shared_ptr<Device>> deviceList;
     int nextId = 1;
+    double wireMsPerByte = 0.0;
     const juce::String idPrefix;
 };

@@ -83,12 +83,14 @@ public:
     bool sendPitchBend (int channel, int value) override;
     bool sendModWheel (int channel, int value);
 
+    // The names of a device list, in its order.
+    static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices);
+
 private:
     std::shared_ptr<MidiOutputPort> currentOutput() const;
     void setCurrentOutput (std::shared_ptr<MidiOutputPort> output);
     bool sendChannelMessage (int kind, int channel, int data1, int data2);
     bool sendChannelValueNow (int channel, uint8_t high, uint8_t low);
-    static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices);
     juce::ReferenceCountedArray<MidiDeviceListEntry>& entries (bool isInput) { return isInput ? inputEntries : outputEntries; }
 
     MidiDeviceLayer& devices;

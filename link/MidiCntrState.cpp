@@ -26,7 +26,7 @@ MidiCntrState::~MidiCntrState()
         writePortFile();
 
     // 1: the settings, every entry (87 after a normal start-up).
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile(), dataFiles);
     LifecycleTrace::note ("shutdown: settings");
 
     // 2: the bank files.
@@ -63,7 +63,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: rows cleared");
 
     // 3: settings, then the 32 spare entries.
-    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, dataFolder.settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, dataFolder.settingsFile(), dataFiles);
     for (int i = 0; i < settingsExtraEntries; ++i)
         settings.add ("0");
     LifecycleTrace::note ("startup: settings");
@@ -104,15 +104,18 @@ void MidiCntrState::runStartup()
 
 void MidiCntrState::loadStoreFiles()
 {
-    rv8.loadFactoryBank (ObjectTypeCode::program, dataFolder.loadProgramDataFile());
-    rv8.loadFactoryBank (ObjectTypeCode::multi, dataFolder.loadSetupDataFile());
-    rv8.loadFactoryBank (ObjectTypeCode::effectChain, dataFolder.loadFxChainDataFile());
+    // A bank file that cannot be read gives the built-in records, as a missing one does.
+    auto bankFile = [this] (const juce::File& file) { return dataFiles.read (file, DataFolder::maxBankFileBytes).bytes; };
+    rv8.loadFactoryBank (ObjectTypeCode::program, bankFile (dataFolder.programDataFile()));
+    rv8.loadFactoryBank (ObjectTypeCode::multi, bankFile (dataFolder.setupDataFile()));
+    rv8.loadFactoryBank (ObjectTypeCode::effectChain, bankFile (dataFolder.fxChainDataFile()));
 }
 
 void MidiCntrState::saveStoreFiles()
 {
-    dataFolder.saveStoreFiles (rv8.getProgramBank().store.getData(), rv8.getSetupBank().store.getData(),
-                                rv8.getFxChainBank().store.getData());
+    dataFiles.write (rv8.getProgramBank().store.getData(), dataFolder.programDataFile());
+    dataFiles.write (rv8.getSetupBank().store.getData(), dataFolder.setupDataFile());
+    dataFiles.write (rv8.getFxChainBank().store.getData(), dataFolder.fxChainDataFile());
 }
 
 void MidiCntrState::applyLinkFlags()
@@ -297,5 +300,5 @@ void MidiCntrState::setOutputDelay (int rateIdx, int ms)
 
 void MidiCntrState::saveSettingsFile()
 {
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile(), dataFiles);
 }

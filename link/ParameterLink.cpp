@@ -1,5 +1,6 @@
 #include "link/ParameterLink.h"
 #include "link/KeyboardPort.h"
+#include "link/MidiBytes.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterMessages.h"
 #include "model/ParDes.h"
@@ -300,7 +301,7 @@ std::vector<ParameterLink::HostPair> ParameterLink::takeHostPairs()
 //======================================================================================================
 void ParameterLink::handleControllerMessage (const juce::MidiMessage& m)
 {
-    if (! m.isController())
+    if (! m.isController() || ! MidiBytes::isWellFormed (m))
         return;
     const int channel = m.getChannel() - 1;
     const int cc = m.getControllerNumber();
@@ -331,7 +332,7 @@ void ParameterLink::storeControllerValue (int channel, int cc, int value)
 
 void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
 {
-    if (! m.isProgramChange())
+    if (! m.isProgramChange() || ! MidiBytes::isWellFormed (m))
         return;
     const auto ch = (size_t) (m.getChannel() - 1);
     const int program = m.getProgramChangeNumber();

@@ -14,8 +14,14 @@ namespace
     std::array<Field, ArrangementRecord::numFields> makeFields()
     {
         std::array<Field, ArrangementRecord::numFields> f {};
-        for (int n = 0; n < ArrangementRecord::numChannels; ++n)   // channel n's program number
-            f[(size_t) n] = { 24 + 2 * n, 2, ParameterTable::rowIndex (n, ParameterTable::rowProgram), 1, 8191 };
+        // Each field's range is its parameter's, as the parameter table defines it.
+        auto field = [] (int offset, int width, int parameterIndex)
+        {
+            const auto range = ParameterTable::rangeOf (parameterIndex);
+            return Field { offset, width, parameterIndex, range.minimum, range.maximum };
+        };
+        for (int n = 0; n < ArrangementRecord::numChannels; ++n)
+            f[(size_t) n] = field (24 + 2 * n, 2, ParameterTable::rowIndex (n, ParameterTable::rowProgram));
 
         // Then the global entries from the current multi on, in table order.
         constexpr Field globals[] = {
@@ -30,11 +36,14 @@ namespace
         };
         static_assert (ArrangementRecord::numChannels + (int) std::size (globals) == ArrangementRecord::numFields);
         int i = ArrangementRecord::numChannels;
-        for (auto g : globals)
-        {
-            g.parameterIndex = ParameterTable::firstGlobal + (i - ArrangementRecord::numChannels);
-            f[(size_t) i++] = g;
-        }
+        f[(size_t) i++] = field (56, 2, ParameterTable::currentMulti);
+        f[(size_t) i++] = field (58, 1, ParameterTable::playingMode);
+        f[(size_t) i++] = field (59, 2, ParameterTable::firstGlobal + 2);    // AUX 1 override
+        f[(size_t) i++] = field (61, 1, ParameterTable::firstGlobal + 3);    // AUX 1 override on/off
+        f[(size_t) i++] = field (62, 1, ParameterTable::firstGlobal + 4);    // AUX 1 override mod
+        f[(size_t) i++] = field (63, 2, ParameterTable::firstGlobal + 5);    // AUX 2 override
+        f[(size_t) i++] = field (65, 1, ParameterTable::firstGlobal + 6);    // AUX 2 override on/off
+        f[(size_t) i++] = field (66, 1, ParameterTable::firstGlobal + 7);    // AUX 2 override mod
         return f;
     }
 

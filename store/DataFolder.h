@@ -2,10 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-// The plug-in's data folder and the two whole-file operations every file of it goes through. The
+// The plug-in's data folder and the whole-file operations every file of it goes through. The
 // product's folder is "Ombrel TZ5" under the user's application-data directory; a folder is a value,
-// so whoever builds the controller chooses it (tests pass a folder of their own). No operation
-// reports an error: a file that cannot be written stays as it was, a missing file reads as empty.
+// so whoever builds the controller chooses it (tests pass a folder of their own). A file that cannot
+// be written stays as it was; a read tells a missing file from one that is there but cannot be read
+// (see DataFileGuard).
 class DataFolder
 {
 public:
@@ -33,15 +34,22 @@ public:
     // The whole content of an existing file, else an empty block.
     static juce::MemoryBlock readFileToBlock (const juce::File& source);
 
-    // The bank files of the program, multi and effect-chain banks: each a bank's whole store of
-    // object images with their tags. Start-up prefers a non-empty file over the factory data.
-    juce::MemoryBlock loadProgramDataFile() const  { return readFileToBlock (programDataFile()); }
-    juce::MemoryBlock loadSetupDataFile() const    { return readFileToBlock (setupDataFile()); }
-    juce::MemoryBlock loadFxChainDataFile() const  { return readFileToBlock (fxChainDataFile()); }
+    // The most a file of the folder can legitimately hold. A larger file is damaged: it is not read,
+    // and counts as unreadable. The bank files hold up to 8192 tagged object images each.
+    static constexpr int64_t maxSmallFileBytes = 64 * 1024;           // settings, port and state files
+    static constexpr int64_t maxBankFileBytes = 64 * 1024 * 1024;     // the three bank files
 
-    // Writes the three bank files in this order; true when all three were written.
-    bool saveStoreFiles (const juce::MemoryBlock& programBank, const juce::MemoryBlock& multiBank,
-                         const juce::MemoryBlock& fxChainBank) const;
+    // How reading a file went: `absent` when no file is there; `unreadable` when one is there but
+    // could not be read whole (no permission, a read error, larger than the bound).
+    enum class ReadStatus { read, absent, unreadable };
+
+    struct FileRead
+    {
+        ReadStatus status = ReadStatus::absent;
+        juce::MemoryBlock bytes;   // empty unless read
+    };
+
+    static FileRead readFile (const juce::File& source, int64_t maxBytes);
 
 private:
     juce::File root;
