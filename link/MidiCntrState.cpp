@@ -18,6 +18,7 @@ MidiCntrState::MidiCntrState (MidiDeviceLayer& devices) : deviceLayer (devices)
 MidiCntrState::~MidiCntrState()
 {
     stopTimer();
+    eventWatcher.stopTimer();
 
     closeInput();
 
@@ -49,7 +50,7 @@ void MidiCntrState::closeInput()
 void MidiCntrState::runStartup()
 {
     // 1-2: note table and per-channel rows.
-    noteTable.fill (0);
+    clearNoteTable();
     for (int ch = 0; ch < numChannels; ++ch)
     {
         deviceBankSelect[(size_t) ch] = 0;
@@ -134,16 +135,22 @@ void MidiCntrState::callListeners()
         listeners[i - 1]->stateChanged();
 }
 
+void MidiCntrState::EventWatcher::timerCallback()
+{
+    if (owner.eventsWaiting.exchange (false, std::memory_order_acquire))
+        owner.callListeners();
+}
+
 void MidiCntrState::postEvent (uint32_t code)
 {
     midiEvents.push (code);
-    callListeners();
+    eventsPosted();
 }
 
 void MidiCntrState::postParameterEvent (int parameterIndex, int value)
 {
     parameterEvents.push (ParameterEvent::pack (parameterIndex, value));
-    callListeners();
+    eventsPosted();
 }
 
 void MidiCntrState::postControllerEvent (int channel, int controller, int value)
@@ -167,9 +174,15 @@ void MidiCntrState::postRawEvent (int kind, int channel, int data1, int data2)
 
 void MidiCntrState::addStateListener (stateListener* listener)
 {
-    const juce::ScopedLock sl (lock);
-    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back (listener);
+    {
+        const juce::ScopedLock sl (lock);
+        if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+            listeners.push_back (listener);
+    }
+    // A new listener hears of what was posted before it came.
+    eventsPosted();
+    if (! eventWatcher.isTimerRunning())
+        eventWatcher.startTimer (watchIntervalMs);
 }
 
 void MidiCntrState::removeStateListener (stateListener* listener)
@@ -178,6 +191,8 @@ void MidiCntrState::removeStateListener (stateListener* listener)
     auto it = std::find (listeners.begin(), listeners.end(), listener);
     if (it != listeners.end())
         listeners.erase (it);
+    if (listeners.empty())
+        eventWatcher.stopTimer();
 }
 
 void MidiCntrState::addStateCable (stateCable* cable)
@@ -215,11 +230,16 @@ void MidiCntrState::timerCallback()
     stopTimer();
 }
 
+void MidiCntrState::clearNoteTable() noexcept
+{
+    for (auto& n : noteTable)
+        n.store (0, std::memory_order_relaxed);
+}
+
 void MidiCntrState::clearNoteState()
 {
-    const juce::ScopedLock sl (lock);
-    noteTable.fill (0);
-    hostMidiQueue.clear();
+    clearNoteTable();
+    hostBound.clear();
 }
 
 juce::String MidiCntrState::getModelName() const
@@ -234,9 +254,23 @@ void MidiCntrState::setModelName (const juce::String& name)
     modelName = name;
 }
 
-int MidiCntrState::getOutputDelay (int rateIdx) const
+int MidiCntrState::getOutputDelay (int rateIdx) const noexcept
 {
-    if (bufferRangeCode < 100 && rateIdx >= 0 && rateIdx < (int) delayTable.size())
-        return delayTable[(size_t) rateIdx];
+    if (bufferRangeCode.load (std::memory_order_relaxed) < 100 && rateIdx >= 0 && rateIdx < numRateCodes)
+        return outputDelays[(size_t) rateIdx].load (std::memory_order_relaxed);
     return 0;
+}
+
+void MidiCntrState::setOutputDelay (int rateIdx, int milliseconds) noexcept
+{
+    if (rateIdx >= 0 && rateIdx < numRateCodes)
+        outputDelays[(size_t) rateIdx].store (milliseconds, std::memory_order_relaxed);
+}
+
+std::vector<int> MidiCntrState::getOutputDelays() const
+{
+    std::vector<int> out;
+    for (const auto& d : outputDelays)
+        out.push_back (d.load (std::memory_order_relaxed));
+    return out;
 }

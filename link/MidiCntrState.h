@@ -14,6 +14,7 @@
 #include "link/EventQueue.h"
 #include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
+#include "link/HostBoundQueue.h"
 #include "link/KeyboardTransactions.h"
 #include "link/MIDI_OUTListener.h"
 #include "link/MIDI_PORTS_Control.h"
@@ -41,13 +42,15 @@ class MidiCntrState : public juce::MidiInputCallback,
 public:
     static constexpr int numChannels = 16;
     static constexpr int settingsExtraEntries = 32;
+    static constexpr int watchIntervalMs = 10;
 
     MidiCntrState();                                   // the platform's MIDI devices
     explicit MidiCntrState (MidiDeviceLayer& devices);
     ~MidiCntrState() override;
 
     //==================================================================================================
-    // Event queues and state listeners
+    // Event queues and state listeners. Posting, from any thread, is a wait-free write and a flag;
+    // the listeners are called on the message thread, which looks at the flag while any are registered.
     void postEvent (uint32_t code);
     void postParameterEvent (int parameterIndex, int value);
     void postControllerEvent (int channel, int controller, int value);
@@ -58,6 +61,7 @@ public:
     void removeStateListener (stateListener* listener);
 
     std::vector<uint32_t> drainMidiEvents()       { return midiEvents.drain(); }
+    void drainMidiEventsInto (std::vector<uint32_t>& out) { midiEvents.drainInto (out); }
     std::vector<uint64_t> drainParameterEvents()  { return parameterEvents.drain(); }
 
     void addStateCable (stateCable* cable);
@@ -80,12 +84,18 @@ public:
     bool isDeviceMatch() const noexcept            { return deviceMatch.load(); }
     void setDeviceMatch (bool match) noexcept      { deviceMatch = match; }
 
-    int getOutputDelay (int rateIdx) const;
+    // The output delay of a sample-rate code, in milliseconds (0 for a code outside the table).
+    // Read on the audio thread, set on the message thread.
+    static constexpr int numRateCodes = 7;
+    int getOutputDelay (int rateIdx) const noexcept;
+    void setOutputDelay (int rateIdx, int milliseconds) noexcept;
+    std::vector<int> getOutputDelays() const;
 
     //==================================================================================================
     // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
     // counter when queued; entries older than 500 ms give way. The audio thread empties it.
-    static constexpr uint32_t hostQueueLifetimeMs = 500;
+    static constexpr uint32_t hostQueueLifetimeMs = HostBoundQueue::lifetimeMs;
+    HostBoundQueue hostBound;
     void queueForHost (const juce::MidiMessage& message);
     void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
     void queuePitchBendForHost (int channel, int value);
@@ -188,8 +198,7 @@ public:
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> blockSize { 0 };
 
-    int bufferRangeCode = 0;
-    std::vector<int> delayTable;
+    std::atomic<int> bufferRangeCode { 0 };
     std::atomic<int> rateIndex { 0 };
 
     uint8_t aboutShown = 0;
@@ -245,8 +254,11 @@ public:
     FeelAndLook feelAndLook;
 
     SysexAssembler sysexAssembly;
-    juce::MidiBuffer hostMidiQueue;
-    std::array<uint8_t, 128> noteTable {};
+
+    // Which notes sound, written by the audio thread (host notes) and the MIDI input thread (the
+    // keyboard's), read by the editor.
+    std::array<std::atomic<uint8_t>, 128> noteTable {};
+    void clearNoteTable() noexcept;
 
 private:
     MidiDeviceLayer& deviceLayer;
@@ -267,6 +279,19 @@ private:
 
     juce::CriticalSection lock;
     std::vector<stateListener*> listeners;
+
+    std::array<std::atomic<int>, numRateCodes> outputDelays {};
+
+    // Set by every post; the message thread's watcher calls the listeners when it finds it set.
+    std::atomic<bool> eventsWaiting { false };
+    struct EventWatcher : juce::Timer
+    {
+        explicit EventWatcher (MidiCntrState& c) : owner (c) {}
+        void timerCallback() override;
+        MidiCntrState& owner;
+    };
+    EventWatcher eventWatcher { *this };
+    void eventsPosted() noexcept    { eventsWaiting.store (true, std::memory_order_release); }
 
     void callListeners();
 

@@ -96,6 +96,9 @@ void MidiCntrState::selectPort (bool isInput, int n)
 void MidiCntrState::reopenSavedPorts()
 {
     ports = std::make_unique<MIDI_PORTS_Control> (deviceLayer);
+    // Host parameter changes are built into messages on the ports' send thread.
+    ports->setParameterSendBuilder ([this] (int index, int value, int delayMs, double rate)
+                                    { return parameterLink.buildForSending (index, value, delayMs, rate); });
     accessPortFile (0);
 
     const int n = findInputDevice (portNames[0]);

@@ -102,9 +102,9 @@ private:
     std::vector<uint8_t> gestureOpen;
     std::vector<int> openGestures;
 
+    // The audio thread's alone.
     MidiClockGenerator clockGenerator;
     juce::MidiBuffer clockBuffer;
-    juce::CriticalSection midiOutLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OmbrelAudioProcessor)
 };

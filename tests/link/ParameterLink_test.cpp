@@ -30,6 +30,8 @@ namespace
         ParameterLink& link = c.parameterLink;
         ParameterTable& table = c.parameterTable;
         std::vector<ParameterSend> sent;
+        // What was sent, once the ports' send thread has built everything handed to it.
+        std::vector<ParameterSend>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
 
         void SetUp() override
         {
@@ -135,18 +137,18 @@ TEST_F (ParameterLinkTest, ProgramSelectAndGlobalValueGoWhole)
 
 TEST_F (ParameterLinkTest, DelayedSendUsesTheDelayOfTheCurrentRate)
 {
-    c.delayTable = { 0, 7, 0, 0, 0, 0, 0 };
+    c.setOutputDelay (1, 7);
     c.rateIndex = 1;
     c.sampleRate = 48000.0;
     c.sendParameterDelayed (519, 5);
     c.rateIndex = 0;
     c.sendParameterDelayed (519, 6);
 
-    ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent[0].delayMs, 7);
-    EXPECT_EQ (sent[0].sampleRate, 48000.0);
-    EXPECT_EQ (sent[0].bytes(), (Bytes { 0xB2, 7, 5 }));
-    EXPECT_EQ (sent[1].delayMs, 0);
+    ASSERT_EQ (sends().size(), 2u);
+    EXPECT_EQ (sends()[0].delayMs, 7);
+    EXPECT_EQ (sends()[0].sampleRate, 48000.0);
+    EXPECT_EQ (sends()[0].bytes(), (Bytes { 0xB2, 7, 5 }));
+    EXPECT_EQ (sends()[1].delayMs, 0);
 }
 
 TEST_F (ParameterLinkTest, LatencySettings)
@@ -154,15 +156,14 @@ TEST_F (ParameterLinkTest, LatencySettings)
     // A fresh settings list gets the default delays.
     EXPECT_EQ (c.settings[10], "333");
     EXPECT_EQ (c.settings[17], "402");
-    EXPECT_EQ (c.delayTable, (std::vector<int> (7, 0)));
+    EXPECT_EQ (c.getOutputDelays(), (std::vector<int> (7, 0)));
 
-    c.delayTable.clear();
     c.settings.set (11, "5000");
     c.settings.set (12, "-3");
     c.settings.set (13, "12");
     c.settings.set (18, "abc");
     c.applyLatencySettings();
-    EXPECT_EQ (c.delayTable, (std::vector<int> { 1000, 0, 12, 0, 0, 0, 0 }));
+    EXPECT_EQ (c.getOutputDelays(), (std::vector<int> { 1000, 0, 12, 0, 0, 0, 0 }));
     EXPECT_EQ (c.getOutputDelay (2), 12);
     EXPECT_EQ (c.getOutputDelay (7), 0);
 }
@@ -177,7 +178,7 @@ TEST_F (ParameterLinkTest, StartUpSelectsProgramOneEverywhere)
         EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, 15)), 1);
         EXPECT_EQ (c.currentObject[(size_t) ch].load(), 1);
     }
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, SelectingAProgramFillsItsHalves)
@@ -243,7 +244,7 @@ TEST_F (ParameterLinkTest, ControllersFromTheKeyboard)
     link.handleControllerMessage (juce::MidiMessage::controllerEvent (1, 1, 90));
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { 257, 90 } }));
     EXPECT_EQ (c.drainMidiEvents(), (std::vector<uint32_t> { MidiEventCode::pack (0xB0, 0, 1, 90) }));
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
@@ -277,7 +278,7 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
     EXPECT_EQ (table.value (index), 9);
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { index + 3, 0 }, { index + 4, 9 } }));
     EXPECT_TRUE (parameterEvents().empty());
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, ApplyingValues)
@@ -299,7 +300,7 @@ TEST_F (ParameterLinkTest, ApplyingValues)
     c.applyParameterValue (-5, 1, true, true);
     c.applyParameterValue (2314, 1, true, true);
     EXPECT_TRUE (link.takeHostPairs().empty());
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, NamesFromTheNameLists)
