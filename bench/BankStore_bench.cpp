@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "model/FactoryRecords.h"
 #include "model/RV8Class.h"
 

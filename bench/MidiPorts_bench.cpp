@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "link/MIDI_PORTS_Control.h"
-#include "tools/emulator/VirtualMidiDevices.h"
+#include "emulator/VirtualMidiDevices.h"
 
 // A 2048-byte system-exclusive message through the port controller and a virtual output: from the
 // send until its last piece has gone out on the output's delivery thread. The counter wire_ms is the

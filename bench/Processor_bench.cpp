@@ -1,9 +1,10 @@
 #include <benchmark/benchmark.h>
-#include "link/DataFolder.h"
-#include "link/PortFile.h"
+#include "store/DataFolder.h"
+#include "store/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/PluginMidiDevices.h"
-#include "tools/emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatorDevices.h"
+#include "emulator/EmulatedKeyboard.h"
 
 #include <cstdlib>
 

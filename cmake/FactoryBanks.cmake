@@ -11,4 +11,4 @@ add_custom_command(
     DEPENDS ombrel_factorygen ${OMBREL_FACTORY_DESCRIPTION}
     COMMENT "Generating the built-in factory records"
     VERBATIM)
-target_sources(TZ5Ombrel PRIVATE ${OMBREL_FACTORY_SOURCE})
+target_sources(ombrel_model PRIVATE ${OMBREL_FACTORY_SOURCE})

@@ -2,8 +2,8 @@
 #include "link/IdentityRequest.h"
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
-#include "link/DataFolder.h"
-#include "link/SettingsFile.h"
+#include "store/DataFolder.h"
+#include "store/SettingsFile.h"
 
 MidiCntrState::MidiCntrState() : MidiCntrState (JuceMidiDeviceLayer::shared())
 {

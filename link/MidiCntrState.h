@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/ChannelListTables.h"
+#include "link/EditorResources.h"
 #include "link/EventQueue.h"
 #include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
@@ -21,16 +22,14 @@
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterLink.h"
-#include "link/PortFile.h"
-#include "link/PlugBank.h"
+#include "store/PortFile.h"
+#include "store/PlugBank.h"
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
 #include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
-#include "ui/frame/FeelAndLook.h"
-#include "ui/frame/StsResor.h"
 
 // The central controller of the keyboard link. The processor holds exactly one; it owns the object
 // model, the parameter values, the ports, the editor's event queues and all state that the host,
@@ -179,8 +178,6 @@ public:
     juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
     juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
     juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
-    void chooseParameterValue (int index, std::function<void (int)> onChoice)
-                                                                        { parameterLink.chooseParameterValue (index, std::move (onChoice)); }
 
     // Where object-name value texts read names: the object model's banks, under their guard.
     const ObjectNameSource* objectNames = &rv8;
@@ -190,7 +187,11 @@ public:
 
     std::vector<stateCable*> stateCables;
     HandlerComp handlerComp;
-    StsResor resor;
+
+    // The editor's skin holders, handed over by the processor right after construction.
+    void setEditorResources (std::unique_ptr<EditorResources> resources)   { editorResources = std::move (resources); }
+    EditorResources* getEditorResources() const noexcept                   { return editorResources.get(); }
+    std::unique_ptr<EditorResources> editorResources;
 
     EventQueue<uint32_t> midiEvents;
     EventQueue<uint64_t> parameterEvents;
@@ -250,8 +251,6 @@ public:
     int getParameterCount() const noexcept           { return parameterTable.size(); }
     int getParameterGroup (int index) const noexcept { return parameterTable.group (index); }
     int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
-
-    FeelAndLook feelAndLook;
 
     SysexAssembler sysexAssembly;
 

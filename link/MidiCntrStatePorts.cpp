@@ -1,6 +1,6 @@
 // The controller's side of the keyboard ports: the saved port names, the port file, the port choice
 // and opening the devices. Kept apart from the rest of the controller because it is a unit of its own.
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "link/MidiCntrState.h"
 
 namespace

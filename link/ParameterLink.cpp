@@ -3,7 +3,6 @@
 #include "link/ParameterMessages.h"
 #include "model/ParDes.h"
 #include "model/ParameterTable.h"
-#include "model/ValueMenu.h"
 
 ParameterLink::ParameterLink (MidiCntrState& o) : owner (o) {}
 
@@ -415,15 +414,3 @@ juce::String ParameterLink::valueText (int index, int value) const
     return ParDes::getValueText (owner.parameterTable.displayCode (index), value, owner.objectNames);
 }
 
-void ParameterLink::chooseParameterValue (int index, std::function<void (int)> onChoice) const
-{
-    const auto& table = owner.parameterTable;
-    if (! table.contains (index))
-    {
-        if (onChoice)
-            onChoice (ValueMenu::dismissed);
-        return;
-    }
-    ValueMenu::show (table.displayCode (index), table.minimum (index), table.maximum (index),
-                     owner.objectNames, std::move (onChoice));
-}

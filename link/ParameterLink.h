@@ -77,10 +77,6 @@ public:
     juce::String parameterShortName (int index) const;
     juce::String valueText (int index, int value) const;
 
-    // Shows the menu of the parameter's values, minimum to maximum; onChoice gets the chosen value
-    // or ValueMenu::dismissed. Message thread only.
-    void chooseParameterValue (int index, std::function<void (int)> onChoice) const;
-
 private:
     int storedOrOne (int index) const;
 

@@ -708,14 +708,3 @@ juce::String ParDes::formatChannelOrAll (int v)
     return v == -1 ? juce::String ("ALL") : decimal ((int64_t) v + 1);
 }
 
-//======================================================================================================
-std::unique_ptr<juce::LookAndFeel_V2> getPopupMenuLookAndFeel()
-{
-    auto look = std::make_unique<juce::LookAndFeel_V2>();
-    look->setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff000000));
-    look->setColour (juce::PopupMenu::textColourId, juce::Colour (0xffffffff));
-    look->setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xffffffff));
-    look->setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
-    look->setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff808080));
-    return look;
-}

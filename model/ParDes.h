@@ -75,7 +75,3 @@ public:
 
     JUCE_DECLARE_NON_COPYABLE (ParDes)
 };
-
-// A new look for value popup menus: black background, white text, grey highlight. The caller owns
-// it and keeps it alive while its menu is shown.
-std::unique_ptr<juce::LookAndFeel_V2> getPopupMenuLookAndFeel();

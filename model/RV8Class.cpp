@@ -1,5 +1,4 @@
 #include "model/RV8Class.h"
-#include "model/ValueMenu.h"
 #include "model/Factory_Banks_TZ5.h"
 #include "model/FactoryRecords.h"
 
@@ -121,10 +120,6 @@ juce::String RV8Class::getObjectDisplayName (int displayCode, int id) const
     return ParDes::getObjectDisplayName (displayCode, id, this);
 }
 
-void RV8Class::showValueMenu (int displayCode, int first, int last, std::function<void (int)> onChoice) const
-{
-    ValueMenu::show (displayCode, first, last, this, std::move (onChoice));
-}
 
 void RV8Class::getProgramVptArea (int id, juce::MemoryBlock& block) const
 {

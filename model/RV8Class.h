@@ -61,9 +61,6 @@ public:
     // An object's name; the bank's own guard makes this safe against bulk receive on another thread.
     juce::String getObjectName (int typeCode, int id) const override;
 
-    // The values first..last in a popup menu; onChoice later gets the chosen value or
-    // ValueMenu::dismissed. Message thread only.
-    void showValueMenu (int displayCode, int first, int last, std::function<void (int)> onChoice) const;
 
     // Empties block; for an existing program, fills it with the 133-byte common block (image bytes
     // 25..157) followed by the 20 name bytes.

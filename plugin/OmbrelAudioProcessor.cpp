@@ -1,11 +1,12 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
 #include "plugin/PluginMidiDevices.h"
-#include "link/DataFolder.h"
-#include "plugin/BankChunk.h"
-#include "plugin/ProgramChunk.h"
-#include "plugin/StateFiles.h"
+#include "store/DataFolder.h"
+#include "store/BankChunk.h"
+#include "store/ProgramChunk.h"
+#include "store/StateFiles.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
+#include "ui/frame/EditorSkin.h"
 
 #include <cmath>
 
@@ -19,6 +20,11 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       controller (PluginMidiDevices::get())
 {
+    // The editor's artwork lives as long as the processor, so every editor reuses it.
+    auto editorSkin = std::make_unique<EditorSkin>();
+    skin = editorSkin.get();
+    controller.setEditorResources (std::move (editorSkin));
+
     controller.getHandlerComp().addChangeListener (this);
     controller.addStateCable (this);
 

@@ -5,13 +5,17 @@
 #include "link/HostTransport.h"
 #include "link/MidiClockGenerator.h"
 #include "link/MidiCntrState.h"
+#include "ui/frame/EditorHost.h"
+
+struct EditorSkin;
 
 // The object the host creates for each plug-in instance. It owns the controller and through it
 // everything else, passes audio through and runs the audio thread's MIDI work.
 class OmbrelAudioProcessor : public juce::AudioProcessor,
                              public juce::ChangeListener,
                              public stateCable,
-                             public juce::ChangeBroadcaster
+                             public juce::ChangeBroadcaster,
+                             public EditorHost
 {
 public:
     OmbrelAudioProcessor();
@@ -64,8 +68,8 @@ public:
     void applyHostParameterChange (int index, int raw);
     void setRawParameterNotifyingHost (int index, int raw);
     void beginParameterGesture (int index);
-    void setParameterFromUi (int index, int raw);
-    void setKeyboardMode (int mode);
+    void setParameterFromUi (int index, int raw) override;
+    void setKeyboardMode (int mode) override;
     void sendArrangementToKeyboard();
 
     //==================================================================================================
@@ -82,7 +86,9 @@ public:
     // Spreads the host-bound queue's stamps (t0 smallest, t1 largest) over a block of numSamples.
     static int placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept;
 
-    MidiCntrState& getController() noexcept                 { return controller; }
+    MidiCntrState& getController() noexcept override        { return controller; }
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
+    EditorSkin& getSkin() noexcept override                 { return *skin; }
     const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
 
     int editorWidth = 1028, editorHeight = 730;
@@ -94,6 +100,7 @@ private:
 
     HostTransport lastPosInfo;
     MidiCntrState controller;
+    EditorSkin* skin = nullptr;   // owned by the controller
     int numParameters = 0;
     int currentProgram = 0;
 

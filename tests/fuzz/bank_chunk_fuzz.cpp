@@ -1,5 +1,5 @@
 // Any bytes handed in as a bank chunk leave exactly 64 slots and a full-size chunk.
-#include "plugin/BankChunk.h"
+#include "store/BankChunk.h"
 
 #include <cstdlib>
 

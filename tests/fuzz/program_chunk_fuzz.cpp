@@ -1,7 +1,7 @@
 // Any bytes handed in as a program chunk are ignored or give a record whose applied values all lie
 // in their parameters' ranges, with the bytes kept as they came.
-#include "link/PlugBank.h"
-#include "plugin/ProgramChunk.h"
+#include "store/PlugBank.h"
+#include "store/ProgramChunk.h"
 
 #include <cstdlib>
 #include <cstring>

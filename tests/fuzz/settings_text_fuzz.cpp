@@ -1,5 +1,5 @@
 // Any settings file text parses without a crash, and what it gives survives a write and a read.
-#include "link/SettingsFile.h"
+#include "store/SettingsFile.h"
 
 #include <cstdlib>
 

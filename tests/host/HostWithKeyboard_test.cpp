@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include "VstTestHost.h"
-#include "link/DataFolder.h"
-#include "link/PortFile.h"
-#include "link/SettingsFile.h"
+#include "store/DataFolder.h"
+#include "store/PortFile.h"
+#include "store/SettingsFile.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "PngFile.h"
 #include "VstTestHost.h"
 #include "X11Session.h"
-#include "link/DataFolder.h"
-#include "link/PortFile.h"
+#include "store/DataFolder.h"
+#include "store/PortFile.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "link/MidiCntrState.h"
 #include "model/FactoryRecords.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include "model/ObjectMessage.h"
 #include "model/ProgramImage.h"
 #include "support/TestSupport.h"
-#include "tools/emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatedKeyboard.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "link/MidiCntrState.h"
 #include "support/TestSupport.h"
-#include "tools/emulator/VirtualMidiDevices.h"
+#include "emulator/VirtualMidiDevices.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "link/MidiCntrState.h"
 #include "support/TestSupport.h"
-#include "tools/emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatedKeyboard.h"
 
 // Run under ThreadSanitizer as well (scripts/test): sends from the audio, parameter and MIDI threads
 // meet the message thread reopening the output.

@@ -3,7 +3,7 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiCntrState.h"
 #include "support/TestSupport.h"
-#include "tools/emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatedKeyboard.h"
 
 namespace
 {

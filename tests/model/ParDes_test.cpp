@@ -496,15 +496,3 @@ TEST (ValueText, ExtremeValuesGiveTextForEveryCode)
     EXPECT_EQ (ParDes::getValueText (744, 2147483647, nullptr), "Bank 2147483648");
     EXPECT_EQ (ParDes::getValueText (107, -2147483647 - 1, nullptr), "L: 2147483648");
 }
-
-TEST (ValueText, PopupMenuLook)
-{
-    const auto look = getPopupMenuLookAndFeel();
-    const auto other = getPopupMenuLookAndFeel();
-    EXPECT_NE (look.get(), other.get());
-    EXPECT_EQ (look->findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff000000));
-    EXPECT_EQ (look->findColour (juce::PopupMenu::textColourId), juce::Colours::white);
-    EXPECT_EQ (look->findColour (juce::PopupMenu::headerTextColourId), juce::Colours::white);
-    EXPECT_EQ (look->findColour (juce::PopupMenu::highlightedTextColourId), juce::Colours::white);
-    EXPECT_EQ (look->findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (128, 128, 128));
-}

@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "link/LifecycleTrace.h"
-#include "link/PortFile.h"
+#include "store/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/SysexAssembler.h"
 #include "plugin/PluginMidiDevices.h"
+#include "emulator/EmulatorDevices.h"
 #include "support/TestSupport.h"
-#include "tools/emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatedKeyboard.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ namespace
         {
             setenv (PluginMidiDevices::emulatorVariable, "1", 1);
             PluginMidiDevices::get();
-            keyboard = PluginMidiDevices::emulatedKeyboard();
+            keyboard = EmulatorDevices::keyboard();
             keyboard->received().clear();
 
             const juce::String name (EmulatedKeyboard::defaultPortName);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "link/LifecycleTrace.h"
-#include "link/SettingsFile.h"
-#include "plugin/BankChunk.h"
+#include "store/SettingsFile.h"
+#include "store/BankChunk.h"
 #include "plugin/OmbrelAudioProcessor.h"
-#include "plugin/ProgramChunk.h"
-#include "plugin/StateFiles.h"
+#include "store/ProgramChunk.h"
+#include "store/StateFiles.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>

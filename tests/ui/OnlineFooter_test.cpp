@@ -3,13 +3,14 @@
 #include <cstdlib>
 
 #include "Snapshot.h"
-#include "link/DataFolder.h"
-#include "link/PortFile.h"
+#include "store/DataFolder.h"
+#include "store/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
 #include "plugin/PluginMidiDevices.h"
+#include "emulator/EmulatorDevices.h"
 #include "support/TestSupport.h"
-#include "tools/emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatedKeyboard.h"
 #include "ui/frame/MainComp.h"
 
 namespace
@@ -32,7 +33,7 @@ TEST (OnlineFooter, TheEditorGoesOnLineAfterTheIdentityExchange)
     testsupport::TempHome home;
     setenv (PluginMidiDevices::emulatorVariable, "1", 1);
     PluginMidiDevices::get();
-    auto* keyboard = PluginMidiDevices::emulatedKeyboard();
+    auto* keyboard = EmulatorDevices::keyboard();
     ASSERT_NE (keyboard, nullptr);
     keyboard->setIdentity ({});
     const juce::String name (EmulatedKeyboard::defaultPortName);

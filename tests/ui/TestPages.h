@@ -162,16 +162,16 @@ namespace testpages
     inline EditorPages make (Log& log, bool withAbout = false)
     {
         EditorPages p;
-        p.makeMixer = [&log] (OmbrelAudioProcessor&) { return std::make_unique<Mixer> (log); };
-        p.makeControls = [&log] (OmbrelAudioProcessor&) { return std::make_unique<Controls> (log); };
-        p.makeProgramPage = [&log] (OmbrelAudioProcessor& proc) { return std::make_unique<ProgramPage> (log, proc.getController()); };
-        p.makeMultiPage = [&log] (MidiCntrState&) { return std::make_unique<MultiPage> (log); };
-        p.makeKeyboardStrip = [&log] (MidiCntrState&) { return std::make_unique<KeyboardStrip> (log); };
+        p.makeMixer = [&log] (EditorHost&) { return std::make_unique<Mixer> (log); };
+        p.makeControls = [&log] (EditorHost&) { return std::make_unique<Controls> (log); };
+        p.makeProgramPage = [&log] (EditorHost& host) { return std::make_unique<ProgramPage> (log, host.getController()); };
+        p.makeMultiPage = [&log] (EditorHost&) { return std::make_unique<MultiPage> (log); };
+        p.makeKeyboardStrip = [&log] (EditorHost&) { return std::make_unique<KeyboardStrip> (log); };
         if (withAbout)
-            p.makeAbout = [&log] (MidiCntrState&, int ms) { return std::make_unique<About> (log, ms); };
-        p.makeSetupOverlay = [&log] (MidiCntrState&) { return std::make_unique<SetupOverlay> (log); };
-        p.makeTransferWindow = [&log] (MidiCntrState&) { return std::make_unique<TransferWindow> (log); };
-        p.makeLibraryContent = [&log] (OmbrelAudioProcessor&) { return std::make_unique<LibraryContent> (log); };
+            p.makeAbout = [&log] (EditorHost&, int ms) { return std::make_unique<About> (log, ms); };
+        p.makeSetupOverlay = [&log] (EditorHost&) { return std::make_unique<SetupOverlay> (log); };
+        p.makeTransferWindow = [&log] (EditorHost&) { return std::make_unique<TransferWindow> (log); };
+        p.makeLibraryContent = [&log] (EditorHost&) { return std::make_unique<LibraryContent> (log); };
         return p;
     }
 }

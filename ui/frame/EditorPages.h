@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class OmbrelAudioProcessor;
+class EditorHost;
 class MidiCntrState;
 class PrgSelListener;
 class StpSelListener;
@@ -131,15 +131,15 @@ public:
         int closeCode = 0;
     };
 
-    std::function<std::unique_ptr<Mixer> (OmbrelAudioProcessor&)> makeMixer;
-    std::function<std::unique_ptr<Controls> (OmbrelAudioProcessor&)> makeControls;
-    std::function<std::unique_ptr<ProgramPage> (OmbrelAudioProcessor&)> makeProgramPage;
-    std::function<std::unique_ptr<MultiPage> (MidiCntrState&)> makeMultiPage;
-    std::function<std::unique_ptr<KeyboardStrip> (MidiCntrState&)> makeKeyboardStrip;
-    std::function<std::unique_ptr<About> (MidiCntrState&, int closeMs)> makeAbout;
-    std::function<std::unique_ptr<SetupOverlay> (MidiCntrState&)> makeSetupOverlay;
-    std::function<std::unique_ptr<TransferWindow> (MidiCntrState&)> makeTransferWindow;
-    std::function<std::unique_ptr<LibraryContent> (OmbrelAudioProcessor&)> makeLibraryContent;
+    std::function<std::unique_ptr<Mixer> (EditorHost&)> makeMixer;
+    std::function<std::unique_ptr<Controls> (EditorHost&)> makeControls;
+    std::function<std::unique_ptr<ProgramPage> (EditorHost&)> makeProgramPage;
+    std::function<std::unique_ptr<MultiPage> (EditorHost&)> makeMultiPage;
+    std::function<std::unique_ptr<KeyboardStrip> (EditorHost&)> makeKeyboardStrip;
+    std::function<std::unique_ptr<About> (EditorHost&, int closeMs)> makeAbout;
+    std::function<std::unique_ptr<SetupOverlay> (EditorHost&)> makeSetupOverlay;
+    std::function<std::unique_ptr<TransferWindow> (EditorHost&)> makeTransferWindow;
+    std::function<std::unique_ptr<LibraryContent> (EditorHost&)> makeLibraryContent;
 
     // The pages that this build of the editor carries.
     static EditorPages standard();

@@ -4,7 +4,8 @@
 
 #include "link/MidiCntrState.h"
 #include "link/MidiEventCode.h"
-#include "plugin/OmbrelAudioProcessor.h"
+#include "ui/frame/EditorHost.h"
+#include "ui/frame/EditorSkin.h"
 #include "ui/frame/PageEvent.h"
 
 namespace
@@ -34,8 +35,8 @@ namespace
     const juce::Rectangle<int> multiParking { -3800, -3000, 50, 50 };
 }
 
-MainComp::MainComp (OmbrelAudioProcessor& p, EditorPages pagesToUse)
-    : juce::AudioProcessorEditor (p), ombrelProcessor (p), pages (std::move (pagesToUse))
+MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
+    : juce::AudioProcessorEditor (h.getAudioProcessor()), host (h), pages (std::move (pagesToUse))
 {
     logo = juce::ImageCache::getFromMemory (OmbrelData::logo_png, OmbrelData::logo_pngSize);
 
@@ -63,7 +64,7 @@ MainComp::~MainComp()
 
 MidiCntrState& MainComp::controller() const noexcept
 {
-    return ombrelProcessor.getController();
+    return host.getController();
 }
 
 //======================================================================================================
@@ -94,7 +95,7 @@ void MainComp::buildChildren()
     addAndMakeVisible (*rightSide);
 
     if (pages.makeKeyboardStrip)
-        keyboardStrip = pages.makeKeyboardStrip (c);
+        keyboardStrip = pages.makeKeyboardStrip (host);
     if (keyboardStrip != nullptr)
     {
         addChildComponent (*keyboardStrip);
@@ -120,7 +121,7 @@ void MainComp::buildChildren()
     built = true;
 
     if (pages.makeMixer)
-        mixer = pages.makeMixer (ombrelProcessor);
+        mixer = pages.makeMixer (host);
     if (mixer != nullptr)
     {
         mixer->setSize (944, 678);
@@ -244,7 +245,7 @@ void MainComp::resized()
 void MainComp::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (backgroundColour));
-    controller().feelAndLook.drawBackground (g, 0, 0, getWidth(), 64, 0xff000000);
+    host.getSkin().feelAndLook.drawBackground (g, 0, 0, getWidth(), 64, 0xff000000);
     if (logo.isValid())
         g.drawImage (logo, getWidth() - 261, 23, 225, 24, 0, 0, logo.getWidth(), logo.getHeight());
 }
@@ -598,7 +599,7 @@ void MainComp::handleMidiSetupCommand (int code, int value)
 void MainComp::switchKeyboardMode (int newMode)
 {
     // Pauses incoming MIDI while the keyboard switches, stores the mode and tells the host.
-    ombrelProcessor.setKeyboardMode (newMode);
+    host.setKeyboardMode (newMode);
 }
 
 void MainComp::setMode (int newMode)
@@ -731,7 +732,7 @@ void MainComp::openPage (int command, bool show, int closeMs)
             {
                 if (! pages.makeAbout || about != nullptr)
                     return;
-                about = pages.makeAbout (c, closeMs);
+                about = pages.makeAbout (host, closeMs);
                 if (about == nullptr)
                     return;
                 aboutShown = true;
@@ -797,7 +798,7 @@ void MainComp::showMixer (bool show)
 
 void MainComp::showControls (bool show)
 {
-    if (! createOnFirstUse (controls, pages.makeControls, ombrelProcessor, *this,
+    if (! createOnFirstUse (controls, pages.makeControls, host, *this,
                             [this] (EditorPages::Controls& p) { p.addChangeListener (this); }))
         return;
 
@@ -836,7 +837,7 @@ void MainComp::openProgramPage (bool show, int channel, int program)
 
 void MainComp::showProgramSelector (bool show, int channel, int program, juce::Rectangle<int>)
 {
-    if (! createOnFirstUse (programPage, pages.makeProgramPage, ombrelProcessor, *this,
+    if (! createOnFirstUse (programPage, pages.makeProgramPage, host, *this,
                             [this] (EditorPages::ProgramPage& p) { p.addPrgSelListener (this); }))
         return;
 
@@ -859,7 +860,7 @@ void MainComp::showProgramSelector (bool show, int channel, int program, juce::R
 
 void MainComp::showSetupSelector (bool show, int channel)
 {
-    if (! createOnFirstUse (multiPage, pages.makeMultiPage, controller(), *this,
+    if (! createOnFirstUse (multiPage, pages.makeMultiPage, host, *this,
                             [this] (EditorPages::MultiPage& p) { p.addStpSelListener (this); }))
         return;
 
@@ -886,7 +887,7 @@ void MainComp::showMidiSetup (bool show)
     {
         if (setupOverlay != nullptr || ! pages.makeSetupOverlay)
             return;
-        setupOverlay = pages.makeSetupOverlay (c);
+        setupOverlay = pages.makeSetupOverlay (host);
         if (setupOverlay == nullptr)
             return;
         setupOpen = true;
@@ -917,7 +918,7 @@ void MainComp::openTransferWindow (bool show, int transferMode)
     {
         if (transferOpen || ! pages.makeTransferWindow)
             return;
-        transferWindow = pages.makeTransferWindow (controller());
+        transferWindow = pages.makeTransferWindow (host);
         if (transferWindow == nullptr)
             return;
         addChildComponent (*transferWindow);
@@ -959,7 +960,7 @@ void MainComp::showLibraryManager (bool show)
     if (! pages.makeLibraryContent)
         return;
 
-    auto content = pages.makeLibraryContent (ombrelProcessor);
+    auto content = pages.makeLibraryContent (host);
     if (content == nullptr)
         return;
 

@@ -17,7 +17,7 @@
 #include "ui/frame/stsbutListener.h"
 #include "ui/frame/winToolListener.h"
 
-class OmbrelAudioProcessor;
+class EditorHost;
 class MidiCntrState;
 
 // The whole content of the editor window: frame (side panels, tab bar, footer, keyboard strip), the
@@ -36,7 +36,7 @@ class MainComp : public juce::AudioProcessorEditor,
                  public juce::AsyncUpdater
 {
 public:
-    explicit MainComp (OmbrelAudioProcessor& processorToUse, EditorPages pages = EditorPages::standard());
+    explicit MainComp (EditorHost& hostToUse, EditorPages pages = EditorPages::standard());
     ~MainComp() override;
 
     // Page codes that the controller remembers as the current and previous page.
@@ -129,7 +129,7 @@ private:
     void switchKeyboardMode (int newMode);
     void handleMixerEvents();
 
-    OmbrelAudioProcessor& ombrelProcessor;
+    EditorHost& host;
     EditorPages pages;
 
     std::unique_ptr<EditorPages::Mixer> mixer;

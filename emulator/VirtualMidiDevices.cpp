@@ -1,4 +1,4 @@
-#include "tools/emulator/VirtualMidiDevices.h"
+#include "emulator/VirtualMidiDevices.h"
 #include "link/QueuedMidiOutput.h"
 
 #include <atomic>

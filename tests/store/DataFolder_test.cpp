@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "support/TestSupport.h"
 
 TEST (DataFolder, WritesCreateTheFolderAndReplaceWhole)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/ObjectNameSource.h"
-#include "model/ValueMenu.h"
+#include "ui/frame/ValueMenu.h"
 
 namespace
 {
@@ -49,4 +49,16 @@ TEST (ValueMenu, ResultsMapBackToValues)
     EXPECT_EQ (ValueMenu::valueOfResult (1000), 0);
     EXPECT_EQ (ValueMenu::valueOfResult (999), -1);
     EXPECT_EQ (ValueMenu::valueOfResult (9191), 8191);
+}
+
+TEST (ValueMenu, PopupMenuLook)
+{
+    const auto look = getPopupMenuLookAndFeel();
+    const auto other = getPopupMenuLookAndFeel();
+    EXPECT_NE (look.get(), other.get());
+    EXPECT_EQ (look->findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff000000));
+    EXPECT_EQ (look->findColour (juce::PopupMenu::textColourId), juce::Colours::white);
+    EXPECT_EQ (look->findColour (juce::PopupMenu::headerTextColourId), juce::Colours::white);
+    EXPECT_EQ (look->findColour (juce::PopupMenu::highlightedTextColourId), juce::Colours::white);
+    EXPECT_EQ (look->findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (128, 128, 128));
 }

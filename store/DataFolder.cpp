@@ -1,4 +1,4 @@
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 
 namespace DataFolder
 {

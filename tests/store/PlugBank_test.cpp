@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "link/PlugBank.h"
+#include "store/PlugBank.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "link/ArrangementRecord.h"
+#include "store/ArrangementRecord.h"
 
 #include <algorithm>
 #include <cstring>

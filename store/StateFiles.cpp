@@ -1,5 +1,5 @@
-#include "plugin/StateFiles.h"
-#include "link/DataFolder.h"
+#include "store/StateFiles.h"
+#include "store/DataFolder.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
 
-#include "tools/emulator/EmulatedObjectMemory.h"
-#include "tools/emulator/ReceivedMidiLog.h"
-#include "tools/emulator/VirtualMidiDevices.h"
+#include "emulator/EmulatedObjectMemory.h"
+#include "emulator/ReceivedMidiLog.h"
+#include "emulator/VirtualMidiDevices.h"
 
 // A stand-in for the keyboard on a pair of virtual ports: one input and one output of the same name
 // in the virtual device lists. It gathers what the plug-in sends into whole messages (system-exclusive

@@ -1,4 +1,4 @@
-#include "tools/emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatedKeyboard.h"
 
 #include <mutex>
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 class ObjectNameSource;
+class ParameterTable;
 
 // The popup menu of a parameter's values first..last, each shown with its value text. It is shown
 // asynchronously (modal loops are off in the plug-in): the choice arrives later on the message thread.
@@ -27,4 +28,13 @@ public:
     static void show (int displayCode, int first, int last, const ObjectNameSource* names,
                       std::function<void (int)> onChoice,
                       juce::PopupMenu::Options options = juce::PopupMenu::Options());
+
+    // The menu of a parameter's values, minimum to maximum; an index outside the table reports
+    // `dismissed` at once.
+    static void chooseParameterValue (const ParameterTable& table, int index, const ObjectNameSource* names,
+                                      std::function<void (int)> onChoice);
 };
+
+// A new look for value popup menus: black background, white text, grey highlight. The caller owns
+// it and keeps it alive while its menu is shown.
+std::unique_ptr<juce::LookAndFeel_V2> getPopupMenuLookAndFeel();

@@ -1,4 +1,4 @@
-#include "tools/emulator/ReceivedMidiLog.h"
+#include "emulator/ReceivedMidiLog.h"
 #include "link/SysexFrame.h"
 
 #include <algorithm>

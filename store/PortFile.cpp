@@ -1,4 +1,4 @@
-#include "link/PortFile.h"
+#include "store/PortFile.h"
 
 namespace
 {

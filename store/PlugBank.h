@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ArrangementRecord.h"
+#include "store/ArrangementRecord.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "link/PlugBank.h"
+#include "store/PlugBank.h"
 
 PlugBank::PlugBank()
 {

@@ -1,4 +1,4 @@
-#include "plugin/ProgramChunk.h"
+#include "store/ProgramChunk.h"
 
 #include <cstring>
 

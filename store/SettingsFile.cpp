@@ -1,5 +1,5 @@
-#include "link/SettingsFile.h"
-#include "link/DataFolder.h"
+#include "store/SettingsFile.h"
+#include "store/DataFolder.h"
 
 juce::StringArray SettingsFile::makeDefaultSettings()
 {

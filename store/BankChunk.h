@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/PlugBank.h"
+#include "store/PlugBank.h"
 
 // The host's bank chunk: "TZ5_Plugin_Bank", "Version100", then the 64 slots, 19225 bytes. It is
 // also the content of "preset bank.tz5arrbank".

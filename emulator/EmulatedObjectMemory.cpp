@@ -1,4 +1,4 @@
-#include "tools/emulator/EmulatedObjectMemory.h"
+#include "emulator/EmulatedObjectMemory.h"
 #include "link/SysexFrame.h"
 #include "model/ObjectMessage.h"
 

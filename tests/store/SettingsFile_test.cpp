@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include "link/DataFolder.h"
+#include "store/DataFolder.h"
 #include "link/MidiCntrState.h"
-#include "link/SettingsFile.h"
+#include "store/SettingsFile.h"
 #include "support/TestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "plugin/BankChunk.h"
+#include "store/BankChunk.h"
 
 #include <cstring>
 

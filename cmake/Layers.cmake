@@ -1,0 +1,82 @@
+# Our code, one static library per layer, linked one way:
+#   model <- store <- link <- ui <- plugin,   and the emulated keyboard (emulator) beside ui.
+# Each layer compiles against an include root of its own that holds links to its folder and to the
+# layers below it only, so that an include going up the layers does not build.
+
+# JUCE as the shared code target compiled it: its headers (as system headers, so their warnings do
+# not hide ours), its definitions and its objects.
+add_library(ombrel_juce INTERFACE)
+target_include_directories(ombrel_juce SYSTEM INTERFACE $<TARGET_PROPERTY:TZ5Ombrel,INCLUDE_DIRECTORIES>)
+target_compile_definitions(ombrel_juce INTERFACE $<TARGET_PROPERTY:TZ5Ombrel,COMPILE_DEFINITIONS>)
+target_link_libraries(ombrel_juce INTERFACE $<LINK_ONLY:TZ5Ombrel> juce::juce_recommended_config_flags)
+
+set(OMBREL_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-roots)
+
+# ombrel_layer(<library> <folder> FOLDERS <folders it may include from> SOURCES <globs> LINKS <libs>)
+function(ombrel_layer library folder)
+    cmake_parse_arguments(ARG "" "" "FOLDERS;SOURCES;LINKS" ${ARGN})
+    set(root ${OMBREL_LAYER_ROOTS}/${folder})
+    file(MAKE_DIRECTORY ${root})
+    foreach(allowed ${folder} ${ARG_FOLDERS})
+        if(NOT EXISTS ${root}/${allowed})
+            file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${allowed} ${root}/${allowed} SYMBOLIC)
+        endif()
+    endforeach()
+    set(sources)
+    foreach(pattern ${ARG_SOURCES})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
+        list(APPEND sources ${found})
+    endforeach()
+    add_library(${library} STATIC ${sources})
+    target_include_directories(${library} PRIVATE ${root})
+    # JUCE privately: its definitions must not reach the format wrappers, which set their own.
+    target_link_libraries(${library} PUBLIC ${ARG_LINKS} PRIVATE ombrel_juce juce::juce_recommended_warning_flags)
+endfunction()
+
+ombrel_layer(ombrel_model model
+    SOURCES model/*.cpp)
+# The built-in factory records belong to the object model.
+include(${CMAKE_SOURCE_DIR}/cmake/FactoryBanks.cmake)
+
+ombrel_layer(ombrel_store store FOLDERS model
+    SOURCES store/*.cpp
+    LINKS ombrel_model)
+
+ombrel_layer(ombrel_link link FOLDERS model store
+    SOURCES link/*.cpp
+    LINKS ombrel_store)
+
+ombrel_layer(ombrel_ui ui FOLDERS model store link
+    SOURCES ui/*.cpp
+    LINKS ombrel_link)
+# The editor's artwork.
+include(${CMAKE_SOURCE_DIR}/cmake/Resources.cmake)
+
+ombrel_layer(ombrel_plugin plugin FOLDERS model store link ui
+    SOURCES plugin/*.cpp
+    LINKS ombrel_ui)
+
+# The emulated keyboard and its virtual ports: a stand-in for the hardware, apart from the product.
+# Its registration is an object of its own, linked into the programs that offer it.
+ombrel_layer(ombrel_emulator emulator FOLDERS model store link
+    SOURCES emulator/*.cpp
+    LINKS ombrel_link)
+get_target_property(emulator_sources ombrel_emulator SOURCES)
+list(REMOVE_ITEM emulator_sources ${CMAKE_SOURCE_DIR}/emulator/EmulatorRegistration.cpp)
+set_property(TARGET ombrel_emulator PROPERTY SOURCES ${emulator_sources})
+add_library(ombrel_emulator_registration OBJECT ${CMAKE_SOURCE_DIR}/emulator/EmulatorRegistration.cpp)
+target_include_directories(ombrel_emulator_registration PRIVATE ${OMBREL_LAYER_ROOTS}/emulator)
+target_link_libraries(ombrel_emulator_registration PUBLIC ombrel_emulator PRIVATE ombrel_juce)
+
+# The plug-in's formats: the product layers and the emulated keyboard (offered only when the
+# environment asks for it).
+foreach(format TZ5Ombrel_VST TZ5Ombrel_Standalone)
+    target_link_libraries(${format} PRIVATE ombrel_plugin ombrel_emulator_registration)
+endforeach()
+
+# Tests, tools and benchmarks link OmbrelCore: every layer, the emulated keyboard, and the source
+# root to include from.
+add_library(OmbrelCore INTERFACE)
+target_link_libraries(OmbrelCore INTERFACE ombrel_plugin ombrel_emulator ombrel_juce)
+target_sources(OmbrelCore INTERFACE $<TARGET_OBJECTS:ombrel_emulator_registration>)
+target_include_directories(OmbrelCore INTERFACE ${CMAKE_SOURCE_DIR})

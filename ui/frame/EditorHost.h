@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class MidiCntrState;
+struct EditorSkin;
+
+// What the editor needs of the plug-in that shows it: the processor it edits, the controller, the
+// shared skin and the few processor calls the pages make. The processor implements it.
+class EditorHost
+{
+public:
+    virtual ~EditorHost() = default;
+
+    virtual juce::AudioProcessor& getAudioProcessor() noexcept = 0;
+    virtual MidiCntrState& getController() noexcept = 0;
+    virtual EditorSkin& getSkin() noexcept = 0;
+
+    // A value edited in the editor: stored, reported to the host and sent to the keyboard.
+    virtual void setParameterFromUi (int index, int raw) = 0;
+    // PROGRAM (1) or MULTI (2) mode of the keyboard.
+    virtual void setKeyboardMode (int mode) = 0;
+};
