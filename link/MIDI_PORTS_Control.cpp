@@ -109,6 +109,7 @@ void MIDI_PORTS_Control::rebuildDeviceList (bool isInput)
             inputOpen = false;
         if (old->output != nullptr && old->output == currentOutput())
         {
+            stopTakingMessages();
             setCurrentOutput (nullptr);
             outputOpen = false;
         }
@@ -140,8 +141,9 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
 
     if (entry->output != nullptr)
     {
-        // Everything sent up to now reaches the output before it closes.
-        waitUntilHandedOn (1000);
+        // Everything taken up to now reaches the output before it closes.
+        if (entry->output == currentOutput())
+            stopTakingMessages();
         std::shared_ptr<MidiOutputPort> closing;
         std::swap (closing, entry->output);
         if (closing == currentOutput())
@@ -194,7 +196,8 @@ bool MIDI_PORTS_Control::openOutput (int index)
     std::swap (replaced, entry->output);
     if (replaced != nullptr)
     {
-        waitUntilHandedOn (1000);
+        if (replaced == currentOutput())
+            stopTakingMessages();
         if (replaced == currentOutput())
             setCurrentOutput (nullptr);
         replaced->close();
@@ -207,6 +210,7 @@ bool MIDI_PORTS_Control::openOutput (int index)
     entry->output = opened;
     setCurrentOutput (opened);
     outputOpen = true;
+    sendQueue.setAcceptingMessages (true);
     outputIndex = index;
     return true;
 }
@@ -311,6 +315,13 @@ bool MIDI_PORTS_Control::queueParameterSend (int index, int value, int delayMs, 
 }
 
 //======================================================================================================
+void MIDI_PORTS_Control::stopTakingMessages()
+{
+    outputOpen = false;
+    sendQueue.setAcceptingMessages (false);
+    waitUntilHandedOn (1000);
+}
+
 void MIDI_PORTS_Control::wakeSendThread()
 {
     wakeSignal.notify_one();
@@ -324,7 +335,7 @@ bool MIDI_PORTS_Control::waitUntilHandedOn (int timeoutMs)
     wakeSendThread();
     std::unique_lock<std::mutex> sl (wakeLock);
     return handedOnSignal.wait_for (sl, std::chrono::milliseconds (timeoutMs),
-                                    [&] { return sendQueue.readPosition() >= target || sendThreadShouldExit.load(); });
+                                    [&] { return handedOnPosition.load (std::memory_order_acquire) >= target; });
 }
 
 void MIDI_PORTS_Control::runSendThread()
@@ -336,6 +347,7 @@ void MIDI_PORTS_Control::runSendThread()
         while (sendQueue.pop (header, recordPayload))
         {
             handleRecord (header, recordPayload);
+            handedOnPosition.store (sendQueue.readPosition(), std::memory_order_release);
             any = true;
         }
         if (any)
@@ -364,7 +376,10 @@ void MIDI_PORTS_Control::runSendThread()
 
     // Whatever is still queued at the end is handed on, so nothing taken is lost.
     while (sendQueue.pop (header, recordPayload))
+    {
         handleRecord (header, recordPayload);
+        handedOnPosition.store (sendQueue.readPosition(), std::memory_order_release);
+    }
     { const std::lock_guard<std::mutex> sl (wakeLock); }
     handedOnSignal.notify_all();
 }

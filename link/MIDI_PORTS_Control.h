@@ -108,6 +108,7 @@ private:
     bool sendBlockStamped (const juce::MidiBuffer& block, double start, double samplesPerSecond);
     bool pushMessage (const uint8_t* bytes, size_t size, double stamp);
     void wakeSendThread();
+    void stopTakingMessages();
 
     // The send thread and what only it touches.
     void runSendThread();
@@ -152,6 +153,7 @@ private:
     std::mutex wakeLock;
     std::condition_variable wakeSignal, handedOnSignal;
     std::atomic<bool> sendThreadShouldExit { false };
+    std::atomic<uint64_t> handedOnPosition { 0 };   // records before it are handled in full
     std::thread sendThread;
 
     JUCE_DECLARE_NON_COPYABLE (MIDI_PORTS_Control)

@@ -21,16 +21,22 @@ bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t
         return false;
     }
 
-    auto pos = tail.load (std::memory_order_relaxed);
+    const bool needsOpen = kind == Kind::message;
+    auto claimed = tail.load (std::memory_order_relaxed);
+    uint64_t pos = 0;
     for (;;)
     {
+        if (needsOpen && (claimed & closedBit) != 0)
+            return false;
+        pos = claimed & ~closedBit;
+
         // The reader frees slots in order, so the last slot of the run being free means all of it is.
         const auto last = pos + k - 1;
         const auto seq = slots[last & mask].sequence.load (std::memory_order_acquire);
         const auto diff = (int64_t) (seq - last);
         if (diff == 0)
         {
-            if (tail.compare_exchange_weak (pos, pos + k, std::memory_order_relaxed))
+            if (tail.compare_exchange_weak (claimed, (claimed & closedBit) | (pos + k), std::memory_order_relaxed))
                 break;
         }
         else if (diff < 0)
@@ -40,7 +46,7 @@ bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t
         }
         else
         {
-            pos = tail.load (std::memory_order_relaxed);
+            claimed = tail.load (std::memory_order_relaxed);
         }
     }
 

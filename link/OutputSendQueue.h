@@ -39,7 +39,8 @@ public:
 
     explicit OutputSendQueue (size_t capacityInSlots = defaultCapacity);
 
-    // False when the record does not fit (it is dropped and counted).
+    // False when the record does not fit (it is dropped and counted), or when it is a message and
+    // messages are not being accepted.
     bool push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags = 0) noexcept;
 
     // The reader's side: takes the oldest complete record, copying its payload into the reader's buffer.
@@ -53,9 +54,20 @@ public:
     size_t capacity() const noexcept            { return numSlots; }
     uint64_t numDropped() const noexcept        { return dropped.load (std::memory_order_relaxed); }
 
+    // Whether messages are taken (while an output is open). Switched with the same atomic that claims
+    // positions, so a message is either refused or claimed before the switch: once it is off, waiting
+    // for the claimed position to be read covers every message that was taken.
+    void setAcceptingMessages (bool accept) noexcept
+    {
+        if (accept)
+            tail.fetch_and (~closedBit, std::memory_order_acq_rel);
+        else
+            tail.fetch_or (closedBit, std::memory_order_acq_rel);
+    }
+
     // Positions claimed and positions read: a writer waits for what it wrote by waiting until the read
     // position passes the claimed one it saw.
-    uint64_t claimedPosition() const noexcept   { return tail.load (std::memory_order_acquire); }
+    uint64_t claimedPosition() const noexcept   { return tail.load (std::memory_order_acquire) & ~closedBit; }
     uint64_t readPosition() const noexcept      { return head.load (std::memory_order_acquire); }
     bool isEmpty() const noexcept               { return readPosition() == claimedPosition(); }
 
@@ -66,9 +78,10 @@ private:
         uint8_t bytes[slotBytes];
     };
 
+    static constexpr uint64_t closedBit = 1ull << 63;
     const size_t numSlots, mask;
     std::unique_ptr<Slot[]> slots;
-    alignas (64) std::atomic<uint64_t> tail { 0 };
+    alignas (64) std::atomic<uint64_t> tail { closedBit };
     alignas (64) std::atomic<uint64_t> head { 0 };
     std::atomic<uint64_t> dropped { 0 };
 };

@@ -19,9 +19,9 @@ namespace
     struct IdentityTest : ::testing::Test
     {
         testsupport::TempHome home;
+        std::vector<Bytes> sent;   // outlives the controller, whose send thread records into it
         std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState>();
         MidiCntrState& c = *controller;
-        std::vector<Bytes> sent;
         // What was sent, once the ports' send thread has built everything handed to it.
         std::vector<Bytes>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
 

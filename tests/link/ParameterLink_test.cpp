@@ -25,11 +25,11 @@ namespace
     struct ParameterLinkTest : ::testing::Test
     {
         testsupport::TempHome home;
+        std::vector<ParameterSend> sent;   // outlives the controller, whose send thread records into it
         std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState>();
         MidiCntrState& c = *controller;
         ParameterLink& link = c.parameterLink;
         ParameterTable& table = c.parameterTable;
-        std::vector<ParameterSend> sent;
         // What was sent, once the ports' send thread has built everything handed to it.
         std::vector<ParameterSend>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
 

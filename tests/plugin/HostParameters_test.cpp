@@ -47,11 +47,11 @@ namespace
     struct HostParameters : ::testing::Test
     {
         testsupport::TempHome home;
+        std::vector<ParameterSend> sent;   // outlives the controller, whose send thread records into it
         OmbrelAudioProcessor processor;
         MidiCntrState& c = processor.getController();
         ParameterTable& table = c.parameterTable;
         HostRecorder host;
-        std::vector<ParameterSend> sent;
         // What was sent, once the ports' send thread has built everything handed to it.
         std::vector<ParameterSend>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
 
