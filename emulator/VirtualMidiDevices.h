@@ -54,6 +54,9 @@ public:
 
     int numOpenPorts (const juce::String& identifier) const;
 
+    // Stalls the first port open on the output, delivery and hand-over alike, while the lock lives.
+    std::unique_lock<std::mutex> holdDelivery (const juce::String& outputIdentifier);
+
     // MidiDeviceLayer
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override;
     juce::Array<juce::MidiDeviceInfo> getOutputDevices() override;

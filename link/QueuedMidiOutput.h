@@ -32,6 +32,10 @@ public:
     size_t numPending() const;
     bool isBackgroundThreadRunning() const;
 
+    // Holds the queue's lock for as long as the returned lock lives: delivery and every hand-over to
+    // this output stall meanwhile (diagnostics and tests of a stalled device).
+    std::unique_lock<std::mutex> holdDelivery() { return std::unique_lock<std::mutex> (queueLock); }
+
 protected:
     // Called on one thread at a time.
     virtual void writeToWire (const juce::MidiMessage& message, double stampMs) = 0;
