@@ -26,7 +26,6 @@ namespace
 MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceLayer& deviceLayer, MillisecondClock& sendClock)
     : devices (deviceLayer), clock (sendClock)
 {
-    deliveryBlock.ensureSize (64);
     sendThread = std::thread ([this] { runSendThread(); });
 }
 
@@ -347,9 +346,10 @@ void MIDI_PORTS_Control::runSendThread()
         while (sendQueue.pop (header, recordPayload))
         {
             handleRecord (header, recordPayload);
-            handedOnPosition.store (sendQueue.readPosition(), std::memory_order_release);
             any = true;
         }
+        flushBatch();
+        handedOnPosition.store (sendQueue.readPosition(), std::memory_order_release);
         if (any)
         {
             // Taking the lock orders this with a waiter's check of the read position.
@@ -376,10 +376,9 @@ void MIDI_PORTS_Control::runSendThread()
 
     // Whatever is still queued at the end is handed on, so nothing taken is lost.
     while (sendQueue.pop (header, recordPayload))
-    {
         handleRecord (header, recordPayload);
-        handedOnPosition.store (sendQueue.readPosition(), std::memory_order_release);
-    }
+    flushBatch();
+    handedOnPosition.store (sendQueue.readPosition(), std::memory_order_release);
     { const std::lock_guard<std::mutex> sl (wakeLock); }
     handedOnSignal.notify_all();
 }
@@ -419,20 +418,32 @@ void MIDI_PORTS_Control::handleRecord (const OutputSendQueue::Header& header, co
     }
 }
 
+void MIDI_PORTS_Control::flushBatch()
+{
+    if (batch.empty())
+        return;
+    if (auto out = currentOutput())
+        out->sendStampedMessages (batch);
+    batch.clear();
+}
+
 void MIDI_PORTS_Control::deliver (const uint8_t* bytes, size_t n, double stamp)
 {
-    auto out = currentOutput();
-    if (out == nullptr || n == 0)
+    if (n == 0)
         return;
 
+    // Short messages gather into one hand-over per pass of the send thread.
     const bool isSysex = bytes[0] == SysexFrame::start;
     if (! isSysex || n <= longSysexPiece)
     {
-        deliveryBlock.clear();
-        deliveryBlock.addEvent (bytes, (int) n, 0);
-        out->sendBlockOfMessages (deliveryBlock, stamp, 1000.0);
+        batch.emplace_back (stamp, juce::MidiMessage (bytes, (int) n));
         return;
     }
+
+    flushBatch();
+    auto out = currentOutput();
+    if (out == nullptr)
+        return;
 
     // Pieces of 256 bytes while more than 256 remain, then the rest. They share one stamp, so
     // whatever was sent before goes first and nothing slips in between.

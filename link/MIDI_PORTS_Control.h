@@ -114,6 +114,7 @@ private:
     void runSendThread();
     void handleRecord (const OutputSendQueue::Header& header, const std::vector<uint8_t>& payload);
     void deliver (const uint8_t* bytes, size_t size, double stamp);
+    void flushBatch();
     void routeParameterSend (const ParameterSend& send, uint32_t msAtRequest, double hiResAtRequest);
     void windowValue (int channel, uint8_t high, uint8_t low, uint32_t msAtRequest, double hiResAtRequest);
     void sendChannelValueNow (int channel, uint8_t high, uint8_t low, double stamp);
@@ -148,7 +149,7 @@ private:
     OutputSendQueue sendQueue;
     ParameterSendBuilder buildParameterSend;
     std::vector<uint8_t> recordPayload;     // the send thread's
-    juce::MidiBuffer deliveryBlock;         // the send thread's
+    std::vector<MidiOutputPort::StampedMessage> batch;   // the send thread's
 
     std::mutex wakeLock;
     std::condition_variable wakeSignal, handedOnSignal;

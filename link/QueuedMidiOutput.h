@@ -25,6 +25,7 @@ public:
     bool sendBlockOfMessages (const juce::MidiBuffer& block, double millisecondCounterToStartAt,
                               double samplesPerSecond) override;
     bool sendMessagesTogether (std::vector<juce::MidiMessage> messages, double millisecondCounter) override;
+    bool sendStampedMessages (const std::vector<StampedMessage>& messages) override;
     bool sendMessageNow (const juce::MidiMessage& message) override;
     void clearAllPendingMessages() override;
     void close() override;

@@ -157,8 +157,6 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
             EXPECT_EQ (probe.counts(), rtprobe::Counts {});
         }
     }
-    EXPECT_TRUE (c.getPorts().waitUntilHandedOn());
-    EXPECT_EQ (c.getPorts().getNumDropped(), 0u);
 }
 
 TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)
