@@ -112,8 +112,15 @@ void MidiCntrState::loadStoreFiles()
 
 void MidiCntrState::saveStoreFiles()
 {
-    DataFolder::saveStoreFiles (rv8.getProgramBank().store.getData(), rv8.getSetupBank().store.getData(),
-                                rv8.getFxChainBank().store.getData());
+    // Written from the banks themselves, which may still be the built-in records in place: a copy of
+    // a few megabytes is not worth making at shutdown.
+    auto write = [] (const ObjectBankStore& store, const juce::File& file)
+    {
+        store.readBytes ([&file] (const void* bytes, size_t size) { DataFolder::writeBytesToFile (bytes, size, file); });
+    };
+    write (rv8.getProgramBank().store, DataFolder::programDataFile());
+    write (rv8.getSetupBank().store, DataFolder::setupDataFile());
+    write (rv8.getFxChainBank().store, DataFolder::fxChainDataFile());
 }
 
 void MidiCntrState::applyLinkFlags()

@@ -53,14 +53,15 @@ void MidiCntrState::readPortFile()
     PortFile::decode (block, portNames);
 }
 
+// A name too short to be a device's opens nothing: the system's list is not even asked for.
 int MidiCntrState::findInputDevice (const juce::String& name)
 {
-    return findDevice (ports->getSystemInputs(), name);
+    return name.length() <= 2 ? 0 : findDevice (ports->getSystemInputs(), name);
 }
 
 int MidiCntrState::findOutputDevice (const juce::String& name)
 {
-    return findDevice (ports->getSystemOutputs(), name);
+    return name.length() <= 2 ? 0 : findDevice (ports->getSystemOutputs(), name);
 }
 
 void MidiCntrState::openDevice (int deviceKind, int deviceIndex)

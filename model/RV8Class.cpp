@@ -79,7 +79,15 @@ bool RV8Class::loadFactoryBank (int type, const juce::MemoryBlock& bankFile)
     // A bank file cut short by a failed write, or any file that is not a bank of this type, would
     // leave the bank without objects; the built-in records serve instead.
     const bool useFile = ObjectBankStore::isWellFormedBank (type, bankFile, entries);
-    bank->store.parseFactoryBank (type, useFile ? bankFile : FactoryRecords::get (type), entries);
+    if (useFile)
+    {
+        bank->store.parseFactoryBank (type, bankFile, entries);
+    }
+    else
+    {
+        const auto records = FactoryRecords::view (type);
+        bank->store.parseBuiltInBank (type, records.data, records.size, entries);
+    }
     return useFile;
 }
 

@@ -14,6 +14,11 @@ namespace DataFolder
 
     bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target)
     {
+        return writeBytesToFile (block.getData(), block.getSize(), target);
+    }
+
+    bool writeBytesToFile (const void* bytes, size_t size, const juce::File& target)
+    {
         if (target.isDirectory())
             return false;
         if (! target.getParentDirectory().createDirectory())
@@ -21,8 +26,8 @@ namespace DataFolder
 
         juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
         const auto& tempFile = temp.getFile();
-        const bool written = block.isEmpty() ? tempFile.create().wasOk()   // an empty block leaves an empty file
-                                             : tempFile.replaceWithData (block.getData(), block.getSize());
+        const bool written = size == 0 ? tempFile.create().wasOk()   // no bytes leave an empty file
+                                       : tempFile.replaceWithData (bytes, size);
         if (! written)
             return false;
         return temp.overwriteTargetFileWithTemporary();
