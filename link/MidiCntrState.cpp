@@ -22,6 +22,10 @@ MidiCntrState::~MidiCntrState()
 
     closeInput();
 
+    // A port chosen in the editor since the port file was last written is kept for the next start.
+    if (portChoiceUnsaved && ports != nullptr)
+        writePortFile();
+
     // 1: the settings, every entry (87 after a normal start-up).
     SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
     LifecycleTrace::note ("shutdown: settings");
@@ -263,21 +267,24 @@ void MidiCntrState::setModelName (const juce::String& name)
 
 int MidiCntrState::getOutputDelay (int rateIdx) const noexcept
 {
-    if (bufferRangeCode.load (std::memory_order_relaxed) < 100 && rateIdx >= 0 && rateIdx < numRateCodes)
-        return outputDelays[(size_t) rateIdx].load (std::memory_order_relaxed);
+    if (bufferRangeCode.load (std::memory_order_relaxed) < 100)
+        return delayTable.get (rateIdx);
     return 0;
 }
 
-void MidiCntrState::setOutputDelay (int rateIdx, int milliseconds) noexcept
+void MidiCntrState::setOutputDelay (int rateIdx, int ms)
 {
-    if (rateIdx >= 0 && rateIdx < numRateCodes)
-        outputDelays[(size_t) rateIdx].store (milliseconds, std::memory_order_relaxed);
+    // Only the six host rates have an entry of their own in the settings.
+    if (rateIdx < 0 || rateIdx > 5)
+        return;
+    ms = juce::jlimit (0, 1000, ms);
+    delayTable.set (rateIdx, ms);
+    while (settings.size() <= 11 + rateIdx)
+        settings.add ("0");
+    settings.set (11 + rateIdx, juce::String (ms));
 }
 
-std::vector<int> MidiCntrState::getOutputDelays() const
+void MidiCntrState::saveSettingsFile()
 {
-    std::vector<int> out;
-    for (const auto& d : outputDelays)
-        out.push_back (d.load (std::memory_order_relaxed));
-    return out;
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
 }

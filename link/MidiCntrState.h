@@ -21,6 +21,7 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
+#include "link/OutputDelayTable.h"
 #include "link/ParameterLink.h"
 #include "store/PortFile.h"
 #include "store/PlugBank.h"
@@ -85,10 +86,7 @@ public:
 
     // The output delay of a sample-rate code, in milliseconds (0 for a code outside the table).
     // Read on the audio thread, set on the message thread.
-    static constexpr int numRateCodes = 7;
     int getOutputDelay (int rateIdx) const noexcept;
-    void setOutputDelay (int rateIdx, int milliseconds) noexcept;
-    std::vector<int> getOutputDelays() const;
 
     //==================================================================================================
     // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
@@ -149,6 +147,14 @@ public:
     int findOutputDevice (const juce::String& name);
     void selectInputPort (int n);                  // 0 "NONE", k the k-th device
     void selectOutputPort (int n);
+    // The port of that name in the system's current list ("NONE" or an absent name: no port open).
+    void selectInputPortByName (const juce::String& name)   { selectPortByName (true, name); }
+    void selectOutputPortByName (const juce::String& name)  { selectPortByName (false, name); }
+    // Set when a chosen port name differs from what the port file holds; cleared when it is written.
+    bool isPortChoiceUnsaved() const noexcept      { return portChoiceUnsaved; }
+
+    // Writes the settings list to the settings file now.
+    void saveSettingsFile();
     void reopenSavedPorts();
 
     // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
@@ -200,6 +206,9 @@ public:
     std::atomic<int> blockSize { 0 };
 
     std::atomic<int> bufferRangeCode { 0 };
+    OutputDelayTable delayTable;
+    // The editor's latency edit: the delay of one rate index and its settings entry (11 + index).
+    void setOutputDelay (int rateIdx, int ms);
     std::atomic<int> rateIndex { 0 };
 
     uint8_t aboutShown = 0;
@@ -264,6 +273,8 @@ private:
     std::unique_ptr<MIDI_PORTS_Control> ports;
     PortNameList portNames;
     void selectPort (bool isInput, int n);
+    void selectPortByName (bool isInput, const juce::String& name);
+    bool portChoiceUnsaved = false;
 
     juce::SpinLock incomingTapLock;
     std::shared_ptr<std::function<void (const juce::MidiMessage&)>> incomingTap;
@@ -278,8 +289,6 @@ private:
 
     juce::CriticalSection lock;
     std::vector<stateListener*> listeners;
-
-    std::array<std::atomic<int>, numRateCodes> outputDelays {};
 
     // Set by every post; the message thread's watcher calls the listeners when it finds it set.
     std::atomic<bool> eventsWaiting { false };

@@ -40,6 +40,7 @@ void MidiCntrState::accessPortFile (int mode)
 void MidiCntrState::writePortFile()
 {
     DataFolder::writeBlockToFile (PortFile::encode (portNames), DataFolder::portFile());
+    portChoiceUnsaved = false;
 }
 
 void MidiCntrState::readPortFile()
@@ -79,10 +80,13 @@ void MidiCntrState::selectPort (bool isInput, int n)
 {
     const auto devices = isInput ? ports->getSystemInputs() : ports->getSystemOutputs();
     const int nameIndex = isInput ? 0 : 1;
+    const auto before = portNames[nameIndex];
     if (n == 0)
         portNames.set (nameIndex, noPort);
     else if (n >= 1 && n <= devices.size())
         portNames.set (nameIndex, devices.getReference (n - 1).name);
+    if (portNames[nameIndex] != before)
+        portChoiceUnsaved = true;
 
     const int stored = isInput ? ports->getInputIndex() : ports->getOutputIndex();
     if (stored >= 0)
@@ -91,6 +95,37 @@ void MidiCntrState::selectPort (bool isInput, int n)
     {
         ports->rebuildDeviceList (isInput);
         openDevice (isInput ? 1 : 0, n - 1);
+    }
+}
+
+void MidiCntrState::selectPortByName (bool isInput, const juce::String& name)
+{
+    if (ports == nullptr)
+        return;
+    // The list the user chose from may be older than the system's list now: the name decides.
+    const auto devices = isInput ? ports->getSystemInputs() : ports->getSystemOutputs();
+    int n = 0;
+    if (name != noPort)
+        for (int i = 0; i < devices.size(); ++i)
+            if (devices.getReference (i).name == name)
+            {
+                n = i + 1;
+                break;
+            }
+
+    if (n > 0 || name == noPort || name.isEmpty())
+    {
+        selectPort (isInput, n);
+        return;
+    }
+
+    // The device has gone since the list was shown: keep the choice for a later start, open nothing.
+    selectPort (isInput, 0);
+    const int nameIndex = isInput ? 0 : 1;
+    if (portNames[nameIndex] != name)
+    {
+        portNames.set (nameIndex, name);
+        portChoiceUnsaved = true;
     }
 }
 

@@ -130,10 +130,11 @@ void ParameterLink::applyLatencySettings()
     }
 
     // A delay comes from a user-editable text; keep it to what a MIDI output can sensibly wait.
-    // The table has a fixed size: the audio thread reads it while this runs.
-    int rateCode = 0;
+    // The table never reallocates: the audio thread reads it while this runs.
+    std::vector<int> delays;
     for (int i : { 11, 12, 13, 14, 15, 16, 18 })
-        owner.setOutputDelay (rateCode++, juce::jlimit (0, 1000, settings[i].getIntValue()));
+        delays.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
+    owner.delayTable.assign (delays);
 
     owner.bufferRangeCode = 0;
 }

@@ -3,6 +3,7 @@
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
+#include "support/EmulatorTranscript.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -10,29 +11,8 @@
 // The built plug-in in our host with the emulated keyboard in place of hardware. The plug-in must be
 // loaded with the emulated keyboard enabled and a transcript file named (OMBREL_EMULATED_KEYBOARD,
 // OMBREL_EMULATOR_TRANSCRIPT): CTest runs this suite on its own that way.
-namespace
-{
-    struct Line { double ms; std::vector<uint8_t> bytes; };
-
-    std::vector<Line> readTranscript (const juce::File& f)
-    {
-        std::vector<Line> lines;
-        juce::StringArray text;
-        f.readLines (text);
-        for (const auto& l : text)
-        {
-            if (l.isEmpty())
-                continue;
-            Line line;
-            line.ms = l.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
-            juce::MemoryBlock bytes;
-            bytes.loadFromHexString (l.fromFirstOccurrenceOf (" ", false, false));
-            line.bytes.assign ((const uint8_t*) bytes.getData(), (const uint8_t*) bytes.getData() + bytes.getSize());
-            lines.push_back (line);
-        }
-        return lines;
-    }
-}
+using testsupport::readTranscript;
+using Line = testsupport::TranscriptLine;
 
 class HostWithKeyboard : public ::testing::Test
 {

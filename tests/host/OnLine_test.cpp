@@ -3,6 +3,7 @@
 #include "PngFile.h"
 #include "VstTestHost.h"
 #include "X11Session.h"
+#include "HostedEditor.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
 
@@ -37,14 +38,8 @@ TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
     X11Session x11;
     if (! x11.open())
         GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
-    const juce::String port ("TZ5 Emulated Keyboard");
-    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
-
     VstTestHost host;
-    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
-    host.open (48000.0, 512);
-    host.resume();
-    ASSERT_TRUE (host.openEditor (x11));
+    ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
 
     std::vector<unsigned char> rgb;
     int right = -1;

@@ -137,7 +137,7 @@ TEST_F (ParameterLinkTest, ProgramSelectAndGlobalValueGoWhole)
 
 TEST_F (ParameterLinkTest, DelayedSendUsesTheDelayOfTheCurrentRate)
 {
-    c.setOutputDelay (1, 7);
+    c.delayTable.assign ({ 0, 7, 0, 0, 0, 0, 0 });
     c.rateIndex = 1;
     c.sampleRate = 48000.0;
     c.sendParameterDelayed (519, 5);
@@ -156,14 +156,14 @@ TEST_F (ParameterLinkTest, LatencySettings)
     // A fresh settings list gets the default delays.
     EXPECT_EQ (c.settings[10], "333");
     EXPECT_EQ (c.settings[17], "402");
-    EXPECT_EQ (c.getOutputDelays(), (std::vector<int> (7, 0)));
+    EXPECT_EQ (c.delayTable.toVector(), (std::vector<int> (7, 0)));
 
     c.settings.set (11, "5000");
     c.settings.set (12, "-3");
     c.settings.set (13, "12");
     c.settings.set (18, "abc");
     c.applyLatencySettings();
-    EXPECT_EQ (c.getOutputDelays(), (std::vector<int> { 1000, 0, 12, 0, 0, 0, 0 }));
+    EXPECT_EQ (c.delayTable.toVector(), (std::vector<int> { 1000, 0, 12, 0, 0, 0, 0 }));
     EXPECT_EQ (c.getOutputDelay (2), 12);
     EXPECT_EQ (c.getOutputDelay (7), 0);
 }

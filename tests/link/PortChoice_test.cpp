@@ -139,3 +139,37 @@ TEST (PortChoice, ARebuiltListKeepsOpenDevicesAndDropsGoneOnes)
     EXPECT_FALSE (ports.sendModWheel (1, 5));
     juce::ignoreUnused (c);
 }
+
+// The editor's choice names a device; its place in the system's list may have moved since.
+TEST (PortChoice, ChoosingByNameFindsTheDeviceWhereverItIsNow)
+{
+    testsupport::TempHome home;
+    VirtualMidiDevices devices;
+    const auto a = devices.addOutput ("Alpha");
+    const auto b = devices.addOutput ("Beta");
+    MidiCntrState controller (devices);
+    auto& ports = controller.getPorts();
+    EXPECT_FALSE (controller.isPortChoiceUnsaved());
+
+    struct Step { const char* what; std::function<void()> change; const char* name; const char* open; bool unsaved; };
+    const std::vector<Step> steps {
+        { "by name", [] {}, "Beta", "Beta", true },
+        { "after the device before it went", [&] { devices.remove (a); }, "Beta", "Beta", false },
+        { "a name no device has: nothing open, the name kept", [] {}, "Gamma", nullptr, true },
+        { "NONE closes", [] {}, "NONE", nullptr, true },
+        { "renamed: found under its new name only", [&] { devices.rename (b, "Beta 2"); }, "Beta", nullptr, true },
+        { "the new name", [] {}, "Beta 2", "Beta 2", true },
+    };
+    for (const auto& s : steps)
+    {
+        s.change();
+        controller.writePortFile();
+        controller.selectOutputPortByName (s.name);
+        EXPECT_EQ (controller.getPortNames()[1], s.name) << s.what;
+        EXPECT_EQ (ports.isOutputOpen(), s.open != nullptr) << s.what;
+        if (s.open != nullptr)
+            EXPECT_EQ (ports.getOutputNames()[ports.getOutputIndex()], s.open) << s.what;
+        EXPECT_EQ (controller.isPortChoiceUnsaved(), s.unsaved) << s.what;
+    }
+    EXPECT_EQ (devices.numOpenPorts (b), 1);
+}

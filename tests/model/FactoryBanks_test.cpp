@@ -3,6 +3,7 @@
 #include <set>
 
 #include "model/FactoryRecords.h"
+#include "model/ObjMultiClass.h"
 #include "model/ObjectCategories.h"
 #include "model/RV8Class.h"
 
@@ -132,6 +133,34 @@ TEST_F (FactoryModel, MultisHaveZonesOfExistingPrograms)
     }
     for (int n : { 1, 2, 4, 8, 16 })
         EXPECT_TRUE (zoneCounts.count (n)) << n;
+}
+
+// The zone settings a multi's zone editor reads: every zone active, the keyboard split in order,
+// and the zone's program where its tail settings keep it.
+TEST_F (FactoryModel, MultiZoneSettingsReadBackThroughTheCurrentMulti)
+{
+    ObjMultiClass multi;
+    for (int id : multis().getIdList (4, 0))
+    {
+        ASSERT_TRUE (model->getSetupBank().loadIntoMulti (id, multi));
+        const int zones = multi.getZoneCount();
+        const auto image = multis().getObject (id);
+        const auto* b = static_cast<const uint8_t*> (image.getData());
+        int nextLow = 0;
+        for (int z = 0; z < zones; ++z)
+        {
+            SCOPED_TRACE (testing::Message() << id << "/" << z);
+            const size_t main = 462 + 1042 * (size_t) z + 859;
+            EXPECT_EQ (multi.getMultiParameter (43, z, 2), 2);
+            EXPECT_EQ (multi.getMultiParameter (43, z, 93), (b[main + 16] << 8) | b[main + 17]);
+            EXPECT_EQ (multi.getMultiParameter (43, z, 17), nextLow);
+            const int high = multi.getMultiParameter (43, z, 18);
+            EXPECT_GE (high, nextLow);
+            EXPECT_LE (high, 127);
+            nextLow = high + 1;
+        }
+        EXPECT_EQ (nextLow, 128);
+    }
 }
 
 TEST_F (FactoryModel, ChainsWithAndWithoutControlSegments)

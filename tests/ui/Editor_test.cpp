@@ -11,6 +11,7 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
 {
     testsupport::TempHome home;
     OmbrelAudioProcessor processor;
+    processor.getController().aboutShown = 1;   // the frame itself, not the first editor's splash
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1028);
@@ -29,8 +30,8 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
         const auto wood = img.getPixelAt (x, 400);
         EXPECT_GT (wood.getRed(), wood.getBlue() + 30) << x;
     }
-    // Page area background below the band.
-    EXPECT_EQ (snapshot::argb (img, 500, 400), MainComp::backgroundColour);
+    // Page area background below the band, seen in the gap between the mixer's eighth and ninth strips.
+    EXPECT_EQ (snapshot::argb (img, 16 + 11 + 61 * 7 + 59, 400), MainComp::backgroundColour);
     // Tab outlines: PROGRAM lit for the keyboard's program mode, every other tab idle grey.
     const int tabX[] = { 42, 143, 477, 542, 252, 347, 607 };
     for (int x : tabX)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "MouseAt.h"
+
 #include "Snapshot.h"
 #include "support/TestSupport.h"
 #include "ui/frame/AppBar.h"
@@ -19,12 +21,6 @@ namespace
         void stsbutClicked (StsBut*, int id) override { calls->push_back ({ name, id }); }
     };
 
-    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (source, p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
-    }
 }
 
 TEST (StsBut, ListenersAreCalledNewestFirstAndOnceEach)
@@ -36,8 +32,8 @@ TEST (StsBut, ListenersAreCalledNewestFirstAndOnceEach)
     button.addListener (&b);
     button.addListener (&a);
 
-    button.mouseDown (mouseAt (button, { 5, 5 }));
-    button.mouseDown (mouseAt (button, { 5, 5 }, juce::ModifierKeys::rightButtonModifier));
+    button.mouseDown (mouseAt (button, 5, 5));
+    button.mouseDown (mouseAt (button, 5, 5, juce::ModifierKeys::rightButtonModifier));
 
     const std::vector<std::pair<std::string, int>> expected { { "B", 1111 }, { "A", 1111 }, { "B", 1111 }, { "A", 1111 } };
     EXPECT_EQ (calls, expected);
@@ -48,9 +44,9 @@ TEST (StsBut, PressLookFollowsTheMouseUnlessSuppressed)
     StsBut normal ("1", 1, false, 12.0f, 20), tab ("MIXER", 816, true, 12.0f, 20);
     for (auto* b : { &normal, &tab })
     {
-        b->mouseDown (mouseAt (*b, { 5, 5 }));
+        b->mouseDown (mouseAt (*b, 5, 5));
         EXPECT_EQ (b->isPressed(), b == &normal);
-        b->mouseUp (mouseAt (*b, { 500, 500 }));   // released outside
+        b->mouseUp (mouseAt (*b, 500, 500));   // released outside
         EXPECT_FALSE (b->isPressed());
     }
 }
@@ -116,7 +112,7 @@ TEST (StsBut, FourStatesDrawTheirOutlineAndCaptionColours)
     } row;
 
     for (int i : { 1, 3 })
-        row.buttons[(size_t) i]->mouseDown (mouseAt (*row.buttons[(size_t) i], { 5, 5 }));
+        row.buttons[(size_t) i]->mouseDown (mouseAt (*row.buttons[(size_t) i], 5, 5));
     row.buttons[2]->setSelected (true);
     row.buttons[3]->setSelected (true);
 
@@ -206,11 +202,11 @@ TEST (AppBar, TabsReportTheirIdOnEveryPressAndTheMenuReports128)
     EXPECT_EQ (mixer->getButtonId(), 816);
     EXPECT_EQ (mixer->getBounds(), juce::Rectangle<int> (252, 12, 90, 33));
 
-    mixer->mouseDown (mouseAt (*mixer, { 5, 5 }));
+    mixer->mouseDown (mouseAt (*mixer, 5, 5));
     testsupport::pumpFor (5);
-    mixer->mouseDown (mouseAt (*mixer, { 5, 5 }));
+    mixer->mouseDown (mouseAt (*mixer, 5, 5));
     testsupport::pumpFor (5);
-    bar.getMenuButton()->mouseUp (mouseAt (*bar.getMenuButton(), { 5, 5 }));
+    bar.getMenuButton()->mouseUp (mouseAt (*bar.getMenuButton(), 5, 5));
     testsupport::pumpFor (5);
 
     EXPECT_EQ (reports, (std::vector<int> { 816, 816, 128 }));
@@ -279,8 +275,8 @@ TEST (WinMovCan, ReleaseAnywhereAfterAPressReportsTheCloseZone)
     strip.addListener (&a);
     strip.addListener (&a);
     strip.addListener (&b);
-    strip.mouseDown (mouseAt (strip, { 3, 3 }));
-    strip.mouseUp (mouseAt (strip, { 400, 300 }));
+    strip.mouseDown (mouseAt (strip, 3, 3));
+    strip.mouseUp (mouseAt (strip, 400, 300));
     EXPECT_EQ (a.zones, std::vector<int> { 122 });
     EXPECT_EQ (b.zones, std::vector<int> { 122 });
     EXPECT_EQ (strip.pressZone, 122);

@@ -225,11 +225,11 @@ TEST_F (Frame, PageVisibilityAfterTabSequences)
         { MIXER, "mixer@16,64,996,646", 113, 113 },
         { CONTROLS, "controls@16,64,996,646", 111, 113 },
         { MIXER, "mixer@16,64,996,646", 113, 111 },
-        // Multi mode: the multi page alone; opening it records no page code.
-        { MULTI, "multi@16,64,996,646", 113, 111 },
-        { CONTROLS, "controls@16,64,996,646", 111, 113 },
-        { MULTI, "multi@16,64,996,646", 111, 113 },
-        { MIXER, "mixer@16,64,996,646", 113, 111 },
+        // Multi mode: the multi page alone, recorded as page 123.
+        { MULTI, "multi@16,64,996,646", 123, 113 },
+        { CONTROLS, "controls@16,64,996,646", 111, 123 },
+        { MULTI, "multi@16,64,996,646", 123, 111 },
+        { MIXER, "mixer@16,64,996,646", 113, 123 },
     };
     for (const auto& s : programMode)
     {
@@ -508,12 +508,16 @@ TEST_F (Frame, LibraryWindowClosedWithItsCodeIsGoneAndTheNextOpenBuildsANewOne)
     EXPECT_NE (main().getLibraryWindow(), nullptr);
 }
 
-TEST_F (Frame, StandardBuildOpensWithFrameOnlyAndTabsDoNothing)
+TEST_F (Frame, StandardBuildOpensWithTheMixerAndPagesNotBuiltDoNothing)
 {
     editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor);
-    for (int i : { MULTI, MIDI, KEYS, MIXER, CONTROLS, ABOUT, PROGRAM })
+    // The multi and CONTROLS pages are part of the standard build.
+    for (int i : { MULTI, CONTROLS, MIXER, MIDI, KEYS, ABOUT, PROGRAM })
         tab (i);
-    EXPECT_EQ (main().getMixer(), nullptr);
+    EXPECT_NE (main().getMultiPage(), nullptr);
+    EXPECT_NE (main().getControls(), nullptr);
+    ASSERT_NE (main().getMixer(), nullptr);
+    EXPECT_TRUE (main().getMixer()->isVisible());
     EXPECT_FALSE (main().setupOpen);
     // PROGRAM still switches the keyboard's mode and lights its tab.
     EXPECT_EQ (controller().playingMode.load(), 1);

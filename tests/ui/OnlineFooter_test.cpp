@@ -42,6 +42,7 @@ TEST (OnlineFooter, TheEditorGoesOnLineAfterTheIdentityExchange)
     {
         OmbrelAudioProcessor processor;
         ASSERT_TRUE (processor.getController().getPorts().isOutputOpen());
+        processor.getController().aboutShown = 1;   // the footer in plain view, without the splash
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto* main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
 

@@ -6,16 +6,22 @@
 
 namespace snapshot
 {
-    // Writes a component's picture as a test artefact (build/snapshots/<name>.png) and returns it.
-    inline juce::Image write (juce::Component& c, const juce::String& name)
+    // Writes a picture as a test artefact (build/snapshots/<name>.png).
+    inline void writeImage (const juce::Image& img, const juce::String& name)
     {
-        auto img = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
         auto dir = juce::File (OMBREL_SNAPSHOT_DIR);
         dir.createDirectory();
         auto file = dir.getChildFile (name + ".png");
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (img, out);
+    }
+
+    // Writes a component's picture as a test artefact and returns it.
+    inline juce::Image write (juce::Component& c, const juce::String& name)
+    {
+        auto img = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+        writeImage (img, name);
         return img;
     }
 

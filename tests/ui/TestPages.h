@@ -141,6 +141,12 @@ namespace testpages
         void addSetupListener (MIDI_SetupListener* l) override { listener = l; }
         void setStatusText (const juce::String& t) override { status = t; }
         void fillFromController (MidiCntrState&) override { log.add ("setup.fill"); }
+        juce::String portNameAt (int, int) const override { return {}; }
+        void showPortState (int, int, bool) override {}
+        juce::ChangeBroadcaster* getLatencyPanel() override { return nullptr; }
+        int getLatencyRateIndex() const override { return 0; }
+        int getLatencyDelay() const override { return 0; }
+        void offerConnectionCheck (bool) override {}
     };
 
     struct TransferWindow : Painted<EditorPages::TransferWindow>

@@ -3,12 +3,16 @@
 //     build/tools/ombrel-artwork resources
 // Every image is drawn from fixed seeds, so a run gives the same bytes each time.
 
-#include <juce_graphics/juce_graphics.h>
+#include "ArtworkPaint.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -132,7 +136,7 @@ namespace
     }
 
     // The bar's logo: product name in machined chrome with an engraved shadow.
-    juce::Image logo()
+    juce::Image logoImage()
     {
         juce::Image img (juce::Image::ARGB, 564, 62, true);
         juce::Graphics g (img);
@@ -246,7 +250,71 @@ namespace
             }
         return img;
     }
+
+    // The bevelled frame drawn around a child: a raised chrome lip, light from the top left, falling
+    // into a black gap at the child's edge. Corners 10 x 10, edges 267 x 4 and 4 x 425.
+    const Colour frameRows[4] = { Colour (0xff0a0a0b), Colour (0xff8a8f96), Colour (0xff464a4f), Colour (0xff050506) };
+
+    juce::Image frameEdge (bool horizontal, bool lit)
+    {
+        const int w = horizontal ? 267 : 4, h = horizontal ? 4 : 425;
+        juce::Image img (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (img);
+        for (int i = 0; i < 4; ++i)
+        {
+            // Rows (or columns) from the outside in; the shaded side is darker.
+            auto c = frameRows[i];
+            if (! lit && i == 1)
+                c = c.darker (0.9f);
+            g.setColour (c);
+            if (horizontal)
+                g.fillRect (0, lit ? i : 3 - i, w, 1);
+            else
+                g.fillRect (lit ? i : 3 - i, 0, 1, h);
+        }
+        return img;
+    }
+
+    juce::Image frameCorner (bool left, bool top)
+    {
+        // The four bands turn the corner around a point 5 pixels in from the outer corner, so the
+        // outer rim is rounded; the quarter inside the bands (the child's corner) stays transparent.
+        juce::Image img (juce::Image::ARGB, 10, 10, true);
+        juce::Image::BitmapData data (img, juce::Image::BitmapData::writeOnly);
+        auto bandColour = [] (int band, float light)
+        {
+            auto c = frameRows[band];
+            return band == 1 ? c.darker (0.9f).interpolatedWith (c, light) : c;
+        };
+        const float lightH = top ? 1.0f : 0.0f, lightV = left ? 1.0f : 0.0f;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+            {
+                const float qx = (left ? (float) x : 9.0f - (float) x) + 0.5f;
+                const float qy = (top ? (float) y : 9.0f - (float) y) + 0.5f;
+                Colour c (0x00000000);
+                if (qx >= 5.0f && qy < 4.0f)
+                    c = bandColour ((int) qy, lightH);
+                else if (qy >= 5.0f && qx < 4.0f)
+                    c = bandColour ((int) qx, lightV);
+                else if (qx < 5.0f && qy < 5.0f)
+                {
+                    const float d = std::hypot (5.0f - qx, 5.0f - qy);
+                    if (d <= 5.3f && d >= 1.0f)
+                    {
+                        const float t = std::atan2 (5.0f - qy, 5.0f - qx) / 1.5708f;   // 0 along the side, 1 along the top
+                        c = bandColour (juce::jlimit (0, 3, (int) (5.0f - d)), lightV + (lightH - lightV) * t);
+                        if (d > 4.8f)
+                            c = c.withMultipliedAlpha ((5.3f - d) * 2.0f);
+                    }
+                }
+                data.setPixelColour (x, y, c);
+            }
+        return img;
+    }
 }
+
+juce::Image art::logo() { return logoImage(); }
 
 int main (int argc, char** argv)
 {
@@ -254,7 +322,7 @@ int main (int argc, char** argv)
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "resources");
     folder.createDirectory();
 
-    writePng (folder, "logo.png", logo());
+    writePng (folder, "logo.png", logoImage());
     writePng (folder, "wood_side.png", woodSide());
     writePng (folder, "window_tools.png", windowTools());
     writePng (folder, "panel_texture.png", brushedTexture());
@@ -267,5 +335,53 @@ int main (int argc, char** argv)
     writePng (folder, "panel_edge_bottom.png", panelPiece (50, 7, [] (juce::Graphics& g, int w, int) { horizontalBevel (g, w, false); }));
     writePng (folder, "panel_edge_left.png", panelPiece (7, 50, [] (juce::Graphics& g, int, int h) { verticalBevel (g, h, true); }));
     writePng (folder, "panel_edge_right.png", panelPiece (7, 50, [] (juce::Graphics& g, int, int h) { verticalBevel (g, h, false); }));
+    writePng (folder, "frame_corner_tl.png", frameCorner (true, true));
+    writePng (folder, "frame_corner_tr.png", frameCorner (false, true));
+    writePng (folder, "frame_corner_br.png", frameCorner (false, false));
+    writePng (folder, "frame_corner_bl.png", frameCorner (true, false));
+    writePng (folder, "frame_edge_top.png", frameEdge (true, true));
+    writePng (folder, "frame_edge_bottom.png", frameEdge (true, false));
+    writePng (folder, "frame_edge_left.png", frameEdge (false, true));
+    writePng (folder, "frame_edge_right.png", frameEdge (false, false));
+
+    // With a second argument: also a contact sheet of the generated images (small ones enlarged),
+    // for looking at them together.
+    std::vector<std::pair<juce::String, juce::Image>> drawn;
+    for (auto* list : { &art::widgetArtwork, &art::pageArtwork })
+        for (auto& item : (*list)())
+        {
+            auto img = item.draw();
+            writePng (folder, item.fileName, img);
+            drawn.emplace_back (item.fileName, img);
+        }
+
+    if (argc > 2)
+    {
+        juce::Image sheet (juce::Image::RGB, 1600, 2200, true);
+        juce::Graphics g (sheet);
+        g.fillAll (Colour (0xff6a6d72));
+        int x = 8, y = 8, rowH = 0;
+        // Further arguments pick the images to show by part of their names.
+        juce::StringArray picks;
+        for (int i = 3; i < argc; ++i)
+            picks.add (argv[i]);
+        for (auto& [name, img] : drawn)
+        {
+            if (! picks.isEmpty() && std::none_of (picks.begin(), picks.end(), [&name = name] (const juce::String& p) { return name.contains (p); }))
+                continue;
+            const int zoom = juce::jmax (1, juce::jmin (4, 200 / juce::jmax (img.getWidth(), img.getHeight())));
+            int w = img.getWidth() * zoom, h = img.getHeight() * zoom;
+            if (w > 1580) { w = 1580; h = img.getHeight() * 1580 / img.getWidth(); }
+            if (x + w > 1592) { x = 8; y += rowH + 16; rowH = 0; }
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImage (img, x, y, w, h, 0, 0, img.getWidth(), img.getHeight());
+            g.setColour (Colour (0xffffffff));
+            g.setFont (10.0f);
+            g.drawText (name, x, y + h, juce::jmax (w, 80), 12, juce::Justification::left, false);
+            x += juce::jmax (w, 80) + 10;
+            rowH = juce::jmax (rowH, h + 12);
+        }
+        writePng (juce::File::getCurrentWorkingDirectory(), argv[2], sheet.getClippedImage ({ 0, 0, 1600, juce::jmin (2200, y + rowH + 8) }));
+    }
     return 0;
 }

@@ -359,6 +359,16 @@ namespace
         return image;
     }
 
+    // The settings the multi page's zone rows show and edit: the status (2, active), the key range in
+    // the zone's head and the program in its tail settings.
+    void zoneSettings (Bytes& z, size_t mainEnd, int program, int keyLow, int keyHigh)
+    {
+        z[2] = 2;
+        z[18] = (uint8_t) keyLow;
+        z[19] = (uint8_t) keyHigh;
+        put16 (z, mainEnd + 45, program);
+    }
+
     // One zone of a multi; its parts are laid out so that the keyboard's zone walk finds each one.
     Bytes zoneImage (int program, int keyLow, int keyHigh, Filler& f)
     {
@@ -383,9 +393,11 @@ namespace
             z[part + 3] = 1;
             put16 (z, part + 5, 10);
         }
-        const size_t finalList = 978 + 52;
+        const size_t mainEnd = 978;
+        const size_t finalList = mainEnd + 52;
         put16 (z, finalList, 2);
         z[finalList + 3] = 0;
+        zoneSettings (z, mainEnd, program, keyLow, keyHigh);
         return z;
     }
 
@@ -441,6 +453,8 @@ namespace
             fail ("zone final list would be rotated");
         if (get16 (b, r + 17) == 0)
             fail ("zone without a program");
+        if (get16 (b, c + 45) != get16 (b, r + 17))
+            fail ("zone's tail settings name another program");
         return (int) (f + 4 * (size_t) get16 (b, f) + 4);
     }
 

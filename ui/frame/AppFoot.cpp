@@ -22,3 +22,13 @@ void AppFoot::paint (juce::Graphics& g)
     g.setFont (juce::Font ("Arial", (float) (textHeight + 1), juce::Font::plain));
     g.drawText (statusText, textBox, juce::Justification::centredLeft, false);
 }
+
+void AppFoot::setPlayer (std::unique_ptr<juce::Component> p)
+{
+    player = std::move (p);
+    if (player == nullptr)
+        return;
+    addAndMakeVisible (*player);
+    player->setWantsKeyboardFocus (true);
+    player->setBounds (400, 0, 200, 20);
+}

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 class MidiCntrState;
 
 // The footer: the link status on the left (the test-note player sits in the middle).
@@ -12,6 +14,10 @@ public:
     explicit AppFoot (MidiCntrState& controller);
 
     void setStatusText (const juce::String& text);
+
+    // Takes the test-note player and places it in the middle of the footer.
+    void setPlayer (std::unique_ptr<juce::Component> player);
+    juce::Component* getPlayer() const noexcept { return player.get(); }
     const juce::String& getStatusText() const noexcept { return statusText; }
 
     void paint (juce::Graphics& g) override;
@@ -27,6 +33,7 @@ public:
 private:
     MidiCntrState& controller;
     juce::String statusText;
+    std::unique_ptr<juce::Component> player;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppFoot)
 };

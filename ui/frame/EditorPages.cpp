@@ -1,8 +1,34 @@
 #include "ui/frame/EditorPages.h"
 
+#include "ui/frame/AboutPanel.h"
+#include "ui/frame/EditorHost.h"
+#include "ui/frame/EditorSkin.h"
+#include "ui/library/Lib_Manager_Comp.h"
+#include "ui/pages/ChMixerComp.h"
+#include "ui/pages/kontrols.h"
+#include "ui/selectors/StpSelClass.h"
+#include "ui/pages/KeyBrd.h"
+#include "ui/pages/KeyPlayClass.h"
+#include "ui/setup/MIDI_Setup.h"
+
 EditorPages EditorPages::standard()
 {
     // Each page registers its factory here as it joins the editor.
     EditorPages pages;
+    pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
+    pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
+    pages.makeControls = [] (EditorHost& host) { return std::make_unique<kontrols> (host); };
+    pages.makeMultiPage = [] (EditorHost& host) { return std::make_unique<StpSelClass> (host); };
+    pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getController(), h.getSkin().resor); };
+    pages.makeAbout = [] (EditorHost& h, int closeMs) { return std::make_unique<AboutPanel> (h.getController(), closeMs); };
+    pages.makeSetupOverlay = [] (EditorHost&) { return std::make_unique<MIDI_Setup>(); };
+    pages.makeTestNotePlayer = [] (EditorHost& h)
+    {
+        auto player = std::make_unique<KeyPlayClass> (h.getController());
+        // Fully transparent: the footer shows through.
+        player->backgroundColour = juce::Colour (0x000a0a0a);
+        player->textColour = juce::Colour (0xffffffff);
+        return std::unique_ptr<juce::Component> (std::move (player));
+    };
     return pages;
 }

@@ -112,7 +112,29 @@ public:
     public:
         virtual void addSetupListener (MIDI_SetupListener* listener) = 0;
         virtual void setStatusText (const juce::String& text) = 0;
+        // Port lists from the system's current devices, the chosen ports, the options and latency.
         virtual void fillFromController (MidiCntrState& controller) = 0;
+        // The name at a position of the list that a port code (300, 301 input; 302 output) chose
+        // from; empty outside the list.
+        virtual juce::String portNameAt (int code, int position) const = 0;
+        // After a port choice: the position shown for that direction and whether its port is open.
+        virtual void showPortState (int code, int position, bool open) = 0;
+        // The latency panel sends a change message after each edit of the delay of its rate.
+        virtual juce::ChangeBroadcaster* getLatencyPanel() = 0;
+        virtual int getLatencyRateIndex() const = 0;
+        virtual int getLatencyDelay() const = 0;
+        // Called when the user lets go of the delay slider.
+        std::function<void()> onLatencyEditEnded;
+        // Shows the button that starts the connection check (code 204) when the editor has one.
+        virtual void offerConnectionCheck (bool offered) = 0;
+    };
+
+    // The connection check: tries the port pairs until the keyboard answers, over the editor; it
+    // tells its end (found, given up or cancelled) with a change message.
+    class ConnectionCheck : public juce::Component, public juce::ChangeBroadcaster
+    {
+    public:
+        virtual void rescan() = 0;
     };
 
     // The receive/transmit window; it asks to be closed with close code 1111 and a change message.
@@ -140,6 +162,9 @@ public:
     std::function<std::unique_ptr<SetupOverlay> (EditorHost&)> makeSetupOverlay;
     std::function<std::unique_ptr<TransferWindow> (EditorHost&)> makeTransferWindow;
     std::function<std::unique_ptr<LibraryContent> (EditorHost&)> makeLibraryContent;
+    std::function<std::unique_ptr<ConnectionCheck> (EditorHost&)> makeConnectionCheck;
+    // The footer's test-note player.
+    std::function<std::unique_ptr<juce::Component> (EditorHost&)> makeTestNotePlayer;
 
     // The pages that this build of the editor carries.
     static EditorPages standard();

@@ -1,13 +1,10 @@
 #include "ui/frame/FeelAndLook.h"
 
-#include <BinaryData.h>
+#include "ui/frame/Artwork.h"
 
 namespace
 {
-    juce::Image cached (const char* data, int size)
-    {
-        return juce::ImageCache::getFromMemory (data, size);
-    }
+    using Artwork::Id;
 
     void drawStretched (juce::Graphics& g, const juce::Image& img, int x, int y, int w, int h)
     {
@@ -19,21 +16,60 @@ namespace
 FeelAndLook::~FeelAndLook()
 {
     cornerTL = cornerTR = cornerBL = cornerBR = edgeTop = edgeBottom = edgeLeft = edgeRight = texture = tintOverlay = {};
+    frameTL = frameTR = frameBR = frameBL = frameTop = frameBottom = frameLeft = frameRight = {};
+}
+
+void FeelAndLook::loadFrameSet()
+{
+    frameTL = Artwork::get (Id::frameCornerTL);
+    frameTR = Artwork::get (Id::frameCornerTR);
+    frameBR = Artwork::get (Id::frameCornerBR);
+    frameBL = Artwork::get (Id::frameCornerBL);
+    frameTop = Artwork::get (Id::frameEdgeTop);
+    frameBottom = Artwork::get (Id::frameEdgeBottom);
+    frameLeft = Artwork::get (Id::frameEdgeLeft);
+    frameRight = Artwork::get (Id::frameEdgeRight);
+    frameLoaded = true;
+}
+
+void FeelAndLook::drawFrame (juce::Graphics& g, int x, int y, int w, int h)
+{
+    if (! frameLoaded)
+        loadFrameSet();
+
+    // Opaque black, so the images draw at full opacity; the colour stays set for the caller.
+    g.setColour (juce::Colour (0xff000000));
+    drawStretched (g, frameTL, x - 6, y - 6, 10, 10);
+    drawStretched (g, frameTR, x + w - 4, y - 6, 10, 10);
+    drawStretched (g, frameBR, x + w - 4, y + h - 4, 10, 10);
+    drawStretched (g, frameBL, x - 6, y + h - 4, 10, 10);
+    drawStretched (g, frameLeft, x - 6, y + 4, 4, h - 8);
+    drawStretched (g, frameRight, x + w + 2, y + 4, 4, h - 8);
+    drawStretched (g, frameTop, x + 4, y - 6, w - 8, 4);
+    drawStretched (g, frameBottom, x + 4, y + h + 2, w - 8, 4);
+}
+
+void FeelAndLook::drawDropShadow (juce::Graphics& g, int x, int y, int w, int h, int innerWidth, int innerHeight)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    juce::Image box (juce::Image::RGB, w, h, true);
+    box.clear (box.getBounds(), juce::Colour (0xff000000));
+    g.drawImageAt (box, x - (w - innerWidth) / 2, y - (h - innerHeight) / 2);
 }
 
 void FeelAndLook::loadPanelSet()
 {
-    using namespace OmbrelData;
-    cornerTL = cached (panel_corner_tl_png, panel_corner_tl_pngSize);
-    cornerTR = cached (panel_corner_tr_png, panel_corner_tr_pngSize);
-    cornerBL = cached (panel_corner_bl_png, panel_corner_bl_pngSize);
-    cornerBR = cached (panel_corner_br_png, panel_corner_br_pngSize);
-    edgeTop = cached (panel_edge_top_png, panel_edge_top_pngSize);
-    edgeBottom = cached (panel_edge_bottom_png, panel_edge_bottom_pngSize);
-    edgeLeft = cached (panel_edge_left_png, panel_edge_left_pngSize);
-    edgeRight = cached (panel_edge_right_png, panel_edge_right_pngSize);
-    texture = cached (panel_texture_png, panel_texture_pngSize);
-    tintOverlay = cached (panel_tint_png, panel_tint_pngSize);
+    cornerTL = Artwork::get (Id::panelCornerTL);
+    cornerTR = Artwork::get (Id::panelCornerTR);
+    cornerBL = Artwork::get (Id::panelCornerBL);
+    cornerBR = Artwork::get (Id::panelCornerBR);
+    edgeTop = Artwork::get (Id::panelEdgeTop);
+    edgeBottom = Artwork::get (Id::panelEdgeBottom);
+    edgeLeft = Artwork::get (Id::panelEdgeLeft);
+    edgeRight = Artwork::get (Id::panelEdgeRight);
+    texture = Artwork::get (Id::panelTexture);
+    tintOverlay = Artwork::get (Id::panelTint);
     panelLoaded = true;
 }
 

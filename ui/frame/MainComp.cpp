@@ -3,6 +3,7 @@
 #include <BinaryData.h>
 
 #include "link/MidiCntrState.h"
+#include "link/MIDI_PORTS_Control.h"
 #include "link/MidiEventCode.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
@@ -114,6 +115,8 @@ void MainComp::buildChildren()
 
     footer = std::make_unique<AppFoot> (c);
     addAndMakeVisible (*footer);
+    if (pages.makeTestNotePlayer)
+        footer->setPlayer (pages.makeTestNotePlayer (host));
 
     setSize (1028, 730);
 
@@ -149,6 +152,7 @@ void MainComp::deleteChildren()
     about.reset();
     transferWindow.reset();
     transferOpen = false;
+    connectionCheck.reset();
     libraryWindow.reset();
     libraryContent = nullptr;
     programPage.reset();
@@ -165,6 +169,9 @@ void MainComp::bringStripToFront()
     keyboardStrip->setAlwaysOnTop (false);
     keyboardStrip->setAlwaysOnTop (true);
     keyboardStrip->toFront (false);
+    // The about panel stays above everything while it is shown.
+    if (about != nullptr)
+        about->toFront (false);
 }
 
 void MainComp::layoutChildren()
@@ -188,10 +195,13 @@ void MainComp::layoutChildren()
     if (programShown && programPage != nullptr)
         programPage->showPage (programPageChannel, lower);
     if (multiShown && multiPage != nullptr)
+    {
         multiPage->showPage (upper);
+        c.recordPage (pageMulti);
+    }
 
     if (setupOpen && setupOverlay != nullptr)
-        setupOverlay->setSize (W, H - 84);
+        setupOverlay->setBounds (0, 0, W, H);
 
     footer->setBounds (16, H - 24, W - 32, 20);
 
@@ -394,7 +404,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         {
             const int value = keyboardStrip->getModWheelValue();
             c.queueModWheelForHost (c.hostModChannel, value);
-            // The send to the keyboard comes with the port layer.
+            if (c.hasPorts())
+                c.getPorts().sendModWheel (c.midiChannel, value);
             if (controlsShown && controls != nullptr)
                 controls->setModWheel (c.midiChannel - 1, value);
             return;
@@ -402,8 +413,10 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source == keyboardStrip->getPitchWheel())
         {
             const int value = keyboardStrip->getPitchWheelValue();
-            c.queuePitchBendForHost (c.midiChannel, value * 128);
-            // The send to the keyboard comes with the port layer.
+            if (c.hasPorts())
+                c.sendPitchBend (c.midiChannel, value * 128, true);
+            else
+                c.queuePitchBendForHost (c.midiChannel, value * 128);
             if (controlsShown && controls != nullptr)
                 controls->setPitchBend (c.midiChannel - 1, value);
             return;
@@ -418,6 +431,18 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == appBar.get())
     {
         handleAppBarCommand (appBar->command);
+        return;
+    }
+
+    if (connectionCheck != nullptr && source == connectionCheck.get())
+    {
+        openConnectionCheck (false);
+        return;
+    }
+
+    if (setupOpen && setupOverlay != nullptr && source == setupOverlay->getLatencyPanel())
+    {
+        applyLatencyEdit (false);
         return;
     }
 
@@ -463,8 +488,15 @@ void MainComp::handleMixerEvents()
 
         c.midiChannel = channel + 1;
         const int program = programOfChannel (channel);
-        // In program mode the keyboard is also told to show this channel; that message goes out
-        // with the port layer.
+        // In program mode the keyboard is told to show this channel's program too.
+        if (c.playingMode.load() == 1)
+        {
+            const uint8_t pick[] = { 0x40, (uint8_t) channel };
+            c.getPorts().sendSysexPayload (juce::MemoryBlock (pick, sizeof (pick)));
+        }
+        // A build without the program page keeps the mixer in view rather than showing nothing.
+        if (programPage == nullptr && ! pages.makeProgramPage)
+            continue;
         hideAllPages();
         openProgramPage (true, channel, program);
     }
@@ -559,6 +591,21 @@ void MainComp::handleMidiSetupCommand (int code, int value)
         target = flag == 1;
         setSettingsEntry (entry, juce::String (flag));
         c.pollKeyboard();
+        c.saveSettingsFile();
+    };
+
+    // The overlay's list may be older than the system's: the port is found again by its name.
+    auto choosePort = [&] (bool isInput)
+    {
+        const auto name = setupOverlay != nullptr ? setupOverlay->portNameAt (code, value) : juce::String();
+        if (name.isEmpty())
+            return;
+        if (isInput)
+            c.selectInputPortByName (name);
+        else
+            c.selectOutputPortByName (name);
+        if (setupOverlay != nullptr && c.hasPorts())
+            setupOverlay->showPortState (code, value, isInput ? c.getPorts().isInputOpen() : c.getPorts().isOutputOpen());
     };
 
     // Commands that close the overlay arrive from inside its own button handler: the close runs
@@ -580,13 +627,29 @@ void MainComp::handleMidiSetupCommand (int code, int value)
         case 206: option (c.clockOn, 43); break;
         case 210: option (c.thruPortToHost, 46); break;
         case 212: option (c.programChangeWithAutomation, 47); break;
-        case 300: case 301: case 302: case 303: c.pollKeyboard(); break;
+        case 300: case 302:
+            choosePort (code == 300);
+            c.pollKeyboard();
+            c.saveSettingsFile();
+            break;
+        case 301: case 303:
+            c.pollKeyboard();
+            c.saveSettingsFile();
+            break;
+        case 204:
+            deferred ([] (MainComp& m) { m.openConnectionCheck (true); });
+            break;
         case 203:
             deferred ([] (MainComp& m) { m.openPage (104, false); m.controller().pollKeyboard(); });
             break;
         case 2012:
         case 2013:
-            deferred ([code] (MainComp& m) { m.showMidiSetup (false); m.openTransferWindow (true, code); });
+            deferred ([code] (MainComp& m)
+            {
+                m.showMidiSetup (false);
+                m.controller().saveSettingsFile();
+                m.openTransferWindow (true, code);
+            });
             break;
         default:
             break;
@@ -740,7 +803,12 @@ void MainComp::openPage (int command, bool show, int closeMs)
                 about->setBounds (0, 0, getWidth(), getHeight());
                 about->setAlwaysOnTop (true);
                 about->addChangeListener (this);
-                about->enterModalState (true);
+                // It covers this editor and takes its clicks; a process-wide modal state would also
+                // hold up every other editor of the process.
+                about->setVisible (true);
+                about->toFront (false);
+                if (isShowing())
+                    about->grabKeyboardFocus();
             }
             else
             {
@@ -749,7 +817,6 @@ void MainComp::openPage (int command, bool show, int closeMs)
                 {
                     about->stopCloseTimer();
                     about->setVisible (false);
-                    about->exitModalState (0);
                     about.reset();
                 }
                 layoutSides();
@@ -870,6 +937,7 @@ void MainComp::showSetupSelector (bool show, int channel)
         hideMixer (true);
         multiPage->loadList (channel);
         multiPage->showPage (pageArea());
+        controller().recordPage (pageMulti);
         multiPage->pageVisible = true;
         multiPage->setVisible (true);
     }
@@ -891,9 +959,14 @@ void MainComp::showMidiSetup (bool show)
         if (setupOverlay == nullptr)
             return;
         setupOpen = true;
+        latencyEdited = false;
         addChildComponent (*setupOverlay);
         setupOverlay->addSetupListener (this);
         setupOverlay->fillFromController (c);
+        if (auto* panel = setupOverlay->getLatencyPanel())
+            panel->addChangeListener (this);
+        setupOverlay->onLatencyEditEnded = [this] { applyLatencyEdit (true); };
+        setupOverlay->offerConnectionCheck (pages.makeConnectionCheck != nullptr);
         setupOverlay->toFront (false);
         setupOverlay->setBounds (0, 0, getWidth(), getHeight());
         setupOverlay->toFront (false);
@@ -903,13 +976,65 @@ void MainComp::showMidiSetup (bool show)
     else
     {
         setupOpen = false;
-        // The port file is written here once the port layer is in.
-        if (setupOverlay != nullptr)
-        {
-            setupOverlay->setVisible (false);
-            setupOverlay.reset();
-        }
+        if (setupOverlay == nullptr)
+            return;
+        // Every way of closing keeps the port choice for the next start, and a delay edit still
+        // waiting for its save is saved now.
+        if (c.hasPorts())
+            c.accessPortFile (1);
+        applyLatencyEdit (latencyEdited);
+        if (auto* panel = setupOverlay->getLatencyPanel())
+            panel->removeChangeListener (this);
+        setupOverlay->setVisible (false);
+        setupOverlay.reset();
     }
+}
+
+void MainComp::applyLatencyEdit (bool save)
+{
+    if (setupOverlay == nullptr)
+        return;
+    auto& c = controller();
+    const int rate = setupOverlay->getLatencyRateIndex();
+    const int delay = setupOverlay->getLatencyDelay();
+    if (rate >= 0 && rate <= 5 && c.delayTable.get (rate) != delay)
+    {
+        c.setOutputDelay (rate, delay);
+        latencyEdited = true;
+    }
+    if (save && latencyEdited)
+    {
+        c.saveSettingsFile();
+        latencyEdited = false;
+    }
+}
+
+void MainComp::openConnectionCheck (bool show)
+{
+    if (show)
+    {
+        if (connectionCheck != nullptr || ! pages.makeConnectionCheck)
+            return;
+        connectionCheck = pages.makeConnectionCheck (host);
+        if (connectionCheck == nullptr)
+            return;
+        addChildComponent (*connectionCheck);
+        connectionCheck->addChangeListener (this);
+        connectionCheck->setBounds (0, 0, getWidth(), getHeight());
+        connectionCheck->setAlwaysOnTop (true);
+        connectionCheck->setVisible (true);
+        connectionCheck->toFront (true);
+        connectionCheck->rescan();
+        return;
+    }
+
+    if (connectionCheck == nullptr)
+        return;
+    connectionCheck->setVisible (false);
+    connectionCheck.reset();
+    // The check may have opened other ports: the overlay shows them as they are now.
+    if (setupOpen && setupOverlay != nullptr)
+        setupOverlay->fillFromController (controller());
 }
 
 void MainComp::openTransferWindow (bool show, int transferMode)

@@ -78,6 +78,9 @@ public:
     void stsbutClicked (StsBut*, int) override {}
     void midiSetupChanged (int code, int value) override;
     void handleMidiSetupCommand (int code, int value);
+    // The latency panel's delay into the controller's delay of that rate and its settings entry;
+    // the settings file is written when asked and something changed.
+    void applyLatencyEdit (bool save);
 
     //==================================================================================================
     // Page switching
@@ -93,6 +96,8 @@ public:
     void showSetupSelector (bool show, int channel);
     void showMidiSetup (bool show);
     void openTransferWindow (bool show, int mode);
+    // Starts the connection check over the editor, or ends it.
+    void openConnectionCheck (bool show);
     void showLibraryManager (bool show);
 
     //==================================================================================================
@@ -108,6 +113,7 @@ public:
     EditorPages::About* getAbout() const noexcept              { return about.get(); }
     EditorPages::SetupOverlay* getSetupOverlay() const noexcept { return setupOverlay.get(); }
     EditorPages::TransferWindow* getTransferWindow() const noexcept { return transferWindow.get(); }
+    EditorPages::ConnectionCheck* getConnectionCheck() const noexcept { return connectionCheck.get(); }
     juce::DocumentWindow* getLibraryWindow() const noexcept    { return libraryWindow.get(); }
     bool isBuilt() const noexcept                              { return built; }
     int getMode() const noexcept                               { return mode; }
@@ -143,10 +149,12 @@ private:
     std::unique_ptr<EditorPages::About> about;
     std::unique_ptr<EditorPages::SetupOverlay> setupOverlay;
     std::unique_ptr<EditorPages::TransferWindow> transferWindow;
+    std::unique_ptr<EditorPages::ConnectionCheck> connectionCheck;
     std::unique_ptr<juce::DocumentWindow> libraryWindow;
     EditorPages::LibraryContent* libraryContent = nullptr;   // owned by libraryWindow
 
     bool built = false;
+    bool latencyEdited = false;
     int mode = 1;
     int pendingParameter = 0;
     int programPageChannel = 0;

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "PngFile.h"
+#include "VstTestHost.h"
+#include "X11Session.h"
+#include "HostedEditor.h"
+#include "store/DataFolder.h"
+#include "store/PortFile.h"
+#include "support/EmulatorTranscript.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+
+// The built plug-in in our VST 2 host with its editor open on the mixer page and the emulated
+// keyboard on its saved ports (CTest runs this with the emulated keyboard and its transcript).
+namespace
+{
+    constexpr int editorWidth = 1028, editorHeight = 730;
+    // A strip's level slider in the editor: page at (16, 64), strips 11 pixels in at 1028 wide,
+    // 61 apart, the slider 18 into the strip and 384 below its top (62 below the page's top).
+    constexpr int sliderLeft (int channel) { return 16 + 11 + 61 * channel + 18; }
+    constexpr int sliderTop = 64 + 62 + 384;
+
+    // The top of the slider's thumb, from the slider's top: the first row of the slider's middle
+    // columns that is at least 60 % as bright as the brightest row of its travel (the cap is light,
+    // the track black).
+    int thumbRow (const std::vector<unsigned char>& rgb, int channel)
+    {
+        std::vector<int> sums;
+        for (int y = sliderTop; y < sliderTop + 152; ++y)
+        {
+            int sum = 0;
+            for (int x = sliderLeft (channel) + 4; x < sliderLeft (channel) + 30; ++x)
+            {
+                const auto* p = &rgb[(size_t) (y * editorWidth + x) * 3];
+                sum += p[0] + p[1] + p[2];
+            }
+            sums.push_back (sum);
+        }
+        const int most = *std::max_element (sums.begin(), sums.end());
+        for (size_t i = 0; i < sums.size(); ++i)
+            if (sums[i] * 10 >= most * 6)
+                return (int) i;
+        return -1;
+    }
+
+    // Controller 118 (the value's high part) of an addressed edit on the channel: one per edit.
+    int addressedEditsOn (const juce::File& transcript, int channel)
+    {
+        int n = 0;
+        for (const auto& l : testsupport::readTranscript (transcript))
+            for (size_t i = 0; i + 2 < l.bytes.size(); i += 3)
+                n += (l.bytes[i] == (uint8_t) (0xB0 | channel) && l.bytes[i + 1] == 118) ? 1 : 0;
+        return n;
+    }
+}
+
+class HostedMixer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
+        if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
+            GTEST_SKIP() << "runs only with the emulated keyboard enabled";
+        if (! x11.open())
+            GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+        transcript = juce::File (transcriptPath);
+        transcript.deleteFile();
+        ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
+        started = true;
+        host.idleFor (200);
+    }
+
+    void TearDown() override
+    {
+        if (! started)
+            return;
+        host.closeEditor();
+        host.suspend();
+        host.unload();
+    }
+
+    // Idles until the slider of the channel shows its thumb at a row within [low, high]; the row seen last.
+    int waitForThumb (int channel, int low, int high)
+    {
+        int row = -1;
+        for (int i = 0; i < 200; ++i)
+        {
+            host.idleFor (25);
+            if (x11.capture (host.editorParent(), editorWidth, editorHeight, rgb))
+            {
+                row = thumbRow (rgb, channel);
+                if (row >= low && row <= high)
+                    break;
+            }
+        }
+        return row;
+    }
+
+    testsupport::TempHome home;
+    juce::File transcript;
+    VstTestHost host;
+    X11Session x11;
+    std::vector<unsigned char> rgb;
+    bool started = false;
+};
+
+TEST_F (HostedMixer, HostAutomationOfALevelMovesTheSlider)
+{
+    // Channel 1's level (-96..24 dB): the thumb's top goes from offset 1 at the top to 138 at the bottom.
+    host.setParameter (10, 1.0f);
+    const int top = waitForThumb (0, 0, 6);
+    EXPECT_LE (top, 6);
+    host.setParameter (10, 0.0f);
+    const int bottom = waitForThumb (0, 134, 144);
+    EXPECT_GE (bottom, 134);
+    writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_mixer_level.png", editorWidth, editorHeight, rgb);
+}
+
+TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
+{
+    if (! x11.movePointer (sliderLeft (2) + 17, sliderTop + 36))
+        GTEST_SKIP() << "no XTest extension for pointer input";
+    host.idleFor (100);
+    host.takeAutomation();
+    x11.pressButton (true);
+    host.idleFor (100);
+    x11.movePointer (sliderLeft (2) + 17, sliderTop + 46);   // 24 - truncate (40 * 120 / 137) = -11 dB
+    host.idleFor (100);
+    x11.pressButton (false);
+
+    std::vector<VstTestHost::AutomationRecord> records;
+    const auto automated = [&]
+    {
+        return (int) std::count_if (records.begin(), records.end(),
+                                    [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == 2 * 16 + 10; });
+    };
+    for (int i = 0; i < 100 && automated() == 0; ++i)
+    {
+        host.idleFor (50);
+        for (auto& r : host.takeAutomation())
+            records.push_back (r);
+    }
+    ASSERT_EQ (automated(), 1);
+    const auto it = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate; });
+    EXPECT_NEAR (it->value, (-11.0f + 96.0f) / 120.0f, 1.0e-5f);
+
+    for (int i = 0; i < 100 && addressedEditsOn (transcript, 2) == 0; ++i)
+        host.idleFor (50);
+    EXPECT_EQ (addressedEditsOn (transcript, 2), 1);
+
+    // The slider shows the value it sent, and nothing further goes to the host or the keyboard.
+    const int row = waitForThumb (2, 37, 44);
+    EXPECT_NEAR (row, 40, 3);
+    for (auto& r : host.takeAutomation())
+        records.push_back (r);
+    EXPECT_EQ (automated(), 1);
+    EXPECT_EQ (addressedEditsOn (transcript, 2), 1);
+}

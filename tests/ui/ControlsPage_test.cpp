@@ -1,0 +1,296 @@
+#include "HostedKeyboard.h"
+#include "MouseAt.h"
+#include "Snapshot.h"
+#include "ui/frame/StsBut.h"
+#include "ui/frame/StsCont.h"
+#include "ui/frame/StsLabel.h"
+#include "ui/pages/ChannelCntrClass.h"
+#include "ui/pages/kontrols.h"
+
+namespace
+{
+    constexpr int ccEntry (int channel, int cc) { return 256 + channel * 128 + cc; }
+
+    // The editor with the CONTROLS tab chosen.
+    struct ControlsPage : HostedKeyboard
+    {
+        kontrols* page = nullptr;
+
+        void SetUp() override
+        {
+            HostedKeyboard::SetUp();
+            openEditor();
+            showControls();
+        }
+
+        void showControls()
+        {
+            main->handleAppBarCommand (MainComp::cmdControls);
+            testsupport::pumpFor (10);
+            page = dynamic_cast<kontrols*> (main->getControls());
+            ASSERT_NE (page, nullptr);
+        }
+
+        void click (juce::Component& c)
+        {
+            c.mouseDown (mouseAt (c, 5, 5));
+            c.mouseUp (mouseAt (c, 5, 5));
+        }
+
+        std::vector<int> litButtons()
+        {
+            std::vector<int> lit;
+            for (int i = 0; i < 16; ++i)
+                if (page->getChannelButton (i).isSelected())
+                    lit.push_back (i);
+            return lit;
+        }
+
+        // The controller messages the keyboard received on a channel, as (controller, value).
+        std::vector<std::pair<int, int>> controllersOn (int channel)
+        {
+            flush();
+            std::vector<std::pair<int, int>> out;
+            for (auto& m : keyboard->received().ofKind (ReceivedMidi::Kind::controller))
+                if (m.channel == channel)
+                    out.push_back ({ m.data1, m.data2 });
+            return out;
+        }
+    };
+}
+
+TEST_F (ControlsPage, DefaultPlacement)
+{
+    EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (16, 64, 996, 646));
+    EXPECT_EQ (controller().currentPage, 111);
+    EXPECT_EQ (page->getMarginX(), 23);
+    struct Case { const char* what; juce::Component& c; juce::Rectangle<int> bounds; };
+    const Case cases[] = {
+        { "knob 1", page->getKnob (0), { 79, 66, 66, 60 } },
+        { "slider 1", page->getSlider (0), { 93, 146, 40, 178 } },
+        { "toggle 1", page->getToggle (0), { 91, 350, 40, 30 } },
+        { "knob 9", page->getKnob (8), { 79 + 528, 66, 66, 60 } },
+        { "channel button 1", page->getChannelButton (0), { 723, 80, 50, 36 } },
+        { "channel button 16", page->getChannelButton (15), { 891, 188, 50, 36 } },
+        { "display 1", page->getChannelDisplay (0), { 23, 450, 230, 80 } },
+        { "display 16", page->getChannelDisplay (15), { 740, 734, 230, 80 } },
+        { "read-out", page->getNameLabel(), { 777, 220, 160, 24 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.c.getBounds(), c.bounds) << c.what;
+
+    struct Margin { int width, margin; };
+    for (auto m : { Margin { 948, -1 }, Margin { 949, 0 }, Margin { 1200, 125 } })
+    {
+        page->showPage ({ 16, 64, m.width, 646 });
+        EXPECT_EQ (page->getMarginX(), m.margin) << m.width;
+        EXPECT_EQ (page->getKnob (0).getX(), 56 + m.margin);
+    }
+}
+
+TEST_F (ControlsPage, ChannelButtonsChooseTheChannelAndShowingStartsOnChannelOne)
+{
+    for (int s = 0; s < kontrols::numSlots; ++s)
+        controller().parameterTable.setValue (kontrols::controlsParameterTable[(size_t) s] + 4 * 128, (s * 5) % 128);
+
+    EXPECT_EQ (litButtons(), (std::vector<int> { 0 }));
+    click (page->getChannelButton (4));
+    EXPECT_EQ (litButtons(), (std::vector<int> { 4 }));
+    EXPECT_EQ (page->getCurrentChannel(), 4);
+    EXPECT_EQ (page->getSlider (0).parameterIndex, 780);
+    for (int s = 0; s < kontrols::numSlots; ++s)
+    {
+        auto& control = page->getSlot (s);
+        EXPECT_EQ (control.parameterIndex, kontrols::controlsParameterTable[(size_t) s] + 4 * 128) << s;
+        EXPECT_EQ (control.channel, 4);
+        EXPECT_EQ (control.objectType, 17);
+        EXPECT_EQ (control.getValue(), (s * 5) % 128) << s;
+    }
+
+    // A click on a channel's display chooses that channel too.
+    click (page->getChannelDisplay (9));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getCurrentChannel() == 9; }, 3000));
+    EXPECT_EQ (litButtons(), (std::vector<int> { 9 }));
+
+    // Leaving and coming back shows channel 1 again.
+    main->handleAppBarCommand (MainComp::cmdMixer);
+    showControls();
+    EXPECT_EQ (page->getCurrentChannel(), 0);
+    EXPECT_EQ (litButtons(), (std::vector<int> { 0 }));
+}
+
+TEST_F (ControlsPage, SliderDragOnChannelThreeReachesHostKeyboardAndDisplay)
+{
+    click (page->getChannelButton (2));
+    controller().parameterTable.setValue (ccEntry (2, 12), 10);
+    HostEar ear;
+    processor->addListener (&ear);
+    clearReceived();
+
+    auto& slider = page->getSlider (0);
+    // The height on the slider whose value is 100.
+    int y = -1;
+    for (int probe = 6; probe < slider.getHeight() && y < 0; ++probe)
+        if (127 - (int) ((float) (probe - 6) * slider.getValueStep()) == 100)
+            y = probe;
+    ASSERT_GE (y, 0);
+    slider.mouseDown (mouseAt (slider, 20, y));
+    slider.mouseDrag (mouseAt (slider, 20, y));
+    slider.mouseUp (mouseAt (slider, 20, y));
+
+    EXPECT_EQ (slider.getValue(), 100);
+    EXPECT_EQ (page->getChannelDisplay (2).getValue (0), 100);
+    EXPECT_EQ (controller().getParameterValue (ccEntry (2, 12)), 100);
+    ASSERT_EQ (ear.changes.size(), 1u);
+    EXPECT_EQ (ear.changes[0].first, ccEntry (2, 12));
+    EXPECT_EQ (controllersOn (2), (std::vector<std::pair<int, int>> { { 12, 100 } }));
+    for (auto& m : keyboard->received().ofKind (ReceivedMidi::Kind::controller))
+        if (m.channel == 2)
+            EXPECT_EQ (m.bytes, (std::vector<uint8_t> { 0xB2, 0x0C, 0x64 }));
+
+    // The value comes back from the controller's event and changes nothing more.
+    testsupport::pumpFor (50);
+    EXPECT_EQ (ear.changes.size(), 1u);
+    EXPECT_EQ (slider.getValue(), 100);
+    processor->removeListener (&ear);
+}
+
+TEST_F (ControlsPage, TogglesSendTheOtherEndAndTheWheelEditsNothing)
+{
+    controller().parameterTable.setValue (ccEntry (0, 80), 0);
+    page->setChannel (0);
+    clearReceived();
+
+    auto& toggle = page->getToggle (0);
+    click (toggle);
+    EXPECT_EQ (toggle.getValue(), 127);
+    click (toggle);
+    EXPECT_EQ (toggle.getValue(), 0);
+
+    juce::MouseWheelDetails w {};
+    w.deltaY = 0.3f;
+    for (int s = 0; s < kontrols::numSlots; ++s)
+    {
+        auto& c = page->getSlot (s);
+        const int before = c.getValue();
+        c.mouseWheelMove (mouseAt (c, 5, 5), w);
+        EXPECT_EQ (c.getValue(), before) << s;
+    }
+    EXPECT_EQ (controllersOn (0), (std::vector<std::pair<int, int>> { { 80, 127 }, { 80, 0 } }));
+}
+
+TEST_F (ControlsPage, HoverNamesTheController)
+{
+    auto& knob = page->getKnob (0);
+    knob.mouseEnter (mouseAt (knob, 5, 5));
+    EXPECT_EQ (page->getNameLabel().getText(), "MIDI 71");
+    knob.mouseExit (mouseAt (knob, 5, 5));
+    EXPECT_EQ (page->getNameLabel().getText(), "");
+}
+
+TEST_F (ControlsPage, UpdatesOfOtherChannelsMoveOnlyTheirSliderBars)
+{
+    auto& shown = page->getSlider (0);
+    const int shownValue = shown.getValue();
+    struct Case { int index, value; int channel, bar, barValue; };
+    const Case cases[] = {
+        { ccEntry (6, 12), 90, 6, 0, 90 },     // slider 1 of channel 7
+        { ccEntry (6, 28), 33, 6, 8, 33 },     // slider 9
+        { ccEntry (6, 71), 50, 6, 0, 90 },     // a knob of another channel: nothing
+    };
+    for (const auto& c : cases)
+    {
+        page->updateParameter (c.index, c.value);
+        EXPECT_EQ (page->getChannelDisplay (c.channel).getValue (c.bar), c.barValue) << c.index;
+    }
+    EXPECT_EQ (shown.getValue(), shownValue);
+    EXPECT_EQ (page->getKnob (0).getValue(), controller().getParameterValue (ccEntry (0, 71)));
+}
+
+// The keyboard's wheels show on their channel's display, whatever channel the page shows.
+TEST_F (ControlsPage, KeyboardWheelsMoveTheirChannelsDisplay)
+{
+    keyboard->sendBytes ({ 0xE2, 0x00, 0x50 });   // pitch bend, channel 3: top seven bits 80
+    keyboard->sendBytes ({ 0xB5, 0x01, 0x2A });   // modulation, channel 6
+    ASSERT_TRUE (testsupport::pumpUntil ([&]
+    {
+        return page->getChannelDisplay (2).getValue (ChannelCntrClass::pitchIndex) == 80
+            && page->getChannelDisplay (5).getValue (ChannelCntrClass::modIndex) == 42;
+    }, 5000));
+    EXPECT_EQ (page->getChannelDisplay (0).getValue (ChannelCntrClass::pitchIndex), 64);
+}
+
+TEST_F (ControlsPage, Snapshot)
+{
+    for (int ch = 0; ch < 16; ++ch)
+        for (int k = 0; k < 9; ++k)
+            page->updateParameter (kontrols::controlsParameterTable[(size_t) k] + ch * 128, (ch * 8 + k * 15) % 128);
+    for (int s = 9; s < kontrols::numSlots; ++s)
+        page->updateParameter (kontrols::controlsParameterTable[(size_t) s], s < 18 ? s * 6 : (s % 2) * 127);
+    page->setPitchBend (1, 127);
+    page->setModWheel (1, 100);
+    const auto img = snapshot::write (*editor, "controls_page");
+    EXPECT_EQ (img.getWidth(), 1028);
+    // The page's own dark ground shows right of the displays, the panel's brushed metal inside it.
+    EXPECT_EQ (snapshot::argb (img, 16 + 990, 64 + 600), 0xff191919u);
+
+    // The last row of displays lies below the default page; a taller editor shows it.
+    editor->setSize (1028, 900);
+    testsupport::pumpFor (10);
+    EXPECT_TRUE (page->getLocalBounds().contains (page->getChannelDisplay (15).getBounds()));
+    snapshot::write (*editor, "controls_page_tall");
+}
+
+//======================================================================================================
+struct ChannelDisplay : ::testing::Test
+{
+    ChannelCntrClass display { 15 };
+    void SetUp() override { display.placeAt (0, 0, 0.5f); }
+};
+
+TEST_F (ChannelDisplay, BarsAtHalfScale)
+{
+    EXPECT_EQ (display.getBounds(), juce::Rectangle<int> (0, 0, 230, 80));
+    struct Case { int value, steps, capY; };
+    for (auto c : { Case { 0, 0, 51 }, Case { 1, 0, 50 }, Case { 2, 1, 50 }, Case { 64, 5, 33 }, Case { 126, 9, 17 }, Case { 127, 10, 17 } })
+    {
+        display.setBar (4, c.value);
+        EXPECT_EQ (display.getValue (4), c.value);
+        EXPECT_EQ (ChannelCntrClass::ledSteps (c.value), c.steps) << c.value;
+        EXPECT_EQ (display.barCapArea (4), juce::Rectangle<int> (103, c.capY, 6, 15)) << c.value;
+    }
+}
+
+TEST_F (ChannelDisplay, WheelsNumberAndRepaintAreas)
+{
+    EXPECT_EQ (display.wheelCapArea (ChannelCntrClass::pitchIndex), juce::Rectangle<int> (15, 45, 6, 8));
+    EXPECT_EQ (display.wheelCapArea (ChannelCntrClass::modIndex), juce::Rectangle<int> (30, 60, 6, 8));
+    EXPECT_EQ (display.channelNumberArea().getPosition(), juce::Point<int> (6, 10));
+    EXPECT_EQ (display.repaintArea (3), juce::Rectangle<int> (89, 17, 10, 52));
+    EXPECT_EQ (display.repaintArea (ChannelCntrClass::pitchIndex), juce::Rectangle<int> (15, 30, 7, 35));
+    display.setBar (3, 100);
+    EXPECT_EQ (display.getValue (3), 100);
+    display.setBar (10, 100);   // not a bar
+    EXPECT_EQ (display.getValue (10), 0);
+}
+
+// Edits made elsewhere show on the page: host automation and the keyboard's own controllers.
+TEST_F (ControlsPage, HostAndKeyboardEditsShowOnThePage)
+{
+    auto& slider = page->getSlider (0);
+    auto& knob = page->getKnob (0);
+    const int sliderEntry = ccEntry (0, 12), knobEntry = ccEntry (0, 71);
+    processor->setParameter (sliderEntry, 1.0f);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == 127; }, 5000));
+    EXPECT_EQ (page->getChannelDisplay (0).getValue (0), 127);
+    EXPECT_EQ (slider.getValueText(), controller().getParameterValueText (sliderEntry, 127));
+
+    keyboard->sendBytes ({ 0xB0, 71, 33 });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return knob.getValue() == 33; }, 5000));
+    EXPECT_EQ (controller().getParameterValue (knobEntry), 33);
+
+    // Channel 5's drawbar from the keyboard moves only its own display's bar.
+    keyboard->sendBytes ({ 0xB4, 13, 77 });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getChannelDisplay (4).getValue (1) == 77; }, 5000));
+    EXPECT_NE (page->getSlider (1).getValue(), 77);
+}

@@ -1,0 +1,124 @@
+#include "HostedKeyboard.h"
+#include "MouseAt.h"
+#include "Snapshot.h"
+#include "ui/frame/StsCont.h"
+#include "ui/frame/NameSlot.h"
+#include "ui/pages/ChMixerComp.h"
+#include "ui/pages/MixButt.h"
+#include "ui/pages/Mixer_Channel.h"
+
+namespace
+{
+    // The plug-in as a host runs it, with its editor and the mixer page in view.
+    struct HostedMixer : HostedKeyboard
+    {
+        void SetUp() override
+        {
+            HostedKeyboard::SetUp();
+            openEditor();
+            ASSERT_NE (main->getMixer(), nullptr);
+        }
+
+        ChMixerComp& mixer() { return dynamic_cast<ChMixerComp&> (*main->getMixer()); }
+    };
+}
+
+TEST_F (HostedMixer, HostAutomationOfALevelMovesTheStripSlider)
+{
+    const int level = 4 * 16 + 10;   // channel 5's level, -96..24
+    auto& slider = mixer().getStrip (4).getControl (10);
+    struct Case { float normalised; int shown; };
+    for (auto c : { Case { 1.0f, 24 }, Case { 0.0f, -96 }, Case { 0.5f, -36 } })
+    {
+        processor->setParameter (level, c.normalised);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == c.shown; }, 5000)) << c.normalised;
+        EXPECT_EQ (slider.getValueText(), processor->getController().getParameterValueText (level, c.shown));
+    }
+}
+
+TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
+{
+    HostEar ear;
+    processor->addListener (&ear);
+    flush();
+    keyboard->received().clear();
+
+    const int level = 2 * 16 + 10;
+    auto& slider = mixer().getStrip (2).getControl (10);
+    slider.mouseDown (mouseAt (slider, 17, 60));
+    slider.mouseDrag (mouseAt (slider, 17, 46));    // 24 - truncate (40 * 120 / 137) = -11
+    slider.mouseUp (mouseAt (slider, 17, 46));
+
+    auto& controller = processor->getController();
+    EXPECT_EQ (controller.getParameterValue (level), -11);
+    ASSERT_EQ (ear.changes.size(), 1u);
+    EXPECT_EQ (ear.changes[0].first, level);
+    EXPECT_NEAR (ear.changes[0].second, (-11.0f + 96.0f) / 120.0f, 1.0e-6f);
+
+    // The level's edit goes on the strip's channel; the session's other traffic is not counted.
+    const auto levelEdits = [this]
+    {
+        std::vector<ReceivedAddressSequence> out;
+        for (auto& s : keyboard->received().addressSequences())
+            if (s.channel == 2)
+                out.push_back (s);
+        return out;
+    };
+    flush();
+    const auto sequences = levelEdits();
+    ASSERT_EQ (sequences.size(), 1u);
+    EXPECT_EQ (sequences[0].value, -11);
+
+    // The page shows the accepted value, and its own refresh from the controller's event sends nothing.
+    testsupport::pumpFor (50);
+    EXPECT_EQ (slider.getValue(), -11);
+    EXPECT_EQ (ear.changes.size(), 1u);
+    flush();
+    EXPECT_EQ (levelEdits().size(), 1u);
+    processor->removeListener (&ear);
+}
+
+TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
+{
+    auto& controller = processor->getController();
+    ASSERT_EQ (controller.playingMode.load(), 1);
+    keyboard->received().clear();
+    auto& button = mixer().getButtonBar().getChannelButton (5);
+    button.mouseDown (mouseAt (button, 10, 10));
+    button.mouseUp (mouseAt (button, 10, 10));
+
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller.midiChannel == 6; }, 3000));
+    flush();
+    const auto picks = keyboard->received().ofKind (ReceivedMidi::Kind::channelSelect);
+    ASSERT_EQ (picks.size(), 1u);
+    EXPECT_EQ (picks[0].value, 5);
+    // This build has no program page yet: the mixer stays in view.
+    EXPECT_TRUE (mixer().isVisible());
+}
+
+TEST_F (HostedMixer, FullPageSnapshot)
+{
+    auto& controller = processor->getController();
+    for (int ch = 0; ch < 16; ++ch)
+    {
+        processor->setParameterFromUi (ch * 16 + 10, -40 + ch * 4);
+        processor->setParameterFromUi (ch * 16 + 9, -64 + ch * 8);
+        processor->setParameterFromUi (ch * 16 + 4, ch * 6);
+        processor->setParameterFromUi (ch * 16 + 7, 120 - ch * 7);
+        processor->setParameterFromUi (ch * 16 + 5, ch % 2);
+        mixer().raiseMeter (ch, 20 + ch * 7);
+    }
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getStrip (15).getControl (10).getValue() == 20; }, 5000));
+    main->handleAppBarCommand (MainComp::cmdMixer);
+    ASSERT_EQ (editor->getWidth(), 1028);
+    ASSERT_EQ (editor->getHeight(), 730);
+    const auto img = snapshot::write (*editor, "mixer_page");
+    ASSERT_EQ (img.getWidth(), 1028);
+    juce::ignoreUnused (controller);
+
+    // Each strip's slice of the page background sits where the strip is drawn: its outline's grey
+    // shows along the strip's left edge, and not in the gap between two strips.
+    const int margin = mixer().getMargin();
+    const auto at = [&] (int x, int y) { return img.getPixelAt (16 + margin + x, 64 + y); };
+    EXPECT_GT (at (0, 62 + 300).getBrightness(), at (59, 62 + 300).getBrightness());
+}

@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include "FakeDialogs.h"
+#include "X11Session.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/OmbrelAudioProcessorEditor.h"
+#include "store/BankChunk.h"
+#include "store/DataFolder.h"
+#include "store/ProgramChunk.h"
+#include "store/VstPresetFiles.h"
+#include "support/TestSupport.h"
+#include "ui/Snapshot.h"
+#include "ui/TestPages.h"
+#include "ui/frame/MainComp.h"
+#include "ui/library/LibClass.h"
+#include "ui/library/Lib_Manager_Comp.h"
+#include "ui/library/Plugin_Bank.h"
+
+namespace
+{
+    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const auto pf = p.toFloat();
+        return juce::MouseEvent (source, pf, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, pf, now, 1, false);
+    }
+
+    struct ProgramChangeCounter : juce::AudioProcessorListener
+    {
+        int programChanges = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override { programChanges += d.programChanged ? 1 : 0; }
+    };
+
+    // The editor with stand-in pages and the real library manager, opened from the menu button.
+    struct LibraryWindow : ::testing::Test
+    {
+        X11Session x11;
+        testsupport::TempHome home;
+        FakeDialogs dialogs;
+        std::unique_ptr<OmbrelAudioProcessor> processor = std::make_unique<OmbrelAudioProcessor>();
+        testpages::Log log;
+        std::unique_ptr<OmbrelAudioProcessorEditor> editor;
+        ProgramChangeCounter hostSide;
+
+        MainComp& main() { return *editor->getMainComp(); }
+        PlugBank& bank() { return processor->getController().plugBank; }
+
+        void SetUp() override
+        {
+            if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+                GTEST_SKIP() << "needs a display (run under xvfb-run)";
+            processor->getController().aboutShown = 1;
+            processor->addListener (&hostSide);
+            auto pages = testpages::make (log);
+            pages.makeLibraryContent = EditorPages::standard().makeLibraryContent;
+            editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
+            testsupport::pumpFor (5);
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            testsupport::pumpFor (2);
+            if (processor != nullptr)
+                processor->removeListener (&hostSide);
+        }
+
+        Lib_Manager_Comp& openWindow()
+        {
+            main().handleAppBarCommand (MainComp::cmdMenu);
+            auto* w = main().getLibraryWindow();
+            EXPECT_NE (w, nullptr);
+            return *dynamic_cast<Lib_Manager_Comp*> (w->getContentComponent());
+        }
+
+        Plugin_Bank& presetTab() { return *openWindow().getPresetBankTab(); }
+
+        LibClass& libraryTab()
+        {
+            auto& content = openWindow();
+            content.getButton (Lib_Manager_Comp::libraryId).press();
+            return *content.getLibraryTab();
+        }
+
+        void selectRow (ArrangementListView& list, int row)
+        {
+            list.scrollTo (row);
+            list.mouseDown (mouseAt (list, { 100, (row - list.getFirstVisibleRow()) * 34 + 10 }));
+            list.mouseUp (mouseAt (list, { 100, 10 }));
+            list.dispatchPendingMessages();   // the tab hears of the selection
+        }
+
+        static std::vector<int> shownButtons (LibraryTab& tab, std::initializer_list<int> ids)
+        {
+            std::vector<int> shown;
+            for (int id : ids)
+                if (tab.getButton (id)->isVisible())
+                    shown.push_back (id);
+            return shown;
+        }
+
+        void answer (LibraryTab& tab, int buttonId, const juce::String& text = {})
+        {
+            ASSERT_TRUE (tab.isOverlayShown());
+            if (text.isNotEmpty() || buttonId == TextInputCont::okId)
+                tab.getOverlay()->getTextField().setText (text.isNotEmpty() ? text : tab.getOverlay()->getText());
+            tab.getOverlay()->getButton (buttonId).press();
+        }
+    };
+}
+
+TEST_F (LibraryWindow, OpensFromTheMenuSwitchesTabsAndClosesWithItsCode)
+{
+    auto& content = openWindow();
+    auto* window = main().getLibraryWindow();
+    EXPECT_EQ (window->getTitleBarHeight(), 0);
+    EXPECT_EQ (content.getBounds().getWidth(), 900);
+    EXPECT_EQ (content.getHeight(), 620);
+    EXPECT_EQ (content.getHeaderText(), "TZ5 CHANNELS ARRANGEMENTS: PRESET BANK");
+    auto* presets = content.getPresetBankTab();
+    ASSERT_NE (presets, nullptr);
+    EXPECT_EQ (presets->getBounds(), juce::Rectangle<int> (0, 50, 900, 528));
+    EXPECT_EQ (content.getLibraryTab(), nullptr);
+
+    // A second press brings the same window forward.
+    main().handleAppBarCommand (MainComp::cmdMenu);
+    EXPECT_EQ (main().getLibraryWindow(), window);
+
+    content.getButton (Lib_Manager_Comp::presetBankId).press();
+    EXPECT_EQ (content.getPresetBankTab(), presets);   // on show: not rebuilt
+    content.getButton (Lib_Manager_Comp::libraryId).press();
+    EXPECT_EQ (content.getPresetBankTab(), nullptr);
+    ASSERT_NE (content.getLibraryTab(), nullptr);
+    EXPECT_EQ (content.getHeaderText(), "TZ5 CHANNELS ARRANGEMENTS: LIBRARY");
+
+    // The header strip drags the window: a press at 19 starts a drag, at 20 it does not.
+    content.mouseDown (mouseAt (content, { 400, 20 }));
+    EXPECT_FALSE (content.isDragging());
+    content.mouseDown (mouseAt (content, { 400, 19 }));
+    EXPECT_TRUE (content.isDragging());
+    const auto before = window->getPosition();
+    content.mouseDrag (mouseAt (content, { 430, 9 }));
+    EXPECT_EQ (window->getPosition(), before + juce::Point<int> (30, -10));
+    content.mouseUp (mouseAt (content, { 430, 9 }));
+
+    // DONE and the close mark both close it; the next opening builds a new one.
+    struct Close { const char* what; std::function<void (Lib_Manager_Comp&)> press; };
+    const Close closes[] = {
+        { "DONE",       [] (Lib_Manager_Comp& c) { c.getButton (Lib_Manager_Comp::doneId).press(); } },
+        { "close mark", [] (Lib_Manager_Comp& c) { c.getCloseMark().mouseUp (mouseAt (c.getCloseMark(), { 5, 5 })); } },
+    };
+    for (const auto& c : closes)
+    {
+        auto& shown = openWindow();
+        c.press (shown);
+        EXPECT_EQ (shown.closeCode, 1113) << c.what;
+        ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getLibraryWindow() == nullptr; }, 2000)) << c.what;
+    }
+    auto& again = openWindow();
+    EXPECT_NE (again.getPresetBankTab(), nullptr);
+}
+
+TEST_F (LibraryWindow, PresetBankFilesRoundTripThroughTheTab)
+{
+    auto& tab = presetTab();
+    for (int s = 0; s < 64; ++s)
+    {
+        auto r = bank().getRecord (s);
+        r.setName (s == 5 ? "Stage" : "Slot " + juce::String (s));
+        r.data()[200] = (uint8_t) s;
+        bank().setRecord (s, r);
+    }
+    const auto bankBefore = BankChunk::write (bank());
+    EXPECT_EQ (shownButtons (tab, { 1211, 1209, 1206, 1203, 1216, 1222, 1220 }), (std::vector<int> { 1211, 1209 }));
+
+    // SAVE BANK as "bank": bank.fxb, 19385 bytes.
+    dialogs.answers = { home.dir().getChildFile ("bank") };
+    tab.getButton (Plugin_Bank::saveBankId)->press();
+    EXPECT_EQ (dialogs.requests.back().title, "Save Arrangement Bank");
+    const auto fxb = home.dir().getChildFile ("bank.fxb");
+    ASSERT_EQ (fxb.getSize(), 19385);
+
+    // A fresh instance loads it into the same bank chunk, byte for byte, and tells its host.
+    {
+        auto fresh = std::make_unique<OmbrelAudioProcessor>();
+        ProgramChangeCounter freshHost;
+        fresh->addListener (&freshHost);
+        auto pages = testpages::make (log);
+        pages.makeLibraryContent = EditorPages::standard().makeLibraryContent;
+        fresh->getController().aboutShown = 1;
+        auto freshEditor = std::make_unique<OmbrelAudioProcessorEditor> (*fresh, std::move (pages));
+        freshEditor->getMainComp()->handleAppBarCommand (MainComp::cmdMenu);
+        auto& freshTab = *dynamic_cast<Lib_Manager_Comp*> (freshEditor->getMainComp()->getLibraryWindow()->getContentComponent())->getPresetBankTab();
+        dialogs.answers = { fxb };
+        freshTab.getButton (Plugin_Bank::loadBankId)->press();
+        juce::MemoryBlock chunk;
+        fresh->getStateInformation (chunk);
+        EXPECT_EQ (chunk, bankBefore);
+        EXPECT_GE (freshHost.programChanges, 1);
+        freshEditor.reset();
+        fresh->removeListener (&freshHost);
+    }
+
+    // SAVE PRESET of slot 5 proposes its name; LOAD PRESET into slot 9 makes a byte-for-byte copy.
+    selectRow (tab.getList(), 5);
+    EXPECT_EQ (shownButtons (tab, { 1211, 1209, 1206, 1203, 1216, 1222, 1220 }).size(), 7u);
+    EXPECT_TRUE (tab.getPreview().isVisible());
+    dialogs.answers = { home.dir().getChildFile ("stage") };
+    tab.getButton (Plugin_Bank::savePresetId)->press();
+    EXPECT_EQ (dialogs.requests.back().startingPoint.getFileName(), "Stage");
+    const auto fxp = home.dir().getChildFile ("stage.fxp");
+    ASSERT_EQ (fxp.getSize(), 387);
+
+    selectRow (tab.getList(), 9);
+    const int changesBefore = hostSide.programChanges;
+    dialogs.answers = { fxp };
+    tab.getButton (Plugin_Bank::loadPresetId)->press();
+    EXPECT_EQ (bank().getRecord (9), bank().getRecord (5));
+    EXPECT_GT (hostSide.programChanges, changesBefore);
+    EXPECT_EQ (tab.getPreview().getTitle().trimEnd(), "Stage");
+
+    // A bare bank chunk loads; a 19000-byte one loads nothing and is reported.
+    const auto bare = home.dir().getChildFile ("bare.tz5arrbank");
+    PlugBank other;
+    ASSERT_TRUE (DataFolder::writeBlockToFile (BankChunk::write (other), bare));
+    const auto cut = home.dir().getChildFile ("cut.fxb");
+    ASSERT_TRUE (cut.replaceWithData (BankChunk::write (bank()).getData(), 19000));
+    dialogs.answers = { cut };
+    tab.getButton (Plugin_Bank::loadBankId)->press();
+    EXPECT_EQ (dialogs.failures.size(), 1u);
+    EXPECT_EQ (bank().getRecord (9), bank().getRecord (5));
+    dialogs.answers = { bare };
+    tab.getButton (Plugin_Bank::loadBankId)->press();
+    EXPECT_EQ (BankChunk::write (bank()), BankChunk::write (other));
+    EXPECT_EQ (tab.getList().getSelectedItem(), 9);   // a loaded bank keeps the list as it was
+}
+
+TEST_F (LibraryWindow, PresetBankNamesCurrentAndPreview)
+{
+    auto& tab = presetTab();
+    selectRow (tab.getList(), 0);   // "EDM"
+    const auto current = bank().getCurrentRecord();
+    EXPECT_EQ (tab.getPreview().getTitle(), bank().getRecordName (0));
+    EXPECT_EQ (tab.getPreview().numberTexts[0], "0036");
+    EXPECT_EQ (bank().getCurrentRecord(), current);   // the preview changes nothing
+
+    // RENAME: the stored name without its blanks is offered; OK renames and tells the host.
+    tab.getButton (Plugin_Bank::renameId)->press();
+    EXPECT_EQ (tab.getOverlay()->getMessage(), "Rename EDM:");
+    EXPECT_EQ (tab.getOverlay()->getText(), "EDM");
+    const int changes = hostSide.programChanges;
+    answer (tab, TextInputCont::okId, "Dance Floor");
+    EXPECT_FALSE (tab.isOverlayShown());
+    EXPECT_EQ (bank().getRecordName (0).trimEnd(), "Dance Floor");
+    EXPECT_EQ (processor->getProgramName (0).trimEnd(), "Dance Floor");
+    EXPECT_GT (hostSide.programChanges, changes);
+
+    // SET CURRENT: "Untitled" for an empty slot, the name with its blanks for a named one.
+    selectRow (tab.getList(), 20);
+    tab.getButton (Plugin_Bank::setCurrentId)->press();
+    EXPECT_EQ (tab.getOverlay()->getText(), "Untitled");
+    answer (tab, TextInputCont::cancelId);
+    EXPECT_EQ (bank().getRecordName (20), juce::String::repeatedString ("-", 24));
+    selectRow (tab.getList(), 1);
+    tab.getButton (Plugin_Bank::setCurrentId)->press();
+    EXPECT_EQ (tab.getOverlay()->getText(), bank().getRecordName (1));
+    const int changesBeforeStore = hostSide.programChanges;
+    answer (tab, TextInputCont::okId, "Live Now");
+    EXPECT_EQ (bank().getRecordName (1).trimEnd(), "Live Now");
+    EXPECT_GT (hostSide.programChanges, changesBeforeStore);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ (bank().getRecord (1).getStoredValue (ArrangementRecord::fields()[(size_t) c]),
+                   processor->getController().getParameterValue (11 + 16 * c)) << c;
+
+    // APPLY: the host's current program becomes the slot; the list stays.
+    selectRow (tab.getList(), 2);
+    tab.getButton (Plugin_Bank::applyId)->press();
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+    EXPECT_EQ (tab.getList().getSelectedItem(), 2);
+
+    auto img = snapshot::write (*main().getLibraryWindow(), "library_window_preset_bank");
+    EXPECT_EQ (snapshot::argb (img, 450, 10), 0xff0a0a0au);   // the header bar
+}
+
+TEST_F (LibraryWindow, LibraryTabEditsAndItsSaveChangesQuestion)
+{
+    auto& tab = libraryTab();
+    auto& list = tab.getList();
+    const std::initializer_list<int> all { 1211, 1209, 1205, 1206, 1203, 1204, 1207 };
+
+    // A fresh installation: the three built-in entries, nothing selected.
+    ASSERT_EQ (list.getRowCount(), 3);
+    EXPECT_EQ (list.getRowName (1), "Hip Hop");
+    EXPECT_EQ (shownButtons (tab, all), (std::vector<int> { 1211, 1209, 1205, 1207 }));
+    // In the window every button can be reached: none lies over another.
+    for (int a : all)
+        for (int b : all)
+            EXPECT_TRUE (a == b || ! tab.getButton (a)->getBounds().intersects (tab.getButton (b)->getBounds())) << a << " " << b;
+
+    // LOAD opens the dialog at once (nothing changed); cancelled, nothing happens.
+    dialogs.answers = { juce::File() };
+    tab.getButton (LibClass::loadId)->press();
+    EXPECT_EQ (dialogs.requests.back().title, "Load Arrangements");
+    EXPECT_FALSE (tab.isOverlayShown());
+
+    // ADD CURRENT with the name emptied: "Untitled", last, not selected.
+    tab.getButton (LibClass::addCurrentId)->press();
+    EXPECT_EQ (tab.getOverlay()->getText(), "Untitled");
+    EXPECT_TRUE (tab.getOverlay()->getTextField().isVisible());
+    tab.getOverlay()->getTextField().setText ("");
+    tab.getOverlay()->getButton (TextInputCont::okId).press();
+    ASSERT_EQ (list.getRowCount(), 4);
+    EXPECT_EQ (list.getRowName (3), "Untitled");
+    EXPECT_EQ (list.getSelectedItem(), -1);
+    juce::MemoryBlock live;
+    processor->getCurrentProgramStateInformation (live);
+    EXPECT_EQ (list.getLibrary().getData (3), live);
+
+    // "Save changes?": CANCEL does nothing; YES with the save cancelled loads nothing over the
+    // unsaved entry; NO opens the file dialog.
+    const auto requests = dialogs.requests.size();
+    tab.getButton (LibClass::loadId)->press();
+    EXPECT_EQ (tab.getOverlay()->getMessage(), "Save changes?");
+    EXPECT_FALSE (tab.getOverlay()->getTextField().isVisible());
+    auto question = snapshot::write (*main().getLibraryWindow(), "library_window_question");
+    EXPECT_EQ (snapshot::argb (question, 450, 300), 0xff191919u);   // the overlay covers the tab
+    answer (tab, TextInputCont::cancelId);
+    EXPECT_EQ (dialogs.requests.size(), requests);
+
+    tab.getButton (LibClass::loadId)->press();
+    dialogs.answers = { juce::File() };
+    answer (tab, TextInputCont::okId);
+    ASSERT_EQ (dialogs.requests.size(), requests + 1);
+    EXPECT_EQ (dialogs.requests.back().title, "Save Arrangements");
+    EXPECT_EQ (list.getRowCount(), 4);
+
+    tab.getButton (LibClass::loadId)->press();
+    dialogs.answers = { juce::File() };
+    answer (tab, TextInputCont::noId);
+    EXPECT_EQ (dialogs.requests.back().title, "Load Arrangements");
+
+    // YES with a save that works: saved, then the open dialog, which loads the chosen file.
+    tab.getButton (LibClass::loadId)->press();
+    const auto saved = home.dir().getChildFile ("mine");
+    dialogs.answers = { saved, saved.withFileExtension ("tz5arrlib") };
+    answer (tab, TextInputCont::okId);
+    EXPECT_EQ (dialogs.requests.back().title, "Load Arrangements");
+    EXPECT_EQ (saved.withFileExtension ("tz5arrlib").getSize(), 10 + 4 * 637);
+    EXPECT_EQ (list.getRowCount(), 4);
+    EXPECT_FALSE (list.getLibrary().isModified());
+
+    // CLEAR ALL always asks; YES with the save cancelled keeps every entry; NO clears.
+    tab.getButton (LibClass::clearAllId)->press();
+    dialogs.answers = { juce::File() };
+    answer (tab, TextInputCont::okId);
+    EXPECT_EQ (list.getRowCount(), 4);
+
+    // RENAME with an empty text keeps the name; DELETE removes the selected entry.
+    selectRow (list, 0);
+    EXPECT_TRUE (tab.getPreview().isVisible());
+    EXPECT_EQ (tab.getPreview().getTitle(), "EDM");
+    EXPECT_EQ (tab.getPreview().numberTexts[0], "0036");
+    tab.getButton (LibClass::renameId)->press();
+    EXPECT_EQ (tab.getOverlay()->getMessage(), "Rename EDM:");
+    tab.getOverlay()->getTextField().setText ("");
+    tab.getOverlay()->getButton (TextInputCont::okId).press();
+    EXPECT_EQ (list.getRowName (0), "EDM");
+    tab.getButton (LibClass::deleteId)->press();
+    EXPECT_EQ (tab.getOverlay()->getMessage(), "Delete EDM ?");
+    EXPECT_FALSE (tab.getOverlay()->getButton (TextInputCont::noId).isVisible());
+    answer (tab, TextInputCont::okId);
+    EXPECT_EQ (list.getRowCount(), 3);
+    EXPECT_EQ (list.getRowName (0), "Hip Hop");
+    EXPECT_FALSE (tab.getPreview().isVisible());
+
+    // APPLY hands the entry's chunk to the processor.
+    selectRow (list, 1);   // "Rock"
+    tab.getButton (LibClass::applyId)->press();
+    EXPECT_EQ (processor->getController().getParameterValue (11), 8);
+
+    auto img = snapshot::write (*main().getLibraryWindow(), "library_window_library");
+    EXPECT_EQ (snapshot::argb (img, 450, 10), 0xff0a0a0au);
+
+    tab.getButton (LibClass::clearAllId)->press();
+    answer (tab, TextInputCont::noId);
+    EXPECT_EQ (list.getRowCount(), 0);
+    EXPECT_EQ (shownButtons (tab, all), (std::vector<int> { 1211, 1207 }));
+
+    // Closing the tab writes the emptied library: the built-in entries do not come back.
+    auto& content = openWindow();
+    content.getButton (Lib_Manager_Comp::presetBankId).press();
+    EXPECT_EQ (DataFolder::libraryFile().getSize(), 10);
+    content.getButton (Lib_Manager_Comp::libraryId).press();
+    EXPECT_EQ (content.getLibraryTab()->getList().getRowCount(), 0);
+}
+
+TEST_F (LibraryWindow, AnUnreadableLibraryFileIsNotOverwritten)
+{
+    const auto file = DataFolder::libraryFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const uint8_t damaged[] = { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff };
+    ASSERT_TRUE (file.replaceWithData (damaged, sizeof (damaged)));
+
+    auto& content = openWindow();
+    content.getButton (Lib_Manager_Comp::libraryId).press();
+    EXPECT_EQ (content.getLibraryTab()->getList().getRowCount(), 0);
+    content.getButton (Lib_Manager_Comp::presetBankId).press();
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    EXPECT_EQ (after, juce::MemoryBlock (damaged, sizeof (damaged)));
+}
+
+TEST (LibraryManager, TheEditorsOwnMenuButtonOpensIt)
+{
+    X11Session x11;
+    if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    testsupport::TempHome home;
+    OmbrelAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
+    main->handleAppBarCommand (MainComp::cmdMenu);
+    ASSERT_NE (main->getLibraryWindow(), nullptr);
+    auto* content = dynamic_cast<Lib_Manager_Comp*> (main->getLibraryWindow()->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getPresetBankTab()->getList().getRowName (1), processor.getProgramName (1));
+
+    // Closing the editor takes the window with it.
+    editor.reset();
+    testsupport::pumpFor (2);
+}

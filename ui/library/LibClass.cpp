@@ -1,0 +1,212 @@
+#include "ui/library/LibClass.h"
+
+#include "ui/frame/EditorHost.h"
+
+LibClass::LibClass (EditorHost& h, const juce::File& path)
+    : LibraryTab (h, path), stsFile (path)
+{
+    configureList (stsFile);
+
+    const auto loaded = stsFile.loadLibraryFile (path);
+    if (loaded == ArrangementLibrary::LoadResult::noFile)
+        stsFile.loadDefaultLibrary();
+    keepUnreadFile = loaded == ArrangementLibrary::LoadResult::rejected;
+
+    addButtons ({ { "LOAD", loadId, 10 }, { "SAVE", saveId, 90 }, { "CLEAR ALL", clearAllId, 170 },
+                  { "APPLY", applyId, -100 }, { "RENAME", renameId, -200 }, { "DELETE", deleteId, -280 },
+                  { "ADD CURRENT", addCurrentId, -360 } });
+    setSize (500, 600);
+    refreshList();
+}
+
+LibClass::~LibClass()
+{
+    // An emptied library is written too (as no entries): the old entries must not come back.
+    if (! (keepUnreadFile && ! stsFile.getLibrary().isModified()))
+        stsFile.saveLibraryFile (libraryPath);
+}
+
+void LibClass::resized()
+{
+    LibraryTab::resized();
+    // In the window's 528-pixel tab, 360 from the bottom would lay ADD CURRENT over CLEAR ALL (at
+    // 170) and hide it; it then takes the gap between CLEAR ALL and DELETE.
+    if (auto* add = getButton (addCurrentId))
+        add->setTopLeftPosition (add->getX(), juce::jmax (getHeight() - 360, 170 + 34 + 5));
+}
+
+void LibClass::refreshList()
+{
+    setButtonShown (loadId, true);
+    setButtonShown (saveId, hasItems());
+    setButtonShown (clearAllId, hasItems());
+    for (int id : { applyId, renameId, deleteId })
+        setButtonShown (id, hasSelection());
+    setButtonShown (addCurrentId, true);
+
+    // With the library emptied the preview would show an entry that is gone.
+    preview.showArrangement ({}, true);
+}
+
+void LibClass::updatePreview()
+{
+    if (! hasSelection())
+        return;
+    placePreview (280);
+    const auto data = stsFile.getLibrary().getData (stsFile.getSelectedItem());
+    preview.fillRows (LibPreview::readChannelValues (data.getData(), data.getSize()), programLookup());
+    preview.showArrangement (stsFile.getLibrary().getName (stsFile.getSelectedItem()), false);
+}
+
+void LibClass::saveLibraryAs (std::function<void()> afterSaved)
+{
+    stsFile.saveLibraryAs (files, [safe = juce::Component::SafePointer<LibClass> (this), afterSaved]
+    {
+        if (safe == nullptr)
+            return;
+        safe->refreshList();
+        if (afterSaved)
+            afterSaved();
+    });
+}
+
+void LibClass::openLibraryFile (bool saveFirst)
+{
+    auto open = [safe = juce::Component::SafePointer<LibClass> (this)]
+    {
+        if (safe == nullptr)
+            return;
+        safe->files.browse (openDialogKind, loadLibraryMode, {}, [safe] (const juce::File& file)
+        {
+            if (safe == nullptr)
+                return;
+            if (safe->stsFile.loadLibraryFile (file) == ArrangementLibrary::LoadResult::rejected)
+                safe->files.reportFailure ("\"" + file.getFileName() + "\" is not an arrangement library this program can read.");
+            safe->refreshList();
+        });
+    };
+
+    // A save that is cancelled or fails keeps the unsaved entries: nothing is loaded over them.
+    if (saveFirst)
+        saveLibraryAs (open);
+    else
+        open();
+}
+
+void LibClass::applySelected()
+{
+    if (! hasSelection())
+        return;
+    const auto data = stsFile.getLibrary().getData (stsFile.getSelectedItem());
+    host.getAudioProcessor().setCurrentProgramStateInformation (data.getData(), (int) data.getSize());
+}
+
+void LibClass::addCurrent (const juce::String& name)
+{
+    juce::MemoryBlock chunk;
+    host.getAudioProcessor().getCurrentProgramStateInformation (chunk);
+    stsFile.addItem (name.isEmpty() ? juce::String ("Untitled") : name, chunk);
+    refreshList();
+}
+
+void LibClass::libButClicked (LibBut*, int id)
+{
+    const auto selectedName = [this] { return stsFile.getLibrary().getName (stsFile.getSelectedItem()); };
+
+    switch (id)
+    {
+        case loadId:
+            if (hasItems() && stsFile.getLibrary().isModified())
+                showConfirmDialog ("Save changes?", "CANCEL", "YES", "NO", loadId);
+            else
+                openLibraryFile (false);
+            break;
+
+        case saveId:
+            saveLibraryAs ({});
+            refreshList();
+            break;
+
+        case clearAllId:
+            if (hasItems())
+                showConfirmDialog ("Save changes?", "CANCEL", "YES", "NO", clearAllId);
+            else
+                stsFile.removeAllItems();
+            refreshList();
+            break;
+
+        case applyId:
+            applySelected();
+            refreshList();
+            break;
+
+        case renameId:
+            if (hasSelection())
+                showNameDialog ("Rename " + selectedName() + ":", selectedName(), "CANCEL", "OK", renameId);
+            break;
+
+        case deleteId:
+            if (hasSelection())
+                showConfirmDialog ("Delete " + selectedName() + " ?", "CANCEL", "OK", {}, deleteId);
+            refreshList();
+            break;
+
+        case addCurrentId:
+            showNameDialog ("Arrangement name:", "Untitled", "CANCEL", "OK", addCurrentId);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void LibClass::textMsgAnswered (int resultId, int buttonId)
+{
+    const auto text = overlay != nullptr ? overlay->getText() : juce::String();
+    hideOverlay();
+
+    if (buttonId == TextInputCont::okId)
+    {
+        switch (resultId)
+        {
+            case renameId:
+                stsFile.renameSelectedItem (text);
+                refreshList();
+                break;
+            case deleteId:
+                stsFile.removeSelectedItem();
+                refreshList();
+                break;
+            case clearAllId:
+                // Cleared only once the entries are safely saved.
+                saveLibraryAs ([safe = juce::Component::SafePointer<LibClass> (this)]
+                {
+                    if (safe == nullptr)
+                        return;
+                    safe->stsFile.removeAllItems();
+                    safe->refreshList();
+                });
+                break;
+            case addCurrentId:
+                addCurrent (text);
+                break;
+            case loadId:
+                openLibraryFile (true);
+                break;
+            default:
+                break;
+        }
+    }
+    else if (buttonId == TextInputCont::noId)
+    {
+        if (resultId == clearAllId)
+        {
+            stsFile.removeAllItems();
+            refreshList();
+        }
+        else if (resultId == loadId)
+        {
+            openLibraryFile (false);
+        }
+    }
+}

@@ -1,0 +1,235 @@
+#include "ui/pages/ChMixerComp.h"
+
+#include "link/MidiCntrState.h"
+#include "model/ObjectCategories.h"
+#include "ui/frame/EditorHost.h"
+#include "ui/frame/EditorSkin.h"
+#include "ui/frame/NameSlot.h"
+#include "ui/frame/PageEvent.h"
+#include "ui/frame/StsCont.h"
+#include "ui/pages/MixButt.h"
+#include "ui/pages/Mixer_Channel.h"
+#include "ui/pages/Vu_Meter.h"
+
+namespace
+{
+    constexpr int perChannelGroup = 15;
+    constexpr int programEntry = 11;
+    constexpr int lastMirroredEntry = 14;
+    constexpr int stripPitch = 61;
+    constexpr int narrowestFullWidth = 974;
+
+    bool isChainSlot (int p) noexcept { return p == 0 || p == 3 || p == 6; }
+}
+
+ChMixerComp::ChMixerComp (EditorHost& editorHost) : host (editorHost)
+{
+    scale = 1.0f;
+    buildPanel();
+    createStrips();
+    setSize (pageWidth, pageHeight);
+}
+
+ChMixerComp::~ChMixerComp()
+{
+    for (auto& s : strips)
+        s.reset();
+    buttonBar.reset();
+}
+
+void ChMixerComp::buildPanel()
+{
+    const int tw = (int) (58.0f * scale), th = (int) (582.0f * scale);
+    juce::Image strip (juce::Image::ARGB, tw, th, true);
+    {
+        juce::Graphics g (strip);
+        g.setColour (juce::Colour (0xff5b5b5b));
+        g.drawRoundedRectangle (0.0f, 0.0f, 58.0f, 582.0f, 4.0f, 1.0f);
+        for (auto r : { juce::Rectangle<int> (0, 0, 58, 56), { 0, 78, 58, 108 }, { 0, 185, 58, 108 }, { 0, 292, 58, 83 } })
+            g.drawRect (r, 1);
+        g.setFont (juce::Font ("Arial", 11.0f, juce::Font::plain));
+        g.setColour (juce::Colour (0xffbbbbbb));
+        g.drawText ("Output", 12, 26, 34, 16, juce::Justification::centred, false);
+        g.drawText ("Alloc.", 2, 61, 34, 16, juce::Justification::centred, false);
+    }
+
+    pageImage = juce::Image (juce::Image::ARGB, 984, 678, true);
+    juce::Graphics g (pageImage);
+    host.getSkin().feelAndLook.drawBackground (g, 0, 0, 984, 678, 0x44000000);
+    for (int i = 0; i < numChannels; ++i)
+        g.drawImageAt (strip, stripPitch * i, 62);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f,
+                                             juce::Colour (0x1ac3c3c3), 1168.0f, 616.0f, false));
+    g.fillRect (0, 0, 976, 626);
+}
+
+void ChMixerComp::createStrips()
+{
+    buttonBar = std::make_unique<MixButt>();
+    addAndMakeVisible (*buttonBar);
+    for (int i = 0; i < numChannels; ++i)
+    {
+        strips[(size_t) i] = std::make_unique<Mixer_Channel> (host, i, pageImage);
+        addAndMakeVisible (*strips[(size_t) i]);
+    }
+    for (int i = 0; i < numChannels; ++i)
+    {
+        buttonBar->getChannelButton (i).addChangeListener (this);
+        // Nobody acts on a category plate's clicks; the page takes them so they do not pile up.
+        strips[(size_t) i]->getCategoryPlate().addChangeListener (this);
+    }
+
+    controlsPerStrip = Mixer_Channel::configuredControls;
+    const auto& table = host.getController().parameterTable;
+    for (auto& s : strips)
+        for (int p = 0; p < controlsPerStrip; ++p)
+        {
+            auto& c = s->getControl (p);
+            c.addListener (this);
+            c.parameterIndex = p;
+            c.objectType = table.group (p);
+            c.channel = s->getChannel();
+            c.setVisible (true);
+        }
+}
+
+void ChMixerComp::showPage (juce::Rectangle<int> area)
+{
+    margin = std::max (0, (area.getWidth() - narrowestFullWidth) / 2);
+    setBounds (area);
+    buttonBar->setBounds (margin, 0, area.getWidth(), 62);
+    for (int i = 0; i < numChannels; ++i)
+        strips[(size_t) i]->setBounds (margin + stripPitch * i, 62, Mixer_Channel::stripWidth, Mixer_Channel::stripHeight);
+}
+
+void ChMixerComp::setParameter (int index, int value)
+{
+    auto& c = host.getController();
+    const auto& table = c.parameterTable;
+    if (! table.contains (index) || table.group (index) != perChannelGroup)
+        return;
+    const int channel = table.channel (index);
+    const int p = table.indexInGroup (index);
+    if (channel < 0 || channel >= numChannels || p < 0 || p > lastMirroredEntry)
+        return;
+    if (p == programEntry)
+    {
+        refreshProgramSlot (index, value);
+        return;
+    }
+    strips[(size_t) channel]->getControl (p).setValue (value, c.getParameterValueText (index, value));
+}
+
+void ChMixerComp::refreshChannel (int channel)
+{
+    if (channel < 0 || channel >= numChannels)
+        return;
+    auto& c = host.getController();
+    for (int p : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13 })
+    {
+        const int index = channel * 16 + p;
+        setParameter (index, c.getParameterValue (index));
+    }
+}
+
+void ChMixerComp::refreshAllPrograms()
+{
+    auto& c = host.getController();
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const int index = channel * 16 + programEntry;
+        setParameter (index, c.getParameterValue (index));
+    }
+}
+
+void ChMixerComp::refreshProgramSlot (int index, int value)
+{
+    auto& c = host.getController();
+    const int channel = c.parameterTable.channel (index);
+    if (channel < 0 || channel >= numChannels)
+        return;
+
+    auto& edit = c.rv8.getProgramEdit (channel);
+    auto& button = buttonBar->getChannelButton (channel);
+    button.numberText = juce::String (value).paddedLeft ('0', 4);
+    button.splitName (edit.getProgramName());
+    button.repaint();
+
+    // Byte 30 of the image, read signed; a short image has no category.
+    const int category = edit.getImageSize() > 30 ? (int) (int8_t) edit.getImageByte (30) : 0;
+    auto& plate = strips[(size_t) channel]->getCategoryPlate();
+    plate.categoryText = ObjectCategories::getProgramCategoryName (category);
+    plate.repaint();
+
+    refreshChannel (channel);
+}
+
+void ChMixerComp::postChannelEvent (int type, int channel)
+{
+    if ((int) pendingEvents.size() >= maxPendingEvents)
+        pendingEvents.erase (pendingEvents.begin());
+    pendingEvents.push_back (PageEvent::make (PageEvent::KIND_STRIP_CLICKED, 0, type, channel, 0));
+    sendChangeMessage();
+}
+
+int ChMixerComp::getMeterLevel (int channel) const
+{
+    return channel >= 0 && channel < numChannels ? strips[(size_t) channel]->getMeter().getLevel() : 0;
+}
+
+void ChMixerComp::raiseMeter (int channel, int level)
+{
+    if (channel >= 0 && channel < numChannels)
+        strips[(size_t) channel]->getMeter().setLevel (level);
+}
+
+void ChMixerComp::stsContChanged (StsCont* source, int64_t event)
+{
+    for (auto& s : strips)
+        for (int p = 0; p < controlsPerStrip; ++p)
+        {
+            if (&s->getControl (p) != source)
+                continue;
+
+            const int channel = s->getChannel();
+            const int entry = channel * 16 + p;
+            const int kind = PageEvent::kindOf (event);
+            const int value = PageEvent::valueOf (event);
+            if (kind == PageEvent::KIND_VALUE_CHANGED || kind == 7)
+            {
+                setParameter (entry, value);
+                host.setParameterFromUi (entry, value);
+            }
+            if (isChainSlot (p))
+                postChannelEvent (p, channel);
+            return;
+        }
+}
+
+void ChMixerComp::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    for (int i = 0; i < numChannels; ++i)
+    {
+        auto& button = buttonBar->getChannelButton (i);
+        if (source == &button)
+        {
+            auto events = button.takePendingEvents();
+            if (events.empty())
+                return;
+            for (auto e : events)
+            {
+                if ((int) pendingEvents.size() >= maxPendingEvents)
+                    pendingEvents.erase (pendingEvents.begin());
+                pendingEvents.push_back (e);
+            }
+            sendChangeMessage();
+            return;
+        }
+        auto& plate = strips[(size_t) i]->getCategoryPlate();
+        if (source == &plate)
+        {
+            plate.takePendingEvents();
+            return;
+        }
+    }
+}
