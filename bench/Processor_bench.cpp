@@ -145,13 +145,16 @@ static void BM_ProcessBlockWithClockAnd64Events (benchmark::State& state)
     controller.thruHostToPort = true;
 
     juce::AudioBuffer<float> audio (2, blockSize);
-    juce::MidiBuffer midi;
+    juce::MidiBuffer events, midi;
+    for (int i = 0; i < 64; ++i)
+        events.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i, (juce::uint8) 90), i * 8);
+    midi.ensureSize ((size_t) events.data.size());
     for (auto _ : state)
     {
         fillAudio (audio);
-        midi.clear();
-        for (int i = 0; i < 64; ++i)
-            midi.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i, (juce::uint8) 90), i * 8);
+        // The host's events, as a host hands them over: the bytes copied in, not built one by one.
+        midi.data.clearQuick();
+        midi.data.addArray (events.data.getRawDataPointer(), events.data.size());
         p.processor->processBlock (audio, midi);
         p.head.ppq += blockSize / 24000.0;
         benchmark::DoNotOptimize (audio.getReadPointer (0));
@@ -161,6 +164,7 @@ static void BM_ProcessBlockWithClockAnd64Events (benchmark::State& state)
     state.counters["dropped"] = (double) controller.getPorts().getNumDropped();
 }
 BENCHMARK (BM_ProcessBlockWithClockAnd64Events);
+
 
 // setParameter per call from the host, for a plain controller and for a program select (the low half
 // of a channel's program, sent through the program-select window).

@@ -22,7 +22,9 @@ namespace
         for (char** e = environ; *e != nullptr; ++e)
         {
             const juce::String entry (*e);
-            if (! entry.startsWith ("DISPLAY=") && ! entry.startsWith ("HOME=") && ! entry.startsWith ("XDG_CONFIG_HOME="))
+            // Our own switches (the emulated keyboard, say) stay out: the plug-in starts as on a user's machine.
+            if (! entry.startsWith ("DISPLAY=") && ! entry.startsWith ("HOME=") && ! entry.startsWith ("XDG_CONFIG_HOME=")
+                && ! entry.startsWith ("OMBREL_"))
                 env.add (entry);
         }
         env.add ("HOME=" + home.getFullPathName());

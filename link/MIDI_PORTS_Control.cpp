@@ -259,12 +259,18 @@ bool MIDI_PORTS_Control::sendAtHiResTime (const juce::MidiBuffer& block, int del
 bool MIDI_PORTS_Control::sendMessageDelayed (const juce::MidiMessage& message, int samplePosition,
                                              int delayMs, double samplesPerSecond)
 {
-    if (! outputOpen.load() || ! (samplesPerSecond > 0.0))
+    return sendBytesDelayed (message.getRawData(), message.getRawDataSize(), samplePosition, delayMs,
+                             samplesPerSecond, clock.millisecondCounter());
+}
+
+bool MIDI_PORTS_Control::sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs,
+                                           double samplesPerSecond, juce::uint32 nowMs)
+{
+    if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || size <= 0)
         return false;
-    const double now = (double) clock.millisecondCounter();
+    const double now = (double) nowMs;
     const double start = samplePosition <= 0 ? now : now + delayMs;
-    return pushMessage (message.getRawData(), (size_t) message.getRawDataSize(),
-                        start + (1000.0 / samplesPerSecond) * samplePosition);
+    return pushMessage (bytes, (size_t) size, start + (1000.0 / samplesPerSecond) * samplePosition);
 }
 
 bool MIDI_PORTS_Control::sendSysex (juce::MemoryBlock message)

@@ -68,6 +68,12 @@ public:
     bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond);
     bool sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, int delayMs, double samplesPerSecond);
 
+    // The same for raw bytes, with the send clock's millisecond counter read once by the caller for
+    // a whole block (the audio thread's host MIDI thru).
+    bool sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs, double samplesPerSecond,
+                           juce::uint32 nowMs);
+    juce::uint32 millisecondCounter()   { return clock.millisecondCounter(); }
+
     // A whole message, F0 to F7. Up to 256 bytes it is queued as one message; a longer one goes in
     // pieces of at most 256 bytes, back to back, behind everything sent before it. False for bytes
     // that are not one system-exclusive message (nothing is sent).

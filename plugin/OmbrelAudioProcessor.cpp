@@ -204,13 +204,15 @@ bool OmbrelAudioProcessor::passesHostThruFilter (const juce::MidiMessage& m) noe
 
 void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate)
 {
-    const bool thru = controller.thruHostToPort.load();
+    auto& ports = controller.getPorts();
+    const bool thru = controller.thruHostToPort.load() && ports.isOutputOpen();
     const int delayMs = controller.getOutputDelay (controller.rateIndex.load());
+    const auto now = thru ? ports.millisecondCounter() : 0u;   // one reading for the whole block
     for (const auto metadata : hostMidi)
     {
         const auto message = metadata.getMessage();
         if (thru && passesHostThruFilter (message))
-            controller.getPorts().sendMessageDelayed (message, metadata.samplePosition, delayMs, (double) sampleRate);
+            ports.sendBytesDelayed (metadata.data, metadata.numBytes, metadata.samplePosition, delayMs, (double) sampleRate, now);
         translateHostMidi (message);
     }
 
