@@ -12,10 +12,12 @@ namespace
 {
     // One whole process of our test host: it loads the plug-in library (VSTPluginMain), opens an
     // instance (effOpen), closes it (effClose) and unloads the library. No display, and a profile of
-    // its own, fresh each run.
-    double runHostOnce (const char* plugin, const juce::File& home)
+    // its own: fresh each run (a first start), or the one the runs before left (as a host finds it
+    // when it scans or loads a project).
+    double runHostOnce (const char* plugin, const juce::File& home, bool freshProfile)
     {
-        home.deleteRecursively();
+        if (freshProfile)
+            home.deleteRecursively();
         home.createDirectory();
 
         juce::StringArray env;
@@ -54,16 +56,22 @@ namespace
 }
 
 // Start and close of the whole process with the product against the same with a plug-in of the same
-// framework and flags that has no code of its own, alternating, in the same run.
+// framework and flags that has no code of its own, alternating, in the same run. Argument: 0 a fresh
+// profile each run (a first start), 1 the profile of the runs before.
 static void BM_ProcessStartAndCloseAgainstMinimalPlugin (benchmark::State& state)
 {
+    const bool fresh = state.range (0) == 0;
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ombrel-startup-bench");
+    home.deleteRecursively();
+    if (! fresh && runHostOnce (OMBREL_VST_PATH, home, true) < 0.0)
+        state.SkipWithError ("the test host failed");
+
     double ours = 0.0, minimal = 0.0;
     int runs = 0;
     for (auto _ : state)
     {
-        const double m = runHostOnce (OMBREL_MINIMAL_VST_PATH, home);
-        const double o = runHostOnce (OMBREL_VST_PATH, home);
+        const double m = runHostOnce (OMBREL_MINIMAL_VST_PATH, home, fresh);
+        const double o = runHostOnce (OMBREL_VST_PATH, home, fresh);
         if (m < 0.0 || o < 0.0)
         {
             state.SkipWithError ("the test host failed");
@@ -80,5 +88,6 @@ static void BM_ProcessStartAndCloseAgainstMinimalPlugin (benchmark::State& state
         state.counters["minimal_ms"] = minimal / runs;
         state.counters["ratio"] = ours / minimal;
     }
+    state.SetLabel (fresh ? "fresh profile" : "profile of the runs before");
 }
-BENCHMARK (BM_ProcessStartAndCloseAgainstMinimalPlugin)->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (BM_ProcessStartAndCloseAgainstMinimalPlugin)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (30);

@@ -109,22 +109,31 @@ void MidiCntrState::runStartup()
 
 void MidiCntrState::loadStoreFiles()
 {
-    rv8.loadFactoryBank (ObjectTypeCode::program, DataFolder::loadProgramDataFile());
-    rv8.loadFactoryBank (ObjectTypeCode::multi, DataFolder::loadSetupDataFile());
-    rv8.loadFactoryBank (ObjectTypeCode::effectChain, DataFolder::loadFxChainDataFile());
+    const int types[] { ObjectTypeCode::program, ObjectTypeCode::multi, ObjectTypeCode::effectChain };
+    juce::MemoryBlock files[] { DataFolder::loadProgramDataFile(), DataFolder::loadSetupDataFile(),
+                                DataFolder::loadFxChainDataFile() };
+    for (size_t i = 0; i < std::size (types); ++i)
+    {
+        const bool fromFile = rv8.loadFactoryBank (types[i], std::move (files[i]));
+        bankAsLoaded[i] = fromFile ? rv8.getBank (types[i])->store.getChangeCount() : notFromFile;
+    }
 }
 
 void MidiCntrState::saveStoreFiles()
 {
     // Written from the banks themselves, which may still be the built-in records in place: a copy of
     // a few megabytes is not worth making at shutdown.
-    auto write = [] (const ObjectBankStore& store, const juce::File& file)
+    // A bank still as it was read from its file, which is still there, is left alone: writing the
+    // same bytes again only costs every shutdown the time.
+    auto write = [this] (size_t i, const ObjectBankStore& store, const juce::File& file)
     {
+        if (bankAsLoaded[i] != notFromFile && bankAsLoaded[i] == store.getChangeCount() && file.existsAsFile())
+            return;
         store.readBytes ([&file] (const void* bytes, size_t size) { DataFolder::writeBytesToFile (bytes, size, file); });
     };
-    write (rv8.getProgramBank().store, DataFolder::programDataFile());
-    write (rv8.getSetupBank().store, DataFolder::setupDataFile());
-    write (rv8.getFxChainBank().store, DataFolder::fxChainDataFile());
+    write (0, rv8.getProgramBank().store, DataFolder::programDataFile());
+    write (1, rv8.getSetupBank().store, DataFolder::setupDataFile());
+    write (2, rv8.getFxChainBank().store, DataFolder::fxChainDataFile());
 }
 
 void MidiCntrState::applyLinkFlags()

@@ -242,6 +242,11 @@ public:
     void loadStoreFiles();
     void saveStoreFiles();
 
+    // Per bank (program, multi, effect chain): its change count when it was read from its file, or
+    // notFromFile (built-in records, or a file that was not used).
+    static constexpr uint64_t notFromFile = ~uint64_t (0);
+    std::array<uint64_t, 3> bankAsLoaded { notFromFile, notFromFile, notFromFile };
+
     std::atomic<int> playingMode { 1 };
 
     // The 64 arrangements the host keeps in its project.

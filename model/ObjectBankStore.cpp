@@ -2,7 +2,6 @@
 #include "model/ObjectCategories.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
 #include <mutex>
 
@@ -49,21 +48,26 @@ namespace
         return value;
     }
 
-    // First position >= from where a tag's text occurs wholly inside [0, end); -1 when none. The C
-    // library's substring search where it has one: it reads a block of megabytes far faster than a
-    // search for the first letter, which object images hold at every turn.
+    // First position >= from where a tag's text occurs wholly inside [0, end); -1 when none. Faster
+    // than a search for the first letter, which object images hold at every turn.
     int findTag (const char* hay, int from, int end, const char* tagText)
     {
         if (from < 0 || end - from < tagTextLength)
             return -1;
-       #if defined (__GLIBC__)
-        const auto* hit = static_cast<const char*> (memmem (hay + from, (size_t) (end - from), tagText, (size_t) tagTextLength));
-        return hit != nullptr ? (int) (hit - hay) : -1;
-       #else
-        const std::boyer_moore_horspool_searcher searcher (tagText, tagText + tagTextLength);
-        const auto* hit = std::search (hay + from, hay + end, searcher);
-        return hit != hay + end ? (int) (hit - hay) : -1;
-       #endif
+        // Every tag text ends in '>', a byte object images seldom hold: find those, then compare.
+        constexpr int last = tagTextLength - 1;
+        const char* p = hay + from + last;
+        const char* const stop = hay + end;
+        while (p < stop)
+        {
+            p = static_cast<const char*> (std::memchr (p, tagText[last], (size_t) (stop - p)));
+            if (p == nullptr)
+                return -1;
+            if (std::memcmp (p - last, tagText, (size_t) last) == 0)
+                return (int) (p - last - hay);
+            ++p;
+        }
+        return -1;
     }
 
     // First position >= from where needle occurs wholly inside [0, end); -1 when none.
@@ -113,7 +117,12 @@ bool ObjectBankStore::isWellFormedBank (int type, const juce::MemoryBlock& blob,
     char lastTag[tagLength];
     std::memcpy (lastTag, tags->openTag, tagTextLength);
     writeDigits (lastTag + tagTextLength, lastId);
-    return findBytes (bytes, tagTextLength, (int) size - tagTextLength, lastTag, tagLength) >= 0;
+    // The last id's tag sits near the end of a bank: looked for from there back.
+    const char* const first = bytes + tagTextLength;
+    for (const char* p = bytes + size - tagTextLength - tagLength; p >= first; --p)
+        if (*p == lastTag[0] && std::memcmp (p, lastTag, (size_t) tagLength) == 0)
+            return true;
+    return false;
 }
 
 //======================================================================================================
@@ -284,6 +293,7 @@ void ObjectBankStore::removeLocked (int id)
         return;
     ownLocked();
     data.removeSection ((size_t) start, (size_t) size);
+    ++changeCount;
     shiftOffsets (id + 1, -size);
 }
 
@@ -308,6 +318,7 @@ void ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
 
     removeLocked (id);
     ownLocked();
+    ++changeCount;
     data.insert (image.getData(), image.getSize(), (size_t) offsets[(size_t) id]);
     shiftOffsets (id + 1, (int) image.getSize());
 }
@@ -330,6 +341,7 @@ void ObjectBankStore::ownLocked()
 
 void ObjectBankStore::clearLocked()
 {
+    ++changeCount;
     data.reset();
     builtIn = nullptr;
     builtInSize = 0;

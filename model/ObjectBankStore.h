@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 #include <shared_mutex>
 #include <vector>
@@ -55,6 +56,10 @@ public:
         read (static_cast<const void*> (bytesLocked()), sizeLocked());
     }
     size_t getDataSize() const;
+
+    // Counts every change of the bank's bytes (parse, replace, remove, release): equal counts mean
+    // equal bytes.
+    uint64_t getChangeCount() const noexcept   { return changeCount.load(); }
     int getTypeCode() const;
     int getMaxId() const;
     // Start of the id's image, 0 when the id has no tag (a raw table read, for tests and checks).
@@ -97,6 +102,7 @@ private:
 
     mutable std::shared_mutex guard;
 
+    std::atomic<uint64_t> changeCount { 0 };
     juce::MemoryBlock data;
     const uint8_t* builtIn = nullptr;
     size_t builtInSize = 0;

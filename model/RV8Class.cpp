@@ -61,7 +61,7 @@ ObjBankClass* RV8Class::getBank (int type) noexcept
     }
 }
 
-bool RV8Class::loadFactoryBank (int type, const juce::MemoryBlock& bankFile)
+bool RV8Class::loadFactoryBank (int type, juce::MemoryBlock bankFile)
 {
     Factory_Banks_TZ5 loader;
     loader.setBounds (0, 0, 600, 400);
@@ -81,7 +81,7 @@ bool RV8Class::loadFactoryBank (int type, const juce::MemoryBlock& bankFile)
     const bool useFile = ObjectBankStore::isWellFormedBank (type, bankFile, entries);
     if (useFile)
     {
-        bank->store.parseFactoryBank (type, bankFile, entries);
+        bank->store.parseFactoryBank (type, std::move (bankFile), entries);
     }
     else
     {

@@ -20,11 +20,6 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       controller (PluginMidiDevices::get())
 {
-    // The editor's artwork lives as long as the processor, so every editor reuses it.
-    auto editorSkin = std::make_unique<EditorSkin>();
-    skin = editorSkin.get();
-    controller.setEditorResources (std::move (editorSkin));
-
     controller.getHandlerComp().addChangeListener (this);
     controller.addStateCable (this);
 
@@ -56,6 +51,20 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
 
     controller.removeStateCable (this);
     controller.getHandlerComp().removeChangeListener (this);
+}
+
+EditorSkin& OmbrelAudioProcessor::getSkin() noexcept
+{
+    // Decoded when the first editor asks for it, not at construction: a host that scans or loads a
+    // project without opening the editor never pays for the artwork. It then lives as long as the
+    // processor, so every editor reuses it. Message thread.
+    if (skin == nullptr)
+    {
+        auto editorSkin = std::make_unique<EditorSkin>();
+        skin = editorSkin.get();
+        controller.setEditorResources (std::move (editorSkin));
+    }
+    return *skin;
 }
 
 const juce::String OmbrelAudioProcessor::getInputChannelName (int channelIndex) const

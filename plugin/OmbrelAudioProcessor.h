@@ -88,7 +88,7 @@ public:
 
     MidiCntrState& getController() noexcept override        { return controller; }
     juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
-    EditorSkin& getSkin() noexcept override                 { return *skin; }
+    EditorSkin& getSkin() noexcept override;
     const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
 
     int editorWidth = 1028, editorHeight = 730;

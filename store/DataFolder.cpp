@@ -35,9 +35,22 @@ namespace DataFolder
 
     juce::MemoryBlock readFileToBlock (const juce::File& source)
     {
+        // Read straight into a block of the file's size: the bank files are megabytes, and a
+        // growing buffer would copy them over and over.
         juce::MemoryBlock block;
-        if (source.existsAsFile())
+        juce::FileInputStream in (source);
+        if (! in.openedOk())
+            return block;
+        const auto size = in.getTotalLength();
+        if (size > std::numeric_limits<int>::max())
+        {
             source.loadFileAsData (block);
+            return block;
+        }
+        if (size <= 0)
+            return block;
+        block.setSize ((size_t) size);
+        block.setSize ((size_t) juce::jmax (0, in.read (block.getData(), (int) size)));
         return block;
     }
 
