@@ -77,8 +77,15 @@ struct EmulatedKeyboard::Core
         // A thru path on the keyboard's side brings the request itself back first.
         if (id.echoesRequest)
             sendBytes ({ 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 });
-        if (id.answers)
+        if (id.answers && id.heldBack)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            heldIdentity.push_back (identityReply (id));
+        }
+        else if (id.answers)
+        {
             sendBytes (identityReply (id));
+        }
     }
 
     void sendBytes (const std::vector<uint8_t>& bytes)
@@ -96,6 +103,7 @@ struct EmulatedKeyboard::Core
     std::mutex lock, transcriptLock;
     std::vector<uint8_t> sysex;
     Identity identity;
+    std::vector<std::vector<uint8_t>> heldIdentity;
 };
 
 EmulatedKeyboard::EmulatedKeyboard (VirtualMidiDevices& devices, const juce::String& portName)
@@ -152,4 +160,23 @@ void EmulatedKeyboard::send (const juce::MidiMessage& message)
 void EmulatedKeyboard::sendBytes (const std::vector<uint8_t>& bytes)
 {
     core->sendBytes (bytes);
+}
+
+size_t EmulatedKeyboard::heldReplyCount() const
+{
+    const std::lock_guard<std::mutex> sl (core->lock);
+    return core->heldIdentity.size() + core->objects.heldCount();
+}
+
+void EmulatedKeyboard::releaseHeldReplies()
+{
+    std::vector<std::vector<uint8_t>> identities;
+    {
+        const std::lock_guard<std::mutex> sl (core->lock);
+        std::swap (identities, core->heldIdentity);
+    }
+    for (const auto& reply : identities)
+        core->sendBytes (reply);
+    for (const auto& reply : core->objects.releaseHeld())
+        core->sendBytes (reply);
 }

@@ -23,6 +23,7 @@ public:
         uint8_t familyLow = 0x46, familyHigh = 0x00, memberLow = 0x01, memberHigh = 0x00;
         bool answers = true;          // false: the keyboard stays silent
         bool echoesRequest = false;   // the request comes back first, as through a thru path
+        bool heldBack = false;        // the reply waits for releaseHeldReplies(): a late answer
     };
 
     explicit EmulatedKeyboard (VirtualMidiDevices& devices, const juce::String& portName = defaultPortName);
@@ -40,6 +41,10 @@ public:
     // Sends to the plug-in's input.
     void send (const juce::MidiMessage& message);
     void sendBytes (const std::vector<uint8_t>& bytes);
+
+    // Sends the replies kept back: by a hold fault of the object memory, or held identity replies.
+    void releaseHeldReplies();
+    size_t heldReplyCount() const;
 
     ReceivedMidiLog& received() noexcept;
     // Object messages: program part writes, store-with-name, object information requests.

@@ -20,10 +20,24 @@ namespace
 
 int EmulatedObjectMemory::StoredObject::size() const
 {
+    if (isRaw)
+        return juce::jmax (0, (int) rawImage.size() - nameSize);
     int total = nameSize;
     for (const auto& p : parts)
         total += (int) p.second.size();
     return total;
+}
+
+std::vector<uint8_t> EmulatedObjectMemory::StoredObject::data() const
+{
+    if (isRaw)
+        return rawImage.size() > (size_t) nameSize ? std::vector<uint8_t> (rawImage.begin() + nameSize, rawImage.end())
+                                                    : std::vector<uint8_t>();
+    std::vector<uint8_t> bytes (nameBlock.begin(), nameBlock.begin() + juce::jmin ((int) nameBlock.size(), nameSize));
+    bytes.resize ((size_t) nameSize, (uint8_t) ' ');
+    for (const auto& p : parts)
+        bytes.insert (bytes.end(), p.second.begin(), p.second.end());
+    return bytes;
 }
 
 std::optional<EmulatedObjectMemory::Decoded> EmulatedObjectMemory::decode (const std::vector<uint8_t>& m)
@@ -60,6 +74,9 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::take (const std::vector<
     // The object information request has a layout of its own: 5A 20 00 type(lo hi) id(lo hi).
     if (m.size() == 13 && m[5] == 0x5A && m[6] == 0x20)
         return answerInfoRequest (m);
+    // The transfer request: 5A 00 00 type(lo hi) id(lo hi) offset(3) length(3).
+    if (m.size() == 19 && m[5] == 0x5A && m[6] == 0x00)
+        return answerTransferRequest (m);
 
     auto d = decode (m);
     if (! d)
@@ -91,6 +108,18 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::take (const std::vector<
     return {};
 }
 
+void EmulatedObjectMemory::logRequest (const std::vector<uint8_t>& m, int typeCode, int id, int a2, int a3)
+{
+    Decoded d;
+    d.command = m[5];
+    d.id = id;
+    d.a1 = typeCode;
+    d.a2 = a2;
+    d.a3 = a3;
+    d.wire = m;
+    log.push_back (std::move (d));
+}
+
 std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerInfoRequest (const std::vector<uint8_t>& m)
 {
     // F0 07 46 01 dev 5A 20 00 type type id id F7
@@ -98,19 +127,144 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerInfoRequest (const
     const int id = fourteenBitsLowFirst (m, 10);
 
     const std::lock_guard<std::mutex> sl (lock);
-    Decoded d;
-    d.command = m[5];
-    d.id = id;
-    d.a1 = typeCode;
-    d.wire = m;
-    log.push_back (d);
+    logRequest (m, typeCode, id, 0, 0);
+    ++infoRequests;
 
     if (infoAnswer == InfoAnswer::silence)
         return {};
     const auto it = memory.find ({ typeCode, id });
     if (infoAnswer == InfoAnswer::refuse || it == memory.end())
-        return { refusal (typeCode, id) };
-    return { infoReply (typeCode, id, it->second.size(), it->second.name) };
+        return withFault (false, id, refusal (typeCode, id), [] (Fault) { return std::vector<uint8_t>(); });
+
+    const int size = it->second.size();
+    const auto name = it->second.name;
+    return withFault (false, id, infoReply (typeCode, id, size, name), [=] (Fault f)
+    {
+        switch (f)
+        {
+            case Fault::wrongType:       return infoReply (typeCode + 1, id, size, name);
+            case Fault::wrongId:         return infoReply (typeCode, id + 1, size, name);
+            case Fault::truncatedHeader: return std::vector<uint8_t> { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x05, 0x00,
+                                                                       (uint8_t) (typeCode & 0x7F), 0xF7 };
+            default:                     return std::vector<uint8_t>();
+        }
+    });
+}
+
+std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerTransferRequest (const std::vector<uint8_t>& m)
+{
+    // F0 07 46 01 dev 5A 00 00 type type id id off off off len len len F7
+    const int typeCode = fourteenBitsLowFirst (m, 8);
+    const int id = fourteenBitsLowFirst (m, 10);
+    const int offset = fourteenBitsLowFirst (m, 12) + 16384 * m[14];
+    const int length = fourteenBitsLowFirst (m, 15) + 16384 * m[17];
+
+    const std::lock_guard<std::mutex> sl (lock);
+    logRequest (m, typeCode, id, offset, length);
+    ++transferRequests;
+
+    const auto it = memory.find ({ typeCode, id });
+    if (it == memory.end())
+        return withFault (true, id, refusal (typeCode, id), [] (Fault) { return std::vector<uint8_t>(); });
+
+    const auto data = it->second.data();
+    const auto start = (size_t) juce::jlimit (0, (int) data.size(), offset);
+    const auto end = (size_t) juce::jlimit ((int) start, (int) data.size(), offset + length);
+    const std::vector<uint8_t> block (data.begin() + (long) start, data.begin() + (long) end);
+
+    return withFault (true, id, dataReply (typeCode, id, offset, (int) block.size(), block), [=] (Fault f)
+    {
+        switch (f)
+        {
+            case Fault::shorten:
+            {
+                const auto cut = std::vector<uint8_t> (block.begin(), block.begin() + (long) (block.size() / 2));
+                return dataReply (typeCode, id, offset, (int) block.size(), cut);
+            }
+            case Fault::lengthen:
+            {
+                auto longer = block;
+                longer.insert (longer.end(), 16, (uint8_t) 0x55);
+                return dataReply (typeCode, id, offset, (int) longer.size(), longer);
+            }
+            case Fault::wrongType:   return dataReply (typeCode + 1, id, offset, (int) block.size(), block);
+            case Fault::wrongId:     return dataReply (typeCode, id + 1, offset, (int) block.size(), block);
+            case Fault::wrongOffset: return dataReply (typeCode, id, offset + 1, (int) block.size(), block);
+            case Fault::emptyBlock:  return dataReply (typeCode, id, offset, 0, {});
+            case Fault::truncatedHeader:
+            {
+                auto r = dataReply (typeCode, id, offset, (int) block.size(), block);
+                r.resize (14);
+                r.push_back (0xF7);
+                return r;
+            }
+            default: return std::vector<uint8_t>();
+        }
+    });
+}
+
+std::vector<std::vector<uint8_t>> EmulatedObjectMemory::withFault (bool isData, int id, std::vector<uint8_t> reply,
+                                                                   const std::function<std::vector<uint8_t> (Fault)>& remake)
+{
+    auto replies = applyFault (isData, id, std::move (reply), remake);
+    transferReplies += (int) replies.size();
+    return replies;
+}
+
+std::vector<std::vector<uint8_t>> EmulatedObjectMemory::applyFault (bool isData, int id, std::vector<uint8_t> reply,
+                                                                    const std::function<std::vector<uint8_t> (Fault)>& remake)
+{
+    auto& plan = faultPlan;
+    const bool targeted = plan.target == FaultTarget::both || (plan.target == FaultTarget::data) == isData;
+    if (plan.fault == Fault::none || ! targeted || (plan.onlyId != 0 && plan.onlyId != id) || plan.times == 0)
+        return { reply };
+    if (plan.times > 0)
+        --plan.times;
+
+    switch (plan.fault)
+    {
+        case Fault::refuse:
+        {
+            // Type and id as the reply names them: low bytes first at 8..11.
+            const int type = reply.size() > 11 ? reply[8] + 128 * reply[9] : 0;
+            return { refusal (type, id) };
+        }
+        case Fault::silence:   return {};
+        case Fault::hold:      held.push_back (std::move (reply)); return {};
+        case Fault::duplicate: return { reply, reply };
+        default:
+        {
+            auto changed = remake (plan.fault);
+            if (changed.empty())
+                return { reply };
+            return { changed };
+        }
+    }
+}
+
+std::vector<uint8_t> EmulatedObjectMemory::dataReply (int typeCode, int id, int offset, int statedLength,
+                                                      const std::vector<uint8_t>& block)
+{
+    // 5A 01 00, type and id low 7 bits first, offset and length in three 7-bit groups, the block
+    // packed, then a check byte and a spare byte that the plug-in does not read.
+    std::vector<uint8_t> r { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x01, 0x00,
+                             (uint8_t) (typeCode & 0x7F), (uint8_t) ((typeCode >> 7) & 0x7F),
+                             (uint8_t) (id & 0x7F), (uint8_t) ((id >> 7) & 0x7F),
+                             (uint8_t) (offset & 0x7F), (uint8_t) ((offset >> 7) & 0x7F), (uint8_t) ((offset >> 14) & 0x7F),
+                             (uint8_t) (statedLength & 0x7F), (uint8_t) ((statedLength >> 7) & 0x7F),
+                             (uint8_t) ((statedLength >> 14) & 0x7F) };
+    const auto packed = ObjectMessage::pack8To7 (block.data(), block.size());
+    const auto* p = static_cast<const uint8_t*> (packed.getData());
+    uint8_t check = 0;
+    for (size_t i = 0; i + 1 < packed.getSize(); ++i)   // the packer's closing F7 is not part of the block
+    {
+        r.push_back (p[i]);
+        check = (uint8_t) ((check + p[i]) & 0x7F);
+    }
+    r.push_back (check);
+    r.push_back (0x00);
+    r.push_back (0xF7);
+    return r;
 }
 
 std::vector<uint8_t> EmulatedObjectMemory::infoReply (int typeCode, int id, int size, const juce::String& name)
@@ -145,6 +299,61 @@ void EmulatedObjectMemory::setIgnoreWrites (bool ignore)
 {
     const std::lock_guard<std::mutex> sl (lock);
     ignoreWrites = ignore;
+}
+
+void EmulatedObjectMemory::setFault (FaultPlan plan)
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    faultPlan = plan;
+}
+
+std::vector<std::vector<uint8_t>> EmulatedObjectMemory::releaseHeld()
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    transferReplies += (int) held.size();
+    return std::exchange (held, {});
+}
+
+int EmulatedObjectMemory::transferReplyCount() const
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    return transferReplies;
+}
+
+size_t EmulatedObjectMemory::heldCount() const
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    return held.size();
+}
+
+int EmulatedObjectMemory::transferRequestCount() const
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    return transferRequests;
+}
+
+int EmulatedObjectMemory::infoRequestCount() const
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    return infoRequests;
+}
+
+void EmulatedObjectMemory::putImage (int typeCode, int id, std::vector<uint8_t> image)
+{
+    StoredObject object;
+    object.typeCode = typeCode;
+    for (size_t i = 0; i < image.size() && i < (size_t) nameSize; ++i)
+        object.name += juce::String::charToString ((juce::juce_wchar) (image[i] & 0x7F));
+    object.isRaw = true;
+    object.rawImage = std::move (image);
+    const std::lock_guard<std::mutex> sl (lock);
+    memory[{ typeCode, id }] = std::move (object);
+}
+
+void EmulatedObjectMemory::removeObject (int typeCode, int id)
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    memory.erase ({ typeCode, id });
 }
 
 void EmulatedObjectMemory::putObject (int typeCode, int id, StoredObject object)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -11,8 +12,11 @@
 
 // The emulated keyboard's object side: it decodes every object message the plug-in sends, merges
 // program part writes into a per-channel edit buffer, files an edit under a number and a name on a
-// store-with-name message, and answers object information requests with the object's size and name
-// or a refusal. Tests can make it refuse, stay silent or ignore writes.
+// store-with-name message, answers object information requests with the object's size and name or
+// a refusal, and transfer requests with the requested block of the object's data. Objects can also
+// be put in as raw images (the 20 name bytes, then the data). Tests can make it refuse, stay silent
+// or ignore writes, and can make its transfer replies go wrong in every way a line or a keyboard
+// might (a fault plan).
 //
 // Thread-safe: messages arrive on a delivery thread, tests read on theirs.
 class EmulatedObjectMemory
@@ -44,8 +48,41 @@ public:
         std::vector<uint8_t> nameBlock;    // the 18 bytes of the store message
         std::map<int, std::vector<uint8_t>> parts;
 
-        // The size the keyboard reports: the name and every part.
+        // Put in as a raw image: the name is its first 20 bytes and the data the rest.
+        bool isRaw = false;
+        std::vector<uint8_t> rawImage;
+
+        // The size the keyboard reports: the name and every part; for a raw image its length
+        // less the 20 name bytes (so sizes 0 and 1 can be expressed).
         int size() const;
+        // The bytes a transfer serves: size() bytes.
+        std::vector<uint8_t> data() const;
+    };
+
+    // How transfer replies go wrong. Each fault hits the replies of its target, for the given
+    // number of replies (all when negative), of the given object only (any when 0).
+    enum class Fault
+    {
+        none,
+        refuse,            // a refusal instead of the answer
+        silence,           // no answer
+        hold,              // kept back until releaseHeld()
+        duplicate,         // the answer twice
+        shorten,           // a block with fewer bytes than its stated length
+        lengthen,          // a block longer than was asked for
+        wrongType,         // the answer names another kind
+        wrongId,           // the answer names another object
+        wrongOffset,       // a block at another offset
+        emptyBlock,        // a block of no bytes
+        truncatedHeader    // the reply stops inside its header
+    };
+    enum class FaultTarget { info, data, both };
+    struct FaultPlan
+    {
+        Fault fault = Fault::none;
+        FaultTarget target = FaultTarget::both;
+        int times = -1;
+        int onlyId = 0;
     };
 
     enum class InfoAnswer { answer, refuse, silence };
@@ -55,9 +92,20 @@ public:
 
     void setInfoAnswer (InfoAnswer answer);
     void setIgnoreWrites (bool ignore);
+    void setFault (FaultPlan plan);
+    // The replies a hold fault kept back, to be sent now.
+    std::vector<std::vector<uint8_t>> releaseHeld();
+    size_t heldCount() const;
+    // How many transfer requests and information requests have come in.
+    int transferRequestCount() const;
+    int infoRequestCount() const;
+    // Transfer replies made so far (held ones when they are released).
+    int transferReplyCount() const;
 
     // Puts an object into the keyboard's memory as if it had been there from the start.
     void putObject (int typeCode, int id, StoredObject object);
+    void putImage (int typeCode, int id, std::vector<uint8_t> image);
+    void removeObject (int typeCode, int id);
 
     std::vector<Decoded> decoded() const;
     EditBuffer editBuffer (int channel) const;
@@ -66,10 +114,20 @@ public:
     // Status replies as the keyboard words them.
     static std::vector<uint8_t> infoReply (int typeCode, int id, int size, const juce::String& name);
     static std::vector<uint8_t> refusal (int typeCode, int id);
+    static std::vector<uint8_t> dataReply (int typeCode, int id, int offset, int statedLength,
+                                           const std::vector<uint8_t>& block);
 
 private:
     static std::optional<Decoded> decode (const std::vector<uint8_t>& message);
+    // Keeps a bulk request in the log (lock held): kind in a1, offset and length in a2 and a3.
+    void logRequest (const std::vector<uint8_t>& m, int typeCode, int id, int a2, int a3);
     std::vector<std::vector<uint8_t>> answerInfoRequest (const std::vector<uint8_t>& m);
+    std::vector<std::vector<uint8_t>> answerTransferRequest (const std::vector<uint8_t>& m);
+    // Applies the fault plan (lock held) to a reply about to go out, and counts what goes.
+    std::vector<std::vector<uint8_t>> applyFault (bool isData, int id, std::vector<uint8_t> reply,
+                                                  const std::function<std::vector<uint8_t> (Fault)>& remake);
+    std::vector<std::vector<uint8_t>> withFault (bool isData, int id, std::vector<uint8_t> reply,
+                                                 const std::function<std::vector<uint8_t> (Fault)>& remake);
 
     mutable std::mutex lock;
     std::vector<Decoded> log;
@@ -77,4 +135,7 @@ private:
     std::map<std::pair<int, int>, StoredObject> memory;
     InfoAnswer infoAnswer = InfoAnswer::answer;
     bool ignoreWrites = false;
+    FaultPlan faultPlan;
+    std::vector<std::vector<uint8_t>> held;
+    int transferRequests = 0, infoRequests = 0, transferReplies = 0;
 };

@@ -7,12 +7,38 @@
 
 class VirtualInputPort;
 
+namespace
+{
+    // Waits until the line has carried the bytes: one message after the other, each taking its
+    // bytes' time. lineFreeAt is the line's own: one port, one thread.
+    void waitForWire (double msPerByte, size_t bytes, double& lineFreeAt)
+    {
+        if (msPerByte <= 0.0)
+            return;
+        const double start = juce::jmax (juce::Time::getMillisecondCounterHiRes(), lineFreeAt);
+        lineFreeAt = start + msPerByte * (double) bytes;
+        for (;;)
+        {
+            const double left = lineFreeAt - juce::Time::getMillisecondCounterHiRes();
+            if (left <= 0.0)
+                return;
+            if (left > 2.0)
+                std::this_thread::sleep_for (std::chrono::microseconds ((int64_t) ((left - 1.0) * 1000.0)));
+            else
+                std::this_thread::yield();
+        }
+    }
+
+    constexpr size_t wirePieceBytes = 256;
+}
+
 struct VirtualMidiDevices::Device
 {
     mutable std::mutex lock;
     mutable std::condition_variable deliveredChanged;
     juce::MidiDeviceInfo info;
     bool isInput = false, failOnOpen = false, removed = false, recording = true;
+    std::atomic<double> msPerByte { 0.0 };
     int openPorts = 0;
     std::vector<VirtualInputPort*> inputs;
     std::vector<QueuedMidiOutput*> outputs;
@@ -82,6 +108,26 @@ public:
     }
 
 private:
+    void deliver (const juce::MidiMessage& message)
+    {
+        const double msPerByte = device->msPerByte.load();
+        const auto* raw = message.getRawData();
+        const auto size = (size_t) message.getRawDataSize();
+        if (msPerByte <= 0.0 || size <= wirePieceBytes || raw[0] != 0xF0)
+        {
+            waitForWire (msPerByte, size, lineFreeAt);
+            callback->handleIncomingMidiMessage (nullptr, message);
+            return;
+        }
+        // A long message comes in as its bytes arrive, in pieces.
+        for (size_t at = 0; at < size; at += wirePieceBytes)
+        {
+            const auto n = juce::jmin (wirePieceBytes, size - at);
+            waitForWire (msPerByte, n, lineFreeAt);
+            callback->handleIncomingMidiMessage (nullptr, juce::MidiMessage (raw + at, (int) n));
+        }
+    }
+
     void run()
     {
         std::unique_lock<std::mutex> sl (queueLock);
@@ -93,7 +139,7 @@ private:
             auto message = std::move (queue.front());
             queue.pop_front();
             sl.unlock();
-            callback->handleIncomingMidiMessage (nullptr, message);
+            deliver (message);
             sl.lock();
         }
     }
@@ -105,6 +151,7 @@ private:
     std::deque<juce::MidiMessage> queue;
     bool started = false, exit = false;
     std::thread thread;
+    double lineFreeAt = 0.0;
 };
 
 //======================================================================================================
@@ -128,6 +175,7 @@ public:
 protected:
     void writeToWire (const juce::MidiMessage& message, double stampMs) override
     {
+        waitForWire (device->msPerByte.load(), (size_t) message.getRawDataSize(), lineFreeAt);
         DeliveredMidi d;
         const auto* raw = message.getRawData();
         d.bytes.assign (raw, raw + message.getRawDataSize());
@@ -156,6 +204,7 @@ protected:
 
 private:
     std::shared_ptr<Device> device;
+    double lineFreeAt = 0.0;
 };
 
 //======================================================================================================
@@ -175,6 +224,7 @@ juce::String VirtualMidiDevices::add (const juce::String& name, bool isInput)
     auto d = std::make_shared<Device>();
     d->isInput = isInput;
     const std::lock_guard<std::mutex> sl (devicesLock);
+    d->msPerByte = wireMsPerByte;
     d->info = juce::MidiDeviceInfo (name, idPrefix + juce::String (nextId++));
     deviceList.push_back (d);
     return d->info.identifier;
@@ -287,6 +337,14 @@ bool VirtualMidiDevices::waitForDelivered (const juce::String& outputIdentifier,
     std::unique_lock<std::mutex> sl (d->lock);
     return d->deliveredChanged.wait_for (sl, std::chrono::milliseconds (timeoutMs),
                                          [&] { return d->record.size() >= count; });
+}
+
+void VirtualMidiDevices::setWireSpeed (double msPerByte)
+{
+    const std::lock_guard<std::mutex> sl (devicesLock);
+    wireMsPerByte = msPerByte;
+    for (auto& d : deviceList)
+        d->msPerByte = msPerByte;
 }
 
 int VirtualMidiDevices::numOpenPorts (const juce::String& identifier) const

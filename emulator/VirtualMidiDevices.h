@@ -57,6 +57,12 @@ public:
     // Stalls the first port open on the output, delivery and hand-over alike, while the lock lives.
     std::unique_lock<std::mutex> holdDelivery (const juce::String& outputIdentifier);
 
+    // Optional wire-speed model: every port takes msPerByte for each byte it carries, one message
+    // after the other, as a MIDI cable does (31250 baud: 0.32 ms a byte); long system-exclusive
+    // messages reach an input in pieces as their bytes come in. 0 (the default) delivers at once.
+    static constexpr double midiCableMsPerByte = 0.32;
+    void setWireSpeed (double msPerByte);
+
     // MidiDeviceLayer
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override;
     juce::Array<juce::MidiDeviceInfo> getOutputDevices() override;
@@ -73,5 +79,6 @@ private:
     mutable std::mutex devicesLock;
     std::vector<std::shared_ptr<Device>> deviceList;
     int nextId = 1;
+    double wireMsPerByte = 0.0;
     const juce::String idPrefix;
 };

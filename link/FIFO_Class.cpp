@@ -10,6 +10,7 @@ void FIFO_Class::storeStatusReply (const uint8_t* message, size_t size)
             pendingReplies.pop_front();
         pendingReplies.push_back (replyBlock);
         transferState = stateReplyStored;
+        ++storedReplies;
     }
     sendChangeMessage();
 }

@@ -35,6 +35,19 @@ public:
     // Replies still queued from before belong to an earlier exchange and are dropped.
     void armTransfer (int typeCode, int firstId, int lastId, int mode);
 
+    // One transfer at a time: whoever runs one claims the record first and releases it at the end.
+    bool claim (const void* holder) noexcept
+    {
+        const void* none = nullptr;
+        return transferHolder.compare_exchange_strong (none, holder) || none == holder;
+    }
+    void release (const void* holder) noexcept
+    {
+        const void* expected = holder;
+        transferHolder.compare_exchange_strong (expected, nullptr);
+    }
+    bool isClaimed() const noexcept  { return transferHolder.load() != nullptr; }
+
     // The oldest reply not yet taken; false when none waits.
     bool takeReply (std::vector<uint8_t>& reply);
     size_t getPendingReplyCount() const;
@@ -42,6 +55,8 @@ public:
     int getTransferState() const noexcept          { return transferState.load(); }
     // How many times a transfer has ended; a listener compares it with the count it last saw.
     uint32_t getTransferEndCount() const noexcept  { return transferEnds.load(); }
+    // How many replies have been stored since the record was made.
+    uint32_t getStoredCount() const noexcept       { return storedReplies.load(); }
 
     // The transfer fields, driven by the bulk receive engine on the message thread.
     int transferLastId = 0;
@@ -61,6 +76,8 @@ private:
     std::deque<std::vector<uint8_t>> pendingReplies;
     std::atomic<int> transferState { 0 };
     std::atomic<uint32_t> transferEnds { 0 };
+    std::atomic<uint32_t> storedReplies { 0 };
+    std::atomic<const void*> transferHolder { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FIFO_Class)
 };

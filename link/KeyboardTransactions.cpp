@@ -4,6 +4,7 @@
 #include "link/MidiCntrState.h"
 #include "link/ParameterMessages.h"
 #include "link/SysexRouter.h"
+#include "link/TransferMessages.h"
 #include "model/ObjectMessage.h"
 #include "model/ParameterTable.h"
 
@@ -84,9 +85,7 @@ int KeyboardTransactions::typeCodeForKind (int kind) noexcept
 
 std::vector<uint8_t> KeyboardTransactions::buildObjectInfoRequest (int typeCode, int id)
 {
-    return { 0, 0, 0, 0, 0x5A, 0x20, 0x00,
-             (uint8_t) (typeCode % 128), (uint8_t) ((typeCode / 128) & 0x7F),
-             (uint8_t) (id % 128), (uint8_t) ((id / 128) & 0x7F), 0xF7 };
+    return TransferMessages::objectInfoRequest (typeCode, id);
 }
 
 void KeyboardTransactions::refreshChannelProgramsFromReply()

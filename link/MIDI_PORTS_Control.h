@@ -107,6 +107,9 @@ public:
     bool sendPitchBend (int channel, int value);
     bool sendModWheel (int channel, int value);
 
+    // The names of a device list, in its order.
+    static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices);
+
 private:
     std::shared_ptr<MidiOutputPort> currentOutput() const;
     void setCurrentOutput (std::shared_ptr<MidiOutputPort> output);
@@ -125,7 +128,6 @@ private:
     void windowValue (int channel, uint8_t high, uint8_t low, uint32_t msAtRequest, double hiResAtRequest);
     void sendChannelValueNow (int channel, uint8_t high, uint8_t low, double stamp);
     void endWindowNow();
-    static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices);
     juce::ReferenceCountedArray<MidiDeviceListEntry>& entries (bool isInput) { return isInput ? inputEntries : outputEntries; }
 
     MidiDeviceLayer& devices;

@@ -19,16 +19,23 @@ MidiClockGenerator::MidiClockGenerator()
 
 void MidiClockGenerator::encodeSongPosition (double quarterNotes, juce::MidiBuffer& out) const
 {
-    // Pre-roll gives negative positions and far positions overflow 14 bits: keep it on the wire's scale.
-    const auto s = (int) juce::jlimit (0.0, 16383.0, std::ceil (quarterNotes * 4.0));
+    // Pre-roll gives negative positions and far positions overflow 14 bits: keep it on the wire's scale
+    // (NaN fails both tests and reads as 0).
+    const double sixteenths = std::ceil (quarterNotes * 4.0);
+    const int s = sixteenths >= 16383.0 ? 16383 : sixteenths > 0.0 ? (int) sixteenths : 0;
     const uint8_t bytes[] = { 0xF2, (uint8_t) (s & 127), (uint8_t) ((s >> 7) & 127) };
     out.addEvent (bytes, 3, 0);
 }
 
 void MidiClockGenerator::processBlock (const HostTransport& t, juce::MidiBuffer& out, int n, double rate)
 {
+    // Checked before anything is converted to an integer (NaN fails every comparison); a block with
+    // garbage in it produces nothing and leaves the state for the next sound block.
     const double bpm = t.bpm;
-    if (! (bpm > 0.0) || ! (rate > 0.0) || ! std::isfinite (bpm) || ! std::isfinite (rate) || n <= 0)
+    const bool loops = t.isLooping && t.ppqLoopEnd != t.ppqLoopStart;
+    if (! HostTransport::isUsableTempo (bpm) || ! HostTransport::isUsableSampleRate (rate) || n <= 0
+        || ! HostTransport::isUsablePosition (t.ppqPosition)
+        || (loops && ! HostTransport::isUsablePosition (t.ppqLoopEnd)))
         return;
 
     const double samplesPerClock = std::nearbyint (rate * 60.0 / (bpm * 24.0));
@@ -70,7 +77,6 @@ void MidiClockGenerator::processBlock (const HostTransport& t, juce::MidiBuffer&
     }
 
     const auto s0 = (long long) roundHalfUp (60.0 / bpm * c * rate);
-    const bool loops = t.isLooping && t.ppqLoopEnd != t.ppqLoopStart;
 
     // Sample by sample only while a continue or a loop's stop may still fall in this block; clocks are
     // placed directly. Events at one sample keep their order: continue, stop, clock.

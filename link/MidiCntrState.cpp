@@ -27,7 +27,7 @@ MidiCntrState::~MidiCntrState()
         writePortFile();
 
     // 1: the settings, every entry (87 after a normal start-up).
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile(), dataFiles);
     LifecycleTrace::note ("shutdown: settings");
 
     // 2: the bank files.
@@ -68,7 +68,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: rows cleared");
 
     // 3: settings, then the 32 spare entries.
-    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, DataFolder::settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, DataFolder::settingsFile(), dataFiles);
     for (int i = 0; i < settingsExtraEntries; ++i)
         settings.add ("0");
     LifecycleTrace::note ("startup: settings");
@@ -109,12 +109,13 @@ void MidiCntrState::runStartup()
 
 void MidiCntrState::loadStoreFiles()
 {
+    // A bank file that cannot be read gives the built-in records, as a missing one does.
     const int types[] { ObjectTypeCode::program, ObjectTypeCode::multi, ObjectTypeCode::effectChain };
-    juce::MemoryBlock files[] { DataFolder::loadProgramDataFile(), DataFolder::loadSetupDataFile(),
-                                DataFolder::loadFxChainDataFile() };
+    const juce::File files[] { DataFolder::programDataFile(), DataFolder::setupDataFile(), DataFolder::fxChainDataFile() };
     for (size_t i = 0; i < std::size (types); ++i)
     {
-        const bool fromFile = rv8.loadFactoryBank (types[i], std::move (files[i]));
+        auto bytes = dataFiles.read (files[i], DataFolder::maxBankFileBytes).bytes;
+        const bool fromFile = rv8.loadFactoryBank (types[i], std::move (bytes));
         bankAsLoaded[i] = fromFile ? rv8.getBank (types[i])->store.getChangeCount() : notFromFile;
     }
 }
@@ -122,14 +123,13 @@ void MidiCntrState::loadStoreFiles()
 void MidiCntrState::saveStoreFiles()
 {
     // Written from the banks themselves, which may still be the built-in records in place: a copy of
-    // a few megabytes is not worth making at shutdown.
-    // A bank still as it was read from its file, which is still there, is left alone: writing the
-    // same bytes again only costs every shutdown the time.
+    // a few megabytes is not worth making at shutdown. A bank still as it was read from its file,
+    // which is still there, is left alone: writing the same bytes again only costs every shutdown time.
     auto write = [this] (size_t i, const ObjectBankStore& store, const juce::File& file)
     {
         if (bankAsLoaded[i] != notFromFile && bankAsLoaded[i] == store.getChangeCount() && file.existsAsFile())
             return;
-        store.readBytes ([&file] (const void* bytes, size_t size) { DataFolder::writeBytesToFile (bytes, size, file); });
+        store.readBytes ([this, &file] (const void* bytes, size_t size) { dataFiles.write (bytes, size, file); });
     };
     write (0, rv8.getProgramBank().store, DataFolder::programDataFile());
     write (1, rv8.getSetupBank().store, DataFolder::setupDataFile());
@@ -295,5 +295,5 @@ void MidiCntrState::setOutputDelay (int rateIdx, int ms)
 
 void MidiCntrState::saveSettingsFile()
 {
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile());
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, DataFolder::settingsFile(), dataFiles);
 }

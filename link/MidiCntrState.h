@@ -28,6 +28,7 @@
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
 #include "link/stateListener.h"
+#include "store/DataFileGuard.h"
 #include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
@@ -101,7 +102,11 @@ public:
     //==================================================================================================
     // juce::MidiInputCallback
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-    void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
+    void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override  { ++sysexActivity; }
+
+    // Changes whenever a piece of a system-exclusive message arrives from the keyboard: a transfer
+    // waiting for a long reply knows the reply is still coming.
+    uint32_t getSysexActivity() const noexcept     { return sysexActivity.load(); }
 
     // Every complete system-exclusive message from the keyboard, F0 to F7.
     void handleSysex (std::vector<uint8_t> message)          { transactions.handleSysex (message); }
@@ -156,6 +161,9 @@ public:
     // Writes the settings list to the settings file now.
     void saveSettingsFile();
     void reopenSavedPorts();
+    // Opens the named ports again (after a scan that tried others) and keeps the names as they
+    // were, so the port file keeps the user's choice even when a device is missing right now.
+    void restorePorts (const juce::String& inputName, const juce::String& outputName);
 
     // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
     // before it is handled.
@@ -252,6 +260,10 @@ public:
     // The 64 arrangements the host keeps in its project.
     PlugBank plugBank;
 
+    // Every read and write of this instance's data-folder files: one found unreadable is never
+    // written over.
+    DataFileGuard dataFiles;
+
     // Editor state that outlives one editor window (message thread only).
     bool keyboardShown = false;
     int keyboardOctave = 3;
@@ -291,6 +303,7 @@ private:
     juce::String modelName;
     std::atomic<bool> deviceMatch { false };
     std::atomic<bool> inputPaused { false };
+    std::atomic<uint32_t> sysexActivity { 0 };
 
     juce::CriticalSection lock;
     std::vector<stateListener*> listeners;

@@ -1,5 +1,6 @@
 // The controller's incoming MIDI and its host-bound queue.
 #include "link/MidiCntrState.h"
+#include "link/MidiBytes.h"
 
 void MidiCntrState::queueForHost (const juce::MidiMessage& message)
 {
@@ -47,8 +48,12 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     if (data == nullptr || size <= 0)
         return;
 
+    // A short or broken channel message is dropped whole: its data bytes index tables below.
+    if (! MidiBytes::isWellFormed (data, size))
+        return;
+
     const uint8_t status = data[0];
-    const bool isController = (status & 0xF0) == 0xB0 && size >= 3;
+    const bool isController = (status & 0xF0) == 0xB0;
 
     if (thruPortToHost.load())
     {
@@ -85,6 +90,8 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     }
     else
     {
+        if (status == 0xF0 || status < 0x80)
+            ++sysexActivity;
         if (auto complete = sysexAssembly.feed (data, size))
             handleSysex (std::move (*complete));
     }

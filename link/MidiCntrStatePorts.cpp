@@ -25,7 +25,7 @@ void MidiCntrState::accessPortFile (int mode)
             portNames.add (noPort);
 
     const auto file = DataFolder::portFile();
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || (! file.existsAsFile() && ! dataFiles.isHeld (file)))
         writePortFile();
 
     if (file.existsAsFile())
@@ -39,19 +39,23 @@ void MidiCntrState::accessPortFile (int mode)
 
 void MidiCntrState::writePortFile()
 {
-    DataFolder::writeBlockToFile (PortFile::encode (portNames), DataFolder::portFile());
-    portChoiceUnsaved = false;
+    // Cleared only when the file took it: a port file found unreadable is never written over.
+    if (dataFiles.write (PortFile::encode (portNames), DataFolder::portFile()))
+        portChoiceUnsaved = false;
 }
 
 void MidiCntrState::readPortFile()
 {
-    const auto block = DataFolder::readFileToBlock (DataFolder::portFile());
-    if (block.getSize() < 3)
+    // One that cannot be read leaves the ports on "NONE" and the file as it is.
+    const auto read = dataFiles.read (DataFolder::portFile(), DataFolder::maxSmallFileBytes);
+    if (read.status == DataFolder::ReadStatus::unreadable)
+        return;
+    if (read.bytes.getSize() < 3)
     {
         writePortFile();
         return;
     }
-    PortFile::decode (block, portNames);
+    PortFile::decode (read.bytes, portNames);
 }
 
 // A name too short to be a device's opens nothing: the system's list is not even asked for.
@@ -151,6 +155,14 @@ void MidiCntrState::reopenSavedPorts()
         ports->rebuildDeviceList (false);
         openDevice (0, m - 1);
     }
+}
+
+void MidiCntrState::restorePorts (const juce::String& inputName, const juce::String& outputName)
+{
+    selectInputPort (findInputDevice (inputName));
+    selectOutputPort (findOutputDevice (outputName));
+    portNames.set (0, inputName);
+    portNames.set (1, outputName);
 }
 
 void MidiCntrState::setIncomingMidiTap (std::function<void (const juce::MidiMessage&)> tap)

@@ -1,43 +1,34 @@
 #include "link/ObjectReadBack.h"
+#include "link/KeyboardTransactions.h"
 
-ObjectReadBack::ObjectReadBack (FIFO_Class& r, std::atomic<bool>& transferRouting, std::function<void()> onArrived)
-    : record (r), routing (transferRouting), arrived (std::move (onArrived))
+ObjectReadBack::ObjectReadBack (BulkReceiveEngine::Link link, std::function<void (bool)> onEnd)
+    : engine (std::move (link)), ended (std::move (onEnd))
 {
+    engine.onFinished = [this]
+    {
+        const bool arrived = engine.getProgress().stored == 1;
+        std::weak_ptr<bool> token = alive;
+        juce::MessageManager::callAsync ([this, token, arrived]
+        {
+            if (! token.expired() && ended)
+                ended (arrived);
+        });
+    };
 }
 
 ObjectReadBack::~ObjectReadBack()
 {
-    if (watching)
-        stop();
+    alive.reset();
+    engine.cancel();
 }
 
-void ObjectReadBack::begin()
+bool ObjectReadBack::begin (int kind, int objectId)
 {
-    endsSeen = record.getTransferEndCount();
-    if (! watching)
-        record.addChangeListener (this);
-    watching = true;
-    routing = true;
-}
-
-void ObjectReadBack::stop()
-{
-    record.removeChangeListener (this);
-    watching = false;
-    routing = false;
+    const int typeCode = KeyboardTransactions::typeCodeForKind (kind);
+    return typeCode != 0 && engine.startSingle (typeCode, objectId);
 }
 
 void ObjectReadBack::cancel()
 {
-    if (watching)
-        stop();
-}
-
-void ObjectReadBack::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    if (! watching || record.getTransferEndCount() == endsSeen)
-        return;
-    stop();
-    if (arrived)
-        arrived();
+    engine.cancel();
 }

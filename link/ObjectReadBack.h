@@ -1,34 +1,31 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
-#include <atomic>
 #include <functional>
+#include <memory>
 
-#include "link/FIFO_Class.h"
+#include "link/BulkReceiveEngine.h"
 
-// The read-back that follows writing a program or a multi to the keyboard, without a window:
-// while it watches, keyboard traffic is routed to the transfer record; when the record reports the
-// end of the transfer, routing stops and onArrived runs (on the message thread). It acts on the
-// record's count of ended transfers, so an end followed at once by a late reply is not missed.
-class ObjectReadBack : private juce::ChangeListener
+// The read-back that follows writing a program or a multi to the keyboard: the object is fetched
+// again through the bulk receive engine and stored in its bank. A refusal, a time-out or a bad reply
+// is a failure and the local object stays as it is. The end is reported on the message thread after
+// the engine's own code has returned, so the owner may delete the read-back (and itself) in there.
+class ObjectReadBack
 {
 public:
-    ObjectReadBack (FIFO_Class& record, std::atomic<bool>& transferRouting, std::function<void()> onArrived);
-    ~ObjectReadBack() override;
+    ObjectReadBack (BulkReceiveEngine::Link link, std::function<void (bool arrived)> onEnd);
+    ~ObjectReadBack();
 
-    // Call after the object request has gone out.
-    void begin();
-    // Stops at once (the user cancelled): routing off, nothing reported.
+    // Kind 2 (program) or 11 (multi); false when nothing was started (another transfer runs, or the
+    // kind or number is not one the keyboard stores).
+    bool begin (int kind, int objectId);
+    // Stops at once: routing off, nothing reported.
     void cancel();
-    bool isWatching() const noexcept  { return watching; }
+    bool isWatching() const noexcept  { return engine.isRunning(); }
+
+    const BulkReceiveEngine& getEngine() const noexcept { return engine; }
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void stop();
-
-    FIFO_Class& record;
-    std::atomic<bool>& routing;
-    std::function<void()> arrived;
-    uint32_t endsSeen = 0;
-    bool watching = false;
+    BulkReceiveEngine engine;
+    std::function<void (bool)> ended;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };

@@ -1,4 +1,5 @@
 #include "link/ParameterLink.h"
+#include "link/MidiBytes.h"
 #include "link/MidiCntrState.h"
 #include "link/ParameterMessages.h"
 #include "model/ParDes.h"
@@ -296,7 +297,7 @@ std::vector<ParameterLink::HostPair> ParameterLink::takeHostPairs()
 //======================================================================================================
 void ParameterLink::handleControllerMessage (const juce::MidiMessage& m)
 {
-    if (! m.isController())
+    if (! m.isController() || ! MidiBytes::isWellFormed (m))
         return;
     const int channel = m.getChannel() - 1;
     const int cc = m.getControllerNumber();
@@ -327,7 +328,7 @@ void ParameterLink::storeControllerValue (int channel, int cc, int value)
 
 void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
 {
-    if (! m.isProgramChange())
+    if (! m.isProgramChange() || ! MidiBytes::isWellFormed (m))
         return;
     const auto ch = (size_t) (m.getChannel() - 1);
     const int program = m.getProgramChangeNumber();
@@ -353,6 +354,8 @@ void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
 
 void ParameterLink::handleIncomingNote (const juce::MidiMessage& m)
 {
+    if (! MidiBytes::isWellFormed (m))
+        return;
     const auto channel = (uint32_t) (m.getChannel() - 1);
     if (m.isNoteOn())
     {
@@ -372,7 +375,7 @@ void ParameterLink::handleIncomingNote (const juce::MidiMessage& m)
 
 void ParameterLink::postPitchBendEvent (const juce::MidiMessage& m)
 {
-    if (! m.isPitchWheel())
+    if (! m.isPitchWheel() || ! MidiBytes::isWellFormed (m))
         return;
     const auto* raw = m.getRawData();
     owner.postEvent (MidiEventCode::packPitchBend ((uint32_t) (m.getChannel() - 1), raw[1], raw[2]));

@@ -303,31 +303,32 @@ void ObjectBankStore::removeObject (int id)
     removeLocked (id);
 }
 
-void ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
+bool ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
 {
     WriteLock wl (guard);
     if (id < 0 || id >= (int) offsets.size() || offsets[(size_t) id] == 0)
-        return;
+        return false;
     // An id whose end cannot be found (no tagged successor, or one closer than the closing tags
     // allow) would keep part of every image it was ever given and grow the bank file on each
     // receive; it takes none.
     if ((int64_t) successorStart (id) + sizeAdjustAdd - sizeAdjustSub - offsets[(size_t) id] < 0)
-        return;
+        return false;
     if (sizeLocked() + image.getSize() > (size_t) std::numeric_limits<int>::max())
-        return;
+        return false;
 
     removeLocked (id);
     ownLocked();
     ++changeCount;
     data.insert (image.getData(), image.getSize(), (size_t) offsets[(size_t) id]);
     shiftOffsets (id + 1, (int) image.getSize());
+    return true;
 }
 
-void ObjectBankStore::replaceObjectWithHeader (int id, const juce::MemoryBlock& image, const juce::MemoryBlock& header)
+bool ObjectBankStore::replaceObjectWithHeader (int id, const juce::MemoryBlock& image, const juce::MemoryBlock& header)
 {
     juce::MemoryBlock joined (header);
     joined.append (image.getData(), image.getSize());
-    replaceObject (id, joined);
+    return replaceObject (id, joined);
 }
 
 void ObjectBankStore::ownLocked()

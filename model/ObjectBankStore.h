@@ -31,8 +31,10 @@ public:
     juce::String getObjectName (int id) const;
     juce::Array<int> getIdList (int filter, int arg) const;
 
-    void replaceObject (int id, const juce::MemoryBlock& image);
-    void replaceObjectWithHeader (int id, const juce::MemoryBlock& image, const juce::MemoryBlock& header);
+    // Both report whether the image was stored: an id without a slot, or one whose end cannot be
+    // found, takes nothing, and a receiver must be able to tell.
+    bool replaceObject (int id, const juce::MemoryBlock& image);
+    bool replaceObjectWithHeader (int id, const juce::MemoryBlock& image, const juce::MemoryBlock& header);
     void removeObject (int id);
     void release();
 

@@ -69,9 +69,9 @@ namespace
     template <size_t N>
     juce::String pick (const char* const (&texts)[N], int value, int firstValue = 0)
     {
-        const int index = value - firstValue;
-        if (index >= 0 && index < (int) N)
-            return texts[index];
+        const auto index = (int64_t) value - firstValue;   // 64 bits: no overflow at the ends of int
+        if (index >= 0 && index < (int64_t) N)
+            return texts[(size_t) index];
         return {};
     }
 
@@ -202,8 +202,8 @@ juce::String ParDes::getObjectDisplayName (int code, int id, const ObjectNameSou
 //======================================================================================================
 juce::String ParDes::getChannelParameterName (int nameCode)
 {
-    const int index = nameCode - 200;
-    if (index >= 0 && index < (int) std::size (channelParameterNames) && channelParameterNames[index] != nullptr)
+    const auto index = (int64_t) nameCode - 200;
+    if (index >= 0 && index < (int64_t) std::size (channelParameterNames) && channelParameterNames[index] != nullptr)
         return channelParameterNames[index];
     return "Index " + decimal (nameCode);
 }

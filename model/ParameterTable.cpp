@@ -55,6 +55,21 @@ namespace
                                               17, 18, 3, 9, 80, 81, 82, 83, 85, 86, 87, 89, 90 };
 }
 
+ParameterTable::Range ParameterTable::rangeOf (int index) noexcept
+{
+    if (index < 0 || index >= numEntries)
+        return { 0, 0 };
+    if (index < firstController)
+    {
+        const auto& e = channelEntries[index % entriesPerChannel];
+        return { e.minimum, e.maximum };
+    }
+    if (index < firstGlobal)
+        return { 0, 127 };
+    const auto& e = globalEntries[index - firstGlobal];
+    return { e.minimum, e.maximum };
+}
+
 ParameterTable::ParameterTable()
 {
     for (auto& v : values)

@@ -49,6 +49,11 @@ public:
 
     ParameterTable();
 
+    // An entry's range by index, as the built table holds it, without a table (for the readers of
+    // stored values); {0, 0} outside the table.
+    struct Range { int minimum, maximum; };
+    static Range rangeOf (int index) noexcept;
+
     // Appends the whole table and fills controlsIndexTable. Only the first call builds; the table
     // has one shape for the life of its owner.
     void build();

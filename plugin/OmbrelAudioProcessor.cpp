@@ -1,5 +1,6 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
+#include "link/MidiBytes.h"
 #include "plugin/PluginMidiDevices.h"
 #include "store/DataFolder.h"
 #include "store/BankChunk.h"
@@ -32,7 +33,7 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
     // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
     // leaves 64 sane slots.
     controller.plugBank.resetToDefaults();
-    StateFiles::loadBankStateFile (*this, DataFolder::presetBankFile());
+    StateFiles::loadBankStateFile (*this, DataFolder::presetBankFile(), controller.dataFiles);
 }
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
@@ -46,7 +47,7 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
         endParameterChangeGesture (index);
 
     controller.closeInput();
-    StateFiles::writeStateFilesAtShutdown (*this);
+    StateFiles::writeStateFilesAtShutdown (*this, controller.dataFiles);
     LifecycleTrace::note ("shutdown: state files");
 
     controller.removeStateCable (this);
@@ -117,7 +118,9 @@ void OmbrelAudioProcessor::updateRateCode (int rate)
 
 void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    updateRateCode ((int) sampleRate);
+    // A rate no host can mean (0, negative, NaN, inf, 1e10) leaves the last good one in place.
+    if (HostTransport::isUsableSampleRate (sampleRate))
+        updateRateCode ((int) sampleRate);
     controller.blockSize = samplesPerBlock;
     if (getLatencySamples() != 0)
         setLatencySamples (0);
@@ -133,10 +136,10 @@ void OmbrelAudioProcessor::releaseResources()
 void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
-    const int r = (int) getSampleRate();
-
-    if (controller.sampleRate.load() != (double) r)
-        updateRateCode (r);
+    if (const double hostRate = getSampleRate(); HostTransport::isUsableSampleRate (hostRate)
+                                                 && controller.sampleRate.load() != (double) (int) hostRate)
+        updateRateCode ((int) hostRate);
+    const int r = (int) controller.sampleRate.load();
     controller.blockSize = n;
 
     runClock (n);
@@ -220,6 +223,9 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     for (const auto metadata : hostMidi)
     {
         const auto message = metadata.getMessage();
+        // A short or broken channel message is neither passed on nor read.
+        if (! MidiBytes::isWellFormed (message))
+            continue;
         if (thru && passesHostThruFilter (message))
             ports.sendBytesDelayed (metadata.data, metadata.numBytes, metadata.samplePosition, delayMs, (double) sampleRate, now);
         translateHostMidi (message);
@@ -241,6 +247,9 @@ void OmbrelAudioProcessor::moveHostBoundQueue (juce::MidiBuffer& hostMidi, int n
 
 void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
 {
+    // Note, controller and program numbers index tables: only whole messages with 7-bit data.
+    if (! MidiBytes::isWellFormed (m))
+        return;
     const int ch = juce::jlimit (1, 16, m.getChannel()) - 1;
     const int ch1 = ch + 1;
 

@@ -1,4 +1,5 @@
 #include "store/ArrangementRecord.h"
+#include "model/ParameterTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,18 +13,24 @@ namespace
     std::array<Field, ArrangementRecord::numFields> makeFields()
     {
         std::array<Field, ArrangementRecord::numFields> f {};
+        // Each field's range is its parameter's, as the parameter table defines it.
+        auto field = [] (int offset, int width, int parameterIndex)
+        {
+            const auto range = ParameterTable::rangeOf (parameterIndex);
+            return Field { offset, width, parameterIndex, range.minimum, range.maximum };
+        };
         for (int n = 0; n < ArrangementRecord::numChannels; ++n)
-            f[(size_t) n] = { 24 + 2 * n, 2, 11 + 16 * n, 1, 8191 };   // channel n's program number
+            f[(size_t) n] = field (24 + 2 * n, 2, ParameterTable::rowIndex (n, ParameterTable::rowProgram));
 
         int i = ArrangementRecord::numChannels;
-        f[(size_t) i++] = { 56, 2, 2304, 1, 127 };    // current multi
-        f[(size_t) i++] = { 58, 1, 2305, 1, 2 };      // playing mode
-        f[(size_t) i++] = { 59, 2, 2306, 1, 2048 };   // AUX 1 override
-        f[(size_t) i++] = { 61, 1, 2307, 0, 1 };      // AUX 1 override on/off
-        f[(size_t) i++] = { 62, 1, 2308, 0, 255 };    // AUX 1 override mod
-        f[(size_t) i++] = { 63, 2, 2309, 1, 2048 };   // AUX 2 override
-        f[(size_t) i++] = { 65, 1, 2310, 0, 1 };      // AUX 2 override on/off
-        f[(size_t) i++] = { 66, 1, 2311, 0, 255 };    // AUX 2 override mod
+        f[(size_t) i++] = field (56, 2, 2304);    // current multi
+        f[(size_t) i++] = field (58, 1, 2305);    // playing mode
+        f[(size_t) i++] = field (59, 2, 2306);    // AUX 1 override
+        f[(size_t) i++] = field (61, 1, 2307);    // AUX 1 override on/off
+        f[(size_t) i++] = field (62, 1, 2308);    // AUX 1 override mod
+        f[(size_t) i++] = field (63, 2, 2309);    // AUX 2 override
+        f[(size_t) i++] = field (65, 1, 2310);    // AUX 2 override on/off
+        f[(size_t) i++] = field (66, 1, 2311);    // AUX 2 override mod
         return f;
     }
 

@@ -54,12 +54,29 @@ namespace DataFolder
         return block;
     }
 
-    bool saveStoreFiles (const juce::MemoryBlock& programBank, const juce::MemoryBlock& multiBank,
-                         const juce::MemoryBlock& fxChainBank)
+    FileRead readFile (const juce::File& source, int64_t maxBytes)
     {
-        const bool programs = writeBlockToFile (programBank, programDataFile());
-        const bool multis = writeBlockToFile (multiBank, setupDataFile());
-        const bool chains = writeBlockToFile (fxChainBank, fxChainDataFile());
-        return programs && multis && chains;
+        FileRead result;
+        if (! source.existsAsFile())
+            return result;
+
+        result.status = ReadStatus::unreadable;
+        const auto size = source.getSize();
+        if (size < 0 || size > maxBytes)
+            return result;
+
+        juce::FileInputStream in (source);
+        if (! in.openedOk())
+            return result;
+        juce::MemoryBlock bytes ((size_t) size);
+        if (size > 0 && in.read (bytes.getData(), (int) size) != (int) size)
+            return result;
+        // A file that grew while it was read is not what was measured: not read whole.
+        if (in.getTotalLength() != size)
+            return result;
+
+        result.status = ReadStatus::read;
+        result.bytes = std::move (bytes);
+        return result;
     }
 }

@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-// The plug-in's data folder "Ombrel TZ5" under the user's application-data directory, and the two
-// whole-file operations every file of it goes through. No operation reports an error: a file that
-// cannot be written stays as it was, a missing file reads as empty.
+// The plug-in's data folder "Ombrel TZ5" under the user's application-data directory, and the
+// whole-file operations every file of it goes through. A file that cannot be written stays as it was;
+// a read tells a missing file from one that is there but cannot be read (see DataFileGuard).
 namespace DataFolder
 {
     juce::File folder();
@@ -27,13 +27,20 @@ namespace DataFolder
     // The whole content of an existing file, else an empty block.
     juce::MemoryBlock readFileToBlock (const juce::File& source);
 
-    // The bank files of the program, multi and effect-chain banks: each a bank's whole store of
-    // object images with their tags. Start-up prefers a non-empty file over the factory data.
-    inline juce::MemoryBlock loadProgramDataFile()  { return readFileToBlock (programDataFile()); }
-    inline juce::MemoryBlock loadSetupDataFile()    { return readFileToBlock (setupDataFile()); }
-    inline juce::MemoryBlock loadFxChainDataFile()  { return readFileToBlock (fxChainDataFile()); }
+    // The most a file of the folder can legitimately hold. A larger file is damaged: it is not read,
+    // and counts as unreadable. The bank files hold up to 8192 tagged object images each.
+    constexpr int64_t maxSmallFileBytes = 64 * 1024;           // settings, port and state files
+    constexpr int64_t maxBankFileBytes = 64 * 1024 * 1024;     // the three bank files
 
-    // Writes the three bank files in this order; true when all three were written.
-    bool saveStoreFiles (const juce::MemoryBlock& programBank, const juce::MemoryBlock& multiBank,
-                         const juce::MemoryBlock& fxChainBank);
+    // How reading a file went: `absent` when no file is there; `unreadable` when one is there but
+    // could not be read whole (no permission, a read error, larger than the bound).
+    enum class ReadStatus { read, absent, unreadable };
+
+    struct FileRead
+    {
+        ReadStatus status = ReadStatus::absent;
+        juce::MemoryBlock bytes;   // empty unless read
+    };
+
+    FileRead readFile (const juce::File& source, int64_t maxBytes);
 }

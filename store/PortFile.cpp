@@ -1,5 +1,7 @@
 #include "store/PortFile.h"
 
+#include <string>
+
 namespace
 {
     void appendName (juce::MemoryBlock& block, const juce::String& name, uint8_t terminator)
@@ -18,10 +20,23 @@ namespace
         if (juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (bytes), (int) n))
             return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) n);
 
-        juce::String text;
+        // One byte per character: each byte becomes its character's UTF-8, and the text is made once.
+        std::string utf8;
+        utf8.reserve (2 * n);
         for (size_t i = 0; i < n; ++i)
-            text += juce::String::charToString ((juce::juce_wchar) bytes[i]);
-        return text;
+        {
+            const auto b = bytes[i];
+            if (b < 0x80)
+            {
+                utf8 += (char) b;
+            }
+            else
+            {
+                utf8 += (char) (0xC0 | (b >> 6));
+                utf8 += (char) (0x80 | (b & 0x3F));
+            }
+        }
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
     }
 
     void setName (juce::StringArray& names, int index, const juce::String& name)

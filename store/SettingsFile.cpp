@@ -1,6 +1,8 @@
 #include "store/SettingsFile.h"
 #include "store/DataFolder.h"
 
+#include <string_view>
+
 juce::StringArray SettingsFile::makeDefaultSettings()
 {
     juce::StringArray list;
@@ -30,31 +32,38 @@ juce::String SettingsFile::joinSettingsText (const juce::StringArray& list)
 
 juce::StringArray SettingsFile::parseSettingsText (const juce::String& text)
 {
+    // Searched as UTF-8 bytes in one pass: the markers are ASCII, which no byte of a longer character
+    // can match, and every search starts where the last one ended.
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
     juce::StringArray list;
-    int pos = 0;
+    size_t pos = 0;
     for (;;)
     {
-        const int start = text.indexOf (pos, "^|");
-        if (start < 0)
+        const auto start = bytes.find ("^|", pos);
+        if (start == std::string_view::npos)
             break;
-        const int end = text.indexOf (start + 2, "|^");
-        if (end < 0)
+        const auto end = bytes.find ("|^", start + 2);
+        if (end == std::string_view::npos)
             break;
-        list.add (text.substring (start + 2, end));
+        list.add (juce::String::fromUTF8 (bytes.data() + start + 2, (int) (end - start - 2)));
         pos = end + 1;
     }
     return list;
 }
 
-juce::String SettingsFile::readSettingsText (const juce::File& file)
+juce::String SettingsFile::settingsTextFrom (const juce::MemoryBlock& bytes)
 {
-    if (! file.existsAsFile())
-        return {};
-    auto text = file.loadFileAsString();
+    // The decoding a whole-file text read does (byte-order marks, UTF-16).
+    auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
     return text.length() < 6 ? juce::String() : text;
 }
 
-bool SettingsFile::writeSettingsText (const juce::String& text, const juce::File& file)
+juce::String SettingsFile::readSettingsText (const juce::File& file)
+{
+    return settingsTextFrom (DataFolder::readFile (file, DataFolder::maxSmallFileBytes).bytes);
+}
+
+juce::MemoryBlock SettingsFile::settingsBytes (const juce::String& text)
 {
     juce::String converted;
     converted.preallocateBytes (text.getNumBytesAsUTF8() + 64);
@@ -67,25 +76,48 @@ bool SettingsFile::writeSettingsText (const juce::String& text, const juce::File
         converted << juce::String::charToString (c);
         previous = c;
     }
-    return DataFolder::writeBlockToFile (juce::MemoryBlock (converted.toRawUTF8(), converted.getNumBytesAsUTF8()), file);
+    return juce::MemoryBlock (converted.toRawUTF8(), converted.getNumBytesAsUTF8());
+}
+
+bool SettingsFile::writeSettingsText (const juce::String& text, const juce::File& file)
+{
+    return DataFolder::writeBlockToFile (settingsBytes (text), file);
 }
 
 void SettingsFile::loadSaveSettings (Mode mode, juce::StringArray& list, uint8_t& settingsReset,
-                                     const juce::File& file)
+                                     const juce::File& file, DataFileGuard& files)
 {
-    if (! file.existsAsFile())
+    if (files.isHeld (file))
     {
-        list = makeDefaultSettings();
-        writeSettingsText (joinSettingsText (list), file);
+        // Found unreadable before: its content is the user's, whatever this instance runs on.
+        if (mode == load)
+            list = makeDefaultSettings();
+        return;
     }
 
     if (mode == save)
     {
-        writeSettingsText (joinSettingsText (list), file);
+        if (! file.existsAsFile())
+            list = makeDefaultSettings();
+        files.write (settingsBytes (joinSettingsText (list)), file);
         return;
     }
 
-    auto entries = parseSettingsText (readSettingsText (file));
+    auto read = files.read (file, DataFolder::maxSmallFileBytes);
+    if (read.status == DataFolder::ReadStatus::unreadable)
+    {
+        list = makeDefaultSettings();
+        return;
+    }
+    if (read.status == DataFolder::ReadStatus::absent)
+    {
+        // Created with the defaults, then read as any file (a folder that takes no file gives none).
+        list = makeDefaultSettings();
+        files.write (settingsBytes (joinSettingsText (list)), file);
+        read = files.read (file, DataFolder::maxSmallFileBytes);
+    }
+
+    auto entries = parseSettingsText (settingsTextFrom (read.bytes));
     if (entries.size() <= 2)
     {
         list = makeDefaultSettings();

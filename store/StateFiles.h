@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "store/DataFileGuard.h"
+
 // The processor's state chunks as files: the bank state file read when the processor is built, the
 // two state files written when it goes, and arrangement files (".tz5arr", a program chunk each).
 // Every write replaces the file whole through the data folder's write rule; none reports an error
@@ -10,7 +12,9 @@ class StateFiles
 {
 public:
     // A file that exists goes to setStateInformation whole (true); otherwise nothing happens (false).
-    static bool loadBankStateFile (juce::AudioProcessor& processor, const juce::File& file);
+    // One that cannot be read (or is larger than any state file) is left to the guard: not applied,
+    // and never written over by this instance.
+    static bool loadBankStateFile (juce::AudioProcessor& processor, const juce::File& file, DataFileGuard& files);
 
     static bool saveBankStateFile (juce::AudioProcessor& processor, const juce::File& file);
     static bool saveProgramStateFile (juce::AudioProcessor& processor, const juce::File& file);
@@ -18,6 +22,6 @@ public:
     // An arrangement file is always read as a program chunk, never as a bank.
     static bool loadProgramStateFile (juce::AudioProcessor& processor, const juce::File& file);
 
-    // "preset.tz5arr" then "preset bank.tz5arrbank" in the data folder.
-    static void writeStateFilesAtShutdown (juce::AudioProcessor& processor);
+    // "preset.tz5arr" then "preset bank.tz5arrbank" in the data folder, each unless the guard holds it.
+    static void writeStateFilesAtShutdown (juce::AudioProcessor& processor, DataFileGuard& files);
 };

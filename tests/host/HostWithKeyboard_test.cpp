@@ -155,3 +155,20 @@ TEST_F (HostWithKeyboard, PlayingTransportDrivesTheKeyboardsClockAndStoppingSend
     const double meanSpacing = (clockTimes.back() - clockTimes.front()) / (double) (clockTimes.size() - 1);
     EXPECT_NEAR (meanSpacing, 1000.0 / 48.0, 1.5);
 }
+
+TEST_F (HostWithKeyboard, HostMidiWithBrokenDataBytesNeverReachesTheKeyboard)
+{
+    // VST 2 MIDI events as a broken host sends them: a note of 0x8F, a controller number and a
+    // program with the top bit set, among sound notes.
+    std::vector<float> in (480, 0.0f), outL, outR;
+    host.process (in, in, outL, outR, { { 0, { 0x90, 0x8F, 0x40 } }, { 1, { 0xB0, 0x87, 0x10 } },
+                                        { 2, { 0xC0, 0x85 } }, { 3, { 0x91, 0x3D, 0x50 } } });
+    host.process (in, in, outL, outR, { { 0, { 0x80, 0xFF, 0x00 } }, { 5, { 0x81, 0x3D, 0x00 } } });
+    ASSERT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x81, 0x3D, 0x00 }; }));
+
+    std::vector<std::vector<uint8_t>> channelMessages;
+    for (const auto& l : readTranscript (transcript))
+        if (! l.bytes.empty() && l.bytes[0] >= 0x80 && l.bytes[0] < 0xF0)
+            channelMessages.push_back (l.bytes);
+    EXPECT_EQ (channelMessages, (std::vector<std::vector<uint8_t>> { { 0x91, 0x3D, 0x50 }, { 0x81, 0x3D, 0x00 } }));
+}

@@ -1,13 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "HostedEditorSession.h"
 #include "PngFile.h"
-#include "VstTestHost.h"
-#include "X11Session.h"
-#include "HostedEditor.h"
-#include "store/DataFolder.h"
-#include "store/PortFile.h"
-#include "support/EmulatorTranscript.h"
-#include "support/TestSupport.h"
 
 #include <algorithm>
 
@@ -15,7 +9,7 @@
 // keyboard on its saved ports (CTest runs this with the emulated keyboard and its transcript).
 namespace
 {
-    constexpr int editorWidth = 1028, editorHeight = 730;
+    constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
     // A strip's level slider in the editor: page at (16, 64), strips 11 pixels in at 1028 wide,
     // 61 apart, the slider 18 into the strip and 384 below its top (62 below the page's top).
     constexpr int sliderLeft (int channel) { return 16 + 11 + 61 * channel + 18; }
@@ -55,32 +49,9 @@ namespace
     }
 }
 
-class HostedMixer : public ::testing::Test
+class HostedMixer : public HostedEditorSession
 {
 protected:
-    void SetUp() override
-    {
-        const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
-        if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-            GTEST_SKIP() << "runs only with the emulated keyboard enabled";
-        if (! x11.open())
-            GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
-        transcript = juce::File (transcriptPath);
-        transcript.deleteFile();
-        ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
-        started = true;
-        host.idleFor (200);
-    }
-
-    void TearDown() override
-    {
-        if (! started)
-            return;
-        host.closeEditor();
-        host.suspend();
-        host.unload();
-    }
-
     // Idles until the slider of the channel shows its thumb at a row within [low, high]; the row seen last.
     int waitForThumb (int channel, int low, int high)
     {
@@ -97,13 +68,6 @@ protected:
         }
         return row;
     }
-
-    testsupport::TempHome home;
-    juce::File transcript;
-    VstTestHost host;
-    X11Session x11;
-    std::vector<unsigned char> rgb;
-    bool started = false;
 };
 
 TEST_F (HostedMixer, HostAutomationOfALevelMovesTheSlider)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include "link/MidiClockGenerator.h"
 
+#include <cmath>
+#include <tuple>
+
 namespace
 {
     constexpr double rate = 48000.0;   // at 120 bpm: 1000 samples per clock, 24000 per quarter note
@@ -149,26 +152,64 @@ TEST (MidiClock, OddBlockSizesKeepClocksOnAbsoluteMultiples)
     }
 }
 
-TEST (MidiClock, DegenerateTempoOrRateProducesNothingAndKeepsState)
+TEST (MidiClock, GarbageFromTheHostProducesNothingAndKeepsState)
 {
-    for (double bpm : { 0.0, -120.0, std::nan (""), 1.0e9 })
+    const double nan = std::nan (""), inf = HUGE_VAL;
+    struct Case { const char* what; double bpm, rate, ppq, loopEnd; };
+    const Case cases[] = {
+        { "zero tempo",          0.0,     rate, 2.0,     0.0 },
+        { "negative tempo",      -120.0,  rate, 2.0,     0.0 },
+        { "tiny tempo",          1e-300,  rate, 2.0,     0.0 },
+        { "huge tempo",          1e300,   rate, 2.0,     0.0 },
+        { "NaN tempo",           nan,     rate, 2.0,     0.0 },
+        { "infinite tempo",      inf,     rate, 2.0,     0.0 },
+        { "zero rate",           120.0,   0.0,  2.0,     0.0 },
+        { "negative rate",       120.0,   -1.0, 2.0,     0.0 },
+        { "huge rate",           120.0,   1e10, 2.0,     0.0 },
+        { "infinite rate",       120.0,   inf,  2.0,     0.0 },
+        { "NaN rate",            120.0,   nan,  2.0,     0.0 },
+        { "NaN position",        120.0,   rate, nan,     0.0 },
+        { "infinite position",   120.0,   rate, -inf,    0.0 },
+        { "far position",        120.0,   rate, 1e300,   0.0 },
+        { "NaN loop end",        120.0,   rate, 2.0,     nan },
+        { "far loop end",        120.0,   rate, 2.0,     -1e300 },
+    };
+    auto state = [] (const MidiClockGenerator& g)
     {
-        MidiClockGenerator g;
-        HostTransport t = at (2.0, true);
-        t.bpm = bpm;
-        juce::MidiBuffer out;
-        g.processBlock (t, out, 512, rate);
-        g.processBlock (at (2.0, true), out, 512, 0.0);
-        EXPECT_TRUE (out.isEmpty()) << bpm;
-        EXPECT_EQ (g.lastPosition, -999.0);
-        EXPECT_EQ (g.running, 0);
-    }
+        return std::tuple (g.running, g.pending, g.lastPosition, g.nextBoundary);
+    };
+
+    for (bool wasRunning : { false, true })
+        for (bool playing : { false, true })
+            for (const auto& c : cases)
+            {
+                MidiClockGenerator g;
+                if (wasRunning)
+                    run (g, at (2.0, true), 512);
+                const auto before = state (g);
+
+                HostTransport t = at (c.ppq, playing);
+                t.bpm = c.bpm;
+                t.isLooping = c.loopEnd != 0.0;
+                t.ppqLoopEnd = c.loopEnd;
+                juce::MidiBuffer out;
+                g.processBlock (t, out, 512, c.rate);
+                EXPECT_TRUE (out.isEmpty()) << c.what << (playing ? " playing" : " stopped");
+                EXPECT_TRUE (state (g) == before) << c.what << (playing ? " playing" : " stopped");
+            }
+
+    // Sound values at the ends of what is taken still make clocks.
+    MidiClockGenerator g;
+    HostTransport t = at (0.0, true);
+    t.bpm = HostTransport::maxTempo;
+    EXPECT_FALSE (clockSamples (run (g, t, 512)).empty());
 }
 
 TEST (MidiClock, SongPositionIsClampedToFourteenBits)
 {
     MidiClockGenerator g;
-    for (auto [ppq, expected] : { std::pair { -3.0, 0 }, { 1.3, 6 }, { 5000.0, 16383 } })
+    for (auto [ppq, expected] : { std::pair { -3.0, 0 }, { 1.3, 6 }, { 5000.0, 16383 }, { std::nan (""), 0 },
+                                  { HUGE_VAL, 16383 }, { -HUGE_VAL, 0 } })
     {
         juce::MidiBuffer out;
         g.encodeSongPosition (ppq, out);

@@ -51,7 +51,10 @@ TEST (ModelThreads, DispatchWritesWhileReadersRead)
     };
 
     std::thread midiThread ([&] {
-        for (int i = 0; i < 400; ++i)
+        // Writes go on until the readers have really overlapped them (a loaded machine may start the
+        // readers late), bounded in time.
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        for (int i = 0; i < 400 || (reads.load() < 100 && juce::Time::getMillisecondCounter() < deadline); ++i)
             for (const auto& m : messages)
                 dispatch.handleObjectMessage (m);
         stop = true;

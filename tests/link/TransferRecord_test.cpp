@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "link/FIFO_Class.h"
-#include "link/ObjectReadBack.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -80,35 +79,4 @@ TEST (TransferRecord, ArmAndResetTouchOnlyTheirFields)
     EXPECT_EQ (record.transferLastId, 9);
     EXPECT_EQ (record.transferOffset, 64);
     EXPECT_EQ (record.getTransferEndCount(), 1u);
-}
-
-TEST (ObjectReadBack, EndIsSeenEvenWhenALateReplyFollows)
-{
-    FIFO_Class record;
-    std::atomic<bool> routing { false };
-    int arrived = 0;
-    ObjectReadBack readBack (record, routing, [&] { ++arrived; });
-
-    readBack.begin();
-    EXPECT_TRUE (routing.load());
-    record.armTransfer (155, 12, 12, FIFO_Class::modeSingle);
-    record.storeStatusReply (Bytes { 0x5A, 1 });
-    testsupport::pumpFor (20);
-    EXPECT_EQ (arrived, 0);                       // replies alone are not the end
-
-    record.resetTransferState();
-    record.storeStatusReply (Bytes { 0x5A, 2 });  // late: the state reads 2012 again
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return arrived > 0; }));
-    testsupport::pumpFor (20);
-    EXPECT_EQ (arrived, 1);
-    EXPECT_FALSE (routing.load());
-    EXPECT_FALSE (readBack.isWatching());
-
-    // Cancelled: routing off at once, the later end reports nothing.
-    readBack.begin();
-    readBack.cancel();
-    EXPECT_FALSE (routing.load());
-    record.resetTransferState();
-    testsupport::pumpFor (20);
-    EXPECT_EQ (arrived, 1);
 }

@@ -115,7 +115,7 @@ TEST_F (SmallBank, MaxIdNeverHoldsAnObjectButIsListed)
     EXPECT_EQ (store.getIdList (0, 0).getLast(), 11);
     // Without a successor its end is unknown: it takes no image, so none can pile up in the file.
     const auto size = store.getDataSize();
-    store.replaceObject (11, makeImage (40));
+    EXPECT_FALSE (store.replaceObject (11, makeImage (40)));
     EXPECT_EQ (store.getDataSize(), size);
 }
 
@@ -126,7 +126,7 @@ TEST_F (SmallBank, RemoveThenReplace)
     EXPECT_FALSE (store.hasObject (5));
     EXPECT_NE (store.getStart (5), 0);
     store.removeObject (5);    // nothing left to remove
-    store.replaceObject (5, image2);
+    EXPECT_TRUE (store.replaceObject (5, image2));
     EXPECT_EQ (store.getObject (5), image2);
     EXPECT_EQ (store.getObject (2), image2);
 
@@ -221,7 +221,7 @@ TEST (ObjectBankStore, ParserSearchesEachIdFromThePreviousMatch)
     tight << "Prog*Bank>Prog*Dat*>0001Prog_Dat*>Prog*Dat*>0002Prog_Dat*>" << makeImage (40) << "<Prog_Dat*<Prog*Dat*0002";
     store.parseFactoryBank (program, tight.getMemoryBlock(), 8);
     const auto tightSize = store.getDataSize();
-    store.replaceObject (1, makeImage (40));
+    EXPECT_FALSE (store.replaceObject (1, makeImage (40)));
     EXPECT_EQ (store.getDataSize(), tightSize);
 
     // Id 7 is searched as the tag text followed by 0007, not 7.
@@ -237,7 +237,7 @@ TEST (ObjectBankStore, TypesWithoutBankAndGarbageLeaveNoObjects)
     store.parseFactoryBank (151, makeBankBlock (program, { { 1, makeImage (40) } }, 3), 2);
     EXPECT_EQ (store.getDataSize(), 0u);
     EXPECT_TRUE (store.getIdList (0, 0).isEmpty());
-    store.replaceObject (1, makeImage (40));
+    EXPECT_FALSE (store.replaceObject (1, makeImage (40)));
     EXPECT_EQ (store.getDataSize(), 0u);
 
     juce::Random rng (7);

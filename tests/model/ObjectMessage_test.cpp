@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/TestSupport.h"
 
 #include "model/ObjectMessage.h"
 #include "support/BankBlocks.h"
@@ -28,7 +29,7 @@ TEST (PayloadCodec, PackTable)
     for (const auto& c : cases)
     {
         EXPECT_EQ (hex (pack8To7 (c.in)), c.out);
-        EXPECT_EQ (decodeSysexPayload (pack8To7 (c.in)), c.in) << c.out;
+        EXPECT_EQ (testsupport::bytesOf (decodeSysexPayload (pack8To7 (c.in))), testsupport::bytesOf (c.in)) << c.out;
     }
 }
 
@@ -55,7 +56,7 @@ TEST (PayloadCodec, RandomRoundTripsAndLengths)
         ASSERT_EQ (packed.getSize(), expected) << n;
         for (size_t i = 0; i + 1 < packed.getSize(); ++i)
             ASSERT_LT ((uint8_t) packed[i], 0x80) << n;
-        ASSERT_EQ (decodeSysexPayload (packed), in) << n;
+        ASSERT_EQ (testsupport::bytesOf (decodeSysexPayload (packed)), testsupport::bytesOf (in)) << n;
     }
     EXPECT_EQ (pack8To7 (juce::MemoryBlock (153, true)).getSize(), 176u);    // 175 + F7
 }

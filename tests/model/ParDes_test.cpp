@@ -493,6 +493,22 @@ TEST (ValueText, ExtremeValuesGiveTextForEveryCode)
         for (int value : { -2147483647 - 1, -129, -13, 2147483647 })
             (void) ParDes::getValueText (code, value, nullptr);
 
+    // The table formatters and the parameter names, each at both ends.
+    using Format = juce::String (*) (int);
+    const Format tableFormats[] = {
+        ParDes::getChannelParameterName, ParDes::getMultiParameterName, ParDes::getMasterParameterName,
+        ParDes::formatArpVelocityMode, ParDes::formatNoteLetter, ParDes::formatLatchMode, ParDes::formatArpOrder,
+        ParDes::formatShiftLimitMode, ParDes::formatDurationPattern, ParDes::formatTriggerMode,
+        ParDes::formatRiffArpSource, ParDes::formatTempoSource, ParDes::formatCurveSegment,
+        ParDes::formatResponseCurve, ParDes::formatBankMode, ParDes::formatMidiDestination, ParDes::formatAutoAB,
+    };
+    for (auto format : tableFormats)
+        for (int value : { -2147483647 - 1, 2147483647 })
+            (void) format (value);
+    EXPECT_EQ (ParDes::getChannelParameterName (-2147483647 - 1), "Index -2147483648");
+    EXPECT_EQ (ParDes::getMultiParameterName (-2147483647 - 1), "");
+    EXPECT_EQ (ParDes::formatResponseCurve (-2147483647 - 1), "");
+
     EXPECT_EQ (ParDes::getValueText (744, 2147483647, nullptr), "Bank 2147483648");
     EXPECT_EQ (ParDes::getValueText (107, -2147483647 - 1, nullptr), "L: 2147483648");
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "store/DataFolder.h"
 #include "link/LifecycleTrace.h"
+#include "link/MidiClockGenerator.h"
 #include "store/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/SysexAssembler.h"
@@ -30,6 +32,21 @@ namespace
         }
 
         ~ProcessorWithKeyboard() override { unsetenv (PluginMidiDevices::emulatorVariable); }
+
+        // As a host starts playing: 48 kHz, blocks of 256.
+        static void prepare (OmbrelAudioProcessor& processor)
+        {
+            processor.setRateAndBufferSizeDetails (48000.0, 256);
+            processor.prepareToPlay (48000.0, 256);
+        }
+
+        std::vector<std::vector<uint8_t>> receivedBytes() const
+        {
+            std::vector<std::vector<uint8_t>> got;
+            for (auto& m : keyboard->received().all())
+                got.push_back (m.bytes);
+            return got;
+        }
 
         testsupport::TempHome home;
         EmulatedKeyboard* keyboard = nullptr;
@@ -69,8 +86,7 @@ TEST_F (ProcessorWithKeyboard, OpensTheSavedPortsAndTheIdentityReplyComesBackOnT
 TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredControllers)
 {
     OmbrelAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    prepare (processor);
     processor.getController().thruHostToPort = true;
 
     juce::AudioBuffer<float> audio (2, 256);
@@ -84,17 +100,14 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
 
     ASSERT_TRUE (keyboard->received().waitUntil ([] (const auto& log) { return log.size() >= 3; }, 10000));
     testsupport::pumpFor (50);
-    std::vector<std::vector<uint8_t>> got;
-    for (auto& m : keyboard->received().all())
-        got.push_back (m.bytes);
+    const auto got = receivedBytes();
     EXPECT_EQ (got, (std::vector<std::vector<uint8_t>> { { 0x91, 60, 90 }, { 0xB1, 1, 64 }, { 0xC1, 5 } }));
 }
 
 TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBlock)
 {
     OmbrelAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    prepare (processor);
     auto& controller = processor.getController();
     controller.thruPortToHost = true;
 
@@ -134,6 +147,136 @@ TEST_F (ProcessorWithKeyboard, KeyboardMessagesReachTheHostThroughThruAndTheBloc
     EXPECT_TRUE (midi.isEmpty());
     controller.setIncomingMidiTap (nullptr);
     controller.timerCallback();
+}
+
+TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
+{
+    OmbrelAudioProcessor processor;
+    prepare (processor);
+    auto& controller = processor.getController();
+    controller.thruPortToHost = true;
+    controller.thruHostToPort = true;
+
+    // Data bytes of 0x80 and up (note 0x8F would index past the 128-entry note table), and messages
+    // shorter than their status needs; each is followed by one sound note that must come through.
+    const std::vector<std::vector<uint8_t>> broken {
+        { 0x90, 0x8F, 0x40 }, { 0x80, 0xFF, 0x00 }, { 0x90, 0x3C, 0xC0 }, { 0xB0, 0x87, 0x10 },
+        { 0xB0, 0x20, 0x90 }, { 0xC0, 0x85 },       { 0xE0, 0x00, 0x80 }, { 0xA0, 0x90, 0x10 },
+        { 0x90 },             { 0x90, 0x3C },       { 0xB0, 0x07 },       { 0xC0 },  { 0xE0, 0x10 },
+    };
+    const std::vector<uint8_t> sound { 0x91, 0x3D, 0x50 };
+    using Bytes = std::vector<std::vector<uint8_t>>;
+
+    // From the keyboard: only the sound note reaches the table, the editor's events and the host.
+    std::atomic<int> arrived { 0 };
+    controller.setIncomingMidiTap ([&] (const juce::MidiMessage&) { ++arrived; });
+    controller.drainMidiEvents();
+    for (const auto& b : broken)
+        keyboard->sendBytes (b);
+    keyboard->sendBytes (sound);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return arrived.load() == (int) broken.size() + 1; }));
+    controller.setIncomingMidiTap (nullptr);
+
+    const auto soundEvent = MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, 1, 0x3D, 0x50);
+    EXPECT_EQ (controller.drainMidiEvents(), (std::vector<uint32_t> { soundEvent }));
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ (controller.noteTable[(size_t) n].load(), n == 0x3D ? 1 : 0) << n;
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_EQ (controller.deviceBankSelect[(size_t) ch].load() + controller.deviceProgram[(size_t) ch].load(), 0);
+
+    juce::AudioBuffer<float> audio (2, 256);
+    audio.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    Bytes toHost;
+    for (const auto m : midi)
+        toHost.emplace_back (m.data, m.data + m.numBytes);
+    EXPECT_EQ (toHost, Bytes { sound });
+
+    // From the host: the same bytes neither reach the keyboard nor the controller's tables.
+    controller.thruPortToHost = false;
+    controller.clearNoteTable();
+    midi.clear();
+    for (const auto& b : broken)
+        midi.addEvent (b.data(), (int) b.size(), 0);
+    midi.addEvent (sound.data(), (int) sound.size(), 1);
+    processor.processBlock (audio, midi);
+
+    ASSERT_TRUE (keyboard->received().waitUntil ([] (const auto& log) { return ! log.empty(); }, 10000));
+    testsupport::pumpFor (50);
+    EXPECT_EQ (receivedBytes(), Bytes { sound });
+    EXPECT_EQ (controller.drainMidiEvents(), (std::vector<uint32_t> { MidiEventCode::pack (0x90, 1, 0x3D, 0x50) }));
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ (controller.noteTable[(size_t) n].load(), n == 0x3D ? 1 : 0) << n;
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_EQ (controller.hostBankSelectLsb[(size_t) ch].load() + controller.hostProgram[(size_t) ch].load(), 0);
+}
+
+TEST_F (ProcessorWithKeyboard, TransportValuesNoHostCanMeanSendNothingToTheKeyboard)
+{
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } head;
+    auto transport = [] (double bpm, double ppq)
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    };
+
+    OmbrelAudioProcessor processor;
+    prepare (processor);
+    processor.getController().clockOn = true;
+    processor.setPlayHead (&head);
+    juce::AudioBuffer<float> audio (2, 256);
+    auto block = [&]
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+    };
+
+    // The first block clocks the transport before any was read; then each garbage transport for two
+    // blocks (the clock runs on the previous block's transport), then a sound one.
+    const double nan = std::nan ("");
+    head.info = transport (120.0, 0.0);
+    head.info.setIsPlaying (false);
+    block();
+    for (auto garbage : { transport (1e-300, 4.0), transport (1e300, 4.0), transport (120.0, nan),
+                          transport (120.0, HUGE_VAL), transport (120.0, -1e300) })
+    {
+        head.info = garbage;
+        block();
+        block();
+    }
+    head.info = transport (120.0, 4.0);
+    block();
+    block();
+    block();
+
+    // What the same blocks give without the garbage in between.
+    HostTransport stopped, playing;
+    playing.isPlaying = true;
+    playing.ppqPosition = 4.0;
+    MidiClockGenerator reference;
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& t : { HostTransport(), stopped, playing, playing })
+    {
+        juce::MidiBuffer out;
+        reference.processBlock (t, out, 256, 48000.0);
+        for (const auto m : out)
+            expected.emplace_back (m.data, m.data + m.numBytes);
+    }
+    ASSERT_GT (expected.size(), 3u);
+
+    ASSERT_TRUE (keyboard->received().waitUntil ([&] (const auto& log) { return log.size() >= expected.size(); }, 10000));
+    testsupport::pumpFor (50);
+    const auto got = receivedBytes();
+    EXPECT_EQ (got, expected);
+    processor.setPlayHead (nullptr);
 }
 
 TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)

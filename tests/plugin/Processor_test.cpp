@@ -3,6 +3,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -43,6 +44,30 @@ TEST_F (Processor, RateCodeFollowsTheHostRateTruncated)
     EXPECT_EQ (processor.getController().sampleRate.load(), 32000.0);
     processor.updateRateCode (96000);
     EXPECT_EQ (processor.getController().rateIndex.load(), 3);
+}
+
+TEST_F (Processor, SampleRatesNoHostCanMeanKeepTheLastGoodOne)
+{
+    auto& ctl = processor.getController();
+    juce::AudioBuffer<float> audio (2, 64);
+    for (double rate : { 0.0, -1.0, 1e10, -1e10, HUGE_VAL, std::nan ("") })
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 64);
+        processor.prepareToPlay (48000.0, 64);
+
+        processor.prepareToPlay (rate, 64);
+        EXPECT_EQ (ctl.sampleRate.load(), 48000.0) << rate;
+        EXPECT_EQ (ctl.rateIndex.load(), 1) << rate;
+
+        // A block whose rate went bad on the way still runs, on the last good rate.
+        processor.setRateAndBufferSizeDetails (rate, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+        processor.processBlock (audio, midi);
+        EXPECT_TRUE (midi.isEmpty()) << rate;
+        EXPECT_EQ (ctl.sampleRate.load(), 48000.0) << rate;
+        EXPECT_EQ (ctl.rateIndex.load(), 1) << rate;
+    }
 }
 
 TEST_F (Processor, HostMidiTranslation)

@@ -277,9 +277,12 @@ TEST (StateChunks, ProgramChunkRoundTripsTheLiveValuesAcrossTheirRanges)
 
     for (int which = 0; which < 3; ++which)
     {
+        // Each field across its parameter's whole range, as the host sees it.
         for (const auto& f : ArrangementRecord::fields())
-            from.setValue (f.parameterIndex, which == 0 ? f.minimum : which == 1 ? f.maximum
-                                                                 : (f.minimum + f.maximum) / 2 + 1);
+        {
+            const int lo = from.minimum (f.parameterIndex), hi = from.maximum (f.parameterIndex);
+            from.setValue (f.parameterIndex, which == 0 ? lo : which == 1 ? hi : (lo + hi) / 2 + 1);
+        }
         const auto chunk = programChunk (source);
         target.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
         for (const auto& f : ArrangementRecord::fields())
@@ -287,6 +290,19 @@ TEST (StateChunks, ProgramChunkRoundTripsTheLiveValuesAcrossTheirRanges)
                 << "case " << which << " entry " << f.parameterIndex;
         EXPECT_EQ (programChunk (target), chunk) << "case " << which;
     }
+}
+
+TEST (StateChunks, AnArrangementWithMultiAbove127AppliesIt)
+{
+    testsupport::TempHome home;
+    OmbrelAudioProcessor p;
+    auto record = ArrangementRecord::makeDefault (0);
+    const auto& multi = ArrangementRecord::fields()[ArrangementRecord::numChannels];
+    ASSERT_EQ (multi.parameterIndex, ParameterTable::currentMulti);
+    record.setValue (multi, 777);
+    const auto chunk = bytesOf (ProgramChunk::write (record));
+    p.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
+    EXPECT_EQ (p.getController().parameterTable.value (ParameterTable::currentMulti), 777);
 }
 
 TEST (StateChunks, AGarbageRecordIsBroughtIntoRangeWhenApplied)
@@ -302,7 +318,7 @@ TEST (StateChunks, AGarbageRecordIsBroughtIntoRangeWhenApplied)
     p.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_EQ (table.value (11 + 16 * ch), 8191);
-    EXPECT_EQ (table.value (2304), 127);
+    EXPECT_EQ (table.value (2304), 8191);
     EXPECT_EQ (table.value (2305), 1);
     EXPECT_EQ (table.value (2306), 2048);
     EXPECT_EQ (table.value (2307), 1);

@@ -97,7 +97,7 @@ TEST (PlugBank, ApplyBringsEveryFieldIntoRangeAndKeepsTheBytes)
         garbage.data()[i] = 0xFF;
     values = applied (bank, garbage);
     EXPECT_EQ (values[11], 8191);
-    EXPECT_EQ (values[2304], 127);
+    EXPECT_EQ (values[2304], 8191);  // the whole multi range of parameter 2304
     EXPECT_EQ (values[2305], 1);      // mode 255 is not a mode
     EXPECT_EQ (values[2307], 1);
     EXPECT_EQ (values[2308], 255);

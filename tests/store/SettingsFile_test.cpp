@@ -38,13 +38,15 @@ TEST (SettingsFile, ParserTable)
         { "^|a|b|^", { "a|b" } },
         { "^|a\r\nb|^", { "a\r\nb" } },
         { "^|1|^\r\n^|2|^", { "1", "2" } },
+        { "^|a|^|b|^", { "a", "b" } },   // the closer's caret opens the next entry
+        { "^|\xc3\xa9|^^|\xe6\x97\xa5|^|\xc3\xa9\xe6\x97\xa5|^", { "\xc3\xa9", "\xe6\x97\xa5", "\xc3\xa9\xe6\x97\xa5" } },
     };
     for (const auto& c : cases)
     {
-        const auto list = SettingsFile::parseSettingsText (c.text);
+        const auto list = SettingsFile::parseSettingsText (juce::String::fromUTF8 (c.text));
         ASSERT_EQ (list.size(), (int) c.expected.size()) << c.text;
         for (int i = 0; i < list.size(); ++i)
-            EXPECT_EQ (list[i], juce::String (c.expected[(size_t) i])) << c.text;
+            EXPECT_EQ (list[i], juce::String::fromUTF8 (c.expected[(size_t) i])) << c.text;
     }
 }
 
@@ -84,7 +86,8 @@ TEST (SettingsFile, LoadTable)
 
         juce::StringArray list { "live" };
         uint8_t reset = 0;
-        SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, f);
+        DataFileGuard files;
+        SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, f, files);
         ASSERT_EQ (list.size(), 55) << c.text;
         EXPECT_EQ (reset, c.defaults ? 1 : 0) << c.text;
         if (c.defaults)
@@ -104,17 +107,18 @@ TEST (SettingsFile, MissingFileIsCreatedWithDefaultsAndASaveAfterDeletionWritesD
     const auto f = DataFolder::settingsFile();
     juce::StringArray list;
     uint8_t reset = 0;
-    SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, f);
+    DataFileGuard files;
+    SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, f, files);
     EXPECT_EQ (list, SettingsFile::makeDefaultSettings());
     EXPECT_EQ (reset, 0);
     EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
 
     list.set (43, "1");
-    SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, f);
+    SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, f, files);
     EXPECT_EQ (SettingsFile::parseSettingsText (fileText())[43], "1");
 
     f.deleteFile();
-    SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, f);
+    SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, f, files);
     EXPECT_EQ (list, SettingsFile::makeDefaultSettings());
     EXPECT_EQ (fileText(), SettingsFile::joinSettingsText (list));
 }

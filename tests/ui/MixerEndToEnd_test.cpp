@@ -6,6 +6,7 @@
 #include "ui/pages/ChMixerComp.h"
 #include "ui/pages/MixButt.h"
 #include "ui/pages/Mixer_Channel.h"
+#include "ui/selectors/PrgSelClass.h"
 
 namespace
 {
@@ -92,8 +93,15 @@ TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     const auto picks = keyboard->received().ofKind (ReceivedMidi::Kind::channelSelect);
     ASSERT_EQ (picks.size(), 1u);
     EXPECT_EQ (picks[0].value, 5);
-    // This build has no program page yet: the mixer stays in view.
+
+    // The channel's program page opens under the mixer, which stays in view as a strip.
+    auto* page = dynamic_cast<PrgSelClass*> (main->getProgramPage());
+    ASSERT_NE (page, nullptr);
+    EXPECT_TRUE (page->isVisible());
+    EXPECT_EQ (page->getPageChannel(), 5);
     EXPECT_TRUE (mixer().isVisible());
+    EXPECT_EQ (mixer().getHeight(), 62);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getPageProgram() == controller.getParameterValue (5 * 16 + 11); }, 3000));
 }
 
 TEST_F (HostedMixer, FullPageSnapshot)

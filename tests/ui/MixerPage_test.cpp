@@ -13,6 +13,10 @@
 #include "ui/pages/MixButt.h"
 #include "ui/pages/Mixer_Channel.h"
 #include "ui/pages/Vu_Meter.h"
+#include "ui/frame/LCD_Comp.h"
+#include "ui/frame/StsGrid.h"
+#include "ui/pages/ProgPanel.h"
+#include "ui/selectors/PrgSelClass.h"
 
 #include <map>
 #include <vector>
@@ -227,7 +231,6 @@ struct MixerInFrame : ::testing::Test
     {
         auto pages = EditorPages::standard();
         pages.makeControls = [this] (EditorHost&) { return std::make_unique<testpages::Controls> (log); };
-        pages.makeProgramPage = [this] (EditorHost&) { return std::make_unique<testpages::ProgramPage> (log, controller); };
         main = std::make_unique<MainComp> (processor, pages);
         testsupport::pumpFor (20);
     }
@@ -238,11 +241,32 @@ struct MixerInFrame : ::testing::Test
 TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
 {
     ASSERT_EQ (controller.currentPage, ChMixerComp::pageCode);
+    ASSERT_EQ (controller.playingMode.load(), 1);
+    main->selectProgramForChannel (5, 19, false);   // "Saw Lead"
     auto& button = mixer().getButtonBar().getChannelButton (5);
     click (button);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return log.count ("program.show 5") == 1; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getProgramPage() != nullptr && main->getProgramPage()->isVisible(); }, 3000));
+    auto& page = dynamic_cast<PrgSelClass&> (*main->getProgramPage());
     EXPECT_EQ (controller.midiChannel, 6);
     EXPECT_TRUE (mixer().pendingEvents.empty());
+    EXPECT_EQ (page.getPageChannel(), 5);
+    EXPECT_EQ (controller.currentPage, PrgSelClass::pageCode);
+    EXPECT_EQ (controller.previousPage, ChMixerComp::pageCode);
+
+    // In program mode the mixer stays in view as a strip above the page.
+    const int W = main->getWidth(), H = main->getHeight();
+    EXPECT_TRUE (mixer().isVisible());
+    EXPECT_EQ (mixer().getBounds(), juce::Rectangle<int> (16, 64, W - 32, 62));
+    EXPECT_EQ (page.getPosition(), juce::Point<int> (16, 126));
+    EXPECT_EQ (page.getWidth(), W - 32);
+    EXPECT_GE (page.getBottom(), H - 24);
+
+    // The page lists every program with the channel's own selected, and shows it after its refresh.
+    EXPECT_EQ (page.getProgramPanel().getList().getSelectedId(), 19);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page.getPageProgram() == 19; }, 3000));
+    EXPECT_EQ (page.getLcd().getNameText().trimEnd(), "Saw Lead");
+    EXPECT_EQ (page.getLcd().infoText2, "Ch. 6");
+    EXPECT_EQ (controller.getParameterValue (5 * 16 + 11), 19);
 }
 
 TEST_F (MixerInFrame, HiddenPageHearsNothingAndIsRefreshedWhenShown)

@@ -247,10 +247,18 @@ TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
     processor.getController().aboutShown = 1;
 
     {
-        MainComp plain (processor);
+        auto without = EditorPages::standard();
+        without.makeConnectionCheck = nullptr;
+        MainComp plain (processor, without);
         auto* setup = openSetup (plain);
         ASSERT_NE (setup, nullptr);
         EXPECT_FALSE (setup->getCheckButton().isVisible()) << "nothing to offer";
+    }
+    {
+        MainComp standard (processor);
+        auto* setup = openSetup (standard);
+        ASSERT_NE (setup, nullptr);
+        EXPECT_TRUE (setup->getCheckButton().isVisible()) << "the standard editor offers it";
     }
 
     struct Check : EditorPages::ConnectionCheck

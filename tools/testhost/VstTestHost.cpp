@@ -17,6 +17,20 @@ namespace
 
     using EntryPoint = AEffect* (*) (audioMasterCallback);
 
+   #if ! defined(_WIN32)
+    // Under AddressSanitizer the plug-in stays mapped after it is closed: what its globals still hold
+    // at exit is then not taken for a leak, and its stack frames keep their names.
+   #if defined(__has_feature)
+    #if __has_feature(address_sanitizer)
+     constexpr int keepMappedUnderSanitizer = RTLD_NODELETE;
+    #else
+     constexpr int keepMappedUnderSanitizer = 0;
+    #endif
+   #else
+    constexpr int keepMappedUnderSanitizer = 0;
+   #endif
+   #endif
+
     void* openLibrary (const std::string& path, std::string& error)
     {
        #if defined(_WIN32)
@@ -25,7 +39,7 @@ namespace
             error = "LoadLibrary failed: " + std::to_string (GetLastError());
         return (void*) h;
        #else
-        auto h = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto h = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL | keepMappedUnderSanitizer);
         if (h == nullptr)
             error = dlerror();
         return h;

@@ -5,11 +5,14 @@
 #include "ui/frame/EditorSkin.h"
 #include "ui/library/Lib_Manager_Comp.h"
 #include "ui/pages/ChMixerComp.h"
+#include "ui/selectors/PrgSelClass.h"
 #include "ui/pages/kontrols.h"
 #include "ui/selectors/StpSelClass.h"
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
+#include "ui/setup/ConnectionCheckOverlay.h"
 #include "ui/setup/MIDI_Setup.h"
+#include "ui/setup/RecTrn.h"
 
 EditorPages EditorPages::standard()
 {
@@ -17,6 +20,7 @@ EditorPages EditorPages::standard()
     EditorPages pages;
     pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
     pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
+    pages.makeProgramPage = [] (EditorHost& host) { return std::make_unique<PrgSelClass> (host); };
     pages.makeControls = [] (EditorHost& host) { return std::make_unique<kontrols> (host); };
     pages.makeMultiPage = [] (EditorHost& host) { return std::make_unique<StpSelClass> (host); };
     pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getController(), h.getSkin().resor); };
@@ -30,5 +34,7 @@ EditorPages EditorPages::standard()
         player->textColour = juce::Colour (0xffffffff);
         return std::unique_ptr<juce::Component> (std::move (player));
     };
+    pages.makeTransferWindow = [] (EditorHost& host) { return std::make_unique<RecTrn> (host.getController()); };
+    pages.makeConnectionCheck = [] (EditorHost& host) { return std::make_unique<ConnectionCheckOverlay> (host.getController()); };
     return pages;
 }

@@ -1,0 +1,375 @@
+#include "link/BulkReceiveEngine.h"
+#include "link/MidiCntrState.h"
+#include "model/RV8Class.h"
+
+namespace
+{
+    constexpr int algorithmTypeCode = 149;
+    constexpr int effectChainTypeCode = 156;
+    constexpr int checkIntervalMs = 100;
+    // However busy the line, one reply is never awaited longer than this many time-outs.
+    constexpr int longestWaitInTimeouts = 10;
+}
+
+BulkReceiveEngine::Link BulkReceiveEngine::linkOf (MidiCntrState& c, MillisecondClock& clock)
+{
+    return { c.transferRecord, c.transferRouting, c.rv8,
+             [&c] (const std::vector<uint8_t>& m) { return c.sendSysexMessage (m); },
+             [&c] { return c.getSysexActivity(); },
+             clock };
+}
+
+BulkReceiveEngine::BulkReceiveEngine (Link l, int timeout) : link (std::move (l)), timeoutMs (timeout)
+{
+    link.record.addChangeListener (this);
+}
+
+BulkReceiveEngine::~BulkReceiveEngine()
+{
+    onProgress = nullptr;
+    onObject = nullptr;
+    onFinished = nullptr;
+    cancel();
+    link.record.removeChangeListener (this);
+    stopRouting();
+}
+
+bool BulkReceiveEngine::isReceivableType (int typeCode) noexcept
+{
+    switch (typeCode)
+    {
+        case 103: case 112: case 133: case 138: case 149: case 155: case 156: case 158: case 163: case 164: case 168:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int BulkReceiveEngine::lastIdOf (int typeCode) noexcept
+{
+    return typeCode == effectChainTypeCode ? 8192 : 8191;
+}
+
+bool BulkReceiveEngine::startRange (int typeCode, int first, int last)
+{
+    return start (typeCode, first, last, FIFO_Class::modeRange);
+}
+
+bool BulkReceiveEngine::startSingle (int typeCode, int objectId)
+{
+    return start (typeCode, objectId, objectId, FIFO_Class::modeSingle);
+}
+
+bool BulkReceiveEngine::start (int typeCode, int first, int last, int m)
+{
+    if (isRunning() || ! isReceivableType (typeCode) || first < 1 || last < first || last > lastIdOf (typeCode))
+        return false;
+    if (! link.record.claim (this))
+        return false;
+    holdsRecord = true;
+
+    // Armed and routed before the first request leaves, so the quickest reply finds its way.
+    mode = m;
+    link.record.armTransfer (typeCode, first, last, m);
+    link.routing = true;
+
+    progress = {};
+    progress.typeCode = typeCode;
+    progress.first = first;
+    progress.last = last;
+    progress.status = Status::running;
+    outcomes.clear();
+
+    startTimer (checkIntervalMs);
+    requestInfo (first);
+    return true;
+}
+
+void BulkReceiveEngine::cancel()
+{
+    if (! isRunning())
+        return;
+    phase = Phase::none;
+    progress.status = Status::cancelled;
+    stopTimer();
+    std::vector<uint8_t> dropped;
+    while (link.record.takeReply (dropped)) {}
+    link.record.resetTransferState();
+    stopRouting();
+    notifyProgress();
+}
+
+void BulkReceiveEngine::stopRouting()
+{
+    if (! holdsRecord)
+        return;
+    holdsRecord = false;
+    link.routing = false;
+    link.record.release (this);
+}
+
+//======================================================================================================
+void BulkReceiveEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &link.record)
+        return;
+
+    // Change messages coalesce: take every reply that waits, whatever the record's state code says.
+    std::vector<uint8_t> reply;
+    while (holdsRecord && isRunning() && link.record.takeReply (reply))
+        if (const auto parsed = TransferMessages::parse (reply.data(), reply.size()))
+            handleReply (*parsed);
+}
+
+void BulkReceiveEngine::handleReply (const TransferMessages::Reply& reply)
+{
+    switch (reply.subCode)
+    {
+        case TransferMessages::objectInfo: handleInfo (reply);    break;
+        case TransferMessages::dataBlock:  handleBlock (reply);   break;
+        case TransferMessages::refusal:    handleRefusal (reply); break;
+        default:                           break;   // acknowledgements and the unknown change nothing
+    }
+}
+
+bool BulkReceiveEngine::answersCurrent (const TransferMessages::Reply& reply) const noexcept
+{
+    return reply.typeCode == progress.typeCode && reply.objectId == progress.objectId;
+}
+
+void BulkReceiveEngine::handleInfo (const TransferMessages::Reply& reply)
+{
+    if (phase != Phase::awaitingInfo || ! answersCurrent (reply))
+        return;   // stale, doubled or for another object
+
+    nameBlock = reply.nameBlock;
+    progress.name = juce::String (juce::CharPointer_ASCII ((const char*) nameBlock.data()), nameBlock.size());
+    expectedSize = reply.sizeOrOffset;
+    assembled.clear();
+    progress.received = 0;
+    progress.expected = expectedSize;
+
+    if (expectedSize == 0)
+    {
+        // Nothing to fetch: a request for no bytes would never be answered.
+        if (mode == FIFO_Class::modeSingle)
+        {
+            endObject (Result::failed, "empty");
+            return;
+        }
+        if (auto* bank = link.model.getBank (progress.typeCode))
+            bank->store.removeObject (progress.objectId);
+        endObject (Result::absent, "empty");
+        return;
+    }
+    requestBlock();
+}
+
+void BulkReceiveEngine::handleBlock (const TransferMessages::Reply& reply)
+{
+    if (phase != Phase::awaitingBlock || ! answersCurrent (reply) || reply.sizeOrOffset != (int) assembled.size())
+        return;   // a stale or doubled block: each offset is taken once, in order
+
+    if (reply.blockLength <= 0 || reply.data.empty())
+    {
+        endObject (Result::failed, "empty block");
+        return;
+    }
+    if (reply.blockLength > requestedLength)
+    {
+        endObject (Result::failed, "block too long");
+        return;
+    }
+    if ((int) reply.data.size() < reply.blockLength)
+    {
+        endObject (Result::failed, "block too short");
+        return;
+    }
+
+    assembled.insert (assembled.end(), reply.data.begin(), reply.data.begin() + reply.blockLength);
+    link.record.transferLength = reply.blockLength;
+    progress.received = (int) assembled.size();
+
+    if ((int) assembled.size() == expectedSize)
+        storeObject();
+    else
+        requestBlock();
+}
+
+void BulkReceiveEngine::handleRefusal (const TransferMessages::Reply& reply)
+{
+    // A refusal that names another object is stale; a bare one answers the request outstanding.
+    if (phase == Phase::none || (reply.hasObject && ! answersCurrent (reply)))
+        return;
+
+    // A refused number is gone from the keyboard: in a range its local copy goes too. A refused
+    // read-back, or a refused block of an object the keyboard has just described, fails instead.
+    if (phase == Phase::awaitingInfo && mode == FIFO_Class::modeRange)
+    {
+        if (auto* bank = link.model.getBank (progress.typeCode))
+            bank->store.removeObject (progress.objectId);
+        endObject (Result::absent, "refused");
+        return;
+    }
+    endObject (Result::failed, "refused");
+}
+
+//======================================================================================================
+void BulkReceiveEngine::requestInfo (int objectId)
+{
+    if (objectId > progress.last)
+    {
+        finish();
+        return;
+    }
+    link.record.transferId = objectId;
+    link.record.transferTypeCode = progress.typeCode;
+    progress.objectId = objectId;
+    progress.name.clear();
+    progress.received = progress.expected = 0;
+    expectedSize = 0;
+    nameBlock.clear();
+    assembled.clear();
+
+    phase = Phase::awaitingInfo;
+    request = TransferMessages::objectInfoRequest (progress.typeCode, objectId);
+    retried = false;
+    sendRequest();
+}
+
+void BulkReceiveEngine::requestBlock()
+{
+    const int offset = (int) assembled.size();
+    requestedLength = juce::jmin (TransferMessages::maxBlockLength, expectedSize - offset);
+    link.record.expectedSize = expectedSize;
+    link.record.transferOffset = offset;
+
+    phase = Phase::awaitingBlock;
+    request = TransferMessages::transferRequest (progress.typeCode, progress.objectId, offset, requestedLength);
+    retried = false;
+    sendRequest();
+}
+
+void BulkReceiveEngine::sendRequest()
+{
+    waitStartMs = link.clock.millisecondCounterHiRes();
+    firstSentMs = waitStartMs;
+    lastActivity = link.activity ? link.activity() : 0;
+    notifyProgress();
+    ++requestsSent;
+    // Without an output nothing can arrive: the transfer ends at once instead of timing out on
+    // every number of the range.
+    if (! link.send (request))
+        endObject (Result::failed, "not sent", true);
+}
+
+void BulkReceiveEngine::checkTimeout()
+{
+    if (! isRunning() || phase == Phase::none)
+        return;
+
+    const double now = link.clock.millisecondCounterHiRes();
+    const uint32_t activity = link.activity ? link.activity() : 0;
+    if (activity != lastActivity)
+    {
+        lastActivity = activity;
+        waitStartMs = now;
+    }
+    const bool quietTooLong = now - waitStartMs >= timeoutMs;
+    const bool waitedTooLong = now - firstSentMs >= (double) timeoutMs * longestWaitInTimeouts;
+    if (! quietTooLong && ! waitedTooLong)
+        return;
+
+    if (! retried)
+    {
+        retried = true;
+        sendRequest();
+        return;
+    }
+    endObject (Result::failed, "no answer");
+}
+
+void BulkReceiveEngine::storeObject()
+{
+    juce::MemoryBlock image;
+    if (progress.typeCode != algorithmTypeCode)
+        image.append (nameBlock.data(), nameBlock.size());
+    image.append (assembled.data(), assembled.size());
+
+    auto* bank = link.model.getBank (progress.typeCode);
+    const bool stored = bank != nullptr && bank->store.replaceObject (progress.objectId, image);
+    endObject (stored ? Result::stored : Result::failed, stored ? juce::String() : juce::String ("not stored"));
+}
+
+void BulkReceiveEngine::endObject (Result result, const juce::String& reason, bool endTransfer)
+{
+    phase = Phase::none;
+    ObjectOutcome outcome { progress.typeCode, progress.objectId, result, reason };
+    outcomes.push_back (outcome);
+    switch (result)
+    {
+        case Result::stored: ++progress.stored; break;
+        case Result::absent: ++progress.absent; break;
+        case Result::failed: ++progress.failed; break;
+    }
+    if (onObject)
+        onObject (outcome);
+
+    if (mode == FIFO_Class::modeSingle || endTransfer)
+        finish();
+    else
+        requestInfo (progress.objectId + 1);
+}
+
+void BulkReceiveEngine::finish()
+{
+    phase = Phase::none;
+    progress.status = Status::finished;
+    stopTimer();
+    link.record.resetTransferState();
+    link.record.transferId = 0;
+    stopRouting();
+    notifyProgress();
+    if (onFinished)
+        onFinished();
+}
+
+void BulkReceiveEngine::notifyProgress()
+{
+    if (onProgress)
+        onProgress();
+}
+
+//======================================================================================================
+juce::String BulkReceiveEngine::describe (const Progress& p)
+{
+    if (p.name.isEmpty())
+        return "Checking...  ID#: " + juce::String (p.objectId);
+    return "Receiving ID#: " + juce::String (p.objectId) + " " + p.name;
+}
+
+juce::String BulkReceiveEngine::describe (const ObjectOutcome& o)
+{
+    const auto id = "ID " + juce::String (o.objectId);
+    switch (o.result)
+    {
+        case Result::stored: return id + " stored";
+        case Result::absent: return id + " " + (o.reason.isEmpty() ? juce::String ("refused") : o.reason);
+        case Result::failed: return id + ": " + (o.reason.isEmpty() ? juce::String ("failed") : o.reason);
+    }
+    return id;
+}
+
+juce::String BulkReceiveEngine::summary (const Progress& p)
+{
+    const auto counts = juce::String (p.stored) + " stored, " + juce::String (p.absent) + " refused, "
+                      + juce::String (p.failed) + " failed";
+    switch (p.status)
+    {
+        case Status::finished:  return "Done: " + counts;
+        case Status::cancelled: return "Cancelled: " + counts;
+        case Status::running:   return describe (p);
+        case Status::idle:      break;
+    }
+    return {};
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "link/FIFO_Class.h"
+#include "link/MillisecondClock.h"
+#include "link/TransferMessages.h"
+
+class MidiCntrState;
+class RV8Class;
+
+// Receives objects from the keyboard into the object model's banks: a range of numbers of one kind,
+// or one object (the read-back after a write). For each number it asks for the object's size and
+// name, fetches the data in blocks of at most 2048 bytes and stores the object; a refused number
+// is removed from the local bank.
+//
+// Every reply is checked against the request it must answer (kind, number, offset), so a stale,
+// doubled or malformed reply can never store a wrong byte. A reply that does not come within the
+// time-out is asked for once more; then the object fails, its local copy stays and the range goes
+// on. The wait restarts whenever anything arrives from the keyboard, so a slow line never times out
+// a reply that is still coming.
+//
+// Message thread only. It arms the transfer record and routes the keyboard's status replies to it
+// before it sends anything, and stops routing when it ends, is cancelled or goes away. Time comes
+// from an injectable clock; a timer checks the wait, and tests may call checkTimeout themselves.
+class BulkReceiveEngine : private juce::ChangeListener,
+                          private juce::Timer
+{
+public:
+    // What the engine needs of the controller; tests may wire their own.
+    struct Link
+    {
+        FIFO_Class& record;
+        std::atomic<bool>& routing;
+        RV8Class& model;
+        std::function<bool (const std::vector<uint8_t>&)> send;   // a build-form message
+        std::function<uint32_t()> activity;                       // changes whenever the keyboard sends
+        MillisecondClock& clock;
+    };
+
+    static Link linkOf (MidiCntrState& controller, MillisecondClock& clock = MillisecondClock::system());
+
+    enum class Result { stored, absent, failed };
+
+    struct ObjectOutcome
+    {
+        int typeCode = 0, objectId = 0;
+        Result result = Result::failed;
+        juce::String reason;   // for failures: what went wrong, in a few words
+    };
+
+    enum class Status { idle, running, finished, cancelled };
+
+    struct Progress
+    {
+        int typeCode = 0, first = 0, last = 0;
+        int objectId = 0;              // the number in transfer
+        juce::String name;             // empty until its size and name have arrived
+        int received = 0, expected = 0;
+        int stored = 0, absent = 0, failed = 0;
+        Status status = Status::idle;
+    };
+
+    std::function<void()> onProgress;
+    std::function<void (const ObjectOutcome&)> onObject;
+    // Runs once when the range ends (not on cancel). The engine never deletes anything itself; an
+    // owner that wants to go away in here must defer that.
+    std::function<void()> onFinished;
+
+    static constexpr int defaultTimeoutMs = 3000;
+
+    explicit BulkReceiveEngine (Link link, int timeoutMs = defaultTimeoutMs);
+    ~BulkReceiveEngine() override;
+
+    // Both refuse (false) while another transfer holds the record or the kind has no bank.
+    bool startRange (int typeCode, int first, int last);
+    bool startSingle (int typeCode, int objectId);
+
+    // Stops at once: nothing more is sent or stored, the record is reset and routing stops.
+    void cancel();
+
+    // Re-asks or gives up on a reply that is late; the engine's own timer calls it.
+    void checkTimeout();
+
+    const Progress& getProgress() const noexcept    { return progress; }
+    const std::vector<ObjectOutcome>& getOutcomes() const noexcept { return outcomes; }
+    bool isRunning() const noexcept                 { return progress.status == Status::running; }
+    int getRequestsSent() const noexcept            { return requestsSent; }
+
+    // The status line texts.
+    static juce::String describe (const Progress& progress);
+    static juce::String describe (const ObjectOutcome& outcome);
+    static juce::String summary (const Progress& progress);
+
+    // A kind the engine can store, and the number range its bank holds.
+    static bool isReceivableType (int typeCode) noexcept;
+    static int lastIdOf (int typeCode) noexcept;
+
+private:
+    enum class Phase { none, awaitingInfo, awaitingBlock };
+
+    bool start (int typeCode, int first, int last, int mode);
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override  { checkTimeout(); }
+
+    void handleReply (const TransferMessages::Reply& reply);
+    void handleInfo (const TransferMessages::Reply& reply);
+    void handleBlock (const TransferMessages::Reply& reply);
+    void handleRefusal (const TransferMessages::Reply& reply);
+    bool answersCurrent (const TransferMessages::Reply& reply) const noexcept;
+
+    void requestInfo (int objectId);
+    void requestBlock();
+    void sendRequest();
+    void storeObject();
+    void endObject (Result result, const juce::String& reason = {}, bool endTransfer = false);
+    void finish();
+    void stopRouting();
+    void notifyProgress();
+
+    Link link;
+    const int timeoutMs;
+    bool holdsRecord = false;
+    int mode = 0;
+    Phase phase = Phase::none;
+    std::vector<uint8_t> request;       // the request outstanding, sent again once on a time-out
+    int requestedLength = 0;
+    bool retried = false;
+    int requestsSent = 0;
+    double waitStartMs = 0.0, firstSentMs = 0.0;
+    uint32_t lastActivity = 0;
+    int expectedSize = 0;
+    std::vector<uint8_t> nameBlock, assembled;
+    Progress progress;
+    std::vector<ObjectOutcome> outcomes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BulkReceiveEngine)
+};

@@ -1,0 +1,574 @@
+// Bulk receive from the emulated keyboard through the virtual device layer: ranges of programs,
+// multis and effect chains into the banks, the bank files at shutdown and the next start, every way
+// the keyboard's replies can go wrong, and the read-back after a write.
+#include <gtest/gtest.h>
+#include "emulator/EmulatedKeyboard.h"
+#include "link/BulkReceiveEngine.h"
+#include "link/MidiCntrState.h"
+#include "link/ObjectReadBack.h"
+#include "link/TransferMessages.h"
+#include "support/TestSupport.h"
+
+#include <memory>
+#include <mutex>
+
+namespace
+{
+    using Bytes = std::vector<uint8_t>;
+    using Fault = EmulatedObjectMemory::Fault;
+    using Target = EmulatedObjectMemory::FaultTarget;
+    using Result = BulkReceiveEngine::Result;
+
+    constexpr int programs = 138, multis = 155, chains = 156;
+
+    // Time for the engine's waits: moves only when a test says so.
+    struct ManualClock : MillisecondClock
+    {
+        std::atomic<double> now { 1000.0 };
+        juce::uint32 millisecondCounter() override  { return (juce::uint32) now.load(); }
+        double millisecondCounterHiRes() override   { return now.load(); }
+        void advance (double ms)                    { now = now.load() + ms; }
+    };
+
+    // An object image as the keyboard holds it: 20 name bytes, then size bytes of data.
+    Bytes image (int size, int seed, const char* name = "Received")
+    {
+        Bytes b (20, (uint8_t) ' ');
+        for (size_t i = 0; name[i] != 0 && i < 20; ++i)
+            b[i] = (uint8_t) name[i];
+        for (int i = 0; i < size; ++i)
+            b.push_back ((uint8_t) ((i * 7 + seed * 31 + i / 251) & 0xFF));
+        return b;
+    }
+
+    Bytes operator+ (Bytes a, const Bytes& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    Bytes dataOf (const Bytes& img)  { return Bytes (img.begin() + 20, img.end()); }
+
+    Bytes toBytes (const juce::MemoryBlock& b)
+    {
+        const auto* p = static_cast<const uint8_t*> (b.getData());
+        return { p, p + b.getSize() };
+    }
+
+    struct BulkReceive : ::testing::Test
+    {
+        testsupport::TempHome home;
+        VirtualMidiDevices devices;
+        EmulatedKeyboard keyboard { devices };
+        ManualClock clock;
+        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (devices);
+        std::unique_ptr<BulkReceiveEngine> engine;
+        int timeoutsFired = 0;
+
+        void SetUp() override
+        {
+            openPorts();
+        }
+
+        void openPorts()
+        {
+            controller->selectInputPort (1);
+            controller->selectOutputPort (1);
+            ASSERT_TRUE (controller->getPorts().isInputOpen() && controller->getPorts().isOutputOpen());
+            engine = std::make_unique<BulkReceiveEngine> (BulkReceiveEngine::linkOf (*controller, clock));
+        }
+
+        void TearDown() override
+        {
+            engine.reset();
+            controller.reset();   // ports close before the devices go
+        }
+
+        ObjectBankStore& bank (int type)  { return controller->rv8.getBank (type)->store; }
+        // The whole image, also for the short ones that getObject does not copy.
+        Bytes local (int type, int id)    { return toBytes (bank (type).getObjectBytes (id, 0, bank (type).getObjectSize (id))); }
+
+        // Counts taken before a transfer starts, so that what is in flight can be told.
+        int handledBefore = 0, repliesBefore = 0;
+        uint32_t storedBefore = 0;
+
+        // Nothing in flight: the keyboard has taken every request sent, and every reply it made has
+        // been stored in the transfer record and, while the engine runs, taken from it.
+        bool lineQuiet()
+        {
+            auto& o = keyboard.objects();
+            const int handled = o.infoRequestCount() + o.transferRequestCount();
+            return handled == engine->getRequestsSent() + handledBefore
+                && controller->transferRecord.getStoredCount() - storedBefore == (uint32_t) (o.transferReplyCount() - repliesBefore)
+                && (controller->transferRecord.getPendingReplyCount() == 0 || ! engine->isRunning());
+        }
+
+        void start (int type, int first, int last)
+        {
+            auto& o = keyboard.objects();
+            handledBefore = o.infoRequestCount() + o.transferRequestCount() - engine->getRequestsSent();
+            repliesBefore = o.transferReplyCount();
+            storedBefore = controller->transferRecord.getStoredCount();
+            timeoutsFired = 0;
+            ASSERT_TRUE (engine->startRange (type, first, last));
+        }
+
+        // Runs the engine to its end: whenever the line is quiet and it still waits, its time-out
+        // comes (on the injected clock); replies held back by the keyboard are let go after a
+        // time-out has fired, so they arrive late.
+        void runToEnd()
+        {
+            for (int guard = 0; guard < 200; ++guard)
+            {
+                ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }, 60000)) << "the line never went quiet";
+                if (keyboard.objects().heldCount() > 0 && timeoutsFired > 0)
+                {
+                    keyboard.releaseHeldReplies();
+                    continue;
+                }
+                if (! engine->isRunning())
+                    return;
+                // What arrived restarts the wait from now (as the engine's timer would see it), then
+                // a whole time-out passes in silence.
+                engine->checkTimeout();
+                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                engine->checkTimeout();
+                ++timeoutsFired;
+            }
+            FAIL() << "the engine never ended";
+        }
+
+        Result outcomeOf (int id)
+        {
+            for (const auto& o : engine->getOutcomes())
+                if (o.objectId == id)
+                    return o.result;
+            ADD_FAILURE() << "no outcome for " << id;
+            return Result::failed;
+        }
+
+        // The transfer requests the keyboard got for one object: (offset, length).
+        std::vector<std::pair<int, int>> blocksAskedFor (int id)
+        {
+            std::vector<std::pair<int, int>> asked;
+            for (const auto& d : keyboard.objects().decoded())
+                if (d.command == 0x5A && d.wire.size() == 19 && d.id == id)
+                    asked.push_back ({ d.a2, d.a3 });
+            return asked;
+        }
+    };
+}
+
+//======================================================================================================
+TEST (TransferMessages, PositionsOfEveryReplyField)
+{
+    // Receive form: without F0.
+    auto strip = [] (Bytes wire) { return Bytes (wire.begin() + 1, wire.end()); };
+    const Bytes block { 1, 2, 3, 200, 0, 255, 7, 8, 9 };
+
+    const auto data = strip (EmulatedObjectMemory::dataReply (156, 8192, 4096 + 3, 9, block));
+    EXPECT_EQ (data[TransferMessages::At::command], 0x5A);
+    EXPECT_EQ (data[TransferMessages::At::subCode], 1);
+    const auto d = TransferMessages::parse (data.data(), data.size());
+    ASSERT_TRUE (d);
+    EXPECT_EQ (d->subCode, TransferMessages::dataBlock);
+    EXPECT_EQ (d->typeCode, 156);
+    EXPECT_EQ (d->objectId, 8192);
+    EXPECT_EQ (d->sizeOrOffset, 4099);
+    EXPECT_EQ (d->blockLength, 9);
+    EXPECT_EQ (d->data, block);
+
+    // Five letters, then control bytes and bytes above 127: blanks, padded to 20.
+    auto info = strip (EmulatedObjectMemory::infoReply (138, 4100, 2049 + 16384 * 3, "Organ"));
+    info[TransferMessages::At::name + 5] = 0x03;
+    const auto i = TransferMessages::parse (info.data(), info.size());
+    ASSERT_TRUE (i);
+    EXPECT_EQ (i->subCode, TransferMessages::objectInfo);
+    EXPECT_EQ (i->typeCode, 138);
+    EXPECT_EQ (i->objectId, 4100);
+    EXPECT_EQ (i->sizeOrOffset, 2049 + 16384 * 3);
+    EXPECT_EQ (Bytes (i->nameBlock.begin(), i->nameBlock.end()), Bytes ({ 'O', 'r', 'g', 'a', 'n' }) + Bytes (15, ' ') );
+
+    const auto refusal = strip (EmulatedObjectMemory::refusal (155, 12));
+    const auto r = TransferMessages::parse (refusal.data(), refusal.size());
+    ASSERT_TRUE (r);
+    EXPECT_TRUE (r->hasObject);
+    EXPECT_EQ (r->objectId, 12);
+
+    struct Case { const char* what; Bytes reply; bool parsed; };
+    const Case cases[] = {
+        { "not a status reply",          { 0x07, 0x46, 0x01, 0x00, 0x02, 0x01, 0xF7 }, false },
+        { "data header cut short",       Bytes (data.begin(), data.begin() + 16) + Bytes { 0xF7 }, false },
+        { "info without its size",       Bytes (info.begin(), info.begin() + 12) + Bytes { 0xF7 }, false },
+        { "bare refusal",                { 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 }, true },
+        { "acknowledge",                 { 0x07, 0x46, 0x01, 0x00, 0x5B, 0x02, 0xF7 }, true },
+        { "too short for a sub-code",    { 0x07, 0x46, 0x01, 0x00, 0x5A }, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (TransferMessages::parse (c.reply.data(), c.reply.size()).has_value(), c.parsed) << c.what;
+
+    // The requests, build form.
+    EXPECT_EQ (TransferMessages::transferRequest (138, 4100, 4096, 904),
+               Bytes ({ 0, 0, 0, 0, 0x5A, 0, 0, 138 & 0x7F, 1, 4100 & 0x7F, 4100 >> 7, 0, 32, 0, 904 & 0x7F, 904 >> 7, 0, 0xF7 }));
+    EXPECT_EQ (TransferMessages::objectInfoRequest (155, 1),
+               Bytes ({ 0, 0, 0, 0, 0x5A, 0x20, 0, 155 & 0x7F, 1, 1, 0, 0xF7 }));
+}
+
+//======================================================================================================
+TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
+{
+    struct Object { int type, id, size; };
+    const Object objects[] = {
+        { programs, 4096, 0 }, { programs, 4097, 1 }, { programs, 4098, 2047 }, { programs, 4099, 2048 },
+        { programs, 4100, 2049 }, { programs, 4101, 5000 },
+        { multis, 60, 1042 }, { multis, 61, 4500 },
+        { chains, 8191, 300 }, { chains, 8192, 2100 },
+    };
+    for (const auto& o : objects)
+        keyboard.objects().putImage (o.type, o.id, image (o.size, o.id));
+    // 4102 is not on the keyboard: refused, and the local copy goes.
+    bank (programs).replaceObject (4102, juce::MemoryBlock (image (40, 1).data(), 60));
+    bank (programs).replaceObject (4096, juce::MemoryBlock (image (40, 2).data(), 60));
+    ASSERT_TRUE (bank (programs).hasObject (4102));
+
+    struct Range { int type, first, last; int stored, absent; };
+    const Range ranges[] = { { programs, 4096, 4102, 5, 2 }, { multis, 60, 61, 2, 0 }, { chains, 8191, 8192, 2, 0 } };
+    for (const auto& r : ranges)
+    {
+        start (r.type, r.first, r.last);
+        runToEnd();
+        EXPECT_EQ (timeoutsFired, 0) << "nothing waited for a time-out";
+        const auto& p = engine->getProgress();
+        EXPECT_EQ (p.status, BulkReceiveEngine::Status::finished);
+        EXPECT_EQ (p.stored, r.stored) << r.type;
+        EXPECT_EQ (p.absent, r.absent) << r.type;
+        EXPECT_EQ (p.failed, 0) << r.type;
+        for (const auto& o : engine->getOutcomes())
+            if (o.result == Result::failed)
+                ADD_FAILURE() << BulkReceiveEngine::describe (o);
+        EXPECT_FALSE (controller->transferRouting.load());
+        EXPECT_EQ (controller->transferRecord.getTransferState(), FIFO_Class::stateReset);
+    }
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 2 stored, 0 refused, 0 failed");
+
+    auto checkBanks = [&] (const char* when)
+    {
+        for (const auto& o : objects)
+        {
+            const auto held = local (o.type, o.id);
+            if (o.size == 0)
+            {
+                EXPECT_FALSE (bank (o.type).hasObject (o.id)) << when << " " << o.id;
+                continue;
+            }
+            ASSERT_EQ (held.size(), (size_t) o.size + 20) << when << " " << o.id;
+            EXPECT_EQ (Bytes (held.begin() + 20, held.end()), dataOf (image (o.size, o.id))) << when << " " << o.id;
+            EXPECT_EQ (Bytes (held.begin(), held.begin() + 8), Bytes ({ 'R', 'e', 'c', 'e', 'i', 'v', 'e', 'd' })) << when;
+        }
+        EXPECT_FALSE (bank (programs).hasObject (4102)) << when;
+    };
+    checkBanks ("received");
+
+    // A 5000-byte object is three blocks, each asked for once; 2048 bytes is one block; size 0 none.
+    EXPECT_EQ (blocksAskedFor (4101), (std::vector<std::pair<int, int>> { { 0, 2048 }, { 2048, 2048 }, { 4096, 904 } }));
+    EXPECT_EQ (blocksAskedFor (4099), (std::vector<std::pair<int, int>> { { 0, 2048 } }));
+    EXPECT_TRUE (blocksAskedFor (4096).empty());
+
+    // Shutdown writes the bank files; the next start reads them back.
+    engine.reset();
+    controller.reset();
+    controller = std::make_unique<MidiCntrState> (devices);
+    checkBanks ("after the next start");
+}
+
+TEST_F (BulkReceive, TheWholeUserRange)
+{
+    const int onKeyboard[] = { 4096, 6000, 8191 };
+    for (int id : onKeyboard)
+        keyboard.objects().putImage (programs, id, image (300, id));
+
+    const bool hadFirst = bank (programs).hasObject (1);
+    start (programs, 4096, 8191);
+    runToEnd();
+    EXPECT_EQ (timeoutsFired, 0);
+    const auto& p = engine->getProgress();
+    EXPECT_EQ (p.stored, 3);
+    EXPECT_EQ (p.absent, 8191 - 4096 + 1 - 3);
+    EXPECT_EQ (p.failed, 0);
+    for (int id : onKeyboard)
+        EXPECT_EQ (local (programs, id), image (300, id)) << id;
+    EXPECT_FALSE (bank (programs).hasObject (5000));
+    EXPECT_EQ (bank (programs).hasObject (1), hadFirst) << "outside the range nothing changes";
+}
+
+TEST_F (BulkReceive, AnObjectTheBankHasNoSlotForIsReportedNotStored)
+{
+    // The algorithm bank is never loaded, so it has no slot for any number.
+    keyboard.objects().putImage (149, 5, image (100, 5));
+    start (149, 5, 5);
+    runToEnd();
+    ASSERT_EQ (engine->getOutcomes().size(), 1u);
+    EXPECT_EQ (engine->getOutcomes()[0].result, Result::failed);
+    EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 5: not stored");
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 1 failed");
+}
+
+TEST_F (BulkReceive, WithoutAnOutputTheRangeEndsAtOnce)
+{
+    keyboard.objects().putImage (programs, 4096, image (100, 1));
+    controller->selectOutputPort (0);
+    ASSERT_FALSE (controller->getPorts().isOutputOpen());
+    ASSERT_FALSE (controller->sendSysexMessage (TransferMessages::objectInfoRequest (programs, 1)));
+    start (programs, 4096, 8191);
+    EXPECT_FALSE (engine->isRunning());
+    EXPECT_FALSE (controller->transferRouting.load());
+    ASSERT_EQ (engine->getOutcomes().size(), 1u);
+    EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 4096: not sent");
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 1 failed");
+}
+
+TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
+{
+    // Object 4200 (5000 bytes, three blocks) meets the fault; 4201 after it must arrive whatever happened.
+    const auto good = image (5000, 9), next = image (700, 10);
+    keyboard.objects().putImage (programs, 4200, good);
+    keyboard.objects().putImage (programs, 4201, next);
+    const auto before = image (100, 77, "Local copy");
+
+    struct Case
+    {
+        const char* what;
+        Fault fault;
+        Target target;
+        int times;
+        Result result;
+        int timeouts;         // time-outs that had to fire
+    };
+    const Case cases[] = {
+        { "info refused",                     Fault::refuse,          Target::info, -1, Result::absent, 0 },
+        { "block refused",                    Fault::refuse,          Target::data, -1, Result::failed, 0 },
+        { "info lost once, asked again",      Fault::silence,         Target::info,  1, Result::stored, 1 },
+        { "info never answered",              Fault::silence,         Target::info, -1, Result::failed, 2 },
+        { "block lost once, asked again",     Fault::silence,         Target::data,  1, Result::stored, 1 },
+        { "blocks never answered",            Fault::silence,         Target::data, -1, Result::failed, 2 },
+        { "block late, after the retry",      Fault::hold,            Target::data,  1, Result::stored, 1 },
+        { "info late, after the retry",       Fault::hold,            Target::info,  1, Result::stored, 1 },
+        { "every reply twice",                Fault::duplicate,       Target::both, -1, Result::stored, 0 },
+        { "block shorter than it says",       Fault::shorten,         Target::data,  1, Result::failed, 0 },
+        { "block longer than asked",          Fault::lengthen,        Target::data,  1, Result::failed, 0 },
+        { "info for another kind",            Fault::wrongType,       Target::info, -1, Result::failed, 2 },
+        { "info for another object",          Fault::wrongId,         Target::info, -1, Result::failed, 2 },
+        { "block for another object",         Fault::wrongId,         Target::data, -1, Result::failed, 2 },
+        { "block at another offset",          Fault::wrongOffset,     Target::data, -1, Result::failed, 2 },
+        { "empty block",                      Fault::emptyBlock,      Target::data,  1, Result::failed, 0 },
+        { "info header cut short",            Fault::truncatedHeader, Target::info, -1, Result::failed, 2 },
+        { "block header cut short",           Fault::truncatedHeader, Target::data, -1, Result::failed, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (bank (programs).replaceObject (4200, juce::MemoryBlock (before.data(), before.size())));
+        bank (programs).removeObject (4201);
+        keyboard.objects().setFault ({ c.fault, c.target, c.times, 4200 });
+
+        start (programs, 4200, 4201);
+        runToEnd();
+        keyboard.objects().setFault ({});
+
+        EXPECT_EQ (outcomeOf (4200), c.result);
+        EXPECT_EQ (timeoutsFired, c.timeouts);
+        const auto held = local (programs, 4200);
+        switch (c.result)
+        {
+            case Result::stored:
+                ASSERT_EQ (held.size(), good.size());
+                EXPECT_EQ (Bytes (held.begin() + 20, held.end()), dataOf (good));
+                break;
+            case Result::failed:
+                EXPECT_EQ (held, before) << "the local copy stays";
+                break;
+            case Result::absent:
+                EXPECT_FALSE (bank (programs).hasObject (4200));
+                break;
+        }
+        EXPECT_EQ (outcomeOf (4201), Result::stored) << "the range goes on";
+        EXPECT_EQ (local (programs, 4201), next);
+        EXPECT_FALSE (controller->transferRouting.load());
+
+        // A clear word for what happened to the object.
+        for (const auto& o : engine->getOutcomes())
+            if (o.objectId == 4200 && o.result == Result::failed)
+                EXPECT_TRUE (BulkReceiveEngine::describe (o).startsWith ("ID 4200: ")) << BulkReceiveEngine::describe (o);
+    }
+}
+
+TEST_F (BulkReceive, CancelStopsAtOnceAndALateReplyStoresNothing)
+{
+    const auto good = image (3000, 4);
+    keyboard.objects().putImage (programs, 4300, good);
+    const auto before = image (50, 5, "Kept");
+    bank (programs).replaceObject (4300, juce::MemoryBlock (before.data(), before.size()));
+    keyboard.objects().setFault ({ Fault::hold, Target::data, -1, 0 });
+
+    start (programs, 4300, 4300);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1; }));
+    engine->cancel();
+    EXPECT_FALSE (engine->isRunning());
+    EXPECT_FALSE (controller->transferRouting.load());
+    EXPECT_EQ (controller->transferRecord.getTransferState(), FIFO_Class::stateReset);
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Cancelled: 0 stored, 0 refused, 0 failed");
+
+    // The held block arrives after the cancel: routing is off, so it goes the normal way and the
+    // bank keeps its copy; a new transfer does not take it either.
+    const auto sent = engine->getRequestsSent();
+    keyboard.releaseHeldReplies();
+    testsupport::pumpUntil ([&] { return controller->transferRecord.getPendingReplyCount() > 0; }, 300);
+    EXPECT_EQ (local (programs, 4300), before);
+    EXPECT_EQ (engine->getRequestsSent(), sent);
+}
+
+TEST_F (BulkReceive, OneTransferAtATime)
+{
+    keyboard.objects().putImage (multis, 5, image (100, 1));
+    keyboard.objects().setFault ({ Fault::hold, Target::both, -1, 0 });
+    BulkReceiveEngine other (BulkReceiveEngine::linkOf (*controller, clock));
+    start (multis, 5, 5);
+    EXPECT_FALSE (other.startRange (multis, 5, 5));
+    EXPECT_FALSE (engine->startRange (multis, 5, 5)) << "already running";
+    engine->cancel();
+    EXPECT_TRUE (other.startRange (multis, 5, 5));
+    other.cancel();
+
+    // Kinds without a bank and numbers outside one are refused before anything is sent.
+    EXPECT_FALSE (engine->startRange (151, 1, 2));
+    EXPECT_FALSE (engine->startRange (programs, 0, 2));
+    EXPECT_FALSE (engine->startRange (programs, 8191, 8192));
+    EXPECT_TRUE (engine->startRange (chains, 8192, 8192));
+    engine->cancel();
+}
+
+TEST (BulkReceiveWait, RestartsWhileAReplyIsStillComing)
+{
+    FIFO_Class record;
+    std::atomic<bool> routing { false };
+    RV8Class model;
+    ManualClock clock;
+    uint32_t activity = 0;
+    std::vector<Bytes> sent;
+    BulkReceiveEngine engine ({ record, routing, model, [&] (const Bytes& m) { sent.push_back (m); return true; },
+                                [&] { return activity; }, clock });
+    ASSERT_TRUE (engine.startRange (programs, 10, 10));
+    EXPECT_TRUE (routing.load()) << "routed before the request went out";
+    ASSERT_EQ (sent.size(), 1u);
+
+    // Bytes keep arriving: the wait starts again with each, however long the whole takes.
+    for (int i = 0; i < 5; ++i)
+    {
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs - 100);
+        ++activity;
+        engine.checkTimeout();
+    }
+    EXPECT_EQ (sent.size(), 1u);
+    clock.advance (BulkReceiveEngine::defaultTimeoutMs - 100);
+    engine.checkTimeout();
+    EXPECT_EQ (sent.size(), 1u);
+    clock.advance (100);
+    engine.checkTimeout();
+    ASSERT_EQ (sent.size(), 2u) << "asked once more";
+    EXPECT_EQ (sent[1], sent[0]);
+
+    // A line that never stops talking still ends the wait.
+    for (int i = 0; i < 20 && engine.isRunning(); ++i)
+    {
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs - 100);
+        ++activity;
+        engine.checkTimeout();
+    }
+    EXPECT_FALSE (engine.isRunning());
+    EXPECT_EQ (engine.getProgress().failed, 1);
+    EXPECT_FALSE (routing.load());
+}
+
+//======================================================================================================
+TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
+{
+    struct Case { const char* what; bool onKeyboard; Fault fault; bool arrived; };
+    const Case cases[] = {
+        { "answered",        true,  Fault::none,     true },
+        { "refused",         false, Fault::none,     false },
+        { "never answered",  true,  Fault::silence,  false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = image (64, 3, "Before");
+        ASSERT_TRUE (bank (programs).replaceObject (4400, juce::MemoryBlock (before.data(), before.size())));
+        const auto written = image (2100, 8, "Written");
+        if (c.onKeyboard)
+            keyboard.objects().putImage (programs, 4400, written);
+        else
+            keyboard.objects().removeObject (programs, 4400);
+        keyboard.objects().setFault ({ c.fault, Target::both, -1, 0 });
+
+        int ends = 0;
+        bool arrived = false;
+        std::unique_ptr<ObjectReadBack> readBack;
+        readBack = std::make_unique<ObjectReadBack> (BulkReceiveEngine::linkOf (*controller, clock), [&] (bool a)
+        {
+            ++ends;
+            arrived = a;
+            readBack.reset();   // the owner may go away in here
+        });
+        ASSERT_TRUE (readBack->begin (2, 4400));
+        EXPECT_TRUE (controller->transferRouting.load());
+        for (int i = 0; i < 4 && ends == 0; ++i)
+        {
+            testsupport::pumpUntil ([&] { return ends > 0; }, 500);
+            clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+        }
+        ASSERT_EQ (ends, 1);
+        EXPECT_EQ (arrived, c.arrived);
+        EXPECT_FALSE (controller->transferRouting.load());
+        EXPECT_EQ (local (programs, 4400), c.arrived ? written : before);
+        keyboard.objects().setFault ({});
+    }
+}
+
+TEST (VirtualCable, BytesTakeTheirWireTimeAndLongMessagesArriveInPieces)
+{
+    VirtualMidiDevices devices;
+    const auto in = devices.addInput ("Cable");
+    devices.setWireSpeed (VirtualMidiDevices::midiCableMsPerByte);
+
+    struct Arrivals : juce::MidiInputCallback
+    {
+        std::mutex lock;
+        std::vector<std::pair<double, int>> pieces;   // arrival time, size
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& m) override
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            pieces.push_back ({ juce::Time::getMillisecondCounterHiRes(), m.getRawDataSize() });
+        }
+        size_t count() { const std::lock_guard<std::mutex> sl (lock); return pieces.size(); }
+    } arrivals;
+
+    auto port = devices.openInput (in, &arrivals);
+    ASSERT_NE (port, nullptr);
+    port->start();
+    Bytes sysex (1000, 0x11);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    const double sent = juce::Time::getMillisecondCounterHiRes();
+    devices.sendFromInput (in, juce::MidiMessage (sysex.data(), (int) sysex.size()));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return arrivals.count() == 4; }));
+    port->stop();
+
+    std::vector<int> sizes;
+    for (const auto& p : arrivals.pieces)
+        sizes.push_back (p.second);
+    EXPECT_EQ (sizes, (std::vector<int> { 256, 256, 256, 232 }));
+    // Never sooner than the cable could carry the bytes (a lower bound only).
+    EXPECT_GE (arrivals.pieces.front().first - sent, 256 * VirtualMidiDevices::midiCableMsPerByte - 0.5);
+    EXPECT_GE (arrivals.pieces.back().first - sent, 1000 * VirtualMidiDevices::midiCableMsPerByte - 0.5);
+}
