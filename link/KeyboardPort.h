@@ -17,6 +17,10 @@ public:
     virtual bool sendSysexPayload (juce::MemoryBlock payload) = 0;
     virtual void queueChannelValue (uint8_t channel, uint8_t high, uint8_t low) = 0;
 
+    // A host parameter change, handed over as it is, from any thread without allocating or waiting:
+    // the port builds its messages (the parameter link's buildForSending) where it sends them.
+    virtual bool queueParameterSend (int index, int value, int delayMs, double sampleRate) = 0;
+
     // Channel 1..16.
     virtual bool sendNoteOn (int channel, int note, uint8_t velocity) = 0;
     virtual bool sendNoteOff (int channel, int note) = 0;

@@ -16,6 +16,7 @@
 #include "link/EventQueue.h"
 #include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
+#include "link/HostBoundQueue.h"
 #include "link/KeyboardPort.h"
 #include "link/KeyboardTransactions.h"
 #include "link/MIDI_OUTListener.h"
@@ -47,6 +48,7 @@ class MidiCntrState : public juce::MidiInputCallback,
 public:
     static constexpr int numChannels = 16;
     static constexpr int settingsExtraEntries = 32;
+    static constexpr int watchIntervalMs = 10;
 
     // The platform's MIDI devices, or the given ones; files in the given data folder (the user's by
     // default).
@@ -55,7 +57,8 @@ public:
     ~MidiCntrState() override;
 
     //==================================================================================================
-    // Event queues and state listeners
+    // Event queues and state listeners. Posting, from any thread, is a wait-free write and a flag;
+    // the listeners are called on the message thread, which looks at the flag while any are registered.
     void postEvent (uint32_t code) override;
     void postParameterEvent (int parameterIndex, int value) override;
     void postPackedParameterEvent (uint64_t packed);   // an event of any kind, as packed
@@ -67,6 +70,7 @@ public:
     void removeStateListener (stateListener* listener);
 
     std::vector<uint32_t> drainMidiEvents()       { return midiEvents.drain(); }
+    void drainMidiEventsInto (std::vector<uint32_t>& out) { midiEvents.drainInto (out); }
     std::vector<uint64_t> drainParameterEvents()  { return parameterEvents.drain(); }
 
     void addStateCable (stateCable* cable);
@@ -89,12 +93,15 @@ public:
     bool isDeviceMatch() const noexcept            { return deviceMatch.load(); }
     void setDeviceMatch (bool match) noexcept      { deviceMatch = match; }
 
-    int getOutputDelay (int rateIdx) const;
+    // The output delay of a sample-rate code, in milliseconds (0 for a code outside the table).
+    // Read on the audio thread, set on the message thread.
+    int getOutputDelay (int rateIdx) const noexcept;
 
     //==================================================================================================
     // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
     // counter when queued; entries older than 500 ms give way. The audio thread empties it.
-    static constexpr uint32_t hostQueueLifetimeMs = 500;
+    static constexpr uint32_t hostQueueLifetimeMs = HostBoundQueue::lifetimeMs;
+    HostBoundQueue& getHostBoundQueue() noexcept   { return hostBound; }
     void queueForHost (const juce::MidiMessage& message);
     void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
     void queuePitchBendForHost (int channel, int value) override;
@@ -272,10 +279,10 @@ public:
     HostProgramRows& getHostProgramRows() noexcept      { return hostRows; }
 
     // Notes the keyboard or the host holds down (1) by note number.
-    std::array<uint8_t, 128>& getNoteTable() noexcept   { return noteTable; }
+    // Written by the audio thread (host notes) and the MIDI input thread (the keyboard's).
+    std::array<std::atomic<uint8_t>, 128>& getNoteTable() noexcept   { return noteTable; }
+    void clearNoteTable() noexcept;
 
-    // Messages for the host's MIDI output; read and written under getLock().
-    juce::MidiBuffer& getHostMidiQueue() noexcept       { return hostMidiQueue; }
 
     //==================================================================================================
     // Editor state that outlives one editor window (message thread only).
@@ -311,6 +318,14 @@ private:
         bool sendSysex (juce::MemoryBlock m) override                        { return has() && ports().sendSysex (std::move (m)); }
         bool sendSysexPayload (juce::MemoryBlock p) override                 { return has() && ports().sendSysexPayload (std::move (p)); }
         void queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override    { if (has()) ports().queueChannelValue (c, h, l); }
+        // Before the ports exist the send is still built (and shown to onSend), but nothing leaves.
+        bool queueParameterSend (int i, int v, int d, double r) override
+        {
+            if (has())
+                return ports().queueParameterSend (i, v, d, r);
+            controller.parameterLink.buildForSending (i, v, d, r);
+            return false;
+        }
         bool sendNoteOn (int c, int n, uint8_t v) override                   { return has() && ports().sendNoteOn (c, n, v); }
         bool sendNoteOff (int c, int n) override                             { return has() && ports().sendNoteOff (c, n); }
         bool sendPitchBend (int c, int v) override                           { return has() && ports().sendPitchBend (c, v); }
@@ -330,7 +345,7 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> blockSize { 0 };
 
-    int bufferRangeCode = 0;
+    std::atomic<int> bufferRangeCode { 0 };
     OutputDelayTable delayTable;
     std::atomic<int> rateIndex { 0 };
 
@@ -350,6 +365,12 @@ private:
     RV8Class rv8;
     FIFO_Class transferRecord;
     ChannelListTables channelLists;
+
+    // Per bank (program, multi, effect chain): its change count when it was read from its file, or
+    // notFromFile (built-in records, or a file that was not used).
+    static constexpr uint64_t notFromFile = ~uint64_t (0);
+    std::array<uint64_t, 3> bankAsLoaded { notFromFile, notFromFile, notFromFile };
+
     PlugBank plugBank;
 
     // Every read and write of this instance's data-folder files: one found unreadable is never
@@ -364,8 +385,12 @@ private:
     int selectedMulti = 0;
 
     SysexAssembler sysexAssembly;
-    juce::MidiBuffer hostMidiQueue;
-    std::array<uint8_t, 128> noteTable {};
+
+    HostBoundQueue hostBound;
+
+    // Which notes sound, written by the audio thread (host notes) and the MIDI input thread (the
+    // keyboard's), read by the editor.
+    std::array<std::atomic<uint8_t>, 128> noteTable {};
 
     MidiDeviceLayer& deviceLayer;
     const DataFolder dataFolder;
@@ -394,6 +419,17 @@ private:
 
     juce::CriticalSection lock;
     std::vector<stateListener*> listeners;
+
+    // Set by every post; the message thread's watcher calls the listeners when it finds it set.
+    std::atomic<bool> eventsWaiting { false };
+    struct EventWatcher : juce::Timer
+    {
+        explicit EventWatcher (MidiCntrState& c) : owner (c) {}
+        void timerCallback() override;
+        MidiCntrState& owner;
+    };
+    EventWatcher eventWatcher { *this };
+    void eventsPosted() noexcept    { eventsWaiting.store (true, std::memory_order_release); }
 
     void callListeners();
 

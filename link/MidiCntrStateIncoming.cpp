@@ -9,20 +9,7 @@ void MidiCntrState::queueForHost (const juce::MidiMessage& message)
 
 void MidiCntrState::queueForHostAt (const juce::MidiMessage& message, uint32_t now)
 {
-    const juce::ScopedLock sl (lock);
-
-    // Stamps are compared as differences modulo 2^32, so the counter's wrap after 49.7 days is harmless.
-    if (! hostMidiQueue.isEmpty())
-    {
-        juce::MidiBuffer kept;
-        for (const auto m : hostMidiQueue)
-            if ((uint32_t) (now - (uint32_t) m.samplePosition) <= hostQueueLifetimeMs)
-                kept.addEvent (m.data, m.numBytes, m.samplePosition);
-        if (kept.getNumEvents() != hostMidiQueue.getNumEvents())
-            hostMidiQueue.swapWith (kept);
-    }
-
-    hostMidiQueue.addEvent (message, (int) now);
+    hostBound.push (message, now);
 }
 
 void MidiCntrState::queuePitchBendForHost (int channel, int value)
@@ -109,16 +96,16 @@ void MidiCntrState::handleIncomingNote (const juce::MidiMessage& m)
     const auto channel = (uint32_t) (m.getChannel() - 1);
     if (m.isNoteOn())
     {
-        noteTable[(size_t) m.getNoteNumber()] = 1;
+        noteTable[(size_t) m.getNoteNumber()].store (1, std::memory_order_relaxed);
         postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, channel, (uint32_t) m.getNoteNumber(), m.getVelocity()));
     }
     else if (m.isNoteOff())
     {
-        noteTable[(size_t) m.getNoteNumber()] = 0;
+        noteTable[(size_t) m.getNoteNumber()].store (0, std::memory_order_relaxed);
         postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_OFF, channel, (uint32_t) m.getNoteNumber(), 0));
     }
     else if (m.isController() && m.getControllerNumber() == 123)
     {
-        noteTable.fill (0);
+        clearNoteTable();
     }
 }

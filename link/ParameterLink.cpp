@@ -100,37 +100,17 @@ ParameterSend ParameterLink::buildSend (const ParameterTable& table, int index, 
 
 void ParameterLink::sendParameter (int index, int value, int delayMs, double sampleRate)
 {
-    const auto send = buildSend (table, index, value, delayMs, sampleRate);
-    if (send.route != ParameterSend::Route::nothing)
-        dispatch (send);
+    // Handed over as it is, from whatever thread: the port's send thread builds the messages with
+    // buildForSending and sends them. During start-up there is no port controller yet, and nothing leaves.
+    port.queueParameterSend (index, value, delayMs, sampleRate);
 }
 
-void ParameterLink::dispatch (const ParameterSend& send)
+ParameterSend ParameterLink::buildForSending (int index, int value, int delayMs, double sampleRate)
 {
-    if (onSend)
+    auto send = buildSend (table, index, value, delayMs, sampleRate);
+    if (send.route != ParameterSend::Route::nothing && onSend)
         onSend (send);
-
-    // Delivery to the keyboard belongs to the port controller: a block goes now (delay 0) or stamped
-    // at high-resolution now + delay, a channel value through its per-channel 100 ms window, a payload
-    // framed and sent at once. During start-up there is no port controller yet, and nothing leaves.
-    auto& ports = port;
-    switch (send.route)
-    {
-        case ParameterSend::Route::block:
-            if (send.delayMs < 1)
-                ports.sendNow (send.block);
-            else
-                ports.sendAtHiResTime (send.block, send.delayMs, send.sampleRate);
-            break;
-        case ParameterSend::Route::channelValue:
-            ports.queueChannelValue ((uint8_t) send.channel, (uint8_t) send.high, (uint8_t) send.low);
-            break;
-        case ParameterSend::Route::sysexPayload:
-            ports.sendSysexPayload (send.payload);
-            break;
-        case ParameterSend::Route::nothing:
-            break;
-    }
+    return send;
 }
 
 //======================================================================================================

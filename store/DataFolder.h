@@ -30,6 +30,7 @@ public:
     // Replaces the file with the whole block. The bytes go to a temporary file in the same folder
     // first, which is then renamed over the old one, so an interrupted write keeps the old file.
     static bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target);
+    static bool writeBytesToFile (const void* bytes, size_t size, const juce::File& target);
 
     // The whole content of an existing file, else an empty block.
     static juce::MemoryBlock readFileToBlock (const juce::File& source);

@@ -52,6 +52,31 @@ TEST (BankFiles, ReceivedObjectsSurviveARestart)
     EXPECT_EQ (DataFolder::readFileToBlock (home.folder().fxChainDataFile()).getSize(), chainFileSize);
 }
 
+TEST (BankFiles, ShutdownRewritesOnlyTheBanksThatChangedOrWentMissing)
+{
+    testsupport::TempFolder home;
+    const auto& folder = home.folder();
+    { MidiCntrState firstStart { folder }; }
+
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+    for (auto [type, file] : bankFiles)
+        ASSERT_TRUE ((folder.*file)().setLastModificationTime (longAgo)) << type;
+    ASSERT_TRUE (folder.setupDataFile().deleteFile());
+
+    juce::MemoryBlock image (300, true);
+    image.copyFrom ("Changed Chain       ", 0, 20);
+    {
+        MidiCntrState controller { folder };
+        controller.getObjectModel().getFxChainBank().store.replaceObject (7, image);
+    }
+
+    EXPECT_EQ (folder.programDataFile().getLastModificationTime(), longAgo) << "unchanged: left alone";
+    EXPECT_EQ (DataFolder::readFileToBlock (folder.setupDataFile()), FactoryRecords::get (155)) << "missing: written again";
+    EXPECT_NE (folder.fxChainDataFile().getLastModificationTime(), longAgo) << "changed: written";
+    MidiCntrState reread { folder };
+    EXPECT_EQ (reread.getObjectModel().getFxChainBank().store.getObject (7), image);
+}
+
 TEST (BankFiles, DamagedFilesFallBackToTheRecords)
 {
     juce::MemoryBlock garbage (4 * 1024 * 1024);

@@ -44,6 +44,7 @@ namespace
             return true;
         }
         void queueChannelValue (uint8_t, uint8_t, uint8_t) override       { calls.push_back ("channel value"); }
+        bool queueParameterSend (int i, int, int d, double) override      { calls.push_back ("parameter " + std::to_string (i) + " +" + std::to_string (d)); return true; }
         bool sendNoteOn (int, int, uint8_t) override                      { calls.push_back ("note on"); return true; }
         bool sendNoteOff (int, int) override                              { calls.push_back ("note off"); return true; }
         bool sendPitchBend (int, int) override                            { calls.push_back ("bend"); return true; }
@@ -157,8 +158,7 @@ TEST_F (TransactionsTest, AnIdentityReplyNamesTheKeyboardAndTellsTheEditor)
     EXPECT_EQ (*events.modelName, "ZENTROVA TZ5");
     EXPECT_TRUE (events.deviceMatch);
     EXPECT_EQ (events.editorEvents, (std::vector<uint32_t> { MidiEventCode::pack (MidiEventCode::KIND_CONNECTED, 0, 0, 0) }));
-    ASSERT_EQ (port.calls.size(), 1u);
-    EXPECT_EQ (port.calls[0].rfind ("now ", 0), 0u) << "the follow-up parameter goes at once";
+    EXPECT_EQ (port.calls, (std::vector<std::string> { "parameter 250 +0" })) << "the follow-up parameter goes at once";
 }
 
 TEST_F (TransactionsTest, ChannelSelectGoesOutInProgramModeOnly)

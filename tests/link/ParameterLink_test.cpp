@@ -28,10 +28,19 @@ namespace
         return a;
     }
 
-    // The port the link sends through, recording what it was handed.
+    // The port the link sends through, recording what it was handed. A parameter send is built at
+    // once, as the ports' send thread would build it.
     struct RecordingPort : KeyboardPort
     {
         std::vector<std::string> calls;
+        ParameterLink* link = nullptr;
+        bool queueParameterSend (int i, int v, int d, double r) override
+        {
+            calls.push_back ("parameter " + std::to_string (i) + " " + std::to_string (v) + " +" + std::to_string (d) + " " + std::to_string ((int) r));
+            if (link != nullptr)
+                link->buildForSending (i, v, d, r);
+            return true;
+        }
         bool sendNow (const juce::MidiBuffer& b) override                        { calls.push_back ("now " + std::to_string (b.getNumEvents())); return true; }
         bool sendAtHiResTime (const juce::MidiBuffer& b, int d, double r) override { calls.push_back ("at " + std::to_string (b.getNumEvents()) + " +" + std::to_string (d) + " " + std::to_string ((int) r)); return true; }
         bool sendSysex (juce::MemoryBlock) override                              { calls.push_back ("sysex"); return true; }
@@ -65,10 +74,12 @@ namespace
         RecordingEvents events;
         ParameterLink link { table, model, port, events };
         std::vector<ParameterSend> sent;
+        std::vector<ParameterSend>& sends() { return sent; }
 
         void SetUp() override
         {
             table.build();
+            port.link = &link;
             link.onSend = [this] (const ParameterSend& s) { sent.push_back (s); };
         }
 
@@ -84,10 +95,12 @@ namespace
     struct ControllerParameters : ::testing::Test
     {
         testsupport::TempFolder home;
+        std::vector<ParameterSend> sent;   // outlives the controller, whose send thread records into it
         std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (home.folder());
         MidiCntrState& c = *controller;
         ParameterTable& table = c.getParameterTable();
-        std::vector<ParameterSend> sent;
+        // What was sent, once the ports' send thread has built everything handed to it.
+        std::vector<ParameterSend>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
 
         void SetUp() override
         {
@@ -176,23 +189,35 @@ TEST_F (ParameterLinkTest, ProgramSelectAndGlobalValueGoWhole)
     EXPECT_EQ (build (ParameterTable::playingMode, 1, 25).delayMs, 0);   // the mode goes at once
 }
 
-TEST_F (ParameterLinkTest, EachRouteReachesThePortItsOwnWay)
+TEST_F (ParameterLinkTest, SendsAreHandedToThePortAsTheyAreAndBuiltThere)
 {
-    struct Case { const char* what; int index, value, delayMs; std::vector<std::string> calls; };
+    using Route = ParameterSend::Route;
+    struct Case { const char* what; int index, value, delayMs; Route route; };
     const Case cases[] =
     {
-        { "a block at once",           519, 100, 0,  { "now 1" } },
-        { "a block later",             519, 100, 25, { "at 1 +25 48000" } },
-        { "a program select",          ParameterTable::rowIndex (4, ParameterTable::rowProgram), 261, 25, { "channel value 4 2 5" } },
-        { "the current multi",         ParameterTable::currentMulti, 138, 25, { "payload 3" } },
-        { "an entry that never sends", ParameterTable::rowIndex (4, ParameterTable::rowSolo), 1, 0, {} },
+        { "a block at once",           519, 100, 0,  Route::block },
+        { "a block later",             519, 100, 25, Route::block },
+        { "a program select",          ParameterTable::rowIndex (4, ParameterTable::rowProgram), 261, 25, Route::channelValue },
+        { "the current multi",         ParameterTable::currentMulti, 138, 25, Route::sysexPayload },
+        { "an entry that never sends", ParameterTable::rowIndex (4, ParameterTable::rowSolo), 1, 0, Route::nothing },
     };
     for (const auto& k : cases)
     {
         SCOPED_TRACE (k.what);
         port.calls.clear();
+        sent.clear();
         link.sendParameter (k.index, k.value, k.delayMs, 48000.0);
-        EXPECT_EQ (port.calls, k.calls);
+        EXPECT_EQ (port.calls, (std::vector<std::string> { "parameter " + std::to_string (k.index) + " " + std::to_string (k.value)
+                                                           + " +" + std::to_string (k.delayMs) + " 48000" }));
+        if (k.route == Route::nothing)
+        {
+            EXPECT_TRUE (sent.empty());
+            continue;
+        }
+        ASSERT_EQ (sent.size(), 1u);
+        EXPECT_EQ (sent[0].route, k.route);
+        if (k.route == Route::block)
+            EXPECT_EQ (sent[0].delayMs, k.delayMs);
     }
 }
 
@@ -205,11 +230,11 @@ TEST_F (ControllerParameters, DelayedSendUsesTheDelayOfTheCurrentRate)
     c.setRateIndex (0);
     c.sendParameterDelayed (519, 6);
 
-    ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent[0].delayMs, 7);
-    EXPECT_EQ (sent[0].sampleRate, 48000.0);
-    EXPECT_EQ (sent[0].bytes(), (Bytes { 0xB2, 7, 5 }));
-    EXPECT_EQ (sent[1].delayMs, 0);
+    ASSERT_EQ (sends().size(), 2u);
+    EXPECT_EQ (sends()[0].delayMs, 7);
+    EXPECT_EQ (sends()[0].sampleRate, 48000.0);
+    EXPECT_EQ (sends()[0].bytes(), (Bytes { 0xB2, 7, 5 }));
+    EXPECT_EQ (sends()[1].delayMs, 0);
 }
 
 TEST_F (ControllerParameters, LatencySettings)
@@ -240,7 +265,7 @@ TEST_F (ControllerParameters, StartUpSelectsProgramOneEverywhere)
         EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, 15)), 1);
         EXPECT_EQ (c.getParameterLink().getSelectedProgram (ch), 1);
     }
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, SelectingAProgramFillsItsHalves)
@@ -310,7 +335,7 @@ TEST_F (ParameterLinkTest, ControllersFromTheKeyboard)
     link.handleControllerMessage (juce::MidiMessage::controllerEvent (1, 1, 90));
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { 257, 90 } }));
     EXPECT_EQ (events.editorEvents, (std::vector<uint32_t> { MidiEventCode::pack (0xB0, 0, 1, 90) }));
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
@@ -344,7 +369,7 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
     EXPECT_EQ (table.value (index), 9);
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::rowIndex (1, ParameterTable::rowProgramHigh), 0 }, { ParameterTable::rowIndex (1, ParameterTable::rowProgramLow), 9 } }));
     EXPECT_TRUE (parameterEvents().empty());
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, ApplyingValues)
@@ -366,7 +391,7 @@ TEST_F (ParameterLinkTest, ApplyingValues)
     link.applyParameterValue (-5, 1, true, true);
     link.applyParameterValue (2314, 1, true, true);
     EXPECT_TRUE (link.takeHostPairs().empty());
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, NamesFromTheNameLists)

@@ -139,11 +139,10 @@ TEST (PortConcurrency, ProgramSelectsFromManyThreadsEndOnTheLastValueOfEachChann
             --running;
         });
 
-    // The window's timer runs here, on the message thread, while the hosts send.
-    testsupport::pumpUntil ([&] { return running.load() == 0; }, 20000);
     for (auto& t : hosts)
         t.join();
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! controller.getPorts().isTimerRunning(); }));
+    ASSERT_TRUE (controller.getPorts().waitUntilHandedOn());
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! controller.getPorts().isWindowRunning(); }));
     controller.selectOutputPort (0);
 
     std::array<std::vector<int>, threads> seen;

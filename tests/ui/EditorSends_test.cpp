@@ -110,10 +110,7 @@ TEST_F (EditorSends, WheelsReachTheKeyboardOnTheCurrentChannel)
         EXPECT_EQ (bend.value, c.value * 128);
 
         juce::MidiBuffer forHost;
-        {
-            const juce::ScopedLock sl (controller().getLock());
-            forHost.swapWith (controller().getHostMidiQueue());
-        }
+        controller().getHostBoundQueue().drainInto (forHost, 512);
         bool hostGotBend = false;
         for (const auto m : forHost)
         {
