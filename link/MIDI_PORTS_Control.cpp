@@ -529,7 +529,6 @@ void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, ui
 
 void MIDI_PORTS_Control::endWindowNow()
 {
-    windowRunning = false;
     const double stamp = (double) clock.millisecondCounter();
     for (int ch = 0; ch < (int) pendingFlag.size(); ++ch)
     {
@@ -539,6 +538,10 @@ void MIDI_PORTS_Control::endWindowNow()
             pendingFlag[(size_t) ch] = 0;
         }
     }
+    // The window counts as over only once its values are with the output: whoever waits for its end
+    // (closing the port, a test) must not find them still in the batch.
+    flushBatch();
+    windowRunning = false;
 }
 
 //======================================================================================================

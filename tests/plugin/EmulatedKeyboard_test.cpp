@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -202,8 +203,17 @@ TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return arrived.load() == (int) broken.size() + 1; }));
     controller.setIncomingMidiTap (nullptr);
 
+    // The tap sees a message before it is handled: the sound's event, posted last, says that the
+    // input thread is done with everything before it.
     const auto soundEvent = MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, 1, 0x3D, 0x50);
-    EXPECT_EQ (controller.drainMidiEvents(), (std::vector<uint32_t> { soundEvent }));
+    std::vector<uint32_t> fromKeyboard, drained;
+    ASSERT_TRUE (testsupport::pumpUntil ([&]
+    {
+        controller.drainMidiEventsInto (drained);
+        fromKeyboard.insert (fromKeyboard.end(), drained.begin(), drained.end());
+        return std::find (fromKeyboard.begin(), fromKeyboard.end(), soundEvent) != fromKeyboard.end();
+    }));
+    EXPECT_EQ (fromKeyboard, (std::vector<uint32_t> { soundEvent }));
     for (int n = 0; n < 128; ++n)
         EXPECT_EQ (controller.getNoteTable()[(size_t) n].load(), n == 0x3D ? 1 : 0) << n;
     for (int ch = 0; ch < 16; ++ch)
