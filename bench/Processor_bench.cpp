@@ -85,38 +85,105 @@ namespace
     };
 }
 
+namespace
+{
+    // A processor with the emulated keyboard's ports open, as a host runs it.
+    struct OpenProcessor
+    {
+        OpenProcessor()
+        {
+            setenv (PluginMidiDevices::emulatorVariable, "1", 1);
+            PluginMidiDevices::get();
+            const juce::String port (EmulatedKeyboard::defaultPortName);
+            DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
+            processor = std::make_unique<OmbrelAudioProcessor>();
+            processor->setPlayHead (&head);
+            processor->setRateAndBufferSizeDetails (48000.0, blockSize);
+            processor->prepareToPlay (48000.0, blockSize);
+            // A long run would otherwise keep every delivered message.
+            if (auto* keyboard = EmulatorDevices::keyboard())
+                dynamic_cast<VirtualMidiDevices&> (EmulatorDevices::layer()).setRecording (keyboard->getOutputIdentifier(), false);
+        }
+
+        ~OpenProcessor()
+        {
+            processor->setPlayHead (nullptr);
+            processor.reset();
+            unsetenv (PluginMidiDevices::emulatorVariable);
+        }
+
+        MidiCntrState& controller() { return processor->getController(); }
+
+        // The benchmark runs far faster than real time; now and then, off the clock, the send thread
+        // catches up, so that what is measured is the hand-over and not a full queue refusing it.
+        void catchUp (benchmark::State& state, int64_t every)
+        {
+            if (++sinceCatchUp < every)
+                return;
+            sinceCatchUp = 0;
+            state.PauseTiming();
+            controller().getPorts().waitUntilHandedOn();
+            controller().drainMidiEventsInto (editorEvents);
+            controller().drainParameterEvents();
+            state.ResumeTiming();
+        }
+
+        PlayingHead head;
+        std::unique_ptr<OmbrelAudioProcessor> processor;
+        std::vector<uint32_t> editorEvents;
+        int64_t sinceCatchUp = 0;
+    };
+}
+
 // processBlock with the keyboard's output open, clock on and a playing transport, and 64 host MIDI
 // events per block forwarded to the keyboard; compare with BM_BareStereoCopy of the same run.
 static void BM_ProcessBlockWithClockAnd64Events (benchmark::State& state)
 {
-    setenv (PluginMidiDevices::emulatorVariable, "1", 1);
-    PluginMidiDevices::get();
-    const juce::String port (EmulatedKeyboard::defaultPortName);
-    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::portFile());
-
-    OmbrelAudioProcessor processor;
-    auto& controller = processor.getController();
+    OpenProcessor p;
+    auto& controller = p.controller();
     controller.clockOn = true;
     controller.thruHostToPort = true;
-    PlayingHead head;
-    processor.setPlayHead (&head);
-    processor.setRateAndBufferSizeDetails (48000.0, blockSize);
-    processor.prepareToPlay (48000.0, blockSize);
 
     juce::AudioBuffer<float> audio (2, blockSize);
-    juce::MidiBuffer midi;
+    juce::MidiBuffer events, midi;
+    for (int i = 0; i < 64; ++i)
+        events.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i, (juce::uint8) 90), i * 8);
+    midi.ensureSize ((size_t) events.data.size());
     for (auto _ : state)
     {
         fillAudio (audio);
-        midi.clear();
-        for (int i = 0; i < 64; ++i)
-            midi.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i, (juce::uint8) 90), i * 8);
-        processor.processBlock (audio, midi);
-        head.ppq += blockSize / 24000.0;
+        // The host's events, as a host hands them over: the bytes copied in, not built one by one.
+        midi.data.clearQuick();
+        midi.data.addArray (events.data.getRawDataPointer(), events.data.size());
+        p.processor->processBlock (audio, midi);
+        p.head.ppq += blockSize / 24000.0;
         benchmark::DoNotOptimize (audio.getReadPointer (0));
-        controller.drainMidiEvents();
+        p.catchUp (state, 50);   // 50 blocks of 65 messages fit the send queue
     }
     state.counters["output open"] = controller.getPorts().isOutputOpen() ? 1 : 0;
-    processor.setPlayHead (nullptr);
+    state.counters["dropped"] = (double) controller.getPorts().getNumDropped();
 }
 BENCHMARK (BM_ProcessBlockWithClockAnd64Events);
+
+
+// setParameter per call from the host, for a plain controller and for a program select (the low half
+// of a channel's program, sent through the program-select window).
+static void BM_SetParameter (benchmark::State& state)
+{
+    OpenProcessor p;
+    auto& controller = p.controller();
+    controller.programChangeWithAutomation = true;
+    const bool programSelect = state.range (0) != 0;
+    const int index = programSelect ? ParameterTable::rowIndex (2, ParameterTable::rowProgramLow)
+                                    : ParameterTable::controllerIndex (2, 7);
+    float value = 0.25f;
+    for (auto _ : state)
+    {
+        p.processor->setParameter (index, value);
+        value = value < 0.5f ? 0.75f : 0.25f;
+        p.catchUp (state, 1000);
+    }
+    state.SetLabel (programSelect ? "program select" : "plain controller");
+    state.counters["dropped"] = (double) controller.getPorts().getNumDropped();
+}
+BENCHMARK (BM_SetParameter)->Arg (0)->Arg (1);

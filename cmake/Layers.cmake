@@ -28,6 +28,9 @@ function(ombrel_layer library folder)
         list(APPEND sources ${found})
     endforeach()
     add_library(${library} STATIC ${sources})
+    # Nothing of ours is called from outside the plug-in: hidden symbols spare every host that loads
+    # it the dynamic linker's work on them.
+    set_target_properties(${library} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${library} PRIVATE ${root})
     # JUCE privately: its definitions must not reach the format wrappers, which set their own.
     target_link_libraries(${library} PUBLIC ${ARG_LINKS} PRIVATE ombrel_juce juce::juce_recommended_warning_flags)

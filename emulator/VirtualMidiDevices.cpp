@@ -41,6 +41,7 @@ struct VirtualMidiDevices::Device
     std::atomic<double> msPerByte { 0.0 };
     int openPorts = 0;
     std::vector<VirtualInputPort*> inputs;
+    std::vector<QueuedMidiOutput*> outputs;
     std::vector<DeliveredMidi> record;
     Receiver receiver;
 };
@@ -161,9 +162,15 @@ public:
     {
         const std::lock_guard<std::mutex> sl (device->lock);
         ++device->openPorts;
+        device->outputs.push_back (this);
     }
 
-    ~VirtualOutputPort() override { close(); }
+    ~VirtualOutputPort() override
+    {
+        close();
+        const std::lock_guard<std::mutex> sl (device->lock);
+        device->outputs.erase (std::remove (device->outputs.begin(), device->outputs.end(), this), device->outputs.end());
+    }
 
 protected:
     void writeToWire (const juce::MidiMessage& message, double stampMs) override
@@ -388,4 +395,16 @@ std::unique_ptr<MidiOutputPort> VirtualMidiDevices::openOutput (const juce::Stri
             return {};
     }
     return std::make_unique<VirtualOutputPort> (d);
+}
+
+std::unique_lock<std::mutex> VirtualMidiDevices::holdDelivery (const juce::String& outputIdentifier)
+{
+    QueuedMidiOutput* port = nullptr;
+    if (auto d = find (outputIdentifier))
+    {
+        const std::lock_guard<std::mutex> sl (d->lock);
+        if (! d->outputs.empty())
+            port = d->outputs.front();
+    }
+    return port != nullptr ? port->holdDelivery() : std::unique_lock<std::mutex>();
 }

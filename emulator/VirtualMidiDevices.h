@@ -54,6 +54,9 @@ public:
 
     int numOpenPorts (const juce::String& identifier) const;
 
+    // Stalls the first port open on the output, delivery and hand-over alike, while the lock lives.
+    std::unique_lock<std::mutex> holdDelivery (const juce::String& outputIdentifier);
+
     // Optional wire-speed model: every port takes msPerByte for each byte it carries, one message
     // after the other, as a MIDI cable does (31250 baud: 0.32 ms a byte); long system-exclusive
     // messages reach an input in pieces as their bytes come in. 0 (the default) delivers at once.

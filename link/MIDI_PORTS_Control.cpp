@@ -3,14 +3,40 @@
 
 #include <cmath>
 
+namespace
+{
+    // How often the send thread looks at the queue when nobody wakes it: the audio thread never does
+    // (waking takes a system call), so this bounds how late a message from it is handed on.
+    constexpr int pollMs = 1;
+
+    struct ParameterRequest
+    {
+        int32_t index, value, delayMs;
+        uint32_t msAtRequest;
+        double sampleRate;
+    };
+
+    struct ChannelValueRequest
+    {
+        uint8_t channel, high, low, unused;
+        uint32_t msAtRequest;
+    };
+}
+
 MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceLayer& deviceLayer, MillisecondClock& sendClock)
     : devices (deviceLayer), clock (sendClock)
 {
+    sendThread = std::thread ([this] { runSendThread(); });
 }
 
 MIDI_PORTS_Control::~MIDI_PORTS_Control()
 {
-    stopTimer();
+    // What was sent before goes to the output before it closes.
+    waitUntilHandedOn (1000);
+    sendThreadShouldExit = true;
+    wakeSendThread();
+    sendThread.join();
+
     if (inputIndex.load() >= 0)
         closeDevice (true, inputIndex.load());
     if (outputIndex.load() >= 0)
@@ -82,6 +108,7 @@ void MIDI_PORTS_Control::rebuildDeviceList (bool isInput)
             inputOpen = false;
         if (old->output != nullptr && old->output == currentOutput())
         {
+            stopTakingMessages();
             setCurrentOutput (nullptr);
             outputOpen = false;
         }
@@ -113,6 +140,9 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
 
     if (entry->output != nullptr)
     {
+        // Everything taken up to now reaches the output before it closes.
+        if (entry->output == currentOutput())
+            stopTakingMessages();
         std::shared_ptr<MidiOutputPort> closing;
         std::swap (closing, entry->output);
         if (closing == currentOutput())
@@ -166,6 +196,8 @@ bool MIDI_PORTS_Control::openOutput (int index)
     if (replaced != nullptr)
     {
         if (replaced == currentOutput())
+            stopTakingMessages();
+        if (replaced == currentOutput())
             setCurrentOutput (nullptr);
         replaced->close();
     }
@@ -177,51 +209,68 @@ bool MIDI_PORTS_Control::openOutput (int index)
     entry->output = opened;
     setCurrentOutput (opened);
     outputOpen = true;
+    sendQueue.setAcceptingMessages (true);
     outputIndex = index;
     return true;
 }
 
 std::shared_ptr<MidiOutputPort> MIDI_PORTS_Control::currentOutput() const
 {
-    const juce::SpinLock::ScopedLockType sl (outputLock);
+    const std::lock_guard<std::mutex> sl (outputLock);
     return output;
 }
 
 void MIDI_PORTS_Control::setCurrentOutput (std::shared_ptr<MidiOutputPort> newOutput)
 {
     {
-        const juce::SpinLock::ScopedLockType sl (outputLock);
+        const std::lock_guard<std::mutex> sl (outputLock);
         std::swap (output, newOutput);
     }
-    // The old reference is released here, outside the spin lock.
+    // The old reference is released here, outside the lock.
 }
 
 //======================================================================================================
+bool MIDI_PORTS_Control::pushMessage (const uint8_t* bytes, size_t size, double stamp)
+{
+    return sendQueue.push (OutputSendQueue::Kind::message, stamp, bytes, size);
+}
+
+bool MIDI_PORTS_Control::sendBlockStamped (const juce::MidiBuffer& block, double start, double samplesPerSecond)
+{
+    if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || ! std::isfinite (start))
+        return false;
+    const double msPerSample = 1000.0 / samplesPerSecond;
+    bool all = true;
+    for (const auto metadata : block)
+        all = pushMessage (metadata.data, (size_t) metadata.numBytes, start + msPerSample * metadata.samplePosition) && all;
+    return all;
+}
+
 bool MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& block)
 {
-    if (auto out = currentOutput())
-        return out->sendBlockOfMessages (block, (double) clock.millisecondCounter(), 1000.0);
-    return false;
+    return sendBlockStamped (block, (double) clock.millisecondCounter(), 1000.0);
 }
 
 bool MIDI_PORTS_Control::sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond)
 {
-    if (auto out = currentOutput())
-        return out->sendBlockOfMessages (block, clock.millisecondCounterHiRes() + delayMs, samplesPerSecond);
-    return false;
+    return sendBlockStamped (block, clock.millisecondCounterHiRes() + delayMs, samplesPerSecond);
 }
 
 bool MIDI_PORTS_Control::sendMessageDelayed (const juce::MidiMessage& message, int samplePosition,
                                              int delayMs, double samplesPerSecond)
 {
-    auto out = currentOutput();
-    if (out == nullptr)
-        return false;
+    return sendBytesDelayed (message.getRawData(), message.getRawDataSize(), samplePosition, delayMs,
+                             samplesPerSecond, clock.millisecondCounter());
+}
 
-    juce::MidiBuffer block;
-    block.addEvent (message, samplePosition);
-    const double now = (double) clock.millisecondCounter();
-    return out->sendBlockOfMessages (block, samplePosition <= 0 ? now : now + delayMs, samplesPerSecond);
+bool MIDI_PORTS_Control::sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs,
+                                           double samplesPerSecond, juce::uint32 nowMs)
+{
+    if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || size <= 0)
+        return false;
+    const double now = (double) nowMs;
+    const double start = samplePosition <= 0 ? now : now + delayMs;
+    return pushMessage (bytes, (size_t) size, start + (1000.0 / samplesPerSecond) * samplePosition);
 }
 
 bool MIDI_PORTS_Control::sendSysex (juce::MemoryBlock message)
@@ -230,20 +279,180 @@ bool MIDI_PORTS_Control::sendSysex (juce::MemoryBlock message)
     const size_t n = message.getSize();
     if (n < 2 || bytes[0] != SysexFrame::start || bytes[n - 1] != SysexFrame::end)
         return false;
-
-    auto out = currentOutput();
-    if (out == nullptr)
+    if (! outputOpen.load())
         return false;
 
-    if (n <= longSysexPiece)
+    // One record however long: the send thread cuts it into pieces, which go out back to back.
+    const bool taken = pushMessage (bytes, n, (double) clock.millisecondCounter());
+    wakeSendThread();
+    return taken;
+}
+
+bool MIDI_PORTS_Control::sendSysexPayload (juce::MemoryBlock payload)
+{
+    return sendSysex (SysexFrame::wrap (payload, getDeviceByte()));
+}
+
+//======================================================================================================
+void MIDI_PORTS_Control::queueChannelValue (uint8_t channel, uint8_t high, uint8_t low)
+{
+    if (channel >= pendingFlag.size())
+        return;
+    const ChannelValueRequest request { channel, high, low, 0, clock.millisecondCounter() };
+    sendQueue.push (OutputSendQueue::Kind::channelValue, clock.millisecondCounterHiRes(), &request, sizeof (request));
+}
+
+void MIDI_PORTS_Control::endWindow()
+{
+    sendQueue.push (OutputSendQueue::Kind::endWindow, 0.0, nullptr, 0);
+    wakeSendThread();
+}
+
+void MIDI_PORTS_Control::setParameterSendBuilder (ParameterSendBuilder builder)
+{
+    buildParameterSend = std::move (builder);
+}
+
+bool MIDI_PORTS_Control::queueParameterSend (int index, int value, int delayMs, double sampleRate)
+{
+    const ParameterRequest request { index, value, delayMs, clock.millisecondCounter(), sampleRate };
+    return sendQueue.push (OutputSendQueue::Kind::parameter, clock.millisecondCounterHiRes(), &request, sizeof (request));
+}
+
+//======================================================================================================
+void MIDI_PORTS_Control::stopTakingMessages()
+{
+    outputOpen = false;
+    sendQueue.setAcceptingMessages (false);
+    waitUntilHandedOn (1000);
+}
+
+void MIDI_PORTS_Control::wakeSendThread()
+{
+    wakeSignal.notify_one();
+}
+
+bool MIDI_PORTS_Control::waitUntilHandedOn (int timeoutMs)
+{
+    if (std::this_thread::get_id() == sendThread.get_id())
+        return true;
+    const auto target = sendQueue.claimedPosition();
+    wakeSendThread();
+    std::unique_lock<std::mutex> sl (wakeLock);
+    return handedOnSignal.wait_for (sl, std::chrono::milliseconds (timeoutMs),
+                                    [&] { return handedOnPosition.load (std::memory_order_acquire) >= target; });
+}
+
+void MIDI_PORTS_Control::runSendThread()
+{
+    OutputSendQueue::Header header {};
+    while (! sendThreadShouldExit.load())
     {
-        juce::MidiBuffer block;
-        block.addEvent (bytes, (int) n, 0);
-        return out->sendBlockOfMessages (block, (double) clock.millisecondCounter(), 1000.0);
+        bool any = false;
+        while (sendQueue.pop (header, recordPayload))
+        {
+            handleRecord (header, recordPayload);
+            any = true;
+        }
+        flushBatch();
+        handedOnPosition.store (sendQueue.readPosition(), std::memory_order_release);
+        if (any)
+        {
+            // Taking the lock orders this with a waiter's check of the read position.
+            { const std::lock_guard<std::mutex> sl (wakeLock); }
+            handedOnSignal.notify_all();
+        }
+
+        double waitMs = pollMs;
+        if (windowRunning)
+        {
+            const double remaining = windowMs - (clock.millisecondCounterHiRes() - windowStartedAt);
+            if (remaining <= 0.0)
+            {
+                endWindowNow();
+                continue;
+            }
+            waitMs = std::min (waitMs, remaining);
+        }
+
+        std::unique_lock<std::mutex> sl (wakeLock);
+        if (sendQueue.isEmpty() && ! sendThreadShouldExit.load())
+            wakeSignal.wait_for (sl, std::chrono::microseconds ((int64_t) (waitMs * 1000.0)));
     }
 
-    // Pieces of 256 bytes while more than 256 remain, then the rest. They share the stamp of an
-    // immediate send, so whatever was sent before goes first and nothing slips in between.
+    // Whatever is still queued at the end is handed on, so nothing taken is lost.
+    while (sendQueue.pop (header, recordPayload))
+        handleRecord (header, recordPayload);
+    flushBatch();
+    handedOnPosition.store (sendQueue.readPosition(), std::memory_order_release);
+    { const std::lock_guard<std::mutex> sl (wakeLock); }
+    handedOnSignal.notify_all();
+}
+
+void MIDI_PORTS_Control::handleRecord (const OutputSendQueue::Header& header, const std::vector<uint8_t>& payload)
+{
+    switch (header.kind)
+    {
+        case OutputSendQueue::Kind::message:
+            deliver (payload.data(), payload.size(), header.stamp);
+            break;
+
+        case OutputSendQueue::Kind::parameter:
+        {
+            ParameterRequest r;
+            if (payload.size() != sizeof (r) || buildParameterSend == nullptr)
+                break;
+            std::memcpy (&r, payload.data(), sizeof (r));
+            const auto send = buildParameterSend (r.index, r.value, r.delayMs, r.sampleRate);
+            routeParameterSend (send, r.msAtRequest, header.stamp);
+            break;
+        }
+
+        case OutputSendQueue::Kind::channelValue:
+        {
+            ChannelValueRequest r;
+            if (payload.size() != sizeof (r))
+                break;
+            std::memcpy (&r, payload.data(), sizeof (r));
+            windowValue (r.channel, r.high, r.low, r.msAtRequest, header.stamp);
+            break;
+        }
+
+        case OutputSendQueue::Kind::endWindow:
+            endWindowNow();
+            break;
+    }
+}
+
+void MIDI_PORTS_Control::flushBatch()
+{
+    if (batch.empty())
+        return;
+    if (auto out = currentOutput())
+        out->sendStampedMessages (batch);
+    batch.clear();
+}
+
+void MIDI_PORTS_Control::deliver (const uint8_t* bytes, size_t n, double stamp)
+{
+    if (n == 0)
+        return;
+
+    // Short messages gather into one hand-over per pass of the send thread.
+    const bool isSysex = bytes[0] == SysexFrame::start;
+    if (! isSysex || n <= longSysexPiece)
+    {
+        batch.emplace_back (stamp, juce::MidiMessage (bytes, (int) n));
+        return;
+    }
+
+    flushBatch();
+    auto out = currentOutput();
+    if (out == nullptr)
+        return;
+
+    // Pieces of 256 bytes while more than 256 remain, then the rest. They share one stamp, so
+    // whatever was sent before goes first and nothing slips in between.
     std::vector<juce::MidiMessage> pieces;
     pieces.reserve (n / longSysexPiece + 1);
     size_t pos = 0;
@@ -253,73 +462,80 @@ bool MIDI_PORTS_Control::sendSysex (juce::MemoryBlock message)
         pos += longSysexPiece;
     }
     pieces.emplace_back (bytes + pos, (int) (n - pos));
-    return out->sendMessagesTogether (std::move (pieces), (double) clock.millisecondCounter());
+    out->sendMessagesTogether (std::move (pieces), stamp);
 }
 
-bool MIDI_PORTS_Control::sendSysexPayload (juce::MemoryBlock payload)
+void MIDI_PORTS_Control::routeParameterSend (const ParameterSend& send, uint32_t msAtRequest, double hiResAtRequest)
 {
-    return sendSysex (SysexFrame::wrap (payload, getDeviceByte()));
+    // A block goes at the request's millisecond counter (delay 0) or its high-resolution time plus
+    // the delay; a channel value through the window; a payload framed, at once.
+    switch (send.route)
+    {
+        case ParameterSend::Route::block:
+        {
+            const bool now = send.delayMs < 1;
+            const double start = now ? (double) msAtRequest : hiResAtRequest + send.delayMs;
+            const double rate = now ? 1000.0 : send.sampleRate;
+            if (! (rate > 0.0))
+                break;
+            for (const auto metadata : send.block)
+                deliver (metadata.data, (size_t) metadata.numBytes, start + (1000.0 / rate) * metadata.samplePosition);
+            break;
+        }
+        case ParameterSend::Route::channelValue:
+            windowValue (send.channel, (uint8_t) send.high, (uint8_t) send.low, msAtRequest, hiResAtRequest);
+            break;
+        case ParameterSend::Route::sysexPayload:
+        {
+            const auto framed = SysexFrame::wrap (send.payload, getDeviceByte());
+            deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), (double) msAtRequest);
+            break;
+        }
+        case ParameterSend::Route::nothing:
+            break;
+    }
 }
 
 //======================================================================================================
-bool MIDI_PORTS_Control::sendChannelValueNow (int channel, uint8_t high, uint8_t low)
+void MIDI_PORTS_Control::sendChannelValueNow (int channel, uint8_t high, uint8_t low, double stamp)
 {
     const uint8_t payload[] { 0x20, (uint8_t) channel, high, low };
-    return sendSysex (SysexFrame::wrap (payload, sizeof (payload), getDeviceByte()));
+    const auto framed = SysexFrame::wrap (payload, sizeof (payload), getDeviceByte());
+    deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), stamp);
 }
 
-void MIDI_PORTS_Control::queueChannelValue (uint8_t channel, uint8_t high, uint8_t low)
+void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, uint32_t msAtRequest, double hiResAtRequest)
 {
-    if (channel >= pendingFlag.size())
+    if (channel < 0 || channel >= (int) pendingFlag.size())
         return;
+    const auto ch = (size_t) channel;
+    pendingHigh[ch] = high;
+    pendingLow[ch] = low;
 
-    const std::lock_guard<std::mutex> sl (pendingLock);
-    pendingHigh[channel] = high;
-    pendingLow[channel] = low;
-
-    if (pendingFlag[channel] != 0)
+    // The first value of a channel goes at once; later ones within the window wait for its end,
+    // and each of them restarts it.
+    if (pendingFlag[ch] != 0)
     {
         const bool wasRunning = windowRunning;
-        startWindow();
+        windowStartedAt = hiResAtRequest;
+        windowRunning = true;
         if (wasRunning)
             return;
     }
 
-    pendingFlag[channel] = 1;
-    sendChannelValueNow (channel, high, low);
+    pendingFlag[ch] = 1;
+    sendChannelValueNow (channel, high, low, (double) msAtRequest);
 }
 
-void MIDI_PORTS_Control::startWindow()
+void MIDI_PORTS_Control::endWindowNow()
 {
-    windowStartedAt = juce::Time::getMillisecondCounterHiRes();
-    windowRunning = true;
-    startTimer (windowMs);
-}
-
-void MIDI_PORTS_Control::timerCallback()
-{
-    {
-        const std::lock_guard<std::mutex> sl (pendingLock);
-        const double remaining = windowMs - (juce::Time::getMillisecondCounterHiRes() - windowStartedAt);
-        if (windowRunning && remaining > 0.0)
-        {
-            startTimer (juce::jmax (1, (int) std::ceil (remaining)));
-            return;
-        }
-    }
-    endWindow();
-}
-
-void MIDI_PORTS_Control::endWindow()
-{
-    const std::lock_guard<std::mutex> sl (pendingLock);
-    stopTimer();
     windowRunning = false;
+    const double stamp = (double) clock.millisecondCounter();
     for (int ch = 0; ch < (int) pendingFlag.size(); ++ch)
     {
         if (pendingFlag[(size_t) ch] != 0)
         {
-            sendChannelValueNow (ch, pendingHigh[(size_t) ch], pendingLow[(size_t) ch]);
+            sendChannelValueNow (ch, pendingHigh[(size_t) ch], pendingLow[(size_t) ch], stamp);
             pendingFlag[(size_t) ch] = 0;
         }
     }
@@ -330,11 +546,12 @@ bool MIDI_PORTS_Control::sendChannelMessage (int kind, int channel, int data1, i
 {
     if (channel > 16)
         return false;
-    const int status = kind | (juce::jmax (1, channel) - 1);
-
-    juce::MidiBuffer block;
-    block.addEvent (juce::MidiMessage (status, data1, data2), 0);
-    return sendNow (block);
+    if (! outputOpen.load())
+        return false;
+    const uint8_t bytes[] { (uint8_t) (kind | (juce::jmax (1, channel) - 1)), (uint8_t) data1, (uint8_t) data2 };
+    const bool taken = pushMessage (bytes, sizeof (bytes), (double) clock.millisecondCounter());
+    wakeSendThread();
+    return taken;
 }
 
 bool MIDI_PORTS_Control::sendNoteOn (int channel, int note, uint8_t velocity)

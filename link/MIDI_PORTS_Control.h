@@ -5,29 +5,38 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiDeviceListEntry.h"
 #include "link/MillisecondClock.h"
+#include "link/OutputSendQueue.h"
+#include "link/ParameterSend.h"
 
 // The plug-in's own MIDI input and output to the keyboard: the lists of the system's devices, the
 // one open input and the one open output, and every send to the keyboard.
 //
 // Threads: opening, closing and rebuilding run on the message thread (under `lock`). Sends come from
-// the audio, host-parameter, MIDI input and message threads; they take the open output as a
-// reference-counted snapshot under a spin lock held only for the copy, so a send never meets an
-// output that is being opened or closed, and closing never waits while holding anything a send needs.
-// Every send returns whether the output took it (false while no output is open).
-class MIDI_PORTS_Control : public juce::Timer
+// the audio, host-parameter, MIDI input and message threads. A send only stamps its messages and
+// writes them into a queue of fixed size (no allocation, no lock, no system call); the controller's
+// send thread takes them from there in order and hands them to the open output, builds the messages
+// of host parameter changes and runs the program-select window. So no sender ever waits for a device,
+// and only the send thread and the message thread ever hold a reference to an output.
+// Every send returns whether it was taken: false while no output is open, or when the queue is full
+// (the newest is dropped and counted, never waited for).
+class MIDI_PORTS_Control
 {
 public:
     static constexpr size_t longSysexPiece = 256;
     static constexpr int windowMs = 100;
 
     explicit MIDI_PORTS_Control (MidiDeviceLayer& devices, MillisecondClock& clock = MillisecondClock::system());
-    ~MIDI_PORTS_Control() override;
+    ~MIDI_PORTS_Control();
 
     //==================================================================================================
     // Devices and ports
@@ -59,6 +68,12 @@ public:
     bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond);
     bool sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, int delayMs, double samplesPerSecond);
 
+    // The same for raw bytes, with the send clock's millisecond counter read once by the caller for
+    // a whole block (the audio thread's host MIDI thru).
+    bool sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs, double samplesPerSecond,
+                           juce::uint32 nowMs);
+    juce::uint32 millisecondCounter()   { return clock.millisecondCounter(); }
+
     // A whole message, F0 to F7. Up to 256 bytes it is queued as one message; a longer one goes in
     // pieces of at most 256 bytes, back to back, behind everything sent before it. False for bytes
     // that are not one system-exclusive message (nothing is sent).
@@ -68,12 +83,23 @@ public:
     // Per-channel program select through the 100 ms window (channel 0..15).
     void queueChannelValue (uint8_t channel, uint8_t high, uint8_t low);
 
-    // The window's timer. The framework's timers may fire early by up to a tick of their thread, so
-    // this checks that the window has really run its 100 ms since the last (re)start before ending it.
-    void timerCallback() override;
-
     // The end of the window: every marked channel's stored value goes out and the marks clear.
+    // The send thread ends it by itself once it has run its 100 ms.
     void endWindow();
+
+    // A host parameter change, handed over as it is; the send thread builds its messages with the
+    // builder (set once, before the controller is in use) and sends them as the send kind demands,
+    // stamped with the time of this call.
+    using ParameterSendBuilder = std::function<ParameterSend (int index, int value, int delayMs, double sampleRate)>;
+    void setParameterSendBuilder (ParameterSendBuilder builder);
+    bool queueParameterSend (int index, int value, int delayMs, double sampleRate);
+
+    // Waits (bounded) until the send thread has handed on everything written before this call; false
+    // on time-out. Message thread and tests.
+    bool waitUntilHandedOn (int timeoutMs = 2000);
+
+    uint64_t getNumDropped() const noexcept   { return sendQueue.numDropped(); }
+    bool isWindowRunning() const noexcept     { return windowRunning.load(); }
 
     // Channel 1..16; 0 or below goes out as channel 1, above 16 sends nothing.
     bool sendNoteOn (int channel, int note, uint8_t velocity);
@@ -88,7 +114,20 @@ private:
     std::shared_ptr<MidiOutputPort> currentOutput() const;
     void setCurrentOutput (std::shared_ptr<MidiOutputPort> output);
     bool sendChannelMessage (int kind, int channel, int data1, int data2);
-    bool sendChannelValueNow (int channel, uint8_t high, uint8_t low);
+    bool sendBlockStamped (const juce::MidiBuffer& block, double start, double samplesPerSecond);
+    bool pushMessage (const uint8_t* bytes, size_t size, double stamp);
+    void wakeSendThread();
+    void stopTakingMessages();
+
+    // The send thread and what only it touches.
+    void runSendThread();
+    void handleRecord (const OutputSendQueue::Header& header, const std::vector<uint8_t>& payload);
+    void deliver (const uint8_t* bytes, size_t size, double stamp);
+    void flushBatch();
+    void routeParameterSend (const ParameterSend& send, uint32_t msAtRequest, double hiResAtRequest);
+    void windowValue (int channel, uint8_t high, uint8_t low, uint32_t msAtRequest, double hiResAtRequest);
+    void sendChannelValueNow (int channel, uint8_t high, uint8_t low, double stamp);
+    void endWindowNow();
     juce::ReferenceCountedArray<MidiDeviceListEntry>& entries (bool isInput) { return isInput ? inputEntries : outputEntries; }
 
     MidiDeviceLayer& devices;
@@ -106,16 +145,25 @@ private:
 
     const uint32_t deviceNumber = 0;
 
-    // The window's tables and state. Held while a window value is sent, so that values of one
-    // channel leave in the order they were decided on.
-    std::mutex pendingLock;
+    // The window's tables and state: the send thread's alone.
     std::array<uint8_t, 16> pendingHigh {}, pendingLow {}, pendingFlag {};
-    bool windowRunning = false;
+    std::atomic<bool> windowRunning { false };
     double windowStartedAt = 0.0;
-    void startWindow();
 
-    mutable juce::SpinLock outputLock;
+    // The open output: set on the message thread, read by the send thread.
+    mutable std::mutex outputLock;
     std::shared_ptr<MidiOutputPort> output;
+
+    OutputSendQueue sendQueue;
+    ParameterSendBuilder buildParameterSend;
+    std::vector<uint8_t> recordPayload;     // the send thread's
+    std::vector<MidiOutputPort::StampedMessage> batch;   // the send thread's
+
+    std::mutex wakeLock;
+    std::condition_variable wakeSignal, handedOnSignal;
+    std::atomic<bool> sendThreadShouldExit { false };
+    std::atomic<uint64_t> handedOnPosition { 0 };   // records before it are handled in full
+    std::thread sendThread;
 
     JUCE_DECLARE_NON_COPYABLE (MIDI_PORTS_Control)
 };

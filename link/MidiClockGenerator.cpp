@@ -78,11 +78,12 @@ void MidiClockGenerator::processBlock (const HostTransport& t, juce::MidiBuffer&
 
     const auto s0 = (long long) roundHalfUp (60.0 / bpm * c * rate);
 
-    for (int i = 0; i < n; ++i)
+    // Sample by sample only while a continue or a loop's stop may still fall in this block; clocks are
+    // placed directly. Events at one sample keep their order: continue, stop, clock.
+    const auto walking = [this, loops] { return (pending & continuePending) != 0 || (loops && (pending & stopSentForWrap) == 0); };
+    for (int i = 0; i < n && walking(); ++i)
     {
         const double f = c + i * q;
-        lastPosition = f;
-
         if (f >= nextBoundary)
         {
             if ((pending & continuePending) != 0)
@@ -92,7 +93,7 @@ void MidiClockGenerator::processBlock (const HostTransport& t, juce::MidiBuffer&
             }
             if (loops)
             {
-                const auto d = (long long) roundHalfUp (std::abs (t.ppqLoopEnd - lastPosition) * 60.0 / bpm * rate);
+                const auto d = (long long) roundHalfUp (std::abs (t.ppqLoopEnd - f) * 60.0 / bpm * rate);
                 if ((pending & stopSentForWrap) == 0 && d <= m)
                 {
                     if (sendStopAtLoopEnd != 0)
@@ -101,11 +102,15 @@ void MidiClockGenerator::processBlock (const HostTransport& t, juce::MidiBuffer&
                 }
             }
         }
+    }
+    lastPosition = c + (n - 1) * q;
 
-        // Clocks fall on absolute multiples of the clock period, so they stay in phase across blocks.
-        const long long absolute = s0 + i;
-        if (clockEnabled != 0 && ((absolute % m) + m) % m == 0)
-            out.addEvent (clockMessage, i);
+    // Clocks fall on absolute multiples of the clock period, so they stay in phase across blocks.
+    if (clockEnabled != 0)
+    {
+        const long long phase = ((s0 % m) + m) % m;
+        for (long long i = phase == 0 ? 0 : m - phase; i < n; i += m)
+            out.addEvent (clockMessage, (int) i);
     }
 
     running = 1;

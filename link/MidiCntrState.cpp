@@ -18,6 +18,7 @@ MidiCntrState::MidiCntrState (MidiDeviceLayer& devices) : deviceLayer (devices)
 MidiCntrState::~MidiCntrState()
 {
     stopTimer();
+    eventWatcher.stopTimer();
 
     closeInput();
 
@@ -53,7 +54,7 @@ void MidiCntrState::closeInput()
 void MidiCntrState::runStartup()
 {
     // 1-2: note table and per-channel rows.
-    noteTable.fill (0);
+    clearNoteTable();
     for (int ch = 0; ch < numChannels; ++ch)
     {
         deviceBankSelect[(size_t) ch] = 0;
@@ -109,17 +110,30 @@ void MidiCntrState::runStartup()
 void MidiCntrState::loadStoreFiles()
 {
     // A bank file that cannot be read gives the built-in records, as a missing one does.
-    auto bankFile = [this] (const juce::File& file) { return dataFiles.read (file, DataFolder::maxBankFileBytes).bytes; };
-    rv8.loadFactoryBank (ObjectTypeCode::program, bankFile (DataFolder::programDataFile()));
-    rv8.loadFactoryBank (ObjectTypeCode::multi, bankFile (DataFolder::setupDataFile()));
-    rv8.loadFactoryBank (ObjectTypeCode::effectChain, bankFile (DataFolder::fxChainDataFile()));
+    const int types[] { ObjectTypeCode::program, ObjectTypeCode::multi, ObjectTypeCode::effectChain };
+    const juce::File files[] { DataFolder::programDataFile(), DataFolder::setupDataFile(), DataFolder::fxChainDataFile() };
+    for (size_t i = 0; i < std::size (types); ++i)
+    {
+        auto bytes = dataFiles.read (files[i], DataFolder::maxBankFileBytes).bytes;
+        const bool fromFile = rv8.loadFactoryBank (types[i], std::move (bytes));
+        bankAsLoaded[i] = fromFile ? rv8.getBank (types[i])->store.getChangeCount() : notFromFile;
+    }
 }
 
 void MidiCntrState::saveStoreFiles()
 {
-    dataFiles.write (rv8.getProgramBank().store.getData(), DataFolder::programDataFile());
-    dataFiles.write (rv8.getSetupBank().store.getData(), DataFolder::setupDataFile());
-    dataFiles.write (rv8.getFxChainBank().store.getData(), DataFolder::fxChainDataFile());
+    // Written from the banks themselves, which may still be the built-in records in place: a copy of
+    // a few megabytes is not worth making at shutdown. A bank still as it was read from its file,
+    // which is still there, is left alone: writing the same bytes again only costs every shutdown time.
+    auto write = [this] (size_t i, const ObjectBankStore& store, const juce::File& file)
+    {
+        if (bankAsLoaded[i] != notFromFile && bankAsLoaded[i] == store.getChangeCount() && file.existsAsFile())
+            return;
+        store.readBytes ([this, &file] (const void* bytes, size_t size) { dataFiles.write (bytes, size, file); });
+    };
+    write (0, rv8.getProgramBank().store, DataFolder::programDataFile());
+    write (1, rv8.getSetupBank().store, DataFolder::setupDataFile());
+    write (2, rv8.getFxChainBank().store, DataFolder::fxChainDataFile());
 }
 
 void MidiCntrState::applyLinkFlags()
@@ -141,16 +155,22 @@ void MidiCntrState::callListeners()
         listeners[i - 1]->stateChanged();
 }
 
+void MidiCntrState::EventWatcher::timerCallback()
+{
+    if (owner.eventsWaiting.exchange (false, std::memory_order_acquire))
+        owner.callListeners();
+}
+
 void MidiCntrState::postEvent (uint32_t code)
 {
     midiEvents.push (code);
-    callListeners();
+    eventsPosted();
 }
 
 void MidiCntrState::postParameterEvent (int parameterIndex, int value)
 {
     parameterEvents.push (ParameterEvent::pack (parameterIndex, value));
-    callListeners();
+    eventsPosted();
 }
 
 void MidiCntrState::postControllerEvent (int channel, int controller, int value)
@@ -174,9 +194,15 @@ void MidiCntrState::postRawEvent (int kind, int channel, int data1, int data2)
 
 void MidiCntrState::addStateListener (stateListener* listener)
 {
-    const juce::ScopedLock sl (lock);
-    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back (listener);
+    {
+        const juce::ScopedLock sl (lock);
+        if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+            listeners.push_back (listener);
+    }
+    // A new listener hears of what was posted before it came.
+    eventsPosted();
+    if (! eventWatcher.isTimerRunning())
+        eventWatcher.startTimer (watchIntervalMs);
 }
 
 void MidiCntrState::removeStateListener (stateListener* listener)
@@ -185,6 +211,8 @@ void MidiCntrState::removeStateListener (stateListener* listener)
     auto it = std::find (listeners.begin(), listeners.end(), listener);
     if (it != listeners.end())
         listeners.erase (it);
+    if (listeners.empty())
+        eventWatcher.stopTimer();
 }
 
 void MidiCntrState::addStateCable (stateCable* cable)
@@ -222,11 +250,16 @@ void MidiCntrState::timerCallback()
     stopTimer();
 }
 
+void MidiCntrState::clearNoteTable() noexcept
+{
+    for (auto& n : noteTable)
+        n.store (0, std::memory_order_relaxed);
+}
+
 void MidiCntrState::clearNoteState()
 {
-    const juce::ScopedLock sl (lock);
-    noteTable.fill (0);
-    hostMidiQueue.clear();
+    clearNoteTable();
+    hostBound.clear();
 }
 
 juce::String MidiCntrState::getModelName() const
@@ -241,9 +274,9 @@ void MidiCntrState::setModelName (const juce::String& name)
     modelName = name;
 }
 
-int MidiCntrState::getOutputDelay (int rateIdx) const
+int MidiCntrState::getOutputDelay (int rateIdx) const noexcept
 {
-    if (bufferRangeCode < 100)
+    if (bufferRangeCode.load (std::memory_order_relaxed) < 100)
         return delayTable.get (rateIdx);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "link/EventQueue.h"
 #include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
+#include "link/HostBoundQueue.h"
 #include "link/KeyboardTransactions.h"
 #include "link/MIDI_OUTListener.h"
 #include "link/MIDI_PORTS_Control.h"
@@ -42,13 +43,15 @@ class MidiCntrState : public juce::MidiInputCallback,
 public:
     static constexpr int numChannels = 16;
     static constexpr int settingsExtraEntries = 32;
+    static constexpr int watchIntervalMs = 10;
 
     MidiCntrState();                                   // the platform's MIDI devices
     explicit MidiCntrState (MidiDeviceLayer& devices);
     ~MidiCntrState() override;
 
     //==================================================================================================
-    // Event queues and state listeners
+    // Event queues and state listeners. Posting, from any thread, is a wait-free write and a flag;
+    // the listeners are called on the message thread, which looks at the flag while any are registered.
     void postEvent (uint32_t code);
     void postParameterEvent (int parameterIndex, int value);
     void postControllerEvent (int channel, int controller, int value);
@@ -59,6 +62,7 @@ public:
     void removeStateListener (stateListener* listener);
 
     std::vector<uint32_t> drainMidiEvents()       { return midiEvents.drain(); }
+    void drainMidiEventsInto (std::vector<uint32_t>& out) { midiEvents.drainInto (out); }
     std::vector<uint64_t> drainParameterEvents()  { return parameterEvents.drain(); }
 
     void addStateCable (stateCable* cable);
@@ -81,12 +85,15 @@ public:
     bool isDeviceMatch() const noexcept            { return deviceMatch.load(); }
     void setDeviceMatch (bool match) noexcept      { deviceMatch = match; }
 
-    int getOutputDelay (int rateIdx) const;
+    // The output delay of a sample-rate code, in milliseconds (0 for a code outside the table).
+    // Read on the audio thread, set on the message thread.
+    int getOutputDelay (int rateIdx) const noexcept;
 
     //==================================================================================================
     // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
     // counter when queued; entries older than 500 ms give way. The audio thread empties it.
-    static constexpr uint32_t hostQueueLifetimeMs = 500;
+    static constexpr uint32_t hostQueueLifetimeMs = HostBoundQueue::lifetimeMs;
+    HostBoundQueue hostBound;
     void queueForHost (const juce::MidiMessage& message);
     void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
     void queuePitchBendForHost (int channel, int value);
@@ -206,7 +213,7 @@ public:
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> blockSize { 0 };
 
-    int bufferRangeCode = 0;
+    std::atomic<int> bufferRangeCode { 0 };
     OutputDelayTable delayTable;
     // The editor's latency edit: the delay of one rate index and its settings entry (11 + index).
     void setOutputDelay (int rateIdx, int ms);
@@ -243,6 +250,11 @@ public:
     void loadStoreFiles();
     void saveStoreFiles();
 
+    // Per bank (program, multi, effect chain): its change count when it was read from its file, or
+    // notFromFile (built-in records, or a file that was not used).
+    static constexpr uint64_t notFromFile = ~uint64_t (0);
+    std::array<uint64_t, 3> bankAsLoaded { notFromFile, notFromFile, notFromFile };
+
     std::atomic<int> playingMode { 1 };
 
     // The 64 arrangements the host keeps in its project.
@@ -267,8 +279,11 @@ public:
     int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
 
     SysexAssembler sysexAssembly;
-    juce::MidiBuffer hostMidiQueue;
-    std::array<uint8_t, 128> noteTable {};
+
+    // Which notes sound, written by the audio thread (host notes) and the MIDI input thread (the
+    // keyboard's), read by the editor.
+    std::array<std::atomic<uint8_t>, 128> noteTable {};
+    void clearNoteTable() noexcept;
 
 private:
     MidiDeviceLayer& deviceLayer;
@@ -292,6 +307,17 @@ private:
 
     juce::CriticalSection lock;
     std::vector<stateListener*> listeners;
+
+    // Set by every post; the message thread's watcher calls the listeners when it finds it set.
+    std::atomic<bool> eventsWaiting { false };
+    struct EventWatcher : juce::Timer
+    {
+        explicit EventWatcher (MidiCntrState& c) : owner (c) {}
+        void timerCallback() override;
+        MidiCntrState& owner;
+    };
+    EventWatcher eventWatcher { *this };
+    void eventsPosted() noexcept    { eventsWaiting.store (true, std::memory_order_release); }
 
     void callListeners();
 

@@ -9,20 +9,7 @@ void MidiCntrState::queueForHost (const juce::MidiMessage& message)
 
 void MidiCntrState::queueForHostAt (const juce::MidiMessage& message, uint32_t now)
 {
-    const juce::ScopedLock sl (lock);
-
-    // Stamps are compared as differences modulo 2^32, so the counter's wrap after 49.7 days is harmless.
-    if (! hostMidiQueue.isEmpty())
-    {
-        juce::MidiBuffer kept;
-        for (const auto m : hostMidiQueue)
-            if ((uint32_t) (now - (uint32_t) m.samplePosition) <= hostQueueLifetimeMs)
-                kept.addEvent (m.data, m.numBytes, m.samplePosition);
-        if (kept.getNumEvents() != hostMidiQueue.getNumEvents())
-            hostMidiQueue.swapWith (kept);
-    }
-
-    hostMidiQueue.addEvent (message, (int) now);
+    hostBound.push (message, now);
 }
 
 void MidiCntrState::queuePitchBendForHost (int channel, int value)

@@ -58,14 +58,15 @@ void MidiCntrState::readPortFile()
     PortFile::decode (read.bytes, portNames);
 }
 
+// A name too short to be a device's opens nothing: the system's list is not even asked for.
 int MidiCntrState::findInputDevice (const juce::String& name)
 {
-    return findDevice (ports->getSystemInputs(), name);
+    return name.length() <= 2 ? 0 : findDevice (ports->getSystemInputs(), name);
 }
 
 int MidiCntrState::findOutputDevice (const juce::String& name)
 {
-    return findDevice (ports->getSystemOutputs(), name);
+    return name.length() <= 2 ? 0 : findDevice (ports->getSystemOutputs(), name);
 }
 
 void MidiCntrState::openDevice (int deviceKind, int deviceIndex)
@@ -135,6 +136,9 @@ void MidiCntrState::selectPortByName (bool isInput, const juce::String& name)
 void MidiCntrState::reopenSavedPorts()
 {
     ports = std::make_unique<MIDI_PORTS_Control> (deviceLayer);
+    // Host parameter changes are built into messages on the ports' send thread.
+    ports->setParameterSendBuilder ([this] (int index, int value, int delayMs, double rate)
+                                    { return parameterLink.buildForSending (index, value, delayMs, rate); });
     accessPortFile (0);
 
     const int n = findInputDevice (portNames[0]);

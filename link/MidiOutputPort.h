@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <utility>
 #include <vector>
 
 // An opened MIDI output of the device layer. Messages handed to it with a time stamp (milliseconds on
@@ -23,6 +24,10 @@ public:
     // Queues messages that must go out back to back, in this order, at one stamp; nothing sent at
     // another time comes between them (the pieces of a long system-exclusive message).
     virtual bool sendMessagesTogether (std::vector<juce::MidiMessage> messages, double millisecondCounter) = 0;
+
+    // Queues messages each with its own stamp, as if handed over one by one in this order.
+    using StampedMessage = std::pair<double, juce::MidiMessage>;
+    virtual bool sendStampedMessages (const std::vector<StampedMessage>& messages) = 0;
 
     // Sends on the caller's thread, past anything queued.
     virtual bool sendMessageNow (const juce::MidiMessage& message) = 0;

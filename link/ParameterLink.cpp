@@ -93,9 +93,12 @@ ParameterSend ParameterLink::buildSend (const ParameterTable& table, int index, 
 
 void ParameterLink::sendParameter (int index, int value, int delayMs, double sampleRate)
 {
-    const auto send = buildSend (owner.parameterTable, index, value, delayMs, sampleRate);
-    if (send.route != ParameterSend::Route::nothing)
-        dispatch (send);
+    // Handed over as it is, from whatever thread: the ports' send thread builds the messages and sends
+    // them. During start-up there is no port controller yet, and nothing leaves.
+    if (owner.hasPorts())
+        owner.getPorts().queueParameterSend (index, value, delayMs, sampleRate);
+    else
+        buildForSending (index, value, delayMs, sampleRate);
 }
 
 void ParameterLink::sendParameterDelayed (int index, int value)
@@ -103,34 +106,12 @@ void ParameterLink::sendParameterDelayed (int index, int value)
     sendParameter (index, value, owner.getOutputDelay (owner.rateIndex.load()), owner.sampleRate.load());
 }
 
-void ParameterLink::dispatch (const ParameterSend& send)
+ParameterSend ParameterLink::buildForSending (int index, int value, int delayMs, double sampleRate)
 {
-    if (onSend)
+    auto send = buildSend (owner.parameterTable, index, value, delayMs, sampleRate);
+    if (send.route != ParameterSend::Route::nothing && onSend)
         onSend (send);
-
-    // Delivery to the keyboard belongs to the port controller: a block goes now (delay 0) or stamped
-    // at high-resolution now + delay, a channel value through its per-channel 100 ms window, a payload
-    // framed and sent at once. During start-up there is no port controller yet, and nothing leaves.
-    if (! owner.hasPorts())
-        return;
-    auto& ports = owner.getPorts();
-    switch (send.route)
-    {
-        case ParameterSend::Route::block:
-            if (send.delayMs < 1)
-                ports.sendNow (send.block);
-            else
-                ports.sendAtHiResTime (send.block, send.delayMs, send.sampleRate);
-            break;
-        case ParameterSend::Route::channelValue:
-            ports.queueChannelValue ((uint8_t) send.channel, (uint8_t) send.high, (uint8_t) send.low);
-            break;
-        case ParameterSend::Route::sysexPayload:
-            ports.sendSysexPayload (send.payload);
-            break;
-        case ParameterSend::Route::nothing:
-            break;
-    }
+    return send;
 }
 
 //======================================================================================================
@@ -150,6 +131,7 @@ void ParameterLink::applyLatencySettings()
     }
 
     // A delay comes from a user-editable text; keep it to what a MIDI output can sensibly wait.
+    // The table never reallocates: the audio thread reads it while this runs.
     std::vector<int> delays;
     for (int i : { 11, 12, 13, 14, 15, 16, 18 })
         delays.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
@@ -377,17 +359,17 @@ void ParameterLink::handleIncomingNote (const juce::MidiMessage& m)
     const auto channel = (uint32_t) (m.getChannel() - 1);
     if (m.isNoteOn())
     {
-        owner.noteTable[(size_t) m.getNoteNumber()] = 1;
+        owner.noteTable[(size_t) m.getNoteNumber()].store (1, std::memory_order_relaxed);
         owner.postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, channel, (uint32_t) m.getNoteNumber(), m.getVelocity()));
     }
     else if (m.isNoteOff())
     {
-        owner.noteTable[(size_t) m.getNoteNumber()] = 0;
+        owner.noteTable[(size_t) m.getNoteNumber()].store (0, std::memory_order_relaxed);
         owner.postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_OFF, channel, (uint32_t) m.getNoteNumber(), 0));
     }
     else if (m.isController() && m.getControllerNumber() == 123)
     {
-        owner.noteTable.fill (0);
+        owner.clearNoteTable();
     }
 }
 

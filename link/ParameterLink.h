@@ -22,16 +22,20 @@ public:
     explicit ParameterLink (MidiCntrState& owner);
 
     //==================================================================================================
-    // Sending
+    // Sending, from any thread (the audio thread included): the value's send is handed to the ports
+    // without building anything or waiting; the ports' send thread builds it with buildForSending.
     void sendParameter (int index, int value, int delayMs, double sampleRate);
     void sendParameterDelayed (int index, int value);
+
+    // Builds what a send of the value is and shows it to onSend.
+    ParameterSend buildForSending (int index, int value, int delayMs, double sampleRate);
 
     // What sendParameter would send, without sending it.
     static ParameterSend buildSend (const ParameterTable& table, int index, int value, int delayMs, double sampleRate);
 
     static std::vector<uint8_t> buildParameterAddress (const ParameterTable& table, int channel, int index, int value);
 
-    // Called with every message before it leaves, on the sending thread (tests and monitors).
+    // Called with every send before it leaves, on the ports' send thread (tests and monitors).
     // Set it before the link is in use.
     std::function<void (const ParameterSend&)> onSend;
 
@@ -74,7 +78,6 @@ public:
     juce::String valueText (int index, int value) const;
 
 private:
-    void dispatch (const ParameterSend& send);
     int storedOrOne (int index) const;
 
     MidiCntrState& owner;

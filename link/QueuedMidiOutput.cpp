@@ -83,6 +83,20 @@ bool QueuedMidiOutput::sendMessagesTogether (std::vector<juce::MidiMessage> mess
     return true;
 }
 
+bool QueuedMidiOutput::sendStampedMessages (const std::vector<StampedMessage>& messages)
+{
+    {
+        const std::lock_guard<std::mutex> sl (queueLock);
+        if (closed)
+            return false;
+        for (const auto& [stamp, message] : messages)
+            if (std::isfinite (stamp))
+                pending.emplace (Key { stamp, nextOrder++ }, Group { message });
+    }
+    wake.notify_all();
+    return true;
+}
+
 bool QueuedMidiOutput::sendMessageNow (const juce::MidiMessage& message)
 {
     {

@@ -25,12 +25,17 @@ public:
     bool sendBlockOfMessages (const juce::MidiBuffer& block, double millisecondCounterToStartAt,
                               double samplesPerSecond) override;
     bool sendMessagesTogether (std::vector<juce::MidiMessage> messages, double millisecondCounter) override;
+    bool sendStampedMessages (const std::vector<StampedMessage>& messages) override;
     bool sendMessageNow (const juce::MidiMessage& message) override;
     void clearAllPendingMessages() override;
     void close() override;
 
     size_t numPending() const;
     bool isBackgroundThreadRunning() const;
+
+    // Holds the queue's lock for as long as the returned lock lives: delivery and every hand-over to
+    // this output stall meanwhile (diagnostics and tests of a stalled device).
+    std::unique_lock<std::mutex> holdDelivery() { return std::unique_lock<std::mutex> (queueLock); }
 
 protected:
     // Called on one thread at a time.

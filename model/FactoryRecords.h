@@ -7,4 +7,12 @@
 namespace FactoryRecords
 {
     juce::MemoryBlock get (int typeCode);
+
+    // The same bytes in place: they live as long as the program.
+    struct View
+    {
+        const void* data = nullptr;
+        size_t size = 0;
+    };
+    View view (int typeCode);
 }

@@ -48,6 +48,28 @@ namespace
         return value;
     }
 
+    // First position >= from where a tag's text occurs wholly inside [0, end); -1 when none. Faster
+    // than a search for the first letter, which object images hold at every turn.
+    int findTag (const char* hay, int from, int end, const char* tagText)
+    {
+        if (from < 0 || end - from < tagTextLength)
+            return -1;
+        // Every tag text ends in '>', a byte object images seldom hold: find those, then compare.
+        constexpr int last = tagTextLength - 1;
+        const char* p = hay + from + last;
+        const char* const stop = hay + end;
+        while (p < stop)
+        {
+            p = static_cast<const char*> (std::memchr (p, tagText[last], (size_t) (stop - p)));
+            if (p == nullptr)
+                return -1;
+            if (std::memcmp (p - last, tagText, (size_t) last) == 0)
+                return (int) (p - last - hay);
+            ++p;
+        }
+        return -1;
+    }
+
     // First position >= from where needle occurs wholly inside [0, end); -1 when none.
     int findBytes (const char* hay, int from, int end, const char* needle, int needleLength)
     {
@@ -95,7 +117,12 @@ bool ObjectBankStore::isWellFormedBank (int type, const juce::MemoryBlock& blob,
     char lastTag[tagLength];
     std::memcpy (lastTag, tags->openTag, tagTextLength);
     writeDigits (lastTag + tagTextLength, lastId);
-    return findBytes (bytes, tagTextLength, (int) size - tagTextLength, lastTag, tagLength) >= 0;
+    // The last id's tag sits near the end of a bank: looked for from there back.
+    const char* const first = bytes + tagTextLength;
+    for (const char* p = bytes + size - tagTextLength - tagLength; p >= first; --p)
+        if (*p == lastTag[0] && std::memcmp (p, lastTag, (size_t) tagLength) == 0)
+            return true;
+    return false;
 }
 
 //======================================================================================================
@@ -131,9 +158,9 @@ uint8_t ObjectBankStore::readByteLocked (int id, int byteOffset) const noexcept
     if (rawSpanOf (id) < 50)
         return 0;
     const auto pos = (int64_t) startOf (id) + byteOffset;
-    if (pos < 0 || pos >= (int64_t) data.getSize())
+    if (pos < 0 || pos >= (int64_t) sizeLocked())
         return 0;
-    return static_cast<const uint8_t*> (data.getData())[pos];
+    return bytesLocked()[pos];
 }
 
 //======================================================================================================
@@ -160,9 +187,9 @@ juce::MemoryBlock ObjectBankStore::getObject (int id) const
     ReadLock rl (guard);
     const int size = sizeOf (id);
     const int start = startOf (id);
-    if (size <= 23 || (int64_t) start + size > (int64_t) data.getSize())
+    if (size <= 23 || (int64_t) start + size > (int64_t) sizeLocked())
         return {};
-    return { static_cast<const char*> (data.getData()) + start, (size_t) size };
+    return { bytesLocked() + start, (size_t) size };
 }
 
 juce::MemoryBlock ObjectBankStore::getObjectBytes (int id, int start, int count) const
@@ -171,9 +198,9 @@ juce::MemoryBlock ObjectBankStore::getObjectBytes (int id, int start, int count)
     if (rawSpanOf (id) < 20 || start < 0 || count < 0)
         return {};
     const auto from = (int64_t) startOf (id) + start;
-    if (from + count > (int64_t) data.getSize())
+    if (from + count > (int64_t) sizeLocked())
         return {};
-    return { static_cast<const char*> (data.getData()) + from, (size_t) count };
+    return { bytesLocked() + from, (size_t) count };
 }
 
 uint8_t ObjectBankStore::readByte (int id, int byteOffset) const
@@ -206,12 +233,12 @@ juce::String ObjectBankStore::getObjectName (int id) const
 {
     ReadLock rl (guard);
     const int start = startOf (id);
-    if (sizeOf (id) <= 24 || (int64_t) start + 20 > (int64_t) data.getSize())
+    if (sizeOf (id) <= 24 || (int64_t) start + 20 > (int64_t) sizeLocked())
         return {};
 
     char text[21];
     int length = 0;
-    const auto* bytes = static_cast<const uint8_t*> (data.getData()) + start;
+    const auto* bytes = bytesLocked() + start;
     for (int i = 0; i < 20; ++i)
         if (bytes[i] != 0 && bytes[i] < 128)
             text[length++] = (char) bytes[i];
@@ -262,9 +289,11 @@ void ObjectBankStore::removeLocked (int id)
 {
     const int size = sizeOf (id);
     const int start = startOf (id);
-    if (size < 1 || (int64_t) start + size > (int64_t) data.getSize())
+    if (size < 1 || (int64_t) start + size > (int64_t) sizeLocked())
         return;
+    ownLocked();
     data.removeSection ((size_t) start, (size_t) size);
+    ++changeCount;
     shiftOffsets (id + 1, -size);
 }
 
@@ -284,10 +313,12 @@ bool ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
     // receive; it takes none.
     if ((int64_t) successorStart (id) + sizeAdjustAdd - sizeAdjustSub - offsets[(size_t) id] < 0)
         return false;
-    if (data.getSize() + image.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (sizeLocked() + image.getSize() > (size_t) std::numeric_limits<int>::max())
         return false;
 
     removeLocked (id);
+    ownLocked();
+    ++changeCount;
     data.insert (image.getData(), image.getSize(), (size_t) offsets[(size_t) id]);
     shiftOffsets (id + 1, (int) image.getSize());
     return true;
@@ -300,9 +331,21 @@ bool ObjectBankStore::replaceObjectWithHeader (int id, const juce::MemoryBlock& 
     return replaceObject (id, joined);
 }
 
+void ObjectBankStore::ownLocked()
+{
+    if (builtIn == nullptr)
+        return;
+    data.replaceAll (builtIn, builtInSize);
+    builtIn = nullptr;
+    builtInSize = 0;
+}
+
 void ObjectBankStore::clearLocked()
 {
+    ++changeCount;
     data.reset();
+    builtIn = nullptr;
+    builtInSize = 0;
     offsets.clear();
     offsets.shrink_to_fit();
     typeCode = maxId = 0;
@@ -319,13 +362,13 @@ void ObjectBankStore::release()
 juce::MemoryBlock ObjectBankStore::getData() const
 {
     ReadLock rl (guard);
-    return data;
+    return builtIn != nullptr ? juce::MemoryBlock (builtIn, builtInSize) : data;
 }
 
 size_t ObjectBankStore::getDataSize() const
 {
     ReadLock rl (guard);
-    return data.getSize();
+    return sizeLocked();
 }
 
 int ObjectBankStore::getTypeCode() const
@@ -349,6 +392,16 @@ int ObjectBankStore::getStart (int id) const
 //======================================================================================================
 void ObjectBankStore::parseFactoryBank (int type, juce::MemoryBlock blob, int maximumEntries)
 {
+    parse (type, std::move (blob), nullptr, 0, maximumEntries);
+}
+
+void ObjectBankStore::parseBuiltInBank (int type, const void* bytes, size_t size, int maximumEntries)
+{
+    parse (type, {}, bytes, size, maximumEntries);
+}
+
+void ObjectBankStore::parse (int type, juce::MemoryBlock blob, const void* borrowed, size_t borrowedSize, int maximumEntries)
+{
     // Built aside and swapped in, so readers see the old bank or the new one, never a half-parsed one.
     const int entries = juce::jlimit (0, highestTaggableId - 1, maximumEntries);
     std::vector<int32_t> newOffsets ((size_t) entries + 1, 0);
@@ -357,21 +410,32 @@ void ObjectBankStore::parseFactoryBank (int type, juce::MemoryBlock blob, int ma
 
     int newBoundedId = 0, newBoundedStart = 0;
 
-    if (tags != nullptr && blob.getSize() <= (size_t) std::numeric_limits<int>::max())
+    const size_t sourceSize = borrowed != nullptr ? borrowedSize : blob.getSize();
+    const uint8_t* newBuiltIn = nullptr;
+    size_t newBuiltInSize = 0;
+    if (tags != nullptr && sourceSize <= (size_t) std::numeric_limits<int>::max())
     {
-        newData = std::move (blob);
+        if (borrowed != nullptr)
+        {
+            newBuiltIn = static_cast<const uint8_t*> (borrowed);
+            newBuiltInSize = borrowedSize;
+        }
+        else
+        {
+            newData = std::move (blob);
+        }
         newOffsets.resize ((size_t) entries + 2, 0);
         const int lastId = entries + 1;
-        const auto* bytes = static_cast<const char*> (newData.getData());
-        const int scanEnd = (int) newData.getSize();
+        const auto* bytes = newBuiltIn != nullptr ? reinterpret_cast<const char*> (newBuiltIn)
+                                                  : static_cast<const char*> (newData.getData());
+        const int scanEnd = (int) sourceSize;
 
         // Every id is searched from where the previous match ended. Instead of one scan per id, all
         // tag positions are gathered in one pass and the search is answered from them; the result is
         // the same, and a block without tags costs one pass, not one per id.
         std::vector<int> counts ((size_t) lastId + 2, 0);
         std::vector<std::pair<int, int>> hits;    // (id, position), ascending positions
-        for (int p = findBytes (bytes, 0, scanEnd, tags->openTag, tagTextLength); p >= 0;
-             p = findBytes (bytes, p + 1, scanEnd, tags->openTag, tagTextLength))
+        for (int p = findTag (bytes, 0, scanEnd, tags->openTag); p >= 0; p = findTag (bytes, p + 1, scanEnd, tags->openTag))
         {
             if (p + tagLength > scanEnd)
                 break;
@@ -437,6 +501,8 @@ void ObjectBankStore::parseFactoryBank (int type, juce::MemoryBlock blob, int ma
     offsets.resize ((size_t) maxId + 1, 0);
 
     data = std::move (newData);
+    builtIn = newBuiltIn;
+    builtInSize = newBuiltInSize;
     categoryOffset = tags->categoryOffset;
     subCategoryOffset = tags->subCategoryOffset;
     sizeAdjustAdd = tags->sizeAdjustAdd;

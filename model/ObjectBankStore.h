@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 #include <shared_mutex>
 #include <vector>
@@ -41,9 +42,26 @@ public:
     // everything held before; a type without a bank (or unknown) leaves the store empty.
     void parseFactoryBank (int typeCode, juce::MemoryBlock blob, int maximumEntries);
 
+    // The same for bytes that live as long as the program (the built-in records): they are read in
+    // place, and copied only when an object is first replaced or removed.
+    void parseBuiltInBank (int typeCode, const void* bytes, size_t size, int maximumEntries);
+
     // A copy of the whole block, tags included: what the bank file holds.
     juce::MemoryBlock getData() const;
+
+    // Hands the whole block to read (pointer and size) without copying it, under the store's read
+    // guard (writers wait meanwhile).
+    template <typename Read>
+    void readBytes (Read&& read) const
+    {
+        const std::shared_lock<std::shared_mutex> rl (guard);
+        read (static_cast<const void*> (bytesLocked()), sizeLocked());
+    }
     size_t getDataSize() const;
+
+    // Counts every change of the bank's bytes (parse, replace, remove, release): equal counts mean
+    // equal bytes.
+    uint64_t getChangeCount() const noexcept   { return changeCount.load(); }
     int getTypeCode() const;
     int getMaxId() const;
     // Start of the id's image, 0 when the id has no tag (a raw table read, for tests and checks).
@@ -77,10 +95,19 @@ private:
     void removeLocked (int id);
     void shiftOffsets (int firstId, int delta);
     void clearLocked();
+    void parse (int typeCode, juce::MemoryBlock owned, const void* borrowed, size_t borrowedSize, int maximumEntries);
+
+    // The bank's bytes: the built-in records in place until the first edit, then a block of our own.
+    const uint8_t* bytesLocked() const noexcept   { return builtIn != nullptr ? builtIn : static_cast<const uint8_t*> (data.getData()); }
+    size_t sizeLocked() const noexcept            { return builtIn != nullptr ? builtInSize : data.getSize(); }
+    void ownLocked();
 
     mutable std::shared_mutex guard;
 
+    std::atomic<uint64_t> changeCount { 0 };
     juce::MemoryBlock data;
+    const uint8_t* builtIn = nullptr;
+    size_t builtInSize = 0;
     int typeCode = 0;
     std::vector<int32_t> offsets;
     int maxId = 0;

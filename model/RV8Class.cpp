@@ -61,7 +61,7 @@ ObjBankClass* RV8Class::getBank (int type) noexcept
     }
 }
 
-bool RV8Class::loadFactoryBank (int type, const juce::MemoryBlock& bankFile)
+bool RV8Class::loadFactoryBank (int type, juce::MemoryBlock bankFile)
 {
     Factory_Banks_TZ5 loader;
     loader.setBounds (0, 0, 600, 400);
@@ -79,7 +79,15 @@ bool RV8Class::loadFactoryBank (int type, const juce::MemoryBlock& bankFile)
     // A bank file cut short by a failed write, or any file that is not a bank of this type, would
     // leave the bank without objects; the built-in records serve instead.
     const bool useFile = ObjectBankStore::isWellFormedBank (type, bankFile, entries);
-    bank->store.parseFactoryBank (type, useFile ? bankFile : FactoryRecords::get (type), entries);
+    if (useFile)
+    {
+        bank->store.parseFactoryBank (type, std::move (bankFile), entries);
+    }
+    else
+    {
+        const auto records = FactoryRecords::view (type);
+        bank->store.parseBuiltInBank (type, records.data, records.size, entries);
+    }
     return useFile;
 }
 

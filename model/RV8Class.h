@@ -48,7 +48,7 @@ public:
     // Fills the program (138), multi (155) or effect-chain (156) bank: from bankFile when it is a
     // whole, well-formed bank of that type, else from the built-in records. Other types do nothing.
     // Returns true when the bank file was used.
-    bool loadFactoryBank (int typeCode, const juce::MemoryBlock& bankFile = {});
+    bool loadFactoryBank (int typeCode, juce::MemoryBlock bankFile = {});
 
     // The bank of a type code, nullptr for types without a bank.
     ObjBankClass* getBank (int typeCode) noexcept;

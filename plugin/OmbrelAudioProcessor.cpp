@@ -21,11 +21,6 @@ OmbrelAudioProcessor::OmbrelAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       controller (PluginMidiDevices::get())
 {
-    // The editor's artwork lives as long as the processor, so every editor reuses it.
-    auto editorSkin = std::make_unique<EditorSkin>();
-    skin = editorSkin.get();
-    controller.setEditorResources (std::move (editorSkin));
-
     controller.getHandlerComp().addChangeListener (this);
     controller.addStateCable (this);
 
@@ -57,6 +52,20 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
 
     controller.removeStateCable (this);
     controller.getHandlerComp().removeChangeListener (this);
+}
+
+EditorSkin& OmbrelAudioProcessor::getSkin() noexcept
+{
+    // Decoded when the first editor asks for it, not at construction: a host that scans or loads a
+    // project without opening the editor never pays for the artwork. It then lives as long as the
+    // processor, so every editor reuses it. Message thread.
+    if (skin == nullptr)
+    {
+        auto editorSkin = std::make_unique<EditorSkin>();
+        skin = editorSkin.get();
+        controller.setEditorResources (std::move (editorSkin));
+    }
+    return *skin;
 }
 
 const juce::String OmbrelAudioProcessor::getInputChannelName (int channelIndex) const
@@ -144,7 +153,6 @@ void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void OmbrelAudioProcessor::runClock (int numSamples)
 {
-    const juce::ScopedLock sl (midiOutLock);
     auto& ports = controller.getPorts();
     if (! ports.isOutputOpen())
         return;
@@ -208,10 +216,10 @@ bool OmbrelAudioProcessor::passesHostThruFilter (const juce::MidiMessage& m) noe
 
 void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate)
 {
-    const juce::ScopedLock sl (midiOutLock);
-
-    const bool thru = controller.thruHostToPort.load();
+    auto& ports = controller.getPorts();
+    const bool thru = controller.thruHostToPort.load() && ports.isOutputOpen();
     const int delayMs = controller.getOutputDelay (controller.rateIndex.load());
+    const auto now = thru ? ports.millisecondCounter() : 0u;   // one reading for the whole block
     for (const auto metadata : hostMidi)
     {
         const auto message = metadata.getMessage();
@@ -219,7 +227,7 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
         if (! MidiBytes::isWellFormed (message))
             continue;
         if (thru && passesHostThruFilter (message))
-            controller.getPorts().sendMessageDelayed (message, metadata.samplePosition, delayMs, (double) sampleRate);
+            ports.sendBytesDelayed (metadata.data, metadata.numBytes, metadata.samplePosition, delayMs, (double) sampleRate, now);
         translateHostMidi (message);
     }
 
@@ -229,37 +237,12 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
 
 int OmbrelAudioProcessor::placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept
 {
-    if (numSamples <= 0)
-        return 0;
-    const double span = (double) (t1 - t0) + 1.0;
-    const double pos = std::nearbyint ((double) numSamples / span * (double) (stamp - t0));
-    return (int) juce::jlimit (0.0, (double) (numSamples - 1), pos);
+    return HostBoundQueue::placeInBlock (stamp, t0, t1, numSamples);
 }
 
 void OmbrelAudioProcessor::moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples)
 {
-    const juce::ScopedLock sl (controller.getLock());
-    auto& queue = controller.hostMidiQueue;
-    if (queue.isEmpty())
-        return;
-
-    // Stamps are millisecond counter values; offsets from the first are taken modulo 2^32 so the
-    // counter's wrap does not scatter a block.
-    const auto first = (uint32_t) queue.cbegin().operator*().samplePosition;
-    auto offsetOf = [first] (int stamp) { return (int64_t) (int32_t) ((uint32_t) stamp - first); };
-
-    int64_t t0 = 0, t1 = 0;
-    for (const auto metadata : queue)
-    {
-        const auto d = offsetOf (metadata.samplePosition);
-        t0 = std::min (t0, d);
-        t1 = std::max (t1, d);
-    }
-
-    for (const auto metadata : queue)
-        hostMidi.addEvent (metadata.data, metadata.numBytes,
-                           placeInBlock (offsetOf (metadata.samplePosition), t0, t1, numSamples));
-    queue.clear();
+    controller.hostBound.drainInto (hostMidi, numSamples);
 }
 
 void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
@@ -288,10 +271,7 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
                 break;
             case 123:
             {
-                {
-                    const juce::ScopedLock sl (controller.getLock());
-                    controller.noteTable.fill (0);
-                }
+                controller.clearNoteTable();
                 controller.postRawEvent (0xB0, ch1, 123, v);
                 for (int note = 0; note < 128; ++note)
                     controller.postRawEvent (0x80, ch, note, 0);
@@ -304,12 +284,12 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
     }
     else if (m.isNoteOn())
     {
-        controller.noteTable[(size_t) m.getNoteNumber()] = 1;
+        controller.noteTable[(size_t) m.getNoteNumber()].store (1, std::memory_order_relaxed);
         controller.postRawEvent (0x90, ch, m.getNoteNumber(), m.getVelocity());
     }
     else if (m.isNoteOff())
     {
-        controller.noteTable[(size_t) m.getNoteNumber()] = 0;
+        controller.noteTable[(size_t) m.getNoteNumber()].store (0, std::memory_order_relaxed);
         controller.postRawEvent (0x80, ch, m.getNoteNumber(), 0);
     }
     else if (m.isPitchWheel())

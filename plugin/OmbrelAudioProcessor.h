@@ -88,7 +88,7 @@ public:
 
     MidiCntrState& getController() noexcept override        { return controller; }
     juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
-    EditorSkin& getSkin() noexcept override                 { return *skin; }
+    EditorSkin& getSkin() noexcept override;
     const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
 
     int editorWidth = 1028, editorHeight = 730;
@@ -109,9 +109,9 @@ private:
     std::vector<uint8_t> gestureOpen;
     std::vector<int> openGestures;
 
+    // The audio thread's alone.
     MidiClockGenerator clockGenerator;
     juce::MidiBuffer clockBuffer;
-    juce::CriticalSection midiOutLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OmbrelAudioProcessor)
 };

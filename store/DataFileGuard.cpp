@@ -10,6 +10,11 @@ DataFolder::FileRead DataFileGuard::read (const juce::File& file, int64_t maxByt
 
 bool DataFileGuard::write (const juce::MemoryBlock& block, const juce::File& file)
 {
+    return write (block.getData(), block.getSize(), file);
+}
+
+bool DataFileGuard::write (const void* bytes, size_t size, const juce::File& file)
+{
     if (isHeld (file))
         return false;
     // One this instance never read (or that changed since): it still must not be lost unseen.
@@ -18,7 +23,7 @@ bool DataFileGuard::write (const juce::MemoryBlock& block, const juce::File& fil
         hold (file);
         return false;
     }
-    return DataFolder::writeBlockToFile (block, file);
+    return DataFolder::writeBytesToFile (bytes, size, file);
 }
 
 bool DataFileGuard::isHeld (const juce::File& file) const

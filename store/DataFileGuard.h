@@ -15,6 +15,7 @@ public:
     // Writes the block over the file unless the file was found unreadable, or is there now but cannot
     // be opened for reading. False when nothing was written.
     bool write (const juce::MemoryBlock& block, const juce::File& file);
+    bool write (const void* bytes, size_t size, const juce::File& file);
 
     bool isHeld (const juce::File& file) const;
 

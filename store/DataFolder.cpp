@@ -14,6 +14,11 @@ namespace DataFolder
 
     bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target)
     {
+        return writeBytesToFile (block.getData(), block.getSize(), target);
+    }
+
+    bool writeBytesToFile (const void* bytes, size_t size, const juce::File& target)
+    {
         if (target.isDirectory())
             return false;
         if (! target.getParentDirectory().createDirectory())
@@ -21,8 +26,8 @@ namespace DataFolder
 
         juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
         const auto& tempFile = temp.getFile();
-        const bool written = block.isEmpty() ? tempFile.create().wasOk()   // an empty block leaves an empty file
-                                             : tempFile.replaceWithData (block.getData(), block.getSize());
+        const bool written = size == 0 ? tempFile.create().wasOk()   // no bytes leave an empty file
+                                       : tempFile.replaceWithData (bytes, size);
         if (! written)
             return false;
         return temp.overwriteTargetFileWithTemporary();
@@ -30,9 +35,22 @@ namespace DataFolder
 
     juce::MemoryBlock readFileToBlock (const juce::File& source)
     {
+        // Read straight into a block of the file's size: the bank files are megabytes, and a
+        // growing buffer would copy them over and over.
         juce::MemoryBlock block;
-        if (source.existsAsFile())
+        juce::FileInputStream in (source);
+        if (! in.openedOk())
+            return block;
+        const auto size = in.getTotalLength();
+        if (size > std::numeric_limits<int>::max())
+        {
             source.loadFileAsData (block);
+            return block;
+        }
+        if (size <= 0)
+            return block;
+        block.setSize ((size_t) size);
+        block.setSize ((size_t) juce::jmax (0, in.read (block.getData(), (int) size)));
         return block;
     }
 

@@ -22,6 +22,7 @@ namespace DataFolder
     // Replaces the file with the whole block. The bytes go to a temporary file in the same folder
     // first, which is then renamed over the old one, so an interrupted write keeps the old file.
     bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target);
+    bool writeBytesToFile (const void* bytes, size_t size, const juce::File& target);
 
     // The whole content of an existing file, else an empty block.
     juce::MemoryBlock readFileToBlock (const juce::File& source);

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (m.numBytes <= 0 || m.samplePosition < 0 || m.samplePosition >= 64)
             std::abort();
 
-    for (auto v : controller.noteTable)
+    for (const auto& v : controller.noteTable)
         if (v > 1)
             std::abort();
     controller.drainMidiEvents();

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     audio.clear();
     processor.processBlock (audio, midi);
 
-    for (auto v : controller.noteTable)
+    for (const auto& v : controller.noteTable)
         if (v > 1)
             std::abort();
     controller.drainMidiEvents();

@@ -52,6 +52,30 @@ TEST (BankFiles, ReceivedObjectsSurviveARestart)
     EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::fxChainDataFile()).getSize(), chainFileSize);
 }
 
+TEST (BankFiles, ShutdownRewritesOnlyTheBanksThatChangedOrWentMissing)
+{
+    testsupport::TempHome home;
+    { MidiCntrState firstStart; }
+
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+    for (auto [type, file] : bankFiles)
+        ASSERT_TRUE (file().setLastModificationTime (longAgo)) << type;
+    ASSERT_TRUE (DataFolder::setupDataFile().deleteFile());
+
+    juce::MemoryBlock image (300, true);
+    image.copyFrom ("Changed Chain       ", 0, 20);
+    {
+        MidiCntrState controller;
+        controller.rv8.getFxChainBank().store.replaceObject (7, image);
+    }
+
+    EXPECT_EQ (DataFolder::programDataFile().getLastModificationTime(), longAgo) << "unchanged: left alone";
+    EXPECT_EQ (DataFolder::readFileToBlock (DataFolder::setupDataFile()), FactoryRecords::get (155)) << "missing: written again";
+    EXPECT_NE (DataFolder::fxChainDataFile().getLastModificationTime(), longAgo) << "changed: written";
+    MidiCntrState reread;
+    EXPECT_EQ (reread.rv8.getFxChainBank().store.getObject (7), image);
+}
+
 TEST (BankFiles, DamagedFilesFallBackToTheRecords)
 {
     juce::MemoryBlock garbage (4 * 1024 * 1024);

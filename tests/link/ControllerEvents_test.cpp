@@ -73,20 +73,31 @@ TEST_F (ControllerEvents, ParameterEventsCarryIndexAndSignedValue)
     EXPECT_EQ (ParameterEvent::indexOf (events[0]), 2305);
 }
 
-TEST_F (ControllerEvents, ListenersAreCalledNewestFirstAndAddedOnce)
+TEST_F (ControllerEvents, ListenersAreCalledOnTheMessageThreadNewestFirstOncePerBurst)
 {
     std::vector<char> calls;
     RecordingListener a (calls, 'A'), b (calls, 'B');
     controller.addStateListener (&a);
     controller.addStateListener (&b);
     controller.addStateListener (&a);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return calls.size() >= 2; }, 2000));
+    testsupport::pumpFor (3 * MidiCntrState::watchIntervalMs);
+    EXPECT_EQ (calls, (std::vector<char> { 'B', 'A' })) << "added once; told of what came before";
+
+    // Posting only sets a flag: nothing is called on the posting thread.
+    calls.clear();
     controller.postEvent (1);
     controller.postParameterEvent (1, 1);
-    EXPECT_EQ (calls, (std::vector<char> { 'B', 'A', 'B', 'A' }));
+    EXPECT_TRUE (calls.empty());
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return calls.size() >= 2; }, 2000));
+    testsupport::pumpFor (3 * MidiCntrState::watchIntervalMs);
+    EXPECT_EQ (calls, (std::vector<char> { 'B', 'A' }));
 
     calls.clear();
     controller.removeStateListener (&b);
     controller.postEvent (1);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! calls.empty(); }, 2000));
+    testsupport::pumpFor (3 * MidiCntrState::watchIntervalMs);
     EXPECT_EQ (calls, (std::vector<char> { 'A' }));
     controller.removeStateListener (&a);
 }

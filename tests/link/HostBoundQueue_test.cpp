@@ -6,30 +6,39 @@ namespace
 {
     using Bytes = std::vector<uint8_t>;
 
+    // Takes what is queued, oldest first.
     std::vector<Bytes> queued (MidiCntrState& c)
     {
-        const juce::ScopedLock sl (c.getLock());
         std::vector<Bytes> r;
-        for (const auto m : c.hostMidiQueue)
-            r.emplace_back (m.data, m.data + m.numBytes);
+        c.hostBound.takeAll ([&r] (const HostBoundQueue::Entry& e) { r.emplace_back (e.bytes, e.bytes + e.size); });
         return r;
     }
 
     void clearQueue (MidiCntrState& c)
     {
-        const juce::ScopedLock sl (c.getLock());
-        c.hostMidiQueue.clear();
+        c.hostBound.clear();
+    }
+
+    // What one audio block takes from the queue: (note, sample position) in block order.
+    std::vector<std::pair<int, int>> drainedNotes (HostBoundQueue& q, int numSamples = 512)
+    {
+        juce::MidiBuffer block;
+        q.drainInto (block, numSamples);
+        std::vector<std::pair<int, int>> r;
+        for (const auto m : block)
+            r.emplace_back (m.getMessage().getNoteNumber(), m.samplePosition);
+        return r;
     }
 }
 
-class HostBoundQueue : public ::testing::Test
+class HostBoundQueueTest : public ::testing::Test
 {
 protected:
     testsupport::TempHome home;
     MidiCntrState controller;
 };
 
-TEST_F (HostBoundQueue, WritersBuildTheirMessages)
+TEST_F (HostBoundQueueTest, WritersBuildTheirMessages)
 {
     struct Case { const char* what; std::function<void (MidiCntrState&)> write; std::vector<Bytes> expected; };
     const Case cases[] = {
@@ -48,7 +57,7 @@ TEST_F (HostBoundQueue, WritersBuildTheirMessages)
     }
 }
 
-TEST_F (HostBoundQueue, EntriesOlderThanHalfASecondGiveWayAcrossTheCounterWrap)
+TEST_F (HostBoundQueueTest, EntriesOlderThanHalfASecondGiveWayAcrossTheCounterWrap)
 {
     struct Case { uint32_t first, second; size_t kept; };
     const Case cases[] = {
@@ -67,7 +76,7 @@ TEST_F (HostBoundQueue, EntriesOlderThanHalfASecondGiveWayAcrossTheCounterWrap)
     }
 }
 
-TEST_F (HostBoundQueue, KeyboardThruTable)
+TEST_F (HostBoundQueueTest, KeyboardThruTable)
 {
     using M = juce::MidiMessage;
     struct Case { const char* what; M message; bool reachesHost; };
@@ -100,7 +109,7 @@ TEST_F (HostBoundQueue, KeyboardThruTable)
     EXPECT_TRUE (queued (controller).empty());
 }
 
-TEST_F (HostBoundQueue, PausedInputIgnoresEverything)
+TEST_F (HostBoundQueueTest, PausedInputIgnoresEverything)
 {
     controller.thruPortToHost = true;
     controller.pauseInput (60000);
@@ -111,7 +120,7 @@ TEST_F (HostBoundQueue, PausedInputIgnoresEverything)
     controller.timerCallback();
 }
 
-TEST_F (HostBoundQueue, KeyboardWheelsReachTheEditor)
+TEST_F (HostBoundQueueTest, KeyboardWheelsReachTheEditor)
 {
     controller.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 1, 77));
     controller.handleIncomingMidiMessage (nullptr, juce::MidiMessage::pitchWheel (3, 0x2001));
@@ -119,4 +128,65 @@ TEST_F (HostBoundQueue, KeyboardWheelsReachTheEditor)
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[0], MidiEventCode::pack (0xB0, 2, 1, 77));
     EXPECT_EQ (events[1], MidiEventCode::packPitchBend (2, 0x01, 0x40));
+}
+
+//======================================================================================================
+TEST (HostBoundQueueOrder, StampsAcrossTheSignedAndTheUnsignedWrapKeepArrivalOrder)
+{
+    // Four note-ons a millisecond apart, starting just before 2^31 and just before 2^32.
+    for (const uint32_t start : { 0x7FFFFFFEu, 0xFFFFFFFEu, 0xFFFFFFFFu, 0x7FFFFFFFu, 5u })
+    {
+        HostBoundQueue q;
+        for (uint32_t i = 0; i < 4; ++i)
+            q.push (juce::MidiMessage::noteOn (1, 60 + (int) i, (juce::uint8) 1), start + i);
+
+        const auto placed = drainedNotes (q, 400);
+        ASSERT_EQ (placed.size(), 4u) << std::hex << start;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (placed[i].first, 60 + (int) i) << std::hex << start;
+            EXPECT_EQ (placed[i].second, 100 * (int) i) << std::hex << start;
+        }
+    }
+}
+
+TEST (HostBoundQueueOrder, AnEntryPastItsLifetimeAcrossAWrapStillGivesWay)
+{
+    HostBoundQueue q;
+    q.push (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), 0x7FFFFF00u);
+    q.push (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), 0x80000300u);   // 1024 ms later
+    EXPECT_EQ (drainedNotes (q), (std::vector<std::pair<int, int>> { { 61, 0 } }));
+}
+
+TEST (HostBoundQueueFlood, WithoutAnAudioDrainStaysBoundedAndKeepsTheNewestInOrder)
+{
+    struct Case { const char* what; int messages; int perMillisecond; size_t atMost; uint64_t dropped; };
+    constexpr auto cap = HostBoundQueue::capacity;
+    const Case cases[] = {
+        // 2000 messages a second for 100 s: only the last half second is live; expiring is no drop.
+        { "steady flood", 200000, 2, 1002, 0 },
+        // Far more than fit within one millisecond: the oldest are dropped and counted.
+        { "burst", 3 * (int) cap, 1000000, cap, 2 * cap },
+    };
+    for (const auto& c : cases)
+    {
+        HostBoundQueue q;
+        const uint32_t start = 0xFFFF0000u;   // wraps on the way
+        for (int i = 0; i < c.messages; ++i)
+            q.push (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 1), start + (uint32_t) (i / c.perMillisecond));
+
+        EXPECT_LE (q.size(), c.atMost) << c.what;
+        const auto live = q.size();
+        EXPECT_EQ (q.numDropped(), c.dropped) << c.what;
+
+        // What is left is the newest messages, in the order they came.
+        juce::MidiBuffer block;
+        q.drainInto (block, 512);
+        std::vector<int> notes;
+        for (const auto m : block)
+            notes.push_back (m.getMessage().getNoteNumber());
+        ASSERT_EQ (notes.size(), live) << c.what;
+        for (size_t i = 0; i < notes.size(); ++i)
+            ASSERT_EQ (notes[i], (int) ((size_t) c.messages - live + i) % 128) << c.what << " entry " << i;
+    }
 }

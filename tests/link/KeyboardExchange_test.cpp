@@ -377,9 +377,10 @@ TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
                (std::vector<int> { 2, 1, 2, 7 }));
 
     // The bend went to the host as well.
-    const juce::ScopedLock sl (c.getLock());
-    ASSERT_EQ (c.hostMidiQueue.getNumEvents(), 1);
-    EXPECT_TRUE ((*c.hostMidiQueue.begin()).getMessage().isPitchWheel());
+    juce::MidiBuffer toHost;
+    c.hostBound.drainInto (toHost, 64);
+    ASSERT_EQ (toHost.getNumEvents(), 1);
+    EXPECT_TRUE ((*toHost.begin()).getMessage().isPitchWheel());
 }
 
 //======================================================================================================

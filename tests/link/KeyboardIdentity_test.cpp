@@ -19,9 +19,11 @@ namespace
     struct IdentityTest : ::testing::Test
     {
         testsupport::TempHome home;
+        std::vector<Bytes> sent;   // outlives the controller, whose send thread records into it
         std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState>();
         MidiCntrState& c = *controller;
-        std::vector<Bytes> sent;
+        // What was sent, once the ports' send thread has built everything handed to it.
+        std::vector<Bytes>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
 
         void SetUp() override
         {
@@ -73,14 +75,14 @@ TEST_F (IdentityTest, RepliesNameTheModelSendParameter250AndPostConnected)
         c.pollKeyboard();   // clears the match flag
         c.drainMidiEvents();
         c.setModelName (k.nameBefore);
-        sent.clear();
+        sends().clear();
 
         c.handleSysex (k.reply);
 
         EXPECT_EQ (c.getModelName(), k.nameAfter);
         EXPECT_EQ (c.isDeviceMatch(), k.match);
-        ASSERT_EQ (sent.size(), 1u);
-        EXPECT_EQ (sent[0], parameter250);
+        ASSERT_EQ (sends().size(), 1u);
+        EXPECT_EQ (sends()[0], parameter250);
         EXPECT_EQ (connectedEvents(), 1u);
     }
 }
@@ -110,7 +112,7 @@ TEST_F (IdentityTest, TheEchoedRequestAndForeignMessagesAreNotReplies)
         auto copy = m;
         c.handleSysex (copy);
     }
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
     EXPECT_EQ (connectedEvents(), 0u);
     EXPECT_EQ (c.getModelName(), "ZENTROVA TZ5");
 }

@@ -25,11 +25,13 @@ namespace
     struct ParameterLinkTest : ::testing::Test
     {
         testsupport::TempHome home;
+        std::vector<ParameterSend> sent;   // outlives the controller, whose send thread records into it
         std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState>();
         MidiCntrState& c = *controller;
         ParameterLink& link = c.parameterLink;
         ParameterTable& table = c.parameterTable;
-        std::vector<ParameterSend> sent;
+        // What was sent, once the ports' send thread has built everything handed to it.
+        std::vector<ParameterSend>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
 
         void SetUp() override
         {
@@ -142,11 +144,11 @@ TEST_F (ParameterLinkTest, DelayedSendUsesTheDelayOfTheCurrentRate)
     c.rateIndex = 0;
     c.sendParameterDelayed (519, 6);
 
-    ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent[0].delayMs, 7);
-    EXPECT_EQ (sent[0].sampleRate, 48000.0);
-    EXPECT_EQ (sent[0].bytes(), (Bytes { 0xB2, 7, 5 }));
-    EXPECT_EQ (sent[1].delayMs, 0);
+    ASSERT_EQ (sends().size(), 2u);
+    EXPECT_EQ (sends()[0].delayMs, 7);
+    EXPECT_EQ (sends()[0].sampleRate, 48000.0);
+    EXPECT_EQ (sends()[0].bytes(), (Bytes { 0xB2, 7, 5 }));
+    EXPECT_EQ (sends()[1].delayMs, 0);
 }
 
 TEST_F (ParameterLinkTest, LatencySettings)
@@ -176,7 +178,7 @@ TEST_F (ParameterLinkTest, StartUpSelectsProgramOneEverywhere)
         EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, 15)), 1);
         EXPECT_EQ (c.currentObject[(size_t) ch].load(), 1);
     }
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, SelectingAProgramFillsItsHalves)
@@ -242,7 +244,7 @@ TEST_F (ParameterLinkTest, ControllersFromTheKeyboard)
     link.handleControllerMessage (juce::MidiMessage::controllerEvent (1, 1, 90));
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { 257, 90 } }));
     EXPECT_EQ (c.drainMidiEvents(), (std::vector<uint32_t> { MidiEventCode::pack (0xB0, 0, 1, 90) }));
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
@@ -276,7 +278,7 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
     EXPECT_EQ (table.value (index), 9);
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { index + 3, 0 }, { index + 4, 9 } }));
     EXPECT_TRUE (parameterEvents().empty());
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, ApplyingValues)
@@ -298,7 +300,7 @@ TEST_F (ParameterLinkTest, ApplyingValues)
     c.applyParameterValue (-5, 1, true, true);
     c.applyParameterValue (2314, 1, true, true);
     EXPECT_TRUE (link.takeHostPairs().empty());
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, NamesFromTheNameLists)

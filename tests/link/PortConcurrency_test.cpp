@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -43,6 +44,7 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
 
     // Per sending path, the sequence numbers that the output took, in order.
     std::array<std::vector<int>, 4> taken;
+    std::array<std::atomic<int>, 4> takenCount {};
     std::atomic<bool> stop { false };
     std::vector<std::thread> senders;
 
@@ -50,10 +52,14 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
     {
         senders.emplace_back ([&, path, send]
         {
-            for (int seq = 0; seq < maxSends && ! stop.load(); ++seq)
+            // Sequence numbers count attempts; a refused one is simply not in the taken list.
+            for (int seq = 0; takenCount[(size_t) path].load() < maxSends && ! stop.load(); ++seq)
             {
                 if (send (seq))
-                    taken[(size_t) path].push_back (seq);
+                {
+                    taken[(size_t) path].push_back (seq & 0x3FFF);   // as the tag carries it
+                    ++takenCount[(size_t) path];
+                }
                 std::this_thread::yield();
             }
         });
@@ -63,7 +69,11 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
     sender (2, [&] (int seq) { return ports.sendMessageDelayed (juce::MidiMessage::controllerEvent (3, (seq >> 7) & 0x7F, seq & 0x7F), 0, 5, 48000.0); });
     sender (3, [&] (int seq) { return ports.sendSysex (taggedSysex (seq)); });                          // object writes
 
-    for (int i = 0; i < reopenings; ++i)
+    // Reopens, and keeps on until every path got something through (a loaded machine may start a
+    // sender late), within a bound.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    auto allPathsSent = [&] { return std::all_of (takenCount.begin(), takenCount.end(), [] (auto& n) { return n.load() > 0; }); };
+    for (int i = 0; i < reopenings || (! allPathsSent() && std::chrono::steady_clock::now() < giveUp); ++i)
     {
         controller.selectOutputPort (1);
         std::this_thread::sleep_for (std::chrono::microseconds (300));
@@ -120,11 +130,10 @@ TEST (PortConcurrency, ProgramSelectsFromManyThreadsEndOnTheLastValueOfEachChann
             --running;
         });
 
-    // The window's timer runs here, on the message thread, while the hosts send.
-    testsupport::pumpUntil ([&] { return running.load() == 0; }, 20000);
     for (auto& t : hosts)
         t.join();
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! controller.getPorts().isTimerRunning(); }));
+    ASSERT_TRUE (controller.getPorts().waitUntilHandedOn());
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! controller.getPorts().isWindowRunning(); }));
     controller.selectOutputPort (0);
 
     std::array<std::vector<int>, threads> seen;

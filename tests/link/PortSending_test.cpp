@@ -204,7 +204,8 @@ TEST (PortSending, MalformedSystemExclusiveIsRefusedAndFramedPayloadsAreWrapped)
 //======================================================================================================
 TEST (ProgramSelectWindow, HoldsRepeatsOfAChannelAndResendsEveryMarkedChannelAtItsEnd)
 {
-    Sender s;
+    FixedClock clock;   // time stands still: the window can only end when told to
+    Sender s (clock);
     auto values = [&s]
     {
         std::vector<std::pair<int, int>> v;
@@ -220,13 +221,13 @@ TEST (ProgramSelectWindow, HoldsRepeatsOfAChannelAndResendsEveryMarkedChannelAtI
     s.ports.queueChannelValue (3, 0, 12);      // window running: held
     ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 3, 10000));
     EXPECT_EQ (values(), (V { { 5, 130 }, { 3, 10 }, { 3, 11 } }));
-    EXPECT_TRUE (s.ports.isTimerRunning());
+    EXPECT_TRUE (s.ports.isWindowRunning());
 
-    // The window's end (the message loop is not pumped, so the timer cannot end it meanwhile).
+    // The window's end.
     s.ports.endWindow();
     ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 5, 10000));
     EXPECT_EQ (values(), (V { { 5, 130 }, { 3, 10 }, { 3, 11 }, { 3, 12 }, { 5, 130 } }));
-    EXPECT_FALSE (s.ports.isTimerRunning());
+    EXPECT_FALSE (s.ports.isWindowRunning());
 
     s.ports.queueChannelValue (3, 0, 13);      // marks cleared: at once again
     ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 6, 10000));

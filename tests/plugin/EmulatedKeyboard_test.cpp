@@ -180,7 +180,7 @@ TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
     const auto soundEvent = MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, 1, 0x3D, 0x50);
     EXPECT_EQ (controller.drainMidiEvents(), (std::vector<uint32_t> { soundEvent }));
     for (int n = 0; n < 128; ++n)
-        EXPECT_EQ (controller.noteTable[(size_t) n], n == 0x3D ? 1 : 0) << n;
+        EXPECT_EQ (controller.noteTable[(size_t) n].load(), n == 0x3D ? 1 : 0) << n;
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_EQ (controller.deviceBankSelect[(size_t) ch].load() + controller.deviceProgram[(size_t) ch].load(), 0);
 
@@ -195,7 +195,7 @@ TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
 
     // From the host: the same bytes neither reach the keyboard nor the controller's tables.
     controller.thruPortToHost = false;
-    controller.noteTable.fill (0);
+    controller.clearNoteTable();
     midi.clear();
     for (const auto& b : broken)
         midi.addEvent (b.data(), (int) b.size(), 0);
@@ -207,7 +207,7 @@ TEST_F (ProcessorWithKeyboard, BrokenChannelMessagesAreDroppedWhereTheyEnter)
     EXPECT_EQ (receivedBytes(), Bytes { sound });
     EXPECT_EQ (controller.drainMidiEvents(), (std::vector<uint32_t> { MidiEventCode::pack (0x90, 1, 0x3D, 0x50) }));
     for (int n = 0; n < 128; ++n)
-        EXPECT_EQ (controller.noteTable[(size_t) n], n == 0x3D ? 1 : 0) << n;
+        EXPECT_EQ (controller.noteTable[(size_t) n].load(), n == 0x3D ? 1 : 0) << n;
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_EQ (controller.hostBankSelectLsb[(size_t) ch].load() + controller.hostProgram[(size_t) ch].load(), 0);
 }

@@ -47,11 +47,13 @@ namespace
     struct HostParameters : ::testing::Test
     {
         testsupport::TempHome home;
+        std::vector<ParameterSend> sent;   // outlives the controller, whose send thread records into it
         OmbrelAudioProcessor processor;
         MidiCntrState& c = processor.getController();
         ParameterTable& table = c.parameterTable;
         HostRecorder host;
-        std::vector<ParameterSend> sent;
+        // What was sent, once the ports' send thread has built everything handed to it.
+        std::vector<ParameterSend>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
 
         void SetUp() override
         {
@@ -75,10 +77,10 @@ namespace
             return out;
         }
 
-        std::vector<ParameterSend> sendsOf (ParameterSend::Route route) const
+        std::vector<ParameterSend> sendsOf (ParameterSend::Route route)
         {
             std::vector<ParameterSend> out;
-            for (const auto& s : sent)
+            for (const auto& s : sends())
                 if (s.route == route)
                     out.push_back (s);
             return out;
@@ -113,7 +115,7 @@ TEST_F (HostParameters, CountNamesAndTexts)
     }
     EXPECT_TRUE (host.gestures.empty());
     EXPECT_TRUE (host.takeChanges().empty());
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (HostParameters, SetParameterRounding)
@@ -176,44 +178,44 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
 
     processor.setParameter (15, norm (15, 5));   // option off: not even stored
     EXPECT_EQ (table.value (15), 1);
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 
     c.programChangeWithAutomation = true;
     for (int round = 0; round < 2; ++round)      // sent again when the value is unchanged
     {
         processor.setParameter (15, norm (15, 5));
         EXPECT_EQ (table.value (15), 5);
-        ASSERT_EQ (sent.size(), (size_t) round + 1);
-        EXPECT_EQ (sent.back().route, ParameterSend::Route::channelValue);
-        EXPECT_EQ (sent.back().channel, 0);
-        EXPECT_EQ (sent.back().high * 128 + sent.back().low, 261);
+        ASSERT_EQ (sends().size(), (size_t) round + 1);
+        EXPECT_EQ (sends().back().route, ParameterSend::Route::channelValue);
+        EXPECT_EQ (sends().back().channel, 0);
+        EXPECT_EQ (sends().back().high * 128 + sends().back().low, 261);
         EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 11, 261 } }));
     }
 
     // The high half is only stored.
     processor.setParameter (14, norm (14, 3));
     EXPECT_EQ (table.value (14), 3);
-    EXPECT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sends().size(), 2u);
 }
 
 TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
 {
     table.setValue (2313, 10);
     processor.setParameter (2312, norm (2312, 1));
-    ASSERT_EQ (sent.size(), 1u);
-    EXPECT_EQ (sent[0].route, ParameterSend::Route::sysexPayload);
-    EXPECT_EQ (sent[0].bytes(), (std::vector<uint8_t> { 0x11, 1, 10 }));
+    ASSERT_EQ (sends().size(), 1u);
+    EXPECT_EQ (sends()[0].route, ParameterSend::Route::sysexPayload);
+    EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0x11, 1, 10 }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 2304, 138 } }));
     EXPECT_EQ (table.value (2304), 1);
 
     processor.setParameter (2313, norm (2313, 20));
-    ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent[1].bytes(), (std::vector<uint8_t> { 0x11, 1, 20 }));
+    ASSERT_EQ (sends().size(), 2u);
+    EXPECT_EQ (sends()[1].bytes(), (std::vector<uint8_t> { 0x11, 1, 20 }));
 
     // The highest multi, 8191, is reachable through the halves.
     processor.setParameter (2312, 1.0f);
     processor.setParameter (2313, 1.0f);
-    EXPECT_EQ (sent.back().bytes(), (std::vector<uint8_t> { 0x11, 63, 127 }));
+    EXPECT_EQ (sends().back().bytes(), (std::vector<uint8_t> { 0x11, 63, 127 }));
 }
 
 TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
@@ -228,14 +230,14 @@ TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
     EXPECT_EQ (table.value (11), 500);
     processor.setParameter (2304, norm (2304, 40));
     EXPECT_EQ (table.value (2304), 40);
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
     EXPECT_TRUE (parameterEvents().empty());
 
     // Anything else: stored, sent, posted; the same value again does nothing.
     processor.setParameter (519, norm (519, 20));
     processor.setParameter (519, norm (519, 20));
-    ASSERT_EQ (sent.size(), 1u);
-    EXPECT_EQ (sent[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 20 }));
+    ASSERT_EQ (sends().size(), 1u);
+    EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 20 }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 519, 20 } }));
 }
 
@@ -253,11 +255,11 @@ TEST_F (HostParameters, DeviceSideChangeReachesTheHostOnceAndNeverEchoes)
     EXPECT_NEAR (changes[0].value, 40.0f / 127.0f, 1e-6f);
     EXPECT_EQ (host.gestures, (std::vector<int> { index }));
     EXPECT_EQ (table.value (index), 40);
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 
     // The host playing the recorded value back changes nothing either.
     processor.setParameter (index, changes[0].value);
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 
     // The gesture opens once per parameter.
     c.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 74, 41));
@@ -271,16 +273,16 @@ TEST_F (HostParameters, ProgramPickedInTheEditorGoesThroughTheHost)
     const int index = ParameterTable::rowIndex (2, 11);
     processor.setParameterFromUi (index, 300);
     EXPECT_EQ (table.value (index), 300);
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
 
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 2; }));
     const auto changes = host.takeChanges();
     ASSERT_EQ (changes.size(), 2u);
     EXPECT_EQ (changes[0].index, index + 3);
     EXPECT_EQ (changes[1].index, index + 4);
-    ASSERT_EQ (sent.size(), 1u);
-    EXPECT_EQ (sent[0].channel, 2);
-    EXPECT_EQ (sent[0].high * 128 + sent[0].low, 300);
+    ASSERT_EQ (sends().size(), 1u);
+    EXPECT_EQ (sends()[0].channel, 2);
+    EXPECT_EQ (sends()[0].high * 128 + sends()[0].low, 300);
 }
 
 TEST_F (HostParameters, KeyboardModeSwitch)
@@ -289,8 +291,8 @@ TEST_F (HostParameters, KeyboardModeSwitch)
     EXPECT_TRUE (c.isInputPaused());
     EXPECT_EQ (c.playingMode.load(), 2);
     EXPECT_EQ (table.value (2305), 2);
-    ASSERT_EQ (sent.size(), 1u);
-    EXPECT_EQ (sent[0].bytes(), ParameterMessages::buildAddressSequence (0, 12, 0, 0, 0, 11, 2));
+    ASSERT_EQ (sends().size(), 1u);
+    EXPECT_EQ (sends()[0].bytes(), ParameterMessages::buildAddressSequence (0, 12, 0, 0, 0, 11, 2));
     EXPECT_EQ (host.gestures, (std::vector<int> { 2305 }));
     const auto changes = host.takeChanges();
     ASSERT_EQ (changes.size(), 1u);
@@ -298,7 +300,7 @@ TEST_F (HostParameters, KeyboardModeSwitch)
 
     processor.setKeyboardMode (3);
     EXPECT_EQ (table.value (2305), 2);
-    EXPECT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sends().size(), 1u);
 }
 
 TEST_F (HostParameters, RenamingAProgramMakesItCurrentWithoutSending)
@@ -306,7 +308,7 @@ TEST_F (HostParameters, RenamingAProgramMakesItCurrentWithoutSending)
     processor.changeProgramName (7, "Stage");
     EXPECT_EQ (processor.getCurrentProgram(), 7);
     drainReports();
-    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (sends().empty());
     EXPECT_TRUE (host.takeChanges().empty());
 }
 
@@ -316,7 +318,7 @@ TEST_F (HostParameters, ArrangementSendsProgramSelectsOnlyWithTheOption)
     {
         SCOPED_TRACE (option);
         c.programChangeWithAutomation = option;
-        sent.clear();
+        sends().clear();
         host.takeChanges();
         c.drainMidiEvents();
 
@@ -329,7 +331,7 @@ TEST_F (HostParameters, ArrangementSendsProgramSelectsOnlyWithTheOption)
         for (size_t ch = 0; ch < selects.size(); ++ch)
             EXPECT_EQ (selects[ch].channel, (int) ch);
         // Neither the mode nor the multi number leaves: the store holds them already.
-        EXPECT_EQ (sent.size(), selects.size());
+        EXPECT_EQ (sends().size(), selects.size());
         EXPECT_EQ (host.takeChanges().size(), 33u);   // the mode, then two halves per channel
         EXPECT_EQ (c.drainMidiEvents().back(), MidiEventCode::pack (MidiEventCode::KIND_MODE_CHANGED, 0, 0, 0));
     }
@@ -340,8 +342,8 @@ TEST_F (HostParameters, CableMessageReportsAnEditToTheHost)
 {
     EXPECT_EQ (processor.cableMessage (96, 519, 33), 519);
     EXPECT_EQ (table.value (519), 33);
-    ASSERT_EQ (sent.size(), 1u);
-    EXPECT_EQ (sent[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 33 }));
+    ASSERT_EQ (sends().size(), 1u);
+    EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 33 }));
     EXPECT_EQ (host.gestures, (std::vector<int> { 519 }));
     EXPECT_EQ (host.takeChanges().size(), 1u);
 

@@ -102,8 +102,8 @@ TEST_F (Processor, HostMidiTranslation)
     EXPECT_EQ (ctl.hostBankSelectLsb[2].load(), 5);
     EXPECT_EQ (ctl.hostBankSelectMsb[2].load(), 0);
     EXPECT_EQ (ctl.hostProgram[9].load(), 42);
-    EXPECT_EQ (ctl.noteTable[60], 1);
-    EXPECT_EQ (ctl.noteTable[61], 0);
+    EXPECT_EQ (ctl.noteTable[60].load(), 1);
+    EXPECT_EQ (ctl.noteTable[61].load(), 0);
 }
 
 TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
@@ -117,8 +117,8 @@ TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
     EXPECT_EQ (events[0], MidiEventCode::pack (0xB0, 5, 123, 0));
     for (int n = 0; n < 128; ++n)
         EXPECT_EQ (events[(size_t) n + 1], MidiEventCode::pack (0x80, 4, (uint32_t) n, 0));
-    for (auto v : ctl.noteTable)
-        EXPECT_EQ (v, 0);
+    for (const auto& v : ctl.noteTable)
+        EXPECT_EQ (v.load(), 0);
 }
 
 TEST (ProcessorQueue, PlacementOverTheBlock)
@@ -142,11 +142,10 @@ TEST_F (Processor, HostBoundQueueSpreadsOverTheBlockInQueueOrder)
     auto& ctl = processor.getController();
     {
         // Out-of-order stamps and a wrap of the millisecond counter between two entries.
-        const juce::ScopedLock sl (ctl.getLock());
         const uint32_t base = 0xFFFFFFF0u;
-        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), (int) (base + 4));
-        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), (int) base);
-        ctl.hostMidiQueue.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), (int) (base + 26));
+        ctl.queueForHostAt (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), base + 4);
+        ctl.queueForHostAt (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), base);
+        ctl.queueForHostAt (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), base + 26);
     }
     juce::MidiBuffer host;
     processor.handleHostMidi (host, 270, 48000);
@@ -156,7 +155,7 @@ TEST_F (Processor, HostBoundQueueSpreadsOverTheBlockInQueueOrder)
         placed.emplace_back (m.getMessage().getNoteNumber(), m.samplePosition);
     // Stamps span 0..26 around the wrap: 270 / 27 = 10 samples per millisecond.
     EXPECT_EQ (placed, (std::vector<std::pair<int, int>> { { 61, 0 }, { 60, 40 }, { 62, 260 } }));
-    EXPECT_TRUE (ctl.hostMidiQueue.isEmpty());
+    EXPECT_EQ (ctl.hostBound.size(), 0u);
 }
 
 TEST_F (Processor, HostMidiIsConsumedAndAudioPassesThrough)
@@ -259,11 +258,8 @@ TEST_F (Processor, KeyboardThruWhileTheAudioThreadDrains)
         processor.processBlock (audio, midi);
         received += midi.getNumEvents();
         if (done && guard > 0 && midi.isEmpty())
-        {
-            const juce::ScopedLock sl (ctl.getLock());
-            if (ctl.hostMidiQueue.isEmpty())
-                break;
-        }
+        if (ctl.hostBound.size() == 0)
+            break;
     }
     midiInput.join();
     // Entries may give way after 500 ms if the drain lags, never more than were sent.

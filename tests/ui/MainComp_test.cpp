@@ -46,17 +46,19 @@ namespace
             testsupport::pumpUntil ([] { return false; }, 5);
         }
 
-        // Posts the events and drains them now.
+        // Posts the events and drains them now, as the controller's watcher would on its next look.
         void deliver (std::initializer_list<uint32_t> codes)
         {
             for (auto c : codes)
                 controller().postEvent (c);
+            main().stateChanged();
             main().handleUpdateNowIfNeeded();
         }
 
         void deliverParameter (int index, int value)
         {
             controller().postParameterEvent (index, value);
+            main().stateChanged();
             main().handleUpdateNowIfNeeded();
         }
 

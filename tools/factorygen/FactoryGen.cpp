@@ -565,12 +565,15 @@ int main (int argc, char** argv)
         writeArray (out, "programRecords", programBank);
         writeArray (out, "multiRecords", multiBank);
         writeArray (out, "chainRecords", chainBank);
-        out << "juce::MemoryBlock FactoryRecords::get (int typeCode)\n{\n"
+        out << "FactoryRecords::View FactoryRecords::view (int typeCode)\n{\n"
                "    switch (typeCode)\n    {\n"
                "        case 138: return { programRecords, sizeof (programRecords) - 1 };\n"
                "        case 155: return { multiRecords, sizeof (multiRecords) - 1 };\n"
                "        case 156: return { chainRecords, sizeof (chainRecords) - 1 };\n"
-               "        default:  return {};\n    }\n}\n";
+               "        default:  return {};\n    }\n}\n\n"
+               "juce::MemoryBlock FactoryRecords::get (int typeCode)\n{\n"
+               "    const auto v = view (typeCode);\n"
+               "    return v.size > 0 ? juce::MemoryBlock (v.data, v.size) : juce::MemoryBlock();\n}\n";
 
         std::ofstream file (argv[2], std::ios::binary);
         file << out.str();

@@ -13,8 +13,21 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: %s <plug-in library> [seconds] [--picture file.png]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <plug-in library> [seconds] [--picture file.png]\n"
+                              "       %s <plug-in library> --open-close\n", argv[0], argv[0]);
         return 2;
+    }
+
+    // What a host pays for each instance when it scans or loads a project: load the library, open
+    // an instance, close it, unload.
+    if (argc > 2 && std::string (argv[2]) == "--open-close")
+    {
+        VstTestHost host;
+        if (! host.load (argv[1]))
+            return 1;
+        host.open (48000.0, 512);
+        host.unload();
+        return 0;
     }
 
     VstTestHost host;

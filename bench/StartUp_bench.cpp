@@ -1,0 +1,93 @@
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+    // One whole process of our test host: it loads the plug-in library (VSTPluginMain), opens an
+    // instance (effOpen), closes it (effClose) and unloads the library. No display, and a profile of
+    // its own: fresh each run (a first start), or the one the runs before left (as a host finds it
+    // when it scans or loads a project).
+    double runHostOnce (const char* plugin, const juce::File& home, bool freshProfile)
+    {
+        if (freshProfile)
+            home.deleteRecursively();
+        home.createDirectory();
+
+        juce::StringArray env;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const juce::String entry (*e);
+            // Our own switches (the emulated keyboard, say) stay out: the plug-in starts as on a user's machine.
+            if (! entry.startsWith ("DISPLAY=") && ! entry.startsWith ("HOME=") && ! entry.startsWith ("XDG_CONFIG_HOME=")
+                && ! entry.startsWith ("OMBREL_"))
+                env.add (entry);
+        }
+        env.add ("HOME=" + home.getFullPathName());
+        env.add ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName());
+        std::vector<char*> envp;
+        for (auto& s : env)
+            envp.push_back (const_cast<char*> (s.toRawUTF8()));
+        envp.push_back (nullptr);
+
+        char mode[] = "--open-close";
+        char* argv[] = { const_cast<char*> (OMBREL_HOST_PATH), const_cast<char*> (plugin), mode, nullptr };
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        int status = 0;
+        const bool ran = posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.data()) == 0
+                         && waitpid (pid, &status, 0) == pid && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        const auto end = std::chrono::steady_clock::now();
+        posix_spawn_file_actions_destroy (&actions);
+        return ran ? std::chrono::duration<double, std::milli> (end - start).count() : -1.0;
+    }
+}
+
+// Start and close of the whole process with the product against the same with a plug-in of the same
+// framework and flags that has no code of its own, alternating, in the same run. Argument: 0 a fresh
+// profile each run (a first start), 1 the profile of the runs before.
+static void BM_ProcessStartAndCloseAgainstMinimalPlugin (benchmark::State& state)
+{
+    const bool fresh = state.range (0) == 0;
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ombrel-startup-bench");
+    home.deleteRecursively();
+    if (! fresh && runHostOnce (OMBREL_VST_PATH, home, true) < 0.0)
+        state.SkipWithError ("the test host failed");
+
+    double ours = 0.0, minimal = 0.0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const double m = runHostOnce (OMBREL_MINIMAL_VST_PATH, home, fresh);
+        const double o = runHostOnce (OMBREL_VST_PATH, home, fresh);
+        if (m < 0.0 || o < 0.0)
+        {
+            state.SkipWithError ("the test host failed");
+            break;
+        }
+        minimal += m;
+        ours += o;
+        ++runs;
+    }
+    home.deleteRecursively();
+    if (runs > 0)
+    {
+        state.counters["ours_ms"] = ours / runs;
+        state.counters["minimal_ms"] = minimal / runs;
+        state.counters["ratio"] = ours / minimal;
+    }
+    state.SetLabel (fresh ? "fresh profile" : "profile of the runs before");
+}
+BENCHMARK (BM_ProcessStartAndCloseAgainstMinimalPlugin)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (30);

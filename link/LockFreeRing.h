@@ -1,0 +1,156 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+// A bounded queue of small plain values for any number of writers and readers, none of which ever
+// waits for another or allocates: each slot carries a sequence number that says whose turn it is
+// (a writer's of this lap, or the reader's), and a position is claimed with one compare-and-swap.
+// Each slot also holds an atomic key (a time stamp, say), which a reader may look at before it takes
+// the slot, so that entries can be expired in place.
+//
+// A writer that finds the queue full may take the oldest entry itself and count it as dropped: a queue
+// nobody drains then keeps the newest entries at a fixed cost per write.
+template <typename T, size_t Capacity>
+class LockFreeRing
+{
+    static_assert ((Capacity & (Capacity - 1)) == 0 && Capacity >= 2, "a power of two");
+    static_assert (std::is_trivially_copyable_v<T>);
+
+public:
+    LockFreeRing() : slots (std::make_unique<Slot[]> (Capacity))
+    {
+        for (size_t i = 0; i < Capacity; ++i)
+            slots[i].sequence.store (i, std::memory_order_relaxed);
+    }
+
+    static constexpr size_t capacity() noexcept { return Capacity; }
+
+    // False when full (nothing written).
+    bool tryPush (const T& value, uint32_t key = 0) noexcept
+    {
+        auto pos = tail.load (std::memory_order_relaxed);
+        for (;;)
+        {
+            auto& slot = slots[pos & mask];
+            const auto seq = slot.sequence.load (std::memory_order_acquire);
+            const auto diff = (intptr_t) seq - (intptr_t) pos;
+            if (diff == 0)
+            {
+                if (tail.compare_exchange_weak (pos, pos + 1, std::memory_order_relaxed))
+                {
+                    slot.value = value;
+                    slot.key.store (key, std::memory_order_relaxed);
+                    slot.sequence.store (pos + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (diff < 0)
+            {
+                return false;
+            }
+            else
+            {
+                pos = tail.load (std::memory_order_relaxed);
+            }
+        }
+    }
+
+    // Writes, dropping the oldest entries while the queue is full; returns how many were dropped.
+    size_t pushDroppingOldest (const T& value, uint32_t key = 0) noexcept
+    {
+        size_t dropped = 0;
+        while (! tryPush (value, key))
+        {
+            T discarded;
+            if (tryPop (discarded))
+            {
+                ++dropped;
+                droppedCount.fetch_add (1, std::memory_order_relaxed);
+            }
+        }
+        return dropped;
+    }
+
+    bool tryPop (T& out) noexcept
+    {
+        return popIf ([] (uint32_t) { return true; }, out);
+    }
+
+    // Takes the oldest entry if its key passes the test; false when empty or when it does not.
+    template <typename KeyTest>
+    bool popIf (KeyTest&& test, T& out) noexcept
+    {
+        auto pos = head.load (std::memory_order_relaxed);
+        for (;;)
+        {
+            auto& slot = slots[pos & mask];
+            const auto seq = slot.sequence.load (std::memory_order_acquire);
+            const auto diff = (intptr_t) seq - (intptr_t) (pos + 1);
+            if (diff == 0)
+            {
+                // The key is atomic, so reading it before the claim is no race; if another reader
+                // takes this position first, the claim below fails and the test is made again.
+                if (! test (slot.key.load (std::memory_order_relaxed)))
+                    return false;
+                if (head.compare_exchange_weak (pos, pos + 1, std::memory_order_relaxed))
+                {
+                    out = slot.value;
+                    slot.sequence.store (pos + Capacity, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (diff < 0)
+            {
+                return false;
+            }
+            else
+            {
+                pos = head.load (std::memory_order_relaxed);
+            }
+        }
+    }
+
+    // Takes every entry, oldest first. Entries written meanwhile may or may not be included.
+    template <typename Visit>
+    size_t popAll (Visit&& visit) noexcept
+    {
+        size_t n = 0;
+        T value;
+        while (tryPop (value))
+        {
+            visit (value);
+            ++n;
+        }
+        return n;
+    }
+
+    // An estimate: exact only while nobody writes or reads.
+    size_t size() const noexcept
+    {
+        const auto t = tail.load (std::memory_order_acquire);
+        const auto h = head.load (std::memory_order_acquire);
+        return t > h ? (size_t) (t - h) : 0;
+    }
+
+    uint64_t numDropped() const noexcept { return droppedCount.load (std::memory_order_relaxed); }
+
+private:
+    static constexpr size_t mask = Capacity - 1;
+
+    struct Slot
+    {
+        std::atomic<size_t> sequence { 0 };
+        std::atomic<uint32_t> key { 0 };
+        T value {};
+    };
+
+    std::unique_ptr<Slot[]> slots;
+    alignas (64) std::atomic<size_t> tail { 0 };
+    alignas (64) std::atomic<size_t> head { 0 };
+    std::atomic<uint64_t> droppedCount { 0 };
+};

@@ -1,0 +1,111 @@
+#include "link/OutputSendQueue.h"
+
+#include <juce_core/juce_core.h>
+#include <algorithm>
+
+OutputSendQueue::OutputSendQueue (size_t capacityInSlots)
+    : numSlots (capacityInSlots), mask (capacityInSlots - 1), slots (std::make_unique<Slot[]> (capacityInSlots))
+{
+    // A power of two, so that positions map to slots with a mask.
+    jassert ((capacityInSlots & mask) == 0);
+    for (size_t i = 0; i < numSlots; ++i)
+        slots[i].sequence.store (i, std::memory_order_relaxed);
+}
+
+bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags) noexcept
+{
+    const size_t k = slotsFor (length);
+    if (k > numSlots || length > UINT32_MAX)
+    {
+        dropped.fetch_add (1, std::memory_order_relaxed);
+        return false;
+    }
+
+    const bool needsOpen = kind == Kind::message;
+    auto claimed = tail.load (std::memory_order_relaxed);
+    uint64_t pos = 0;
+    for (;;)
+    {
+        if (needsOpen && (claimed & closedBit) != 0)
+            return false;
+        pos = claimed & ~closedBit;
+
+        // The reader frees slots in order, so the last slot of the run being free means all of it is.
+        const auto last = pos + k - 1;
+        const auto seq = slots[last & mask].sequence.load (std::memory_order_acquire);
+        const auto diff = (int64_t) (seq - last);
+        if (diff == 0)
+        {
+            if (tail.compare_exchange_weak (claimed, (claimed & closedBit) | (pos + k), std::memory_order_relaxed))
+                break;
+        }
+        else if (diff < 0)
+        {
+            dropped.fetch_add (1, std::memory_order_relaxed);
+            return false;
+        }
+        else
+        {
+            claimed = tail.load (std::memory_order_relaxed);
+        }
+    }
+
+    const Header header { kind, flags, 0, (uint32_t) length, stamp };
+    const auto* src = static_cast<const uint8_t*> (payload);
+    size_t done = 0;
+    for (size_t i = 0; i < k; ++i)
+    {
+        auto& slot = slots[(pos + i) & mask];
+        size_t room = slotBytes;
+        uint8_t* dst = slot.bytes;
+        if (i == 0)
+        {
+            std::memcpy (dst, &header, sizeof (header));
+            dst += sizeof (header);
+            room = firstSlotPayload;
+        }
+        const size_t n = std::min (room, length - done);
+        if (n > 0)
+            std::memcpy (dst, src + done, n);
+        done += n;
+        slot.sequence.store (pos + i + 1, std::memory_order_release);
+    }
+    return true;
+}
+
+bool OutputSendQueue::pop (Header& header, std::vector<uint8_t>& payload)
+{
+    const auto pos = head.load (std::memory_order_relaxed);
+    auto& first = slots[pos & mask];
+    if (first.sequence.load (std::memory_order_acquire) != pos + 1)
+        return false;
+
+    std::memcpy (&header, first.bytes, sizeof (header));
+    const size_t k = slotsFor (header.length);
+
+    // A writer may still be filling the later slots of its run: come back for the record later.
+    for (size_t i = 1; i < k; ++i)
+        if (slots[(pos + i) & mask].sequence.load (std::memory_order_acquire) != pos + i + 1)
+            return false;
+
+    payload.resize (header.length);
+    size_t done = 0;
+    for (size_t i = 0; i < k; ++i)
+    {
+        auto& slot = slots[(pos + i) & mask];
+        const uint8_t* src = slot.bytes;
+        size_t room = slotBytes;
+        if (i == 0)
+        {
+            src += sizeof (Header);
+            room = firstSlotPayload;
+        }
+        const size_t n = std::min (room, (size_t) header.length - done);
+        if (n > 0)
+            std::memcpy (payload.data() + done, src, n);
+        done += n;
+        slot.sequence.store (pos + i + numSlots, std::memory_order_release);
+    }
+    head.store (pos + k, std::memory_order_release);
+    return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// The hand-off from every sender (the audio thread, host parameter threads, the MIDI input thread,
+// the message thread) to the port controller's send thread: records of plain bytes with a time stamp,
+// in fixed storage allocated once. Writing a record claims as many slots as it needs with one
+// compare-and-swap and never waits or allocates; when the queue is full the new record is dropped and
+// counted. Records leave in the order their slots were claimed, so what one thread sends keeps its order.
+// One reader only: the send thread.
+class OutputSendQueue
+{
+public:
+    enum class Kind : uint8_t
+    {
+        message,        // one MIDI message, bytes as they go out
+        parameter,      // a host parameter change to build into messages on the send thread
+        channelValue,   // a per-channel program select for the 100 ms window
+        endWindow       // ends the window now
+    };
+
+    struct Header
+    {
+        Kind kind;
+        uint8_t flags;
+        uint16_t reserved;
+        uint32_t length;     // payload bytes
+        double stamp;        // milliseconds on the high-resolution counter
+    };
+
+    static constexpr size_t slotBytes = 24;
+    static constexpr size_t firstSlotPayload = slotBytes - sizeof (Header);
+    static constexpr size_t defaultCapacity = 8192;   // slots: over a second of dense MIDI
+
+    explicit OutputSendQueue (size_t capacityInSlots = defaultCapacity);
+
+    // False when the record does not fit (it is dropped and counted), or when it is a message and
+    // messages are not being accepted.
+    bool push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags = 0) noexcept;
+
+    // The reader's side: takes the oldest complete record, copying its payload into the reader's buffer.
+    bool pop (Header& header, std::vector<uint8_t>& payload);
+
+    static size_t slotsFor (size_t length) noexcept
+    {
+        return length <= firstSlotPayload ? 1 : 1 + (length - firstSlotPayload + slotBytes - 1) / slotBytes;
+    }
+
+    size_t capacity() const noexcept            { return numSlots; }
+    uint64_t numDropped() const noexcept        { return dropped.load (std::memory_order_relaxed); }
+
+    // Whether messages are taken (while an output is open). Switched with the same atomic that claims
+    // positions, so a message is either refused or claimed before the switch: once it is off, waiting
+    // for the claimed position to be read covers every message that was taken.
+    void setAcceptingMessages (bool accept) noexcept
+    {
+        if (accept)
+            tail.fetch_and (~closedBit, std::memory_order_acq_rel);
+        else
+            tail.fetch_or (closedBit, std::memory_order_acq_rel);
+    }
+
+    // Positions claimed and positions read: a writer waits for what it wrote by waiting until the read
+    // position passes the claimed one it saw.
+    uint64_t claimedPosition() const noexcept   { return tail.load (std::memory_order_acquire) & ~closedBit; }
+    uint64_t readPosition() const noexcept      { return head.load (std::memory_order_acquire); }
+    bool isEmpty() const noexcept               { return readPosition() == claimedPosition(); }
+
+private:
+    struct Slot
+    {
+        std::atomic<uint64_t> sequence { 0 };
+        uint8_t bytes[slotBytes];
+    };
+
+    static constexpr uint64_t closedBit = 1ull << 63;
+    const size_t numSlots, mask;
+    std::unique_ptr<Slot[]> slots;
+    alignas (64) std::atomic<uint64_t> tail { closedBit };
+    alignas (64) std::atomic<uint64_t> head { 0 };
+    std::atomic<uint64_t> dropped { 0 };
+};

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatorDevices.h"
+#include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/PluginMidiDevices.h"
+#include "store/DataFolder.h"
+#include "store/PortFile.h"
+#include "support/RealTimeProbe.h"
+#include "support/TestSupport.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+    constexpr int blockSize = 512;
+
+    struct PlayingHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            info.setPpqPosition (ppq);
+            info.setTimeSignature (TimeSignature {});
+            return info;
+        }
+        double ppq = 0.0;
+    };
+
+    // A processor as a host runs it: the emulated keyboard's ports open, a transport playing, 48 kHz
+    // in blocks of 512.
+    struct AudioThread : testing::Test
+    {
+        AudioThread()
+        {
+            setenv (PluginMidiDevices::emulatorVariable, "1", 1);
+            PluginMidiDevices::get();
+            keyboard = EmulatorDevices::keyboard();
+            const juce::String name (EmulatedKeyboard::defaultPortName);
+            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), DataFolder::portFile());
+
+            processor = std::make_unique<OmbrelAudioProcessor>();
+            processor->setPlayHead (&head);
+            processor->setRateAndBufferSizeDetails (48000.0, blockSize);
+            processor->prepareToPlay (48000.0, blockSize);
+            devices().clearDelivered (keyboard->getOutputIdentifier());
+        }
+
+        ~AudioThread() override
+        {
+            processor->setPlayHead (nullptr);
+            processor.reset();
+            unsetenv (PluginMidiDevices::emulatorVariable);
+        }
+
+        static VirtualMidiDevices& devices() { return dynamic_cast<VirtualMidiDevices&> (EmulatorDevices::layer()); }
+        MidiCntrState& controller() { return processor->getController(); }
+
+        void fillHostMidi (int events, int first)
+        {
+            midi.clear();
+            for (int i = 0; i < events; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1 + i % 16, (first + i) % 128, (juce::uint8) 90),
+                               events > 1 ? i * (blockSize / events) : 0);
+        }
+
+        void runBlock()
+        {
+            processor->processBlock (audio, midi);
+            head.ppq += blockSize / 24000.0;
+        }
+
+        // The first index of every send kind in the table.
+        std::vector<int> oneIndexPerSendKind()
+        {
+            std::set<int> kinds;
+            std::vector<int> indexes;
+            auto& table = controller().parameterTable;
+            for (int i = 0; i < table.size(); ++i)
+                if (kinds.insert (table.sendKind (i)).second)
+                    indexes.push_back (i);
+            return indexes;
+        }
+
+        testsupport::TempHome home;
+        EmulatedKeyboard* keyboard = nullptr;
+        PlayingHead head;
+        std::unique_ptr<OmbrelAudioProcessor> processor;
+        juce::AudioBuffer<float> audio { 2, blockSize };
+        juce::MidiBuffer midi;
+        std::vector<uint32_t> editorEvents;
+    };
+}
+
+TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeAThread)
+{
+    if (! rtprobe::available())
+        GTEST_SKIP() << "a sanitizer build replaces the allocator itself";
+
+    {
+        // The probe itself sees what it is there to see.
+        rtprobe::Scope probe;
+        auto held = std::make_unique<int> (1);
+        std::mutex m;
+        m.lock();
+        m.unlock();
+        EXPECT_EQ (probe.counts().allocations, 1);
+        EXPECT_EQ (probe.counts().locks, 1);
+    }
+
+    auto& c = controller();
+    c.clockOn = true;
+    c.thruHostToPort = true;
+    c.programChangeWithAutomation = true;
+    ASSERT_TRUE (c.getPorts().isOutputOpen());
+
+    // Steady state: a few blocks first, so that buffers have their working size.
+    for (int block = 0; block < 8; ++block)
+    {
+        fillHostMidi (64, block);
+        runBlock();
+        c.drainMidiEventsInto (editorEvents);
+    }
+
+    for (int block = 0; block < 200; ++block)
+    {
+        fillHostMidi (64, block);
+        for (int k = 0; k < 3; ++k)
+            c.queueForHost (juce::MidiMessage::noteOn (2, 60 + k, (juce::uint8) 1));   // the keyboard's thru
+        {
+            rtprobe::Scope probe;
+            runBlock();
+            ASSERT_EQ (probe.counts(), rtprobe::Counts {}) << "block " << block << ": allocations "
+                << probe.counts().allocations << ", locks " << probe.counts().locks << ", wakes " << probe.counts().wakes;
+        }
+        c.drainMidiEventsInto (editorEvents);
+    }
+
+    const auto indexes = oneIndexPerSendKind();
+    ASSERT_GE (indexes.size(), 12u);
+    for (int round = 0; round < 4; ++round)
+    {
+        for (int index : indexes)
+        {
+            SCOPED_TRACE (testing::Message() << "parameter " << index << ", send kind "
+                          << c.parameterTable.sendKind (index) << ", round " << round);
+            rtprobe::Scope probe;
+            processor->setParameter (index, round % 2 == 0 ? 0.25f : 0.75f);
+            EXPECT_EQ (probe.counts(), rtprobe::Counts {});
+        }
+    }
+}
+
+TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)
+{
+    auto& c = controller();
+    c.clockOn = false;
+    c.thruHostToPort = true;
+    const auto out = keyboard->getOutputIdentifier();
+    const int controllerIndex = ParameterTable::controllerIndex (2, 7);   // channel 3, volume
+
+    // Another thread holds the output's delivery lock and the controller's lock until told to let go.
+    std::promise<void> held, release;
+    std::thread staller ([&]
+    {
+        auto delivery = devices().holdDelivery (out);
+        const juce::ScopedLock controllerLock (c.getLock());
+        held.set_value();
+        release.get_future().wait_for (std::chrono::seconds (60));
+    });
+    held.get_future().wait();
+
+    using Bytes = std::vector<uint8_t>;
+    std::vector<Bytes> expected;
+    std::vector<std::pair<juce::uint32, juce::uint32>> callTimes;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto before = juce::Time::getMillisecondCounter();
+        fillHostMidi (1, i);
+        runBlock();
+        processor->setParameter (controllerIndex, c.parameterTable.normalised (controllerIndex) > 0.5f ? 0.2f : 0.8f);
+        const auto after = juce::Time::getMillisecondCounter();
+
+        expected.push_back ({ 0x90, (uint8_t) (i % 128), 90 });
+        expected.push_back ({ 0xB2, 7, (uint8_t) c.parameterTable.value (controllerIndex) });
+        callTimes.emplace_back (before, after);
+        callTimes.emplace_back (before, after);
+    }
+    EXPECT_TRUE (devices().delivered (out).empty()) << "nothing could pass the stalled device";
+    release.set_value();
+    staller.join();
+
+    ASSERT_TRUE (devices().waitForDelivered (out, expected.size(), 20000));
+    EXPECT_TRUE (c.getPorts().waitUntilHandedOn());
+    const auto delivered = devices().delivered (out);
+    ASSERT_EQ (delivered.size(), expected.size()) << "each message once";
+    for (size_t i = 0; i < delivered.size(); ++i)
+    {
+        ASSERT_EQ (delivered[i].bytes, expected[i]) << "message " << i << " in order";
+        // Stamped when it was sent, not when the stall let it through.
+        ASSERT_GE (delivered[i].stampMs, (double) callTimes[i].first) << "message " << i;
+        ASSERT_LE (delivered[i].stampMs, (double) callTimes[i].second) << "message " << i;
+    }
+    EXPECT_EQ (c.getPorts().getNumDropped(), 0u);
+}
+
+// Under ThreadSanitizer this shows the note table and the delay table shared without a race: the
+// audio thread plays host notes while the MIDI input thread plays the keyboard's and the message
+// thread changes the output delays.
+TEST_F (AudioThread, NoteTableAndDelaysAreSharedWithTheInputAndMessageThreads)
+{
+    auto& c = controller();
+    c.clockOn = true;
+    c.thruHostToPort = true;
+    c.thruPortToHost = true;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> delaysSeen { 0 }, foreignDelays { 0 };
+    std::thread audioThread ([&]
+    {
+        for (int block = 0; block < 400; ++block)
+        {
+            fillHostMidi (8, block);
+            if (block % 50 == 49)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), blockSize - 1);
+            runBlock();
+            const int d = c.getOutputDelay (1);
+            ++delaysSeen;
+            if (d != 0 && d != 5 && d != 9)
+                ++foreignDelays;
+        }
+        stop = true;
+    });
+    std::thread inputThread ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            c.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 64));
+            c.handleIncomingMidiMessage (nullptr, i % 7 == 0 ? juce::MidiMessage::allNotesOff (1)
+                                                             : juce::MidiMessage::noteOff (1, (i + 64) % 128));
+            std::this_thread::yield();
+        }
+    });
+
+    for (int i = 0; ! stop.load(); ++i)
+    {
+        c.settings.set (12, i % 2 == 0 ? "5" : "9");
+        c.applyLatencySettings();
+        int sounding = 0;
+        for (const auto& n : c.noteTable)
+            sounding += n.load();
+        EXPECT_LE (sounding, 128);
+        c.drainMidiEventsInto (editorEvents);
+        testsupport::pumpFor (1);
+    }
+    audioThread.join();
+    inputThread.join();
+
+    EXPECT_EQ (delaysSeen.load(), 400);
+    EXPECT_EQ (foreignDelays.load(), 0) << "a delay is always one that was set";
+
+    // All notes off from the host clears what both threads left.
+    fillHostMidi (0, 0);
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    runBlock();
+    for (const auto& n : c.noteTable)
+        EXPECT_EQ (n.load(), 0);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
