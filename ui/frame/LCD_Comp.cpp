@@ -37,6 +37,19 @@ void LCD_Comp::showNumber (int n)
     repaint();
 }
 
+void LCD_Comp::typeDigit (int digit)
+{
+    if (digit < 0 || digit > 9)
+        return;
+    if (typedNumber < 1)
+    {
+        if (digit != 0)
+            showNumber (digit);
+    }
+    else if (typedNumber < 1000)
+        showNumber (typedNumber * 10 + digit);
+}
+
 void LCD_Comp::clearTypedNumber()
 {
     numberMode = false;

@@ -20,6 +20,9 @@ public:
     void showObject (int number, int categoryByte, int subCategoryByte, const juce::String& name,
                      const juce::String& info1, const juce::String& info2, const juce::String& info3);
     void showNumber (int n);
+    // A keypad digit added to the typed number: a number never starts with 0 and has at most four
+    // digits; a digit beyond that is ignored.
+    void typeDigit (int digit);
     // The keypad's Clear: no number typed, the object number shown again.
     void clearTypedNumber();
     int getTypedNumber() const noexcept { return typedNumber; }

@@ -323,14 +323,7 @@ void PrgSelClass::keypadClicked (int id)
 
     if (id >= 0 && id <= 9)
     {
-        const int typed = lcd->getTypedNumber();
-        if (typed < 1)
-        {
-            if (id != 0)
-                lcd->showNumber (id);
-        }
-        else if (typed < 1000)
-            lcd->showNumber (typed * 10 + id);
+        lcd->typeDigit (id);
         return;
     }
 

@@ -199,16 +199,8 @@ void StpSelClass::keypadClicked (int id)
         case keyPlus:  objectList->moveSelection (1); return;
         default: break;
     }
-    if (id < 0 || id > 9)
-        return;
-    // A number never starts with 0 and has at most four digits; typing selects nothing.
-    if (typed < 1)
-    {
-        if (id != 0)
-            display->showNumber (id);
-    }
-    else if (juce::String (typed).length() < 4)
-        display->showNumber (typed * 10 + id);
+    // Typing selects nothing.
+    display->typeDigit (id);
 }
 
 void StpSelClass::changeListenerCallback (juce::ChangeBroadcaster* source)
