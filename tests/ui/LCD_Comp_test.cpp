@@ -3,20 +3,12 @@
 #include "Snapshot.h"
 #include "support/TestSupport.h"
 #include "ui/frame/LCD_Comp.h"
+#include "ui/MouseAt.h"
 
 #include <vector>
 
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> p ((float) x, (float) y);
-        return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, p, now, 1, false);
-    }
-
     // Records the click code that the owner reads in each of its change callbacks.
     struct Owner : juce::ChangeListener
     {

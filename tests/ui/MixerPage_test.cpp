@@ -17,21 +17,13 @@
 #include "ui/frame/StsGrid.h"
 #include "ui/pages/ProgPanel.h"
 #include "ui/selectors/PrgSelClass.h"
+#include "ui/MouseAt.h"
 
 #include <map>
 #include <vector>
 
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> p ((float) x, (float) y);
-        return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, p, now, 1, false);
-    }
-
     void wheel (juce::Component& c, float dy)
     {
         juce::MouseWheelDetails w {};

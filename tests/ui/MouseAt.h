@@ -11,3 +11,9 @@ inline juce::MouseEvent mouseAt (juce::Component& c, int x, int y,
     const juce::Point<float> p ((float) x, (float) y);
     return juce::MouseEvent (source, p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
 }
+
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p,
+                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    return mouseAt (c, p.x, p.y, mods);
+}

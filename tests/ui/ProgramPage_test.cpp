@@ -472,9 +472,13 @@ TEST_F (ProgramPageFixture, FilterButtonsLoadTheirListsAndOnlyTheListsFilterIsLi
         for (int id : ids)
         {
             if (s.filter == 1)
+            {
                 EXPECT_EQ (id >= 4096, s.argument == 1) << id;
+            }
             if (s.filter == 2)
+            {
                 EXPECT_EQ (categoryOf (id), s.argument) << id;
+            }
             EXPECT_TRUE (bank().hasObject (id)) << id;
         }
     }
@@ -512,7 +516,9 @@ TEST_F (ProgramPageFixture, KeypadTypesUpToFourDigitsAndEnterChoosesTheProgram)
             click (*panel().findKeypadButton (k));
         EXPECT_EQ (lcd.isNumberMode(), t.numberMode);
         if (t.numberMode)
+        {
             EXPECT_EQ (lcd.getNumberText(), t.shown);
+        }
     }
 
     click (panel().getCategoryButton (2));

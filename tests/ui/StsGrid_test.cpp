@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/frame/PageEvent.h"
 #include "ui/frame/StsGrid.h"
+#include "ui/MouseAt.h"
 
 #include <functional>
 #include <map>
@@ -34,15 +35,6 @@ namespace
         for (int id : objectIds)
             images[id] = programImage ("Prog " + juce::String (id), id % 14);
         store.parseFactoryBank (programType, makeBankBlock (programType, images, lastId), lastId - 1);
-    }
-
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y, bool right = false)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
-        const juce::Point<float> p ((float) x, (float) y);
-        return juce::MouseEvent (source, p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
     }
 
     using Events = std::vector<std::pair<int, int>>;   // (kind, object number)
@@ -79,7 +71,7 @@ namespace
             return out;
         }
 
-        void press (int x, int y, bool right = false) { grid->mouseDown (mouseAt (*grid, x, y, right)); }
+        void press (int x, int y, bool right = false) { grid->mouseDown (mouseAt (*grid, x, y, right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier)); }
         void wheel (float dy)
         {
             juce::MouseWheelDetails w {};

@@ -11,18 +11,10 @@
 #include "ui/library/Plugin_File.h"
 #include "ui/library/StsFile.h"
 #include "ui/library/TextInputCont.h"
+#include "ui/MouseAt.h"
 
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p,
-                              juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const auto pf = p.toFloat();
-        return juce::MouseEvent (source, pf, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, pf, now, 1, false);
-    }
-
     // A list configured as the tabs configure theirs: rows of 34, a row area of 302.
     template <typename List>
     void configure (List& list, int height)

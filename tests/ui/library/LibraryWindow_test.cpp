@@ -15,18 +15,10 @@
 #include "ui/library/LibClass.h"
 #include "ui/library/Lib_Manager_Comp.h"
 #include "ui/library/Plugin_Bank.h"
+#include "ui/MouseAt.h"
 
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        const auto pf = p.toFloat();
-        return juce::MouseEvent (source, pf, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, pf, now, 1, false);
-    }
-
     struct ProgramChangeCounter : juce::AudioProcessorListener
     {
         int programChanges = 0;
