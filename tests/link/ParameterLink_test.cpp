@@ -217,7 +217,9 @@ TEST_F (ParameterLinkTest, SendsAreHandedToThePortAsTheyAreAndBuiltThere)
         ASSERT_EQ (sent.size(), 1u);
         EXPECT_EQ (sent[0].route, k.route);
         if (k.route == Route::block)
+        {
             EXPECT_EQ (sent[0].delayMs, k.delayMs);
+        }
     }
 }
 
