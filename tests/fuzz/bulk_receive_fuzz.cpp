@@ -2,6 +2,7 @@
 // engine must never read outside a reply, store an empty object, or ask more than once for each
 // reply or time-out. The input is a run of replies (receive form, each ending in F7); a lone F7
 // stands for a time-out.
+#include "fuzz/FuzzEntry.h"
 #include "link/BulkReceiveEngine.h"
 #include "model/RV8Class.h"
 

@@ -2,6 +2,7 @@
 // doubles (NaN, infinities, denormals, anything): no conversion may overflow, every message lands
 // inside its block, and a block never holds more than one clock per sample plus its few transport
 // messages.
+#include "fuzz/FuzzEntry.h"
 #include "link/MidiClockGenerator.h"
 
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Arbitrary bytes on the keyboard's port, cut into messages of any length, through the controller's
 // incoming handler, and the audio block that hands on what was queued for the host: no message may
 // read past itself, index a table out of range or leave a table entry that is not 0 or 1.
+#include "fuzz/FuzzEntry.h"
 #include "fuzz/FuzzProcessor.h"
 
 #include <cstdlib>

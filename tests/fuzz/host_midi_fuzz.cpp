@@ -1,6 +1,7 @@
 // Arbitrary host MIDI in an audio block, as a VST 2 host hands it over (each event's bytes as they
 // come, cut to the length its first byte names): the translation for the editor, the thru to the
 // keyboard and the block must never read past an event or index a table out of range.
+#include "fuzz/FuzzEntry.h"
 #include "fuzz/FuzzProcessor.h"
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Any bytes read as an arrangement library leave the list as it was or give entries within the
 // reader's bounds; what was read writes back and reads again to the same entries.
+#include "fuzz/FuzzEntry.h"
 #include "store/ArrangementLibrary.h"
 
 #include <cstdlib>

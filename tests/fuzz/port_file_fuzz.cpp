@@ -1,5 +1,6 @@
 // Any port file decodes without a crash, in time linear in its size, and a sound reading gives two
 // names that encode again into a file of the same names.
+#include "fuzz/FuzzEntry.h"
 #include "store/PortFile.h"
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Any bytes read as an .fxp or .fxb give nothing or exactly one record / one whole bank chunk that
 // writes back to a file reading the same again.
+#include "fuzz/FuzzEntry.h"
 #include "store/BankChunk.h"
 #include "store/PlugBank.h"
 #include "store/VstPresetFiles.h"

@@ -146,7 +146,7 @@ TEST (MidiClock, OddBlockSizesKeepClocksOnAbsoluteMultiples)
                 ++clocks;
             }
             start += n;
-            t.ppqPosition = start / 24000.0;
+            t.ppqPosition = (double) start / 24000.0;
         }
         EXPECT_EQ (clocks, (int) ((start - 1) / 1000 + 1)) << "block size " << n;
     }

@@ -17,7 +17,7 @@ public:
     ~NameSlot() override;
 
     // The small plate's text.
-    void setName (const juce::String& text);
+    void setName (const juce::String& text) override;
     // The large plate's number line and name.
     void setLines (const juce::String& number, const juce::String& name);
     // Breaks a name into the two lines of the large plate; does not repaint.

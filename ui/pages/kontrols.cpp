@@ -21,7 +21,6 @@ namespace
     const char* const sliderCaptions[] { "16'", "5 1/3'", "8'", "4'", "2 2/3'", "2'", "1 3/5'", "1 1/3'", "1'" };
     const char* const toggleCaptions[] { "BRAKE", "ON/OFF", "CHOR/VIB", "DEPTH", "ON/OFF", "LOUD/SOFT", "DECAY F/S", "PITCH H/L", "KEY CLICK" };
     constexpr int displayRowsY[] { 430, 526, 622, 714 };
-    constexpr int controllerGroup = 17;
 }
 
 kontrols::kontrols (EditorHost& h) : host (h)
