@@ -5,6 +5,7 @@
 #include "plugin/PluginMidiDevices.h"
 #include "emulator/EmulatorDevices.h"
 #include "emulator/EmulatedKeyboard.h"
+#include "tests/support/PlayingHead.h"
 
 #include <cstdlib>
 
@@ -69,24 +70,6 @@ BENCHMARK (BM_ConstructAndDestroyProcessor)->Unit (benchmark::kMillisecond);
 
 namespace
 {
-    // A host transport that plays at 120 bpm and advances with each block.
-    struct PlayingHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setIsPlaying (true);
-            info.setPpqPosition (ppq);
-            info.setTimeSignature (TimeSignature {});
-            return info;
-        }
-        double ppq = 0.0;
-    };
-}
-
-namespace
-{
     // A processor with the emulated keyboard's ports open, as a host runs it.
     struct OpenProcessor
     {
@@ -128,7 +111,7 @@ namespace
             state.ResumeTiming();
         }
 
-        PlayingHead head;
+        testsupport::PlayingHead head;
         std::unique_ptr<OmbrelAudioProcessor> processor;
         std::vector<uint32_t> editorEvents;
         int64_t sinceCatchUp = 0;

@@ -14,26 +14,13 @@
 #include "store/PortFile.h"
 #include "support/RealTimeProbe.h"
 #include "support/TestSupport.h"
+#include "support/PlayingHead.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
     constexpr int blockSize = 512;
-
-    struct PlayingHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setIsPlaying (true);
-            info.setPpqPosition (ppq);
-            info.setTimeSignature (TimeSignature {});
-            return info;
-        }
-        double ppq = 0.0;
-    };
 
     // A processor as a host runs it: the emulated keyboard's ports open, a transport playing, 48 kHz
     // in blocks of 512.
@@ -92,7 +79,7 @@ namespace
 
         testsupport::TempFolder home;
         EmulatedKeyboard* keyboard = nullptr;
-        PlayingHead head;
+        testsupport::PlayingHead head;
         std::unique_ptr<OmbrelAudioProcessor> processor;
         juce::AudioBuffer<float> audio { 2, blockSize };
         juce::MidiBuffer midi;
