@@ -227,7 +227,9 @@ TEST (ProgramSelectWindow, HoldsRepeatsOfAChannelAndResendsEveryMarkedChannelAtI
     s.ports.endWindow();
     ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 5, 10000));
     EXPECT_EQ (values(), (V { { 5, 130 }, { 3, 10 }, { 3, 11 }, { 3, 12 }, { 5, 130 } }));
-    EXPECT_FALSE (s.ports.isWindowRunning());
+    // The send thread counts the window as over once its values are with the output, so the
+    // keyboard may see them a moment before that.
+    EXPECT_TRUE (testsupport::pumpUntil ([&s] { return ! s.ports.isWindowRunning(); }));
 
     s.ports.queueChannelValue (3, 0, 13);      // marks cleared: at once again
     ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 6, 10000));
