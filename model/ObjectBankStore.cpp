@@ -126,20 +126,25 @@ bool ObjectBankStore::isWellFormedBank (int type, const juce::MemoryBlock& blob,
 }
 
 //======================================================================================================
-int ObjectBankStore::startOf (int id) const noexcept
+int ObjectBankStore::startOf (int id) const
 {
-    return id >= 0 && id < (int) offsets.size() ? offsets[(size_t) id] : 0;
+    if (id < 0 || id >= (int) offsets.size())
+        return 0;
+    if (id > indexedThrough.load (std::memory_order_acquire))
+        extendIndex (id);
+    return offsets[(size_t) id];
 }
 
-int ObjectBankStore::successorStart (int id) const noexcept
+int ObjectBankStore::successorStart (int id) const
 {
     const int next = startOf (id + 1);
-    if (next == 0 && id == boundedLastId && boundedLastId != 0)
-        return boundedSuccessorStart;
+    const int bounded = boundedLastId.load (std::memory_order_relaxed);
+    if (next == 0 && id == bounded && bounded != 0)
+        return boundedSuccessorStart.load (std::memory_order_relaxed);
     return next;
 }
 
-int ObjectBankStore::sizeOf (int id) const noexcept
+int ObjectBankStore::sizeOf (int id) const
 {
     const int start = startOf (id);
     if (start == 0)
@@ -148,12 +153,12 @@ int ObjectBankStore::sizeOf (int id) const noexcept
     return size > 0 ? (int) size : 0;
 }
 
-int ObjectBankStore::rawSpanOf (int id) const noexcept
+int ObjectBankStore::rawSpanOf (int id) const
 {
     return successorStart (id) - startOf (id);
 }
 
-uint8_t ObjectBankStore::readByteLocked (int id, int byteOffset) const noexcept
+uint8_t ObjectBankStore::readByteLocked (int id, int byteOffset) const
 {
     if (rawSpanOf (id) < 50)
         return 0;
@@ -281,12 +286,14 @@ void ObjectBankStore::shiftOffsets (int firstId, int delta)
     for (size_t i = (size_t) std::max (0, firstId); i < offsets.size(); ++i)
         if (offsets[i] != 0)
             offsets[i] += delta;
-    if (boundedLastId != 0 && firstId <= boundedLastId + 1)
-        boundedSuccessorStart += delta;
+    const int bounded = boundedLastId.load (std::memory_order_relaxed);
+    if (bounded != 0 && firstId <= bounded + 1)
+        boundedSuccessorStart.fetch_add (delta, std::memory_order_relaxed);
 }
 
 void ObjectBankStore::removeLocked (int id)
 {
+    completeIndexLocked();
     const int size = sizeOf (id);
     const int start = startOf (id);
     if (size < 1 || (int64_t) start + size > (int64_t) sizeLocked())
@@ -306,6 +313,7 @@ void ObjectBankStore::removeObject (int id)
 bool ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
 {
     WriteLock wl (guard);
+    completeIndexLocked();
     if (id < 0 || id >= (int) offsets.size() || offsets[(size_t) id] == 0)
         return false;
     // An id whose end cannot be found (no tagged successor, or one closer than the closing tags
@@ -350,7 +358,11 @@ void ObjectBankStore::clearLocked()
     offsets.shrink_to_fit();
     typeCode = maxId = 0;
     categoryOffset = subCategoryOffset = sizeAdjustAdd = sizeAdjustSub = dataOffsetAfterTag = 0;
-    boundedLastId = boundedSuccessorStart = 0;
+    boundedLastId.store (0, std::memory_order_relaxed);
+    boundedSuccessorStart.store (0, std::memory_order_relaxed);
+    indexTags = nullptr;
+    indexEntries = indexScanPos = 0;
+    indexedThrough.store (0, std::memory_order_release);
 }
 
 void ObjectBankStore::release()
@@ -402,93 +414,11 @@ void ObjectBankStore::parseBuiltInBank (int type, const void* bytes, size_t size
 
 void ObjectBankStore::parse (int type, juce::MemoryBlock blob, const void* borrowed, size_t borrowedSize, int maximumEntries)
 {
-    // Built aside and swapped in, so readers see the old bank or the new one, never a half-parsed one.
+    // Only the block is taken here; the table of image starts is filled when it is first read
+    // (extendIndex), so a bank nobody looks into costs nothing to load.
     const int entries = juce::jlimit (0, highestTaggableId - 1, maximumEntries);
-    std::vector<int32_t> newOffsets ((size_t) entries + 1, 0);
-    juce::MemoryBlock newData;
     const auto* tags = tagsForType (type);
-
-    int newBoundedId = 0, newBoundedStart = 0;
-
     const size_t sourceSize = borrowed != nullptr ? borrowedSize : blob.getSize();
-    const uint8_t* newBuiltIn = nullptr;
-    size_t newBuiltInSize = 0;
-    if (tags != nullptr && sourceSize <= (size_t) std::numeric_limits<int>::max())
-    {
-        if (borrowed != nullptr)
-        {
-            newBuiltIn = static_cast<const uint8_t*> (borrowed);
-            newBuiltInSize = borrowedSize;
-        }
-        else
-        {
-            newData = std::move (blob);
-        }
-        newOffsets.resize ((size_t) entries + 2, 0);
-        const int lastId = entries + 1;
-        const auto* bytes = newBuiltIn != nullptr ? reinterpret_cast<const char*> (newBuiltIn)
-                                                  : static_cast<const char*> (newData.getData());
-        const int scanEnd = (int) sourceSize;
-
-        // Every id is searched from where the previous match ended. Instead of one scan per id, all
-        // tag positions are gathered in one pass and the search is answered from them; the result is
-        // the same, and a block without tags costs one pass, not one per id.
-        std::vector<int> counts ((size_t) lastId + 2, 0);
-        std::vector<std::pair<int, int>> hits;    // (id, position), ascending positions
-        for (int p = findTag (bytes, 0, scanEnd, tags->openTag); p >= 0; p = findTag (bytes, p + 1, scanEnd, tags->openTag))
-        {
-            if (p + tagLength > scanEnd)
-                break;
-            const int id = readDigits (bytes + p + tagTextLength);
-            if (id >= 1 && id <= lastId)
-            {
-                hits.emplace_back (id, p);
-                ++counts[(size_t) id];
-            }
-        }
-
-        std::vector<int> first ((size_t) lastId + 2, 0);
-        for (int id = 1; id <= lastId + 1; ++id)
-            first[(size_t) id] = first[(size_t) id - 1] + counts[(size_t) id - 1];
-        std::vector<int> positions (hits.size());
-        {
-            auto fill = first;
-            for (auto& [id, pos] : hits)
-                positions[(size_t) fill[(size_t) id]++] = pos;
-        }
-
-        int scanPos = 0;
-        for (int id = 1; id <= lastId; ++id)
-        {
-            auto begin = positions.begin() + first[(size_t) id];
-            auto end = begin + counts[(size_t) id];
-            auto it = std::lower_bound (begin, end, scanPos);
-            if (it != end)
-            {
-                scanPos = *it + tags->dataOffsetAfterTag;
-                newOffsets[(size_t) id] = scanPos;
-            }
-        }
-
-        // The highest valid id has no tagged successor; bound its image by its own closing tags.
-        const int start = newOffsets[(size_t) entries];
-        if (entries >= 1 && start != 0 && newOffsets[(size_t) lastId] == 0)
-        {
-            char closing[tagLength];
-            closing[0] = '<';
-            std::memcpy (closing + 1, tags->openTag, tagTextLength - 1);
-            writeDigits (closing + tagTextLength, entries);
-            const int closeAt = findBytes (bytes, start, scanEnd, closing, tagLength);
-            const int subLength = tags->closeSubTag != nullptr ? tagTextLength : 0;
-            const int imageEnd = closeAt - subLength;
-            if (closeAt >= 0 && imageEnd >= start
-                && (subLength == 0 || std::memcmp (bytes + imageEnd, tags->closeSubTag, (size_t) subLength) == 0))
-            {
-                newBoundedId = entries;
-                newBoundedStart = imageEnd + tags->sizeAdjustSub - tags->sizeAdjustAdd;
-            }
-        }
-    }
 
     WriteLock wl (guard);
     clearLocked();
@@ -497,19 +427,158 @@ void ObjectBankStore::parse (int type, juce::MemoryBlock blob, const void* borro
         return;
 
     maxId = entries + 1;
-    offsets = std::move (newOffsets);
-    offsets.resize ((size_t) maxId + 1, 0);
-
-    data = std::move (newData);
-    builtIn = newBuiltIn;
-    builtInSize = newBuiltInSize;
+    offsets.assign ((size_t) maxId + 1, 0);
     categoryOffset = tags->categoryOffset;
     subCategoryOffset = tags->subCategoryOffset;
     sizeAdjustAdd = tags->sizeAdjustAdd;
     sizeAdjustSub = tags->sizeAdjustSub;
     dataOffsetAfterTag = tags->dataOffsetAfterTag;
-    boundedLastId = newBoundedId;
-    boundedSuccessorStart = newBoundedStart;
+
+    if (sourceSize > (size_t) std::numeric_limits<int>::max())
+    {
+        // Too large to address: a bank without objects.
+        indexedThrough.store (maxId, std::memory_order_release);
+        return;
+    }
+    if (borrowed != nullptr)
+    {
+        builtIn = static_cast<const uint8_t*> (borrowed);
+        builtInSize = borrowedSize;
+    }
+    else
+    {
+        data = std::move (blob);
+    }
+    indexTags = tags;
+    indexEntries = entries;
+}
+
+//======================================================================================================
+// The table answers, for every id in turn, where its tag first occurs after the previous id's image
+// began. A bank written whole holds its ids in order, each tag the next one in the block: the table
+// is then filled id by id, only as far as it is read. At the first id that is not the next tag (a
+// missing, repeated or displaced id), and for the last ids, whose ends need the closing tags, the
+// whole table is built in one pass instead. Either way it holds the same starts.
+void ObjectBankStore::extendIndex (int id) const
+{
+    const std::lock_guard<std::mutex> lock (indexLock);
+    const int done = indexedThrough.load (std::memory_order_relaxed);
+    if (id <= done)
+        return;
+    if (id >= indexEntries)
+    {
+        indexAllLocked();
+        return;
+    }
+
+    const auto* bytes = reinterpret_cast<const char*> (bytesLocked());
+    const int end = (int) sizeLocked();
+    int pos = indexScanPos;
+    for (int next = done + 1; next <= id; ++next)
+    {
+        const int p = findTag (bytes, pos, end, indexTags->openTag);
+        if (p < 0 || p + tagLength > end || readDigits (bytes + p + tagTextLength) != next)
+        {
+            indexAllLocked();
+            return;
+        }
+        pos = p + dataOffsetAfterTag;
+        offsets[(size_t) next] = pos;
+    }
+    indexScanPos = pos;
+    indexedThrough.store (id, std::memory_order_release);
+}
+
+void ObjectBankStore::completeIndexLocked()
+{
+    if (indexedThrough.load (std::memory_order_relaxed) < (int) offsets.size() - 1)
+    {
+        const std::lock_guard<std::mutex> lock (indexLock);
+        if (indexedThrough.load (std::memory_order_relaxed) < (int) offsets.size() - 1)
+            indexAllLocked();
+    }
+}
+
+void ObjectBankStore::indexAllLocked() const
+{
+    const int highest = (int) offsets.size() - 1;
+    const int done = indexedThrough.load (std::memory_order_relaxed);
+    if (indexTags == nullptr || highest < 1)
+    {
+        indexedThrough.store (std::max (0, highest), std::memory_order_release);
+        return;
+    }
+
+    const auto* tags = indexTags;
+    const int entries = indexEntries;
+    const int lastId = entries + 1;
+    const auto* bytes = reinterpret_cast<const char*> (bytesLocked());
+    const int scanEnd = (int) sizeLocked();
+
+    // Every id is searched from where the previous match ended. Instead of one scan per id, all
+    // tag positions are gathered in one pass and the search is answered from them; the result is
+    // the same, and a block without tags costs one pass, not one per id.
+    std::vector<int> counts ((size_t) lastId + 2, 0);
+    std::vector<std::pair<int, int>> hits;    // (id, position), ascending positions
+    for (int p = findTag (bytes, 0, scanEnd, tags->openTag); p >= 0; p = findTag (bytes, p + 1, scanEnd, tags->openTag))
+    {
+        if (p + tagLength > scanEnd)
+            break;
+        const int id = readDigits (bytes + p + tagTextLength);
+        if (id >= 1 && id <= lastId)
+        {
+            hits.emplace_back (id, p);
+            ++counts[(size_t) id];
+        }
+    }
+
+    std::vector<int> first ((size_t) lastId + 2, 0);
+    for (int id = 1; id <= lastId + 1; ++id)
+        first[(size_t) id] = first[(size_t) id - 1] + counts[(size_t) id - 1];
+    std::vector<int> positions (hits.size());
+    {
+        auto fill = first;
+        for (auto& [id, pos] : hits)
+            positions[(size_t) fill[(size_t) id]++] = pos;
+    }
+
+    // Ids already in the table are read by other threads meanwhile: only the rest is written (the
+    // pass gives the same starts for those).
+    int scanPos = 0;
+    for (int id = 1; id <= lastId; ++id)
+    {
+        auto begin = positions.begin() + first[(size_t) id];
+        auto end = begin + counts[(size_t) id];
+        auto it = std::lower_bound (begin, end, scanPos);
+        if (it != end)
+        {
+            scanPos = *it + tags->dataOffsetAfterTag;
+            if (id > done)
+                offsets[(size_t) id] = scanPos;
+            else
+                jassert (offsets[(size_t) id] == scanPos);
+        }
+    }
+
+    // The highest valid id has no tagged successor; bound its image by its own closing tags.
+    const int start = offsets[(size_t) entries];
+    if (entries >= 1 && start != 0 && offsets[(size_t) lastId] == 0)
+    {
+        char closing[tagLength];
+        closing[0] = '<';
+        std::memcpy (closing + 1, tags->openTag, tagTextLength - 1);
+        writeDigits (closing + tagTextLength, entries);
+        const int closeAt = findBytes (bytes, start, scanEnd, closing, tagLength);
+        const int subLength = tags->closeSubTag != nullptr ? tagTextLength : 0;
+        const int imageEnd = closeAt - subLength;
+        if (closeAt >= 0 && imageEnd >= start
+            && (subLength == 0 || std::memcmp (bytes + imageEnd, tags->closeSubTag, (size_t) subLength) == 0))
+        {
+            boundedLastId.store (entries, std::memory_order_relaxed);
+            boundedSuccessorStart.store (imageEnd + tags->sizeAdjustSub - tags->sizeAdjustAdd, std::memory_order_relaxed);
+        }
+    }
+    indexedThrough.store (highest, std::memory_order_release);
 }
 
 //======================================================================================================

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -87,15 +88,18 @@ public:
 
 private:
     // All helpers below expect the guard to be held.
-    int startOf (int id) const noexcept;
-    int successorStart (int id) const noexcept;
-    int sizeOf (int id) const noexcept;
-    int rawSpanOf (int id) const noexcept;
-    uint8_t readByteLocked (int id, int byteOffset) const noexcept;
+    int startOf (int id) const;
+    int successorStart (int id) const;
+    int sizeOf (int id) const;
+    int rawSpanOf (int id) const;
+    uint8_t readByteLocked (int id, int byteOffset) const;
     void removeLocked (int id);
     void shiftOffsets (int firstId, int delta);
     void clearLocked();
     void parse (int typeCode, juce::MemoryBlock owned, const void* borrowed, size_t borrowedSize, int maximumEntries);
+    void extendIndex (int id) const;
+    void indexAllLocked() const;    // index lock held (or the guard held alone)
+    void completeIndexLocked();
 
     // The bank's bytes: the built-in records in place until the first edit, then a block of our own.
     const uint8_t* bytesLocked() const noexcept   { return builtIn != nullptr ? builtIn : static_cast<const uint8_t*> (data.getData()); }
@@ -109,7 +113,14 @@ private:
     const uint8_t* builtIn = nullptr;
     size_t builtInSize = 0;
     int typeCode = 0;
-    std::vector<int32_t> offsets;
+    // Image starts by id, filled as far as they are read (see extendIndex): entries up to
+    // indexedThrough are final and read without further locking; the index lock serialises filling.
+    mutable std::vector<int32_t> offsets;
+    mutable std::mutex indexLock;
+    mutable std::atomic<int> indexedThrough { 0 };
+    mutable int indexScanPos = 0;
+    const TagSet* indexTags = nullptr;
+    int indexEntries = 0;
     int maxId = 0;
     int categoryOffset = 0;
     int subCategoryOffset = 0;
@@ -120,8 +131,8 @@ private:
     // The highest valid id has no tagged successor in its bank; its image is bounded by its own
     // closing tags instead. Kept as the start its successor would have, so that every size and span
     // formula treats it like any other id.
-    int boundedLastId = 0;
-    int boundedSuccessorStart = 0;
+    mutable std::atomic<int> boundedLastId { 0 };
+    mutable std::atomic<int> boundedSuccessorStart { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ObjectBankStore)
 };

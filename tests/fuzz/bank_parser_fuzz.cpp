@@ -4,6 +4,7 @@
 #include "fuzz/FuzzEntry.h"
 #include "model/ObjectBankStore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -19,6 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     (void) ObjectBankStore::isWellFormedBank (type, blob, entries);
     ObjectBankStore store;
     store.parseFactoryBank (type, blob, entries);
+
+    // The table is filled as far as it is read: read in an order the input picks, it must match the
+    // table indexed whole at once.
+    {
+        ObjectBankStore lazy;
+        lazy.parseFactoryBank (type, blob, entries);
+        const int maxId = store.getMaxId();
+        (void) store.getStart (maxId);
+        for (size_t i = 0; i < std::min<size_t> (size - 2, 64); ++i)
+        {
+            const int id = data[2 + i] % (maxId + 2);
+            if (lazy.getStart (id) != store.getStart (id) || lazy.getObjectSize (id) != store.getObjectSize (id))
+                std::abort();
+        }
+    }
 
     for (int filter = 0; filter <= 4; ++filter)
         for (int arg : { 0, 1, 100 })

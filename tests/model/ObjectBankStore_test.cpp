@@ -231,6 +231,83 @@ TEST (ObjectBankStore, ParserSearchesEachIdFromThePreviousMatch)
     EXPECT_EQ (store.getStart (7), 14 + 24);
 }
 
+TEST (ObjectBankStore, TableReadInAnyOrderOrFromManyThreadsIsTheTableOfOnePass)
+{
+    // The table is filled as far as it is read; whichever order and whichever threads read it, it
+    // must give the starts and sizes that indexing the whole block at once gives.
+    auto descending = [] {
+        juce::MemoryOutputStream out;
+        out.write ("Prog*Bank>", 10);
+        for (int id = 6; id >= 1; --id)
+            out << "Prog*Dat*>" << juce::String (id).paddedLeft ('0', 4) << "Prog_Dat*>" << makeImage (30)
+                << "<Prog_Dat*" << "<Prog*Dat*" << juce::String (id).paddedLeft ('0', 4);
+        out.write ("<Prog*Bank", 10);
+        return out.getMemoryBlock();
+    };
+    auto withRepeat = [] {
+        auto block = makeBankBlock (program, { { 3, makeImage (40) }, { 4, makeImage (40) } }, 9);
+        juce::MemoryBlock joined (block.getData(), 200);
+        joined.append (block.getData(), block.getSize());    // ids 1.. again after a cut record
+        return joined;
+    };
+    auto truncated = [] {
+        auto block = makeBankBlock (program, { { 2, makeImage (60) } }, 9);
+        block.setSize (block.getSize() - 30);
+        return block;
+    };
+    struct Case { const char* name; int type; juce::MemoryBlock block; int entries; };
+    const Case cases[] {
+        { "whole", program, makeBankBlock (program, { { 2, makeImage (60) }, { 7, makeImage (90) } }, 9), 8 },
+        { "missing id", program, makeBankBlock (program, { { 4, makeImage (40) }, { 6, makeImage (40) } }, 9, 5), 8 },
+        { "descending", program, descending(), 5 },
+        { "repeated ids", program, withRepeat(), 8 },
+        { "cut short", program, truncated(), 8 },
+        { "bounded last chain", chain, makeBankBlock (chain, { { 5, makeImage (70) } }, 5), 5 },
+        { "no tags", multi, juce::MemoryBlock (500, true), 6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ObjectBankStore whole;
+        whole.parseFactoryBank (c.type, c.block, c.entries);
+        const int maxId = whole.getMaxId();
+        (void) whole.getStart (maxId);    // the last ids index everything at once
+        auto table = [&] (const ObjectBankStore& s, int id) { return std::make_pair (s.getStart (id), s.getObjectSize (id)); };
+
+        juce::Random random (c.entries);
+        std::vector<int> shuffled;
+        for (int id = -1; id <= maxId + 1; ++id)
+            shuffled.push_back (id);
+        std::vector<int> ascending = shuffled;
+        std::vector<int> reversed (shuffled.rbegin(), shuffled.rend());
+        for (size_t i = shuffled.size(); i > 1; --i)
+            std::swap (shuffled[i - 1], shuffled[(size_t) random.nextInt ((int) i)]);
+
+        for (const auto* order : { &ascending, &reversed, &shuffled })
+        {
+            ObjectBankStore lazy;
+            lazy.parseFactoryBank (c.type, c.block, c.entries);
+            for (int id : *order)
+                ASSERT_EQ (table (lazy, id), table (whole, id)) << "id " << id;
+        }
+
+        ObjectBankStore shared;
+        shared.parseFactoryBank (c.type, c.block, c.entries);
+        std::atomic<int> wrong { 0 };
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 4; ++t)
+            readers.emplace_back ([&, t] {
+                for (int id = t % 2 == 0 ? 1 : maxId; id >= 1 && id <= maxId; id += t % 2 == 0 ? 1 : -1)
+                    if (table (shared, id) != table (whole, id))
+                        ++wrong;
+            });
+        for (auto& r : readers)
+            r.join();
+        EXPECT_EQ (wrong.load(), 0);
+    }
+}
+
 TEST (ObjectBankStore, TypesWithoutBankAndGarbageLeaveNoObjects)
 {
     ObjectBankStore store;
