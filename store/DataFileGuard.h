@@ -13,7 +13,8 @@ public:
     DataFolder::FileRead read (const juce::File& file, int64_t maxBytes);
 
     // Writes the block over the file unless the file was found unreadable, or is there now but cannot
-    // be opened for reading. False when nothing was written.
+    // be opened for reading; a file that holds the block already is left as it is. True when the file
+    // holds the block afterwards.
     bool write (const juce::MemoryBlock& block, const juce::File& file);
     bool write (const void* bytes, size_t size, const juce::File& file);
 

@@ -146,3 +146,36 @@ TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
         }
     }
 }
+
+TEST (DataFiles, AStopWithNothingChangedLeavesEveryFileAsItWasAndAChangeIsWritten)
+{
+    testsupport::TempFolder home;
+    const auto folder = home.folder();
+    const juce::File files[] { folder.settingsFile(), folder.portFile(), folder.programDataFile(), folder.setupDataFile(),
+                               folder.fxChainDataFile(), folder.presetFile(), folder.presetBankFile() };
+    { OmbrelAudioProcessor first { folder }; }
+
+    std::vector<Identity> before;
+    for (const auto& f : files)
+    {
+        ASSERT_TRUE (f.existsAsFile()) << f.getFileName();
+        before.push_back (identityOf (f));
+    }
+
+    {
+        OmbrelAudioProcessor second { folder };
+        second.getController().getSettings().set (5, "changed");
+    }
+    for (size_t i = 0; i < std::size (files); ++i)
+    {
+        if (files[i] == folder.settingsFile())
+        {
+            EXPECT_NE (identityOf (files[i]), before[i]) << "the changed settings are written";
+            EXPECT_EQ (SettingsFile::parseSettingsText (DataFolder::readFileToBlock (files[i]).toString())[5], "changed");
+        }
+        else
+        {
+            EXPECT_EQ (identityOf (files[i]), before[i]) << files[i].getFileName() << " rewritten unchanged";
+        }
+    }
+}
