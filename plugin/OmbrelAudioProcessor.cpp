@@ -84,14 +84,19 @@ const juce::String OmbrelAudioProcessor::getOutputChannelName (int channelIndex)
 
 bool OmbrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    // Two in, two out at most, so the host sees the plug-in's stereo identity.
-    const auto in = layouts.getMainInputChannelSet();
-    const auto out = layouts.getMainOutputChannelSet();
+    // Two in, two out at most, so the host sees the plug-in's stereo identity. The framework asks
+    // this for every channel count from 64 down when a host loads the plug-in: the sets are looked
+    // at in place and anything wider than two channels is turned away before any set is compared.
+    static const auto mono = juce::AudioChannelSet::mono();
+    static const auto stereo = juce::AudioChannelSet::stereo();
     const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
     {
-        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+        return set.size() <= 2 && (set == mono || set == stereo);
     };
-    return monoOrStereo (out) && (in.isDisabled() || monoOrStereo (in));
+    if (layouts.outputBuses.isEmpty() || ! monoOrStereo (layouts.outputBuses.getReference (0)))
+        return false;
+    return layouts.inputBuses.isEmpty() || layouts.inputBuses.getReference (0).isDisabled()
+           || monoOrStereo (layouts.inputBuses.getReference (0));
 }
 
 juce::AudioProcessorEditor* OmbrelAudioProcessor::createEditor()

@@ -32,6 +32,31 @@ TEST (ProcessorRates, RateIndexTable)
         EXPECT_EQ (OmbrelAudioProcessor::rateIndexFor (rate), index) << rate;
 }
 
+TEST_F (Processor, LayoutsAreMonoOrStereoAndTheHostSeesTwoInTwoOut)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool accepted; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },      { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), true },        { Set::stereo(), Set::mono(), true },
+        { Set::disabled(), Set::stereo(), true },    { Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::quadraphonic(), false }, { Set::createLCR(), Set::stereo(), false },
+        { Set::discreteChannels (2), Set::stereo(), false }, { Set::stereo(), Set::discreteChannels (64), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " in, " << c.out.getDescription() << " out";
+    }
+
+    // What the VST 2 wrapper asks when a host loads the plug-in.
+    EXPECT_EQ (processor.getBus (true, 0)->getMaxSupportedChannels (64), 2);
+    EXPECT_EQ (processor.getBus (false, 0)->getMaxSupportedChannels (64), 2);
+}
+
 TEST_F (Processor, RateCodeFollowsTheHostRateTruncated)
 {
     processor.prepareToPlay (44100.5, 256);
