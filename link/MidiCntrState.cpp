@@ -1,7 +1,4 @@
 #include "link/MidiCntrState.h"
-
-#include <future>
-#include <system_error>
 #include "link/IdentityRequest.h"
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
@@ -114,30 +111,10 @@ void MidiCntrState::loadStoreFiles()
     // A bank file that cannot be read gives the built-in records, as a missing one does.
     const int types[] { ObjectTypeCode::program, ObjectTypeCode::multi, ObjectTypeCode::effectChain };
     const juce::File files[] { dataFolder.programDataFile(), dataFolder.setupDataFile(), dataFolder.fxChainDataFile() };
-
-    // Reading the files (megabytes into fresh memory) is most of a start-up's time: they are read
-    // side by side, then taken into the banks in order.
-    auto readFile = [this] (const juce::File& file) { return dataFiles.read (file, DataFolder::maxBankFileBytes).bytes; };
-    std::future<juce::MemoryBlock> others[2];
-    for (size_t i = 1; i < std::size (files); ++i)
-    {
-        try
-        {
-            others[i - 1] = std::async (std::launch::async, readFile, files[i]);
-        }
-        catch (const std::system_error&)
-        {
-            // No thread to spare: read below, one after the other.
-        }
-    }
-    juce::MemoryBlock bytes[3];
-    bytes[0] = readFile (files[0]);
-    for (size_t i = 1; i < std::size (files); ++i)
-        bytes[i] = others[i - 1].valid() ? others[i - 1].get() : readFile (files[i]);
-
     for (size_t i = 0; i < std::size (types); ++i)
     {
-        const bool fromFile = rv8.loadFactoryBank (types[i], std::move (bytes[i]));
+        auto bytes = dataFiles.read (files[i], DataFolder::maxBankFileBytes).bytes;
+        const bool fromFile = rv8.loadFactoryBank (types[i], std::move (bytes));
         bankAsLoaded[i] = fromFile ? rv8.getBank (types[i])->store.getChangeCount() : notFromFile;
     }
 }
