@@ -11,12 +11,6 @@ class CombinedMidiDeviceLayer : public MidiDeviceLayer
 public:
     explicit CombinedMidiDeviceLayer (std::vector<MidiDeviceLayer*> layersInOrder) : layers (std::move (layersInOrder)) {}
 
-    void prepare() override
-    {
-        for (auto* layer : layers)
-            layer->prepare();
-    }
-
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override
     {
         juce::Array<juce::MidiDeviceInfo> all;

@@ -2,31 +2,18 @@
 
 #include "link/MidiDeviceLayer.h"
 
-#include <mutex>
-#include <thread>
-
 // The platform's MIDI devices through the framework's MidiInput and MidiOutput. The framework's
 // classes are final, so each opened device is wrapped; timed output goes through our own delivery
 // queue (QueuedMidiOutput), which hands each message to MidiOutput::sendMessageNow at its time.
 class JuceMidiDeviceLayer : public MidiDeviceLayer
 {
 public:
-    ~JuceMidiDeviceLayer() override;
-
-    void prepare() override;
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override;
     juce::Array<juce::MidiDeviceInfo> getOutputDevices() override;
     std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier,
                                               juce::MidiInputCallback* callback) override;
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override;
 
-    // The one instance the plug-in uses; it holds no devices.
+    // The one instance the plug-in uses; it holds no state.
     static JuceMidiDeviceLayer& shared();
-
-private:
-    void awaitPreparation();
-
-    std::mutex preparation;
-    std::thread preparing;
-    bool prepared = false;
 };

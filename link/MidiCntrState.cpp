@@ -53,9 +53,6 @@ void MidiCntrState::closeInput()
 
 void MidiCntrState::runStartup()
 {
-    // The device lists are first needed at the end (step 9); a slow platform list gets a head start.
-    deviceLayer.prepare();
-
     // 1-2: note table and per-channel rows.
     clearNoteTable();
     for (int ch = 0; ch < numChannels; ++ch)

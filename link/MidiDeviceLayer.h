@@ -14,11 +14,6 @@ class MidiDeviceLayer
 public:
     virtual ~MidiDeviceLayer() = default;
 
-    // Called as a controller's start-up begins, well before it asks for the lists: a layer whose
-    // first list is slow to get may begin that work here, on a thread of its own, as long as every
-    // call below waits for it. Nothing is listed or opened here.
-    virtual void prepare() {}
-
     virtual juce::Array<juce::MidiDeviceInfo> getInputDevices() = 0;
     virtual juce::Array<juce::MidiDeviceInfo> getOutputDevices() = 0;
 

@@ -4,8 +4,6 @@
 #include "link/MidiCntrState.h"
 #include "support/TestSupport.h"
 #include "emulator/VirtualMidiDevices.h"
-#include "link/CombinedMidiDeviceLayer.h"
-#include "link/JuceMidiDeviceLayer.h"
 
 namespace
 {
@@ -176,45 +174,4 @@ TEST (PortChoice, ChoosingByNameFindsTheDeviceWhereverItIsNow)
         EXPECT_EQ (controller.isPortChoiceUnsaved(), s.unsaved) << s.what;
     }
     EXPECT_EQ (devices.numOpenPorts (b), 1);
-}
-
-TEST (SavedPortsAtStartupOrder, TheDeviceLayerIsPreparedBeforeItsFirstListAndOnlyThen)
-{
-    // A layer may start a slow first list early (the ALSA configuration, say) only if it is told
-    // before anything is listed; through a combined layer as well.
-    struct Recording : MidiDeviceLayer
-    {
-        explicit Recording (MidiDeviceLayer& real) : inner (real) {}
-        void prepare() override { calls.add ("prepare"); }
-        juce::Array<juce::MidiDeviceInfo> getInputDevices() override { calls.add ("inputs"); return inner.getInputDevices(); }
-        juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { calls.add ("outputs"); return inner.getOutputDevices(); }
-        std::unique_ptr<MidiInputPort> openInput (const juce::String& id, juce::MidiInputCallback* cb) override { calls.add ("open input"); return inner.openInput (id, cb); }
-        std::unique_ptr<MidiOutputPort> openOutput (const juce::String& id) override { calls.add ("open output"); return inner.openOutput (id); }
-        MidiDeviceLayer& inner;
-        juce::StringArray calls;
-    };
-
-    testsupport::TempFolder home;
-    VirtualMidiDevices devices;
-    devices.addInput ("TZ5 Port");
-    devices.addOutput ("TZ5 Port");
-    savePortNames (home, "TZ5 Port", "TZ5 Port");
-    Recording recording { devices };
-    CombinedMidiDeviceLayer combined ({ &recording });
-
-    MidiCntrState controller { combined, home.folder() };
-    ASSERT_FALSE (recording.calls.isEmpty());
-    EXPECT_EQ (recording.calls[0], "prepare");
-    EXPECT_EQ (recording.calls.indexOf ("prepare", false, 1), -1) << recording.calls.joinIntoString (", ");
-    EXPECT_TRUE (controller.getPorts().isInputOpen() && controller.getPorts().isOutputOpen());
-}
-
-TEST (SavedPortsAtStartupOrder, ThePlatformLayerListsTheSameDevicesWhetherPreparedOrNot)
-{
-    JuceMidiDeviceLayer layer;
-    const auto unprepared = juce::MidiInput::getAvailableDevices();
-    layer.prepare();
-    layer.prepare();    // the second does nothing
-    EXPECT_EQ (layer.getInputDevices(), unprepared);
-    EXPECT_EQ (layer.getOutputDevices(), juce::MidiOutput::getAvailableDevices());
 }
