@@ -7,6 +7,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "link/ZeroedSlots.h"
+
 // A bounded queue of small plain values for any number of writers and readers, none of which ever
 // waits for another or allocates: each slot carries a sequence number that says whose turn it is
 // (a writer's of this lap, or the reader's), and a position is claimed with one compare-and-swap.
@@ -22,11 +24,7 @@ class LockFreeRing
     static_assert (std::is_trivially_copyable_v<T>);
 
 public:
-    LockFreeRing() : slots (std::make_unique<Slot[]> (Capacity))
-    {
-        for (size_t i = 0; i < Capacity; ++i)
-            slots[i].sequence.store (i, std::memory_order_relaxed);
-    }
+    LockFreeRing() : slots (Capacity) {}
 
     static constexpr size_t capacity() noexcept { return Capacity; }
 
@@ -36,8 +34,9 @@ public:
         auto pos = tail.load (std::memory_order_relaxed);
         for (;;)
         {
-            auto& slot = slots[pos & mask];
-            const auto seq = slot.sequence.load (std::memory_order_acquire);
+            const auto index = pos & mask;
+            auto& slot = slots[index];
+            const auto seq = slot.turn.load (std::memory_order_acquire) + index;
             const auto diff = (intptr_t) seq - (intptr_t) pos;
             if (diff == 0)
             {
@@ -45,7 +44,7 @@ public:
                 {
                     slot.value = value;
                     slot.key.store (key, std::memory_order_relaxed);
-                    slot.sequence.store (pos + 1, std::memory_order_release);
+                    slot.turn.store (pos + 1 - index, std::memory_order_release);
                     return true;
                 }
             }
@@ -88,8 +87,9 @@ public:
         auto pos = head.load (std::memory_order_relaxed);
         for (;;)
         {
-            auto& slot = slots[pos & mask];
-            const auto seq = slot.sequence.load (std::memory_order_acquire);
+            const auto index = pos & mask;
+            auto& slot = slots[index];
+            const auto seq = slot.turn.load (std::memory_order_acquire) + index;
             const auto diff = (intptr_t) seq - (intptr_t) (pos + 1);
             if (diff == 0)
             {
@@ -100,7 +100,7 @@ public:
                 if (head.compare_exchange_weak (pos, pos + 1, std::memory_order_relaxed))
                 {
                     out = slot.value;
-                    slot.sequence.store (pos + Capacity, std::memory_order_release);
+                    slot.turn.store (pos + Capacity - index, std::memory_order_release);
                     return true;
                 }
             }
@@ -142,14 +142,16 @@ public:
 private:
     static constexpr size_t mask = Capacity - 1;
 
+    // A slot's sequence number (whose turn it is) less the slot's index, so that the all-zero slot of
+    // fresh storage says "the first writer's turn".
     struct Slot
     {
-        std::atomic<size_t> sequence { 0 };
-        std::atomic<uint32_t> key { 0 };
-        T value {};
+        std::atomic<size_t> turn;
+        std::atomic<uint32_t> key;
+        T value;
     };
 
-    std::unique_ptr<Slot[]> slots;
+    ZeroedSlots<Slot> slots;
     alignas (64) std::atomic<size_t> tail { 0 };
     alignas (64) std::atomic<size_t> head { 0 };
     std::atomic<uint64_t> droppedCount { 0 };

@@ -4,12 +4,10 @@
 #include <algorithm>
 
 OutputSendQueue::OutputSendQueue (size_t capacityInSlots)
-    : numSlots (capacityInSlots), mask (capacityInSlots - 1), slots (std::make_unique<Slot[]> (capacityInSlots))
+    : numSlots (capacityInSlots), mask (capacityInSlots - 1), slots (capacityInSlots)
 {
     // A power of two, so that positions map to slots with a mask.
     jassert ((capacityInSlots & mask) == 0);
-    for (size_t i = 0; i < numSlots; ++i)
-        slots[i].sequence.store (i, std::memory_order_relaxed);
 }
 
 bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags) noexcept
@@ -32,7 +30,7 @@ bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t
 
         // The reader frees slots in order, so the last slot of the run being free means all of it is.
         const auto last = pos + k - 1;
-        const auto seq = slots[last & mask].sequence.load (std::memory_order_acquire);
+        const auto seq = sequenceOf (last & mask);
         const auto diff = (int64_t) (seq - last);
         if (diff == 0)
         {
@@ -68,7 +66,7 @@ bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t
         if (n > 0)
             std::memcpy (dst, src + done, n);
         done += n;
-        slot.sequence.store (pos + i + 1, std::memory_order_release);
+        setSequence ((pos + i) & mask, pos + i + 1);
     }
     return true;
 }
@@ -77,7 +75,7 @@ bool OutputSendQueue::pop (Header& header, std::vector<uint8_t>& payload)
 {
     const auto pos = head.load (std::memory_order_relaxed);
     auto& first = slots[pos & mask];
-    if (first.sequence.load (std::memory_order_acquire) != pos + 1)
+    if (sequenceOf (pos & mask) != pos + 1)
         return false;
 
     std::memcpy (&header, first.bytes, sizeof (header));
@@ -85,7 +83,7 @@ bool OutputSendQueue::pop (Header& header, std::vector<uint8_t>& payload)
 
     // A writer may still be filling the later slots of its run: come back for the record later.
     for (size_t i = 1; i < k; ++i)
-        if (slots[(pos + i) & mask].sequence.load (std::memory_order_acquire) != pos + i + 1)
+        if (sequenceOf ((pos + i) & mask) != pos + i + 1)
             return false;
 
     payload.resize (header.length);
@@ -104,7 +102,7 @@ bool OutputSendQueue::pop (Header& header, std::vector<uint8_t>& payload)
         if (n > 0)
             std::memcpy (payload.data() + done, src, n);
         done += n;
-        slot.sequence.store (pos + i + numSlots, std::memory_order_release);
+        setSequence ((pos + i) & mask, pos + i + numSlots);
     }
     head.store (pos + k, std::memory_order_release);
     return true;

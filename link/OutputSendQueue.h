@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/ZeroedSlots.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -72,15 +74,18 @@ public:
     bool isEmpty() const noexcept               { return readPosition() == claimedPosition(); }
 
 private:
+    // turn: the slot's sequence number less its index, so fresh zeroed storage is ready (ZeroedSlots).
     struct Slot
     {
-        std::atomic<uint64_t> sequence { 0 };
+        std::atomic<uint64_t> turn;
         uint8_t bytes[slotBytes];
     };
+    uint64_t sequenceOf (size_t index) const noexcept        { return slots[index].turn.load (std::memory_order_acquire) + index; }
+    void setSequence (size_t index, uint64_t seq) noexcept    { slots[index].turn.store (seq - index, std::memory_order_release); }
 
     static constexpr uint64_t closedBit = 1ull << 63;
     const size_t numSlots, mask;
-    std::unique_ptr<Slot[]> slots;
+    ZeroedSlots<Slot> slots;
     alignas (64) std::atomic<uint64_t> tail { closedBit };
     alignas (64) std::atomic<uint64_t> head { 0 };
     std::atomic<uint64_t> dropped { 0 };
