@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -109,6 +110,55 @@ namespace
         }
         c.expect (host.dispatch (effCanDo, 0, 0, (void*) "receiveVstMidiEvent") == 1, "takes MIDI from the host");
         c.expect (host.dispatch (effCanDo, 0, 0, (void*) "sendVstMidiEvent") == 1, "gives MIDI to the host");
+    }
+
+    // The pins a host shows and the speaker arrangements it may ask for: mono or stereo out, and
+    // no, mono or stereo in; anything wider is refused and leaves stereo in and out.
+    void checkSpeakers (VstTestHost& host, Checker& c)
+    {
+        for (int output = 0; output < 2; ++output)
+            for (int index = 0; index < 2; ++index)
+            {
+                VstPinProperties pin {};
+                const auto known = host.dispatch (output ? effGetOutputProperties : effGetInputProperties, index, 0, &pin);
+                const std::string topic = std::string (output ? "output" : "input") + " pin " + text (index);
+                c.report (topic, known ? std::string (pin.label) + ", arrangement " + text (pin.arrangementType) : "none");
+                c.expect (known == 1 && pin.arrangementType == kSpeakerArrStereo, topic + " is a stereo pin");
+            }
+        VstPinProperties beyond {};
+        c.expect (host.dispatch (effGetInputProperties, 2, 0, &beyond) == 0, "no third input pin");
+
+        struct Arrangement
+        {
+            explicit Arrangement (int type, int channels)
+            {
+                storage.resize (sizeof (VstSpeakerArrangement) + 8 * sizeof (VstSpeakerProperties));
+                auto* a = get();
+                a->type = type;
+                a->numChannels = channels;
+            }
+            VstSpeakerArrangement* get() { return reinterpret_cast<VstSpeakerArrangement*> (storage.data()); }
+            std::vector<uint8_t> storage;
+        };
+        struct Case { const char* what; int inType, inChannels, outType, outChannels; bool accepted; };
+        const Case cases[] = {
+            { "stereo in, stereo out", kSpeakerArrStereo, 2, kSpeakerArrStereo, 2, true },
+            { "mono in, mono out", kSpeakerArrMono, 1, kSpeakerArrMono, 1, true },
+            { "mono in, stereo out", kSpeakerArrMono, 1, kSpeakerArrStereo, 2, true },
+            { "stereo in, mono out", kSpeakerArrStereo, 2, kSpeakerArrMono, 1, true },
+            { "no in, stereo out", kSpeakerArrEmpty, 0, kSpeakerArrStereo, 2, true },
+            { "stereo in, four out", kSpeakerArrStereo, 2, kSpeakerArrUserDefined, 4, false },
+            { "four in, stereo out", kSpeakerArrUserDefined, 4, kSpeakerArrStereo, 2, false },
+        };
+        for (const auto& a : cases)
+        {
+            Arrangement in (a.inType, a.inChannels), out (a.outType, a.outChannels);
+            const auto answer = host.dispatch (effSetSpeakerArrangement, 0, (intptr_t) in.get(), out.get());
+            c.report (std::string ("speakers ") + a.what, text ((long long) answer));
+            c.expect ((answer == 1) == a.accepted, std::string ("speakers ") + a.what + (a.accepted ? " accepted" : " refused"));
+        }
+        Arrangement in (kSpeakerArrStereo, 2), out (kSpeakerArrStereo, 2);
+        c.expect (host.dispatch (effSetSpeakerArrangement, 0, (intptr_t) in.get(), out.get()) == 1, "back to stereo");
     }
 
     void checkPrograms (VstTestHost& host, Checker& c)
@@ -246,6 +296,7 @@ HostCheckResult runHostChecks (VstTestHost& host)
     checkLayoutAndFlags (host, c);
 
     host.open (48000.0, 512);
+    checkSpeakers (host, c);
     checkPrograms (host, c);
     checkParameters (host, c);
     checkEditor (host, c);
