@@ -1,4 +1,7 @@
 #include "link/MidiCntrState.h"
+
+#include <future>
+#include <system_error>
 #include "link/IdentityRequest.h"
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
@@ -121,15 +124,35 @@ void MidiCntrState::saveStoreFiles()
     // Written from the banks themselves, which may still be the built-in records in place: a copy of
     // a few megabytes is not worth making at shutdown. A bank still as it was read from its file,
     // which is still there, is left alone: writing the same bytes again only costs every shutdown time.
-    auto write = [this] (size_t i, const ObjectBankStore& store, const juce::File& file)
+    const ObjectBankStore* stores[] { &rv8.getProgramBank().store, &rv8.getSetupBank().store, &rv8.getFxChainBank().store };
+    const juce::File files[] { dataFolder.programDataFile(), dataFolder.setupDataFile(), dataFolder.fxChainDataFile() };
+    std::vector<size_t> toWrite;
+    for (size_t i = 0; i < std::size (files); ++i)
+        if (bankAsLoaded[i] == notFromFile || bankAsLoaded[i] != stores[i]->getChangeCount() || ! files[i].existsAsFile())
+            toWrite.push_back (i);
+
+    auto write = [this, &stores, &files] (size_t i)
     {
-        if (bankAsLoaded[i] != notFromFile && bankAsLoaded[i] == store.getChangeCount() && file.existsAsFile())
-            return;
-        store.readBytes ([this, &file] (const void* bytes, size_t size) { dataFiles.write (bytes, size, file); });
+        stores[i]->readBytes ([this, &file = files[i]] (const void* bytes, size_t size) { dataFiles.write (bytes, size, file); });
     };
-    write (0, rv8.getProgramBank().store, dataFolder.programDataFile());
-    write (1, rv8.getSetupBank().store, dataFolder.setupDataFile());
-    write (2, rv8.getFxChainBank().store, dataFolder.fxChainDataFile());
+
+    // Several files (megabytes each on a first shutdown) are written side by side.
+    std::vector<std::future<void>> others;
+    for (size_t k = 1; k < toWrite.size(); ++k)
+    {
+        try
+        {
+            others.push_back (std::async (std::launch::async, write, toWrite[k]));
+        }
+        catch (const std::system_error&)
+        {
+            write (toWrite[k]);    // no thread to spare: one after the other
+        }
+    }
+    if (! toWrite.empty())
+        write (toWrite.front());
+    for (auto& other : others)
+        other.get();
 }
 
 void MidiCntrState::applyLinkFlags()
