@@ -15,6 +15,18 @@ namespace
 {
     constexpr int program = 138, multi = 155, chain = 156, keyMap = 133;
 
+    // A program bank whose records run from highestId down to 1.
+    juce::MemoryBlock descendingProgramBank (int highestId)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("Prog*Bank>", 10);
+        for (int id = highestId; id >= 1; --id)
+            out << "Prog*Dat*>" << juce::String (id).paddedLeft ('0', 4) << "Prog_Dat*>" << makeImage (30)
+                << "<Prog_Dat*" << "<Prog*Dat*" << juce::String (id).paddedLeft ('0', 4);
+        out.write ("<Prog*Bank", 10);
+        return out.getMemoryBlock();
+    }
+
     // A program bank with maximum entries 10 (ids 1..11 tagged): images at 2 (60 bytes) and 5
     // (100 bytes), empty slots elsewhere.
     struct SmallBank : ::testing::Test
@@ -204,13 +216,7 @@ TEST (ObjectBankStore, ParserSearchesEachIdFromThePreviousMatch)
     EXPECT_TRUE (store.hasObject (6));
 
     // Records in descending order: id 1 is found near the end, nothing after it.
-    juce::MemoryOutputStream out;
-    out.write ("Prog*Bank>", 10);
-    for (int id = 3; id >= 1; --id)
-        out << "Prog*Dat*>" << juce::String (id).paddedLeft ('0', 4) << "Prog_Dat*>" << makeImage (30)
-            << "<Prog_Dat*" << "<Prog*Dat*" << juce::String (id).paddedLeft ('0', 4);
-    out.write ("<Prog*Bank", 10);
-    store.parseFactoryBank (program, out.getMemoryBlock(), 2);
+    store.parseFactoryBank (program, descendingProgramBank (3), 2);
     EXPECT_NE (store.getStart (1), 0);
     EXPECT_EQ (store.getStart (2), 0);
     EXPECT_EQ (store.getStart (3), 0);
@@ -235,15 +241,6 @@ TEST (ObjectBankStore, TableReadInAnyOrderOrFromManyThreadsIsTheTableOfOnePass)
 {
     // The table is filled as far as it is read; whichever order and whichever threads read it, it
     // must give the starts and sizes that indexing the whole block at once gives.
-    auto descending = [] {
-        juce::MemoryOutputStream out;
-        out.write ("Prog*Bank>", 10);
-        for (int id = 6; id >= 1; --id)
-            out << "Prog*Dat*>" << juce::String (id).paddedLeft ('0', 4) << "Prog_Dat*>" << makeImage (30)
-                << "<Prog_Dat*" << "<Prog*Dat*" << juce::String (id).paddedLeft ('0', 4);
-        out.write ("<Prog*Bank", 10);
-        return out.getMemoryBlock();
-    };
     auto withRepeat = [] {
         auto block = makeBankBlock (program, { { 3, makeImage (40) }, { 4, makeImage (40) } }, 9);
         juce::MemoryBlock joined (block.getData(), 200);
@@ -259,7 +256,7 @@ TEST (ObjectBankStore, TableReadInAnyOrderOrFromManyThreadsIsTheTableOfOnePass)
     const Case cases[] {
         { "whole", program, makeBankBlock (program, { { 2, makeImage (60) }, { 7, makeImage (90) } }, 9), 8 },
         { "missing id", program, makeBankBlock (program, { { 4, makeImage (40) }, { 6, makeImage (40) } }, 9, 5), 8 },
-        { "descending", program, descending(), 5 },
+        { "descending", program, descendingProgramBank (6), 5 },
         { "repeated ids", program, withRepeat(), 8 },
         { "cut short", program, truncated(), 8 },
         { "bounded last chain", chain, makeBankBlock (chain, { { 5, makeImage (70) } }, 5), 5 },
