@@ -119,13 +119,16 @@ namespace
         for (int output = 0; output < 2; ++output)
             for (int index = 0; index < 2; ++index)
             {
-                VstPinProperties pin {};
-                const auto known = host.dispatch (output ? effGetOutputProperties : effGetInputProperties, index, 0, &pin);
+                // Hosts leave room after the pin properties (48 spare bytes in the original layout); the
+                // framework writes a short label of up to nine bytes into its eight.
+                struct { VstPinProperties pin; char spare[48]; } answer {};
+                auto& pin = answer.pin;
+                const auto known = host.dispatch (output ? effGetOutputProperties : effGetInputProperties, index, 0, &answer);
                 const std::string topic = std::string (output ? "output" : "input") + " pin " + text (index);
                 c.report (topic, known ? std::string (pin.label) + ", arrangement " + text (pin.arrangementType) : "none");
                 c.expect (known == 1 && pin.arrangementType == kSpeakerArrStereo, topic + " is a stereo pin");
             }
-        VstPinProperties beyond {};
+        struct { VstPinProperties pin; char spare[48]; } beyond {};
         c.expect (host.dispatch (effGetInputProperties, 2, 0, &beyond) == 0, "no third input pin");
 
         struct Arrangement
