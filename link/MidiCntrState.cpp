@@ -113,8 +113,11 @@ void MidiCntrState::loadStoreFiles()
     const juce::File files[] { dataFolder.programDataFile(), dataFolder.setupDataFile(), dataFolder.fxChainDataFile() };
     for (size_t i = 0; i < std::size (types); ++i)
     {
-        auto bytes = dataFiles.read (files[i], DataFolder::maxBankFileBytes).bytes;
-        const bool fromFile = rv8.loadFactoryBank (types[i], std::move (bytes));
+        // Read as it is needed: a start-up reads the first objects only.
+        auto file = dataFiles.readBankFile (files[i], DataFolder::maxBankFileBytes);
+        const bool fromFile = file.status == DataFolder::ReadStatus::read
+                                  ? rv8.loadFactoryBankFile (types[i], std::move (file.bytes), file.loaded, file.tailFrom, std::move (file.rest))
+                                  : rv8.loadFactoryBank (types[i]);
         bankAsLoaded[i] = fromFile ? rv8.getBank (types[i])->store.getChangeCount() : notFromFile;
     }
 }

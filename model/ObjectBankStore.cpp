@@ -103,13 +103,17 @@ const ObjectBankStore::TagSet* ObjectBankStore::tagsForType (int type)
 
 bool ObjectBankStore::isWellFormedBank (int type, const juce::MemoryBlock& blob, int lastId)
 {
+    return isWellFormedBank (type, blob.getData(), blob.getSize(), lastId, 0);
+}
+
+bool ObjectBankStore::isWellFormedBank (int type, const void* data, size_t size, int lastId, size_t lastTagFrom)
+{
     const auto* tags = tagsForType (type);
-    const auto size = blob.getSize();
     if (tags == nullptr || size < 2 * tagTextLength + tagLength || size > (size_t) std::numeric_limits<int>::max()
         || lastId < 1 || lastId > highestTaggableId)
         return false;
 
-    const auto* bytes = static_cast<const char*> (blob.getData());
+    const auto* bytes = static_cast<const char*> (data);
     if (std::memcmp (bytes, tags->header, tagTextLength) != 0
         || std::memcmp (bytes + size - tagTextLength, tags->trailer, tagTextLength) != 0)
         return false;
@@ -118,7 +122,7 @@ bool ObjectBankStore::isWellFormedBank (int type, const juce::MemoryBlock& blob,
     std::memcpy (lastTag, tags->openTag, tagTextLength);
     writeDigits (lastTag + tagTextLength, lastId);
     // The last id's tag sits near the end of a bank: looked for from there back.
-    const char* const first = bytes + tagTextLength;
+    const char* const first = bytes + std::max ((size_t) tagTextLength, lastTagFrom);
     for (const char* p = bytes + size - tagTextLength - tagLength; p >= first; --p)
         if (*p == lastTag[0] && std::memcmp (p, lastTag, (size_t) tagLength) == 0)
             return true;
@@ -165,6 +169,7 @@ uint8_t ObjectBankStore::readByteLocked (int id, int byteOffset) const
     const auto pos = (int64_t) startOf (id) + byteOffset;
     if (pos < 0 || pos >= (int64_t) sizeLocked())
         return 0;
+    ensureLoaded ((size_t) pos + 1);
     return bytesLocked()[pos];
 }
 
@@ -194,6 +199,7 @@ juce::MemoryBlock ObjectBankStore::getObject (int id) const
     const int start = startOf (id);
     if (size <= 23 || (int64_t) start + size > (int64_t) sizeLocked())
         return {};
+    ensureLoaded ((size_t) start + (size_t) size);
     return { bytesLocked() + start, (size_t) size };
 }
 
@@ -205,6 +211,7 @@ juce::MemoryBlock ObjectBankStore::getObjectBytes (int id, int start, int count)
     const auto from = (int64_t) startOf (id) + start;
     if (from + count > (int64_t) sizeLocked())
         return {};
+    ensureLoaded ((size_t) (from + count));
     return { bytesLocked() + from, (size_t) count };
 }
 
@@ -240,6 +247,7 @@ juce::String ObjectBankStore::getObjectName (int id) const
     const int start = startOf (id);
     if (sizeOf (id) <= 24 || (int64_t) start + 20 > (int64_t) sizeLocked())
         return {};
+    ensureLoaded ((size_t) start + 20);
 
     char text[21];
     int length = 0;
@@ -300,6 +308,7 @@ void ObjectBankStore::removeLocked (int id)
         return;
     ownLocked();
     data.removeSection ((size_t) start, (size_t) size);
+    loadedBytes.store (sizeLocked(), std::memory_order_release);    // an edited block is whole
     ++changeCount;
     shiftOffsets (id + 1, -size);
 }
@@ -328,6 +337,7 @@ bool ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
     ownLocked();
     ++changeCount;
     data.insert (image.getData(), image.getSize(), (size_t) offsets[(size_t) id]);
+    loadedBytes.store (sizeLocked(), std::memory_order_release);
     shiftOffsets (id + 1, (int) image.getSize());
     return true;
 }
@@ -354,6 +364,8 @@ void ObjectBankStore::clearLocked()
     data.reset();
     builtIn = nullptr;
     builtInSize = 0;
+    pendingBytes.reset();
+    loadedBytes.store (0, std::memory_order_release);
     offsets.clear();
     offsets.shrink_to_fit();
     typeCode = maxId = 0;
@@ -374,6 +386,7 @@ void ObjectBankStore::release()
 juce::MemoryBlock ObjectBankStore::getData() const
 {
     ReadLock rl (guard);
+    ensureLoaded (sizeLocked());
     return builtIn != nullptr ? juce::MemoryBlock (builtIn, builtInSize) : data;
 }
 
@@ -404,15 +417,23 @@ int ObjectBankStore::getStart (int id) const
 //======================================================================================================
 void ObjectBankStore::parseFactoryBank (int type, juce::MemoryBlock blob, int maximumEntries)
 {
-    parse (type, std::move (blob), nullptr, 0, maximumEntries);
+    const auto size = blob.getSize();
+    parse (type, std::move (blob), nullptr, 0, size, nullptr, maximumEntries);
 }
 
 void ObjectBankStore::parseBuiltInBank (int type, const void* bytes, size_t size, int maximumEntries)
 {
-    parse (type, {}, bytes, size, maximumEntries);
+    parse (type, {}, bytes, size, size, nullptr, maximumEntries);
 }
 
-void ObjectBankStore::parse (int type, juce::MemoryBlock blob, const void* borrowed, size_t borrowedSize, int maximumEntries)
+void ObjectBankStore::parseBankFile (int type, juce::MemoryBlock block, size_t loaded,
+                                     std::unique_ptr<PendingBytes> pending, int maximumEntries)
+{
+    parse (type, std::move (block), nullptr, 0, loaded, std::move (pending), maximumEntries);
+}
+
+void ObjectBankStore::parse (int type, juce::MemoryBlock blob, const void* borrowed, size_t borrowedSize,
+                             size_t loaded, std::unique_ptr<PendingBytes> pending, int maximumEntries)
 {
     // Only the block is taken here; the table of image starts is filled when it is first read
     // (extendIndex), so a bank nobody looks into costs nothing to load.
@@ -449,8 +470,36 @@ void ObjectBankStore::parse (int type, juce::MemoryBlock blob, const void* borro
     {
         data = std::move (blob);
     }
+    const auto size = sizeLocked();
+    if (loaded < size)
+        pendingBytes = std::move (pending);
+    loadedBytes.store (std::min (loaded, size), std::memory_order_release);
+    if (loaded < size && pendingBytes == nullptr)
+        loadPendingLocked();    // nothing to read the rest with: zeros, as documented
     indexTags = tags;
     indexEntries = entries;
+}
+
+void ObjectBankStore::ensureLoaded (size_t end) const
+{
+    if (end <= loadedBytes.load (std::memory_order_acquire))
+        return;
+    const std::lock_guard<std::mutex> lock (indexLock);
+    loadPendingLocked();
+}
+
+void ObjectBankStore::loadPendingLocked() const
+{
+    const auto have = loadedBytes.load (std::memory_order_relaxed);
+    const auto size = sizeLocked();
+    if (have >= size)
+        return;
+    // Nobody reads past `have` until it moves, so the block is filled here while others read below it.
+    auto* destination = const_cast<uint8_t*> (bytesLocked()) + have;
+    if (pendingBytes == nullptr || ! pendingBytes->read (have, destination, size - have))
+        std::memset (destination, 0, size - have);
+    pendingBytes.reset();
+    loadedBytes.store (size, std::memory_order_release);
 }
 
 //======================================================================================================
@@ -472,11 +521,19 @@ void ObjectBankStore::extendIndex (int id) const
     }
 
     const auto* bytes = reinterpret_cast<const char*> (bytesLocked());
-    const int end = (int) sizeLocked();
+    const int size = (int) sizeLocked();
     int pos = indexScanPos;
     for (int next = done + 1; next <= id; ++next)
     {
-        const int p = findTag (bytes, pos, end, indexTags->openTag);
+        // Looked for in what is read; the first tag there is the first of the whole block.
+        int end = (int) loadedBytes.load (std::memory_order_relaxed);
+        int p = findTag (bytes, pos, end, indexTags->openTag);
+        if ((p < 0 || p + tagLength > end) && end < size)
+        {
+            loadPendingLocked();
+            end = size;
+            p = findTag (bytes, pos, end, indexTags->openTag);
+        }
         if (p < 0 || p + tagLength > end || readDigits (bytes + p + tagTextLength) != next)
         {
             indexAllLocked();
@@ -501,6 +558,7 @@ void ObjectBankStore::completeIndexLocked()
 
 void ObjectBankStore::indexAllLocked() const
 {
+    loadPendingLocked();
     const int highest = (int) offsets.size() - 1;
     const int done = indexedThrough.load (std::memory_order_relaxed);
     if (indexTags == nullptr || highest < 1)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
@@ -47,6 +48,21 @@ public:
     // place, and copied only when an object is first replaced or removed.
     void parseBuiltInBank (int typeCode, const void* bytes, size_t size, int maximumEntries);
 
+    // The part of a bank file not read yet: filled into the bank's block when something first reads
+    // past what was read (see parseBankFile). False when the file cannot give those bytes any more.
+    class PendingBytes
+    {
+    public:
+        virtual ~PendingBytes() = default;
+        virtual bool read (size_t offset, void* destination, size_t count) = 0;
+    };
+
+    // The same for a bank file read as it is needed: `block` has the file's whole size, its first
+    // `loaded` bytes read; `pending` reads the rest, all of it, the first time a read reaches past
+    // them (the first objects are all a start-up reads). Bytes it cannot give read as zeros.
+    void parseBankFile (int typeCode, juce::MemoryBlock block, size_t loaded, std::unique_ptr<PendingBytes> pending,
+                        int maximumEntries);
+
     // A copy of the whole block, tags included: what the bank file holds.
     juce::MemoryBlock getData() const;
 
@@ -56,6 +72,7 @@ public:
     void readBytes (Read&& read) const
     {
         const std::shared_lock<std::shared_mutex> rl (guard);
+        ensureLoaded (sizeLocked());
         read (static_cast<const void*> (bytesLocked()), sizeLocked());
     }
     size_t getDataSize() const;
@@ -85,6 +102,9 @@ public:
     // True for a block that starts with the type's header, ends with its trailer and holds the
     // opening tag of the given last id: a bank that was written whole.
     static bool isWellFormedBank (int typeCode, const juce::MemoryBlock& blob, int lastId);
+    // The same on bytes of which only [0, 10) and [lastTagFrom, size) need be read: the last id's tag
+    // is looked for from the end down to lastTagFrom.
+    static bool isWellFormedBank (int typeCode, const void* bytes, size_t size, int lastId, size_t lastTagFrom);
 
 private:
     // All helpers below expect the guard to be held.
@@ -96,8 +116,12 @@ private:
     void removeLocked (int id);
     void shiftOffsets (int firstId, int delta);
     void clearLocked();
-    void parse (int typeCode, juce::MemoryBlock owned, const void* borrowed, size_t borrowedSize, int maximumEntries);
+    void parse (int typeCode, juce::MemoryBlock owned, const void* borrowed, size_t borrowedSize, size_t loaded,
+                std::unique_ptr<PendingBytes> pending, int maximumEntries);
     void extendIndex (int id) const;
+    // Bytes below `end` are read (pending bytes filled in); guard held, index lock not.
+    void ensureLoaded (size_t end) const;
+    void loadPendingLocked() const;    // index lock held
     void indexAllLocked() const;    // index lock held (or the guard held alone)
     void completeIndexLocked();
 
@@ -118,6 +142,9 @@ private:
     mutable std::vector<int32_t> offsets;
     mutable std::mutex indexLock;
     mutable std::atomic<int> indexedThrough { 0 };
+    // Of a bank file read as needed: how many bytes from the start are read, and what reads the rest.
+    mutable std::atomic<size_t> loadedBytes { 0 };
+    mutable std::unique_ptr<PendingBytes> pendingBytes;
     mutable int indexScanPos = 0;
     const TagSet* indexTags = nullptr;
     int indexEntries = 0;

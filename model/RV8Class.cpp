@@ -63,6 +63,13 @@ ObjBankClass* RV8Class::getBank (int type) noexcept
 
 bool RV8Class::loadFactoryBank (int type, juce::MemoryBlock bankFile)
 {
+    const auto size = bankFile.getSize();
+    return loadFactoryBankFile (type, std::move (bankFile), size, 0, nullptr);
+}
+
+bool RV8Class::loadFactoryBankFile (int type, juce::MemoryBlock bankFile, size_t loaded, size_t tailFrom,
+                                    std::unique_ptr<ObjectBankStore::PendingBytes> rest)
+{
     Factory_Banks_TZ5 loader;
     loader.setBounds (0, 0, 600, 400);
 
@@ -77,11 +84,22 @@ bool RV8Class::loadFactoryBank (int type, juce::MemoryBlock bankFile)
     }
 
     // A bank file cut short by a failed write, or any file that is not a bank of this type, would
-    // leave the bank without objects; the built-in records serve instead.
-    const bool useFile = ObjectBankStore::isWellFormedBank (type, bankFile, entries);
+    // leave the bank without objects; the built-in records serve instead. Of a file read in part, its
+    // ends decide; where the last id's tag lies further from the end than was read, the whole file.
+    const auto size = bankFile.getSize();
+    loaded = std::min (loaded, size);
+    bool useFile = size > 0 && ObjectBankStore::isWellFormedBank (type, bankFile.getData(), size, entries,
+                                                                   loaded < size ? tailFrom : 0);
+    if (! useFile && loaded < size && rest != nullptr
+        && rest->read (loaded, static_cast<char*> (bankFile.getData()) + loaded, size - loaded))
+    {
+        loaded = size;
+        useFile = ObjectBankStore::isWellFormedBank (type, bankFile, entries);
+    }
+
     if (useFile)
     {
-        bank->store.parseFactoryBank (type, std::move (bankFile), entries);
+        bank->store.parseBankFile (type, std::move (bankFile), loaded, std::move (rest), entries);
     }
     else
     {

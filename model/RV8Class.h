@@ -49,6 +49,10 @@ public:
     // whole, well-formed bank of that type, else from the built-in records. Other types do nothing.
     // Returns true when the bank file was used.
     bool loadFactoryBank (int typeCode, juce::MemoryBlock bankFile = {});
+    // The same for a bank file read as it is needed (its first `loaded` bytes and those from
+    // `tailFrom` on are read; `rest` reads the others): true when the file was taken.
+    bool loadFactoryBankFile (int typeCode, juce::MemoryBlock bankFile, size_t loaded, size_t tailFrom,
+                              std::unique_ptr<ObjectBankStore::PendingBytes> rest);
 
     // The bank of a type code, nullptr for types without a bank.
     ObjBankClass* getBank (int typeCode) noexcept;

@@ -11,6 +11,14 @@ DataFolder::FileRead DataFileGuard::read (const juce::File& file, int64_t maxByt
     return result;
 }
 
+DataFolder::BankFileRead DataFileGuard::readBankFile (const juce::File& file, int64_t maxBytes)
+{
+    auto result = DataFolder::readBankFile (file, maxBytes);
+    if (result.status == DataFolder::ReadStatus::unreadable)
+        hold (file);
+    return result;
+}
+
 bool DataFileGuard::write (const juce::MemoryBlock& block, const juce::File& file)
 {
     return write (block.getData(), block.getSize(), file);

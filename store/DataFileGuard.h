@@ -11,6 +11,7 @@ class DataFileGuard
 {
 public:
     DataFolder::FileRead read (const juce::File& file, int64_t maxBytes);
+    DataFolder::BankFileRead readBankFile (const juce::File& file, int64_t maxBytes);
 
     // Writes the block over the file unless the file was found unreadable, or is there now but cannot
     // be opened for reading; a file that holds the block already is left as it is. True when the file

@@ -1,7 +1,10 @@
 #include "store/DataFolder.h"
 
 #if JUCE_LINUX
+ #include <fcntl.h>
  #include <sys/mman.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 #include <limits>
@@ -96,4 +99,102 @@ DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t max
     result.status = ReadStatus::read;
     result.bytes = std::move (bytes);
     return result;
+}
+
+//======================================================================================================
+#if JUCE_LINUX
+namespace
+{
+    bool readFully (int fd, void* destination, size_t count, off_t offset)
+    {
+        auto* d = static_cast<char*> (destination);
+        while (count > 0)
+        {
+            const auto n = ::pread (fd, d, count, offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            d += n;
+            count -= (size_t) n;
+            offset += n;
+        }
+        return true;
+    }
+
+    bool sameFile (const struct stat& a, const struct stat& b)
+    {
+        return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size
+               && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    }
+
+    // The rest of a bank file, from the descriptor opened at start-up.
+    class PendingFileBytes : public ObjectBankStore::PendingBytes
+    {
+    public:
+        PendingFileBytes (int descriptor, const struct stat& status) : fd (descriptor), atOpen (status) {}
+        ~PendingFileBytes() override { ::close (fd); }
+
+        bool read (size_t offset, void* destination, size_t count) override
+        {
+            struct stat now {};
+            return ::fstat (fd, &now) == 0 && sameFile (now, atOpen) && readFully (fd, destination, count, (off_t) offset);
+        }
+
+    private:
+        const int fd;
+        const struct stat atOpen;
+    };
+}
+#endif
+
+DataFolder::BankFileRead DataFolder::readBankFile (const juce::File& source, int64_t maxBytes, size_t partBytes)
+{
+    BankFileRead result;
+   #if JUCE_LINUX
+    if (! source.existsAsFile())
+        return result;
+    result.status = ReadStatus::unreadable;
+    const int fd = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return result;
+    struct stat status {};
+    if (::fstat (fd, &status) != 0 || status.st_size < 0 || status.st_size > maxBytes)
+    {
+        ::close (fd);
+        return result;
+    }
+    const auto size = (size_t) status.st_size;
+    juce::MemoryBlock bytes (size);
+    const bool whole = size <= 2 * partBytes;
+    const bool read = whole ? readFully (fd, bytes.getData(), size, 0)
+                            : readFully (fd, bytes.getData(), partBytes, 0)
+                                  && readFully (fd, static_cast<char*> (bytes.getData()) + size - partBytes, partBytes, (off_t) (size - partBytes));
+    if (! read)
+    {
+        ::close (fd);
+        return result;
+    }
+    result.status = ReadStatus::read;
+    result.bytes = std::move (bytes);
+    if (whole)
+    {
+        result.loaded = size;
+        ::close (fd);
+    }
+    else
+    {
+        result.loaded = partBytes;
+        result.tailFrom = size - partBytes;
+        result.rest = std::make_unique<PendingFileBytes> (fd, status);
+    }
+    return result;
+   #else
+    auto whole = readFile (source, maxBytes);
+    result.status = whole.status;
+    result.loaded = whole.bytes.getSize();
+    result.bytes = std::move (whole.bytes);
+    juce::ignoreUnused (partBytes);
+    return result;
+   #endif
 }

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
+#include "model/ObjectBankStore.h"
+
 // The plug-in's data folder and the whole-file operations every file of it goes through. The
 // product's folder is "Ombrel TZ5" under the user's application-data directory; a folder is a value,
 // so whoever builds the controller chooses it (tests pass a folder of their own). A file that cannot
@@ -51,6 +55,21 @@ public:
     };
 
     static FileRead readFile (const juce::File& source, int64_t maxBytes);
+
+    // A bank file read as it is needed (ObjectBankStore::parseBankFile): a block of the file's size
+    // whose first `loaded` bytes and bytes from `tailFrom` on are read, and what reads the rest when
+    // the bank first needs it. The file stays open meanwhile, so one replaced in the data folder is
+    // still read as it was; one changed in place reads as nothing. Small files, and platforms where an
+    // open file could not be replaced by another instance, are read whole (loaded is the size).
+    struct BankFileRead
+    {
+        ReadStatus status = ReadStatus::absent;
+        juce::MemoryBlock bytes;
+        size_t loaded = 0, tailFrom = 0;
+        std::unique_ptr<ObjectBankStore::PendingBytes> rest;
+    };
+    static constexpr size_t bankFilePartBytes = 64 * 1024;
+    static BankFileRead readBankFile (const juce::File& source, int64_t maxBytes, size_t partBytes = bankFilePartBytes);
 
 private:
     juce::File root;

@@ -6,7 +6,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
+#include <memory>
+
+namespace
+{
+    // Byte equality that also holds for two empty blocks (whose data may be null).
+    bool same (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -21,19 +32,42 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     ObjectBankStore store;
     store.parseFactoryBank (type, blob, entries);
 
-    // The table is filled as far as it is read: read in an order the input picks, it must match the
-    // table indexed whole at once.
+    // The table is filled as far as it is read, and a bank file may be read in part with the rest
+    // read when first needed: read in an order the input picks, both must match the table indexed
+    // whole at once, and the part-read block must end up as the file.
     {
-        ObjectBankStore lazy;
+        struct Rest : ObjectBankStore::PendingBytes
+        {
+            explicit Rest (const juce::MemoryBlock& b) : block (b) {}
+            bool read (size_t offset, void* destination, size_t count) override
+            {
+                if (offset + count > block.getSize())
+                    std::abort();
+                std::memcpy (destination, static_cast<const char*> (block.getData()) + offset, count);
+                return true;
+            }
+            const juce::MemoryBlock& block;
+        };
+        ObjectBankStore lazy, inPart;
         lazy.parseFactoryBank (type, blob, entries);
+        const size_t loaded = blob.getSize() == 0 ? 0 : (size_t) data[0] * 7 % blob.getSize();
+        juce::MemoryBlock part (blob.getSize(), true);
+        if (loaded > 0)
+            std::memcpy (part.getData(), blob.getData(), loaded);
+        inPart.parseBankFile (type, part, loaded, std::make_unique<Rest> (blob), entries);
+
         const int maxId = store.getMaxId();
         (void) store.getStart (maxId);
         for (size_t i = 0; i < std::min<size_t> (size - 2, 64); ++i)
         {
             const int id = data[2 + i] % (maxId + 2);
-            if (lazy.getStart (id) != store.getStart (id) || lazy.getObjectSize (id) != store.getObjectSize (id))
-                std::abort();
+            for (const auto* s : { &lazy, &inPart })
+                if (s->getStart (id) != store.getStart (id) || s->getObjectSize (id) != store.getObjectSize (id)
+                    || ! same (s->getObject (id), store.getObject (id)))
+                    std::abort();
         }
+        if (! same (inPart.getData(), store.getData()))
+            std::abort();
     }
 
     for (int filter = 0; filter <= 4; ++filter)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "model/ObjectBankStore.h"
 #include "support/BankBlocks.h"
@@ -14,6 +16,32 @@ using testsupport::bytes;
 namespace
 {
     constexpr int program = 138, multi = 155, chain = 156, keyMap = 133;
+
+    // The rest of a bank file, from memory; optionally failing, as a file changed meanwhile does.
+    struct BytesFrom : ObjectBankStore::PendingBytes
+    {
+        explicit BytesFrom (juce::MemoryBlock b, bool fail = false) : block (std::move (b)), fails (fail) {}
+        bool read (size_t offset, void* destination, size_t count) override
+        {
+            ++reads;
+            if (fails || offset + count > block.getSize())
+                return false;
+            std::memcpy (destination, static_cast<const char*> (block.getData()) + offset, count);
+            return true;
+        }
+        juce::MemoryBlock block;
+        bool fails;
+        int reads = 0;
+    };
+
+    // A block of the bank's size with only its first bytes copied; the rest is garbage until read.
+    juce::MemoryBlock partOf (const juce::MemoryBlock& bank, size_t loaded)
+    {
+        juce::MemoryBlock part (bank.getSize());
+        std::memset (part.getData(), 0xEE, part.getSize());
+        std::memcpy (part.getData(), bank.getData(), std::min (loaded, bank.getSize()));
+        return part;
+    }
 
     // A program bank whose records run from highestId down to 1.
     juce::MemoryBlock descendingProgramBank (int highestId)
@@ -287,6 +315,18 @@ TEST (ObjectBankStore, TableReadInAnyOrderOrFromManyThreadsIsTheTableOfOnePass)
             lazy.parseFactoryBank (c.type, c.block, c.entries);
             for (int id : *order)
                 ASSERT_EQ (table (lazy, id), table (whole, id)) << "id " << id;
+
+            // A bank file of which only a first part is read, the rest read when first needed.
+            for (size_t loaded : { (size_t) 0, (size_t) 37, c.block.getSize() / 3 })
+            {
+                ObjectBankStore inPart;
+                inPart.parseBankFile (c.type, partOf (c.block, loaded), loaded, std::make_unique<BytesFrom> (c.block), c.entries);
+                for (int id : *order)
+                    ASSERT_EQ (std::make_tuple (table (inPart, id), inPart.getObject (id), inPart.readByte (id, 60)),
+                               std::make_tuple (table (whole, id), whole.getObject (id), whole.readByte (id, 60)))
+                        << "id " << id << ", " << loaded << " bytes read first";
+                EXPECT_EQ (inPart.getData(), c.block);
+            }
         }
 
         ObjectBankStore shared;
@@ -303,6 +343,47 @@ TEST (ObjectBankStore, TableReadInAnyOrderOrFromManyThreadsIsTheTableOfOnePass)
             r.join();
         EXPECT_EQ (wrong.load(), 0);
     }
+}
+
+TEST (ObjectBankStore, TheFirstObjectsOfABankFileNeedOnlyItsFirstPart)
+{
+    std::map<int, juce::MemoryBlock> images;
+    for (int id = 1; id <= 20; ++id)
+        images[id] = makeImage (100, "Obj " + juce::String (id), id);
+    const auto bank = makeBankBlock (program, images, 21);
+    auto rest = std::make_unique<BytesFrom> (bank);
+    const auto& source = *rest;
+    ObjectBankStore store;
+    store.parseBankFile (program, partOf (bank, 700), 700, std::move (rest), 20);
+
+    EXPECT_EQ (store.getObject (1), images[1]);
+    EXPECT_EQ (store.getObjectName (3), "Obj 3               ");
+    EXPECT_EQ (source.reads, 0) << "a start-up's reads stay in the first part";
+    EXPECT_EQ (store.getObject (18), images[18]);
+    EXPECT_EQ (store.getObject (2), images[2]);
+    EXPECT_EQ (store.getData(), bank);
+}
+
+TEST (ObjectBankStore, ABankFileWhoseRestCannotBeReadKeepsWhatWasRead)
+{
+    // The file changed in place after its first part was read: the rest reads as zeros, so the first
+    // objects stay and the others are gone; nothing is read outside the block.
+    std::map<int, juce::MemoryBlock> images;
+    for (int id = 1; id <= 20; ++id)
+        images[id] = makeImage (100, "Obj " + juce::String (id), id);
+    const auto bank = makeBankBlock (program, images, 21);
+    const size_t loaded = 500;
+    ObjectBankStore store;
+    store.parseBankFile (program, partOf (bank, loaded), loaded, std::make_unique<BytesFrom> (bank, true), 20);
+
+    EXPECT_EQ (store.getObjectName (1), "Obj 1               ");
+    EXPECT_FALSE (store.hasObject (15));
+    EXPECT_EQ (store.getObjectName (1), "Obj 1               ") << "what was read stays";
+    EXPECT_EQ (store.getDataSize(), bank.getSize());
+    const auto data = store.getData();
+    EXPECT_EQ (juce::MemoryBlock (data.getData(), loaded), juce::MemoryBlock (bank.getData(), loaded));
+    for (size_t i = loaded; i < data.getSize(); ++i)
+        ASSERT_EQ (data[i], 0) << i;
 }
 
 TEST (ObjectBankStore, TypesWithoutBankAndGarbageLeaveNoObjects)

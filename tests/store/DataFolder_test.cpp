@@ -82,3 +82,49 @@ TEST (DataFolder, AGuardNeverWritesOverAFileItCouldNotRead)
     EXPECT_TRUE (files.write (juce::MemoryBlock ("new", 3), fresh));
     EXPECT_EQ (DataFolder::readFileToBlock (fresh), juce::MemoryBlock ("new", 3));
 }
+
+TEST (DataFolder, ABankFileIsReadAtItsEndsAndTheRestAsItWasWhenOpened)
+{
+    testsupport::TempFolder home;
+    const auto f = home.folder().file ("bank.dat");
+    juce::MemoryBlock original (1000);
+    for (size_t i = 0; i < original.getSize(); ++i)
+        original[i] = (char) (i * 7);
+    ASSERT_TRUE (DataFolder::writeBlockToFile (original, f));
+
+    // Small against the part size: read whole.
+    auto small = DataFolder::readBankFile (f, 1 << 20, 600);
+    ASSERT_EQ (small.status, DataFolder::ReadStatus::read);
+    EXPECT_EQ (small.loaded, 1000u);
+    EXPECT_EQ (small.bytes, original);
+    EXPECT_EQ (small.rest, nullptr);
+
+    // Read in part; the file replaced whole meanwhile (as every data-folder write does): the rest
+    // still comes from the file as it was opened.
+    auto part = DataFolder::readBankFile (f, 1 << 20, 100);
+    ASSERT_EQ (part.status, DataFolder::ReadStatus::read);
+    EXPECT_EQ (part.loaded, 100u);
+    EXPECT_EQ (part.tailFrom, 900u);
+    EXPECT_EQ (juce::MemoryBlock (part.bytes.begin(), 100), juce::MemoryBlock (original.begin(), 100));
+    EXPECT_EQ (juce::MemoryBlock (part.bytes.begin() + 900, 100), juce::MemoryBlock (original.begin() + 900, 100));
+    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock (1000, true), f));
+    ASSERT_NE (part.rest, nullptr);
+    ASSERT_TRUE (part.rest->read (100, part.bytes.begin() + 100, 800));
+    EXPECT_EQ (part.bytes, original);
+
+    // Changed in place after opening: the rest cannot be read.
+    auto changed = DataFolder::readBankFile (f, 1 << 20, 100);
+    ASSERT_NE (changed.rest, nullptr);
+    {
+        juce::FileOutputStream out (f);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        out.write ("short", 5);
+    }
+    EXPECT_FALSE (changed.rest->read (100, changed.bytes.begin() + 100, 800));
+
+    // Past the bound, or absent.
+    EXPECT_EQ (DataFolder::readBankFile (f, 4, 100).status, DataFolder::ReadStatus::unreadable);
+    EXPECT_EQ (DataFolder::readBankFile (home.folder().file ("none.dat"), 1 << 20).status, DataFolder::ReadStatus::absent);
+}
