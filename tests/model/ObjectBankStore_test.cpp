@@ -7,6 +7,7 @@
 
 #include "model/ObjectBankStore.h"
 #include "support/BankBlocks.h"
+#include "support/TestSupport.h"
 
 using testsupport::makeBankBlock;
 using testsupport::makeImage;
@@ -322,10 +323,10 @@ TEST (ObjectBankStore, TableReadInAnyOrderOrFromManyThreadsIsTheTableOfOnePass)
                 ObjectBankStore inPart;
                 inPart.parseBankFile (c.type, partOf (c.block, loaded), loaded, std::make_unique<BytesFrom> (c.block), c.entries);
                 for (int id : *order)
-                    ASSERT_EQ (std::make_tuple (table (inPart, id), inPart.getObject (id), inPart.readByte (id, 60)),
-                               std::make_tuple (table (whole, id), whole.getObject (id), whole.readByte (id, 60)))
+                    ASSERT_EQ (std::make_tuple (table (inPart, id), testsupport::bytesOf (inPart.getObject (id)), inPart.readByte (id, 60)),
+                               std::make_tuple (table (whole, id), testsupport::bytesOf (whole.getObject (id)), whole.readByte (id, 60)))
                         << "id " << id << ", " << loaded << " bytes read first";
-                EXPECT_EQ (inPart.getData(), c.block);
+                EXPECT_EQ (testsupport::bytesOf (inPart.getData()), testsupport::bytesOf (c.block));
             }
         }
 
