@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <vector>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,8 +69,7 @@ static void BM_ProcessStartAndCloseAgainstMinimalPlugin (benchmark::State& state
     if (! fresh && runHostOnce (OMBREL_VST_PATH, home, true) < 0.0)
         state.SkipWithError ("the test host failed");
 
-    double ours = 0.0, minimal = 0.0;
-    int runs = 0;
+    std::vector<double> ours, minimal;
     for (auto _ : state)
     {
         const double m = runHostOnce (OMBREL_MINIMAL_VST_PATH, home, fresh);
@@ -77,17 +79,26 @@ static void BM_ProcessStartAndCloseAgainstMinimalPlugin (benchmark::State& state
             state.SkipWithError ("the test host failed");
             break;
         }
-        minimal += m;
-        ours += o;
-        ++runs;
+        minimal.push_back (m);
+        ours.push_back (o);
     }
     home.deleteRecursively();
-    if (runs > 0)
+    if (! ours.empty())
     {
-        state.counters["ours_ms"] = ours / runs;
-        state.counters["minimal_ms"] = minimal / runs;
-        state.counters["ratio"] = ours / minimal;
+        // Whole processes on a shared machine now and then take several times as long, the one or the
+        // other: the medians compare them, the means are shown beside.
+        auto median = [] (std::vector<double> v)
+        {
+            std::sort (v.begin(), v.end());
+            const auto n = v.size();
+            return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+        };
+        auto mean = [] (const std::vector<double>& v) { return std::accumulate (v.begin(), v.end(), 0.0) / (double) v.size(); };
+        state.counters["ours_ms"] = median (ours);
+        state.counters["minimal_ms"] = median (minimal);
+        state.counters["ratio"] = median (ours) / median (minimal);
+        state.counters["ratio_of_means"] = mean (ours) / mean (minimal);
     }
     state.SetLabel (fresh ? "fresh profile" : "profile of the runs before");
 }
-BENCHMARK (BM_ProcessStartAndCloseAgainstMinimalPlugin)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (30);
+BENCHMARK (BM_ProcessStartAndCloseAgainstMinimalPlugin)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (41);
