@@ -1,8 +1,8 @@
 #include "store/DataFolder.h"
 
 #if JUCE_LINUX
+ #include <cerrno>
  #include <fcntl.h>
- #include <sys/mman.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -56,24 +56,6 @@ juce::MemoryBlock DataFolder::readFileToBlock (const juce::File& source)
     return block;
 }
 
-namespace
-{
-    // A block of megabytes read from a file is otherwise first touched page by page inside the read,
-    // one fault each; asked for at once, the system maps the whole block in one go. Only a hint.
-    void prefault ([[maybe_unused]] juce::MemoryBlock& block)
-    {
-       #if JUCE_LINUX && defined (MADV_POPULATE_WRITE)
-        constexpr uintptr_t page = 4096;
-        if (block.getSize() < 64 * page)
-            return;
-        const auto begin = ((uintptr_t) block.getData() + page - 1) & ~(page - 1);
-        const auto end = ((uintptr_t) block.getData() + block.getSize()) & ~(page - 1);
-        if (end > begin)
-            (void) madvise ((void*) begin, end - begin, MADV_POPULATE_WRITE);
-       #endif
-    }
-}
-
 DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t maxBytes)
 {
     FileRead result;
@@ -89,7 +71,6 @@ DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t max
     if (! in.openedOk())
         return result;
     juce::MemoryBlock bytes ((size_t) size);
-    prefault (bytes);
     if (size > 0 && in.read (bytes.getData(), (int) size) != (int) size)
         return result;
     // A file that grew while it was read is not what was measured: not read whole.
