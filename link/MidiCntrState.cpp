@@ -1,12 +1,25 @@
 #include "link/MidiCntrState.h"
-
-#include <future>
-#include <system_error>
 #include "link/IdentityRequest.h"
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
 #include "store/DataFolder.h"
 #include "store/SettingsFile.h"
+
+#include <future>
+#include <system_error>
+#include <utility>
+
+namespace
+{
+    // The banks kept in bank files, in the order they are loaded and saved.
+    constexpr int storedBanks[] { ObjectTypeCode::program, ObjectTypeCode::multi, ObjectTypeCode::effectChain };
+
+    juce::File bankFileOf (const DataFolder& folder, size_t index)
+    {
+        const juce::File files[] { folder.programDataFile(), folder.setupDataFile(), folder.fxChainDataFile() };
+        return files[index];
+    }
+}
 
 MidiCntrState::MidiCntrState (DataFolder folder) : MidiCntrState (JuceMidiDeviceLayer::shared(), std::move (folder))
 {
@@ -109,16 +122,15 @@ void MidiCntrState::runStartup()
 void MidiCntrState::loadStoreFiles()
 {
     // A bank file that cannot be read gives the built-in records, as a missing one does.
-    const int types[] { ObjectTypeCode::program, ObjectTypeCode::multi, ObjectTypeCode::effectChain };
-    const juce::File files[] { dataFolder.programDataFile(), dataFolder.setupDataFile(), dataFolder.fxChainDataFile() };
-    for (size_t i = 0; i < std::size (types); ++i)
+    for (size_t i = 0; i < std::size (storedBanks); ++i)
     {
         // Read as it is needed: a start-up reads the first objects only.
-        auto file = dataFiles.readBankFile (files[i], DataFolder::maxBankFileBytes);
+        const int type = storedBanks[i];
+        auto file = dataFiles.readBankFile (bankFileOf (dataFolder, i), DataFolder::maxBankFileBytes);
         const bool fromFile = file.status == DataFolder::ReadStatus::read
-                                  ? rv8.loadFactoryBankFile (types[i], std::move (file.bytes), file.loaded, file.tailFrom, std::move (file.rest))
-                                  : rv8.loadFactoryBank (types[i]);
-        bankAsLoaded[i] = fromFile ? rv8.getBank (types[i])->store.getChangeCount() : notFromFile;
+                                  ? rv8.loadFactoryBankFile (type, std::move (file.bytes), file.loaded, file.tailFrom, std::move (file.rest))
+                                  : rv8.loadFactoryBank (type);
+        bankAsLoaded[i] = fromFile ? rv8.getBank (type)->store.getChangeCount() : notFromFile;
     }
 }
 
@@ -127,16 +139,17 @@ void MidiCntrState::saveStoreFiles()
     // Written from the banks themselves, which may still be the built-in records in place: a copy of
     // a few megabytes is not worth making at shutdown. A bank still as it was read from its file,
     // which is still there, is left alone: writing the same bytes again only costs every shutdown time.
-    const ObjectBankStore* stores[] { &rv8.getProgramBank().store, &rv8.getSetupBank().store, &rv8.getFxChainBank().store };
-    const juce::File files[] { dataFolder.programDataFile(), dataFolder.setupDataFile(), dataFolder.fxChainDataFile() };
+    const auto store = [this] (size_t i) -> const ObjectBankStore& { return std::as_const (rv8).getBank (storedBanks[i])->store; };
     std::vector<size_t> toWrite;
-    for (size_t i = 0; i < std::size (files); ++i)
-        if (bankAsLoaded[i] == notFromFile || bankAsLoaded[i] != stores[i]->getChangeCount() || ! files[i].existsAsFile())
+    for (size_t i = 0; i < std::size (storedBanks); ++i)
+        if (bankAsLoaded[i] == notFromFile || bankAsLoaded[i] != store (i).getChangeCount()
+            || ! bankFileOf (dataFolder, i).existsAsFile())
             toWrite.push_back (i);
 
-    auto write = [this, &stores, &files] (size_t i)
+    auto write = [this, &store] (size_t i)
     {
-        stores[i]->readBytes ([this, &file = files[i]] (const void* bytes, size_t size) { dataFiles.write (bytes, size, file); });
+        const auto file = bankFileOf (dataFolder, i);
+        store (i).readBytes ([this, &file] (const void* bytes, size_t size) { dataFiles.write (bytes, size, file); });
     };
 
     // Several files (megabytes each on a first shutdown) are written side by side.
