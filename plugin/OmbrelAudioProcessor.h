@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 #include "link/HostTransport.h"
 #include "link/MidiClockGenerator.h"
 #include "link/MidiCntrState.h"
@@ -15,11 +17,14 @@ class OmbrelAudioProcessor : public juce::AudioProcessor,
                              public juce::ChangeListener,
                              public stateCable,
                              public juce::ChangeBroadcaster,
-                             public EditorHost
+                             public EditorHost,
+                             public juce::VSTCallbackHandler
 {
 public:
     OmbrelAudioProcessor();                                  // files in the user's data folder
     explicit OmbrelAudioProcessor (DataFolder folder);
+    // Over the given MIDI devices, sends stamped and scheduled by the given clock (tests, benchmarks).
+    OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& devices, MillisecondClock& sendClock);
     ~OmbrelAudioProcessor() override;
 
     //==================================================================================================
@@ -42,7 +47,7 @@ public:
 
     //==================================================================================================
     int getNumPrograms() override                           { return 64; }
-    int getCurrentProgram() override                        { return currentProgram; }
+    int getCurrentProgram() override                        { return currentProgram.load(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -83,9 +88,16 @@ public:
 
     static int rateIndexFor (int rate) noexcept;
     static bool passesHostThruFilter (const juce::MidiMessage& message) noexcept;
+    static bool passesHostThruFilter (const uint8_t* data, int size) noexcept;
 
     // Spreads the host-bound queue's stamps (t0 smallest, t1 largest) over a block of numSamples.
     static int placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept;
+
+    // The VST 2 entry's count of host events that the framework could not have carried (dropped
+    // before they reached it), and its query of that count.
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                           void* ptr, float opt) override;
+    uint64_t getNumDroppedHostEvents() const noexcept      { return droppedHostEvents.load(); }
 
     MidiCntrState& getController() noexcept override        { return controller; }
     juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
@@ -103,12 +115,15 @@ private:
     MidiCntrState controller;
     EditorSkin* skin = nullptr;   // owned by the controller
     int numParameters = 0;
-    int currentProgram = 0;
+    // Set by host threads (program select, rename), read by whichever thread asks for the program chunk.
+    std::atomic<int> currentProgram { 0 };
 
     // Gestures are opened from host threads and the message thread alike.
     juce::SpinLock gestureLock;
     std::vector<uint8_t> gestureOpen;
     std::vector<int> openGestures;
+
+    std::atomic<uint64_t> droppedHostEvents { 0 };
 
     // The audio thread's alone.
     MidiClockGenerator clockGenerator;

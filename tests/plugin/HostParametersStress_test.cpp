@@ -85,4 +85,31 @@ TEST (HostParametersStress, DeviceAndHostChangesTogether)
     }
 }
 
+// A host selects arrangements on one thread while another saves the project's program chunk: the
+// current program is read there while it is written here (a data race under ThreadSanitizer before).
+TEST (HostParametersStress, ProgramSelectAndProgramChunkOnTwoThreads)
+{
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor processor { home.folder() };
+    std::atomic<bool> done { false };
+
+    std::thread selecting ([&]
+    {
+        for (int i = 0; i < 200; ++i)
+            processor.setCurrentProgram (i % 64);
+        done = true;
+    });
+
+    int chunks = 0;
+    while (! done.load() || chunks == 0)
+    {
+        juce::MemoryBlock chunk;
+        processor.getCurrentProgramStateInformation (chunk);
+        EXPECT_EQ (chunk.getSize(), 327u);
+        ++chunks;
+    }
+    selecting.join();
+    EXPECT_EQ (processor.getCurrentProgram(), 199 % 64);
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
