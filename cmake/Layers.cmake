@@ -58,6 +58,8 @@ include(${CMAKE_SOURCE_DIR}/cmake/Resources.cmake)
 ombrel_layer(ombrel_plugin plugin FOLDERS model store link ui
     SOURCES plugin/*.cpp
     LINKS ombrel_ui)
+# The processor's side of the VST 2 entry reads the host's events in their VST 2 form.
+target_link_libraries(ombrel_plugin PUBLIC ombrel_fst)
 
 # The emulated keyboard and its virtual ports: a stand-in for the hardware, apart from the product.
 # Its registration is an object of its own, linked into the programs that offer it.

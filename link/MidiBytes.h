@@ -35,6 +35,46 @@ namespace MidiBytes
         return true;
     }
 
+    // The length of the one whole message that the bytes hold, or 0 when they hold none: a channel
+    // message with all its data bytes, system-exclusive from F0 to its F7 with only data bytes between,
+    // a system common message with its data bytes, a real-time message as its one byte. Bytes past the
+    // message's own length are not part of it. A lone F0 or F7, a system-exclusive message without its
+    // F7, undefined system common statuses (F4, F5) and data without a status hold none: passed on,
+    // they would leave the receiver waiting in the middle of a message.
+    inline int wholeMessageLength (const uint8_t* data, int size) noexcept
+    {
+        if (data == nullptr || size <= 0 || data[0] < 0x80)
+            return 0;
+        const uint8_t status = data[0];
+        if (status >= 0xF8)
+            return 1;
+
+        int length = 0;
+        switch (status)
+        {
+            case 0xF0:
+                for (int i = 1; i < size; ++i)
+                {
+                    if (data[i] == 0xF7)
+                        return i + 1;
+                    if (data[i] >= 0x80)
+                        return 0;
+                }
+                return 0;
+            case 0xF1: case 0xF3: length = 2; break;
+            case 0xF2:            length = 3; break;
+            case 0xF6:            length = 1; break;
+            case 0xF4: case 0xF5: case 0xF7: return 0;
+            default:              length = 1 + channelDataBytes (status); break;
+        }
+        if (size < length)
+            return 0;
+        for (int i = 1; i < length; ++i)
+            if (data[i] >= 0x80)
+                return 0;
+        return length;
+    }
+
     inline bool isWellFormed (const juce::MidiMessage& m) noexcept
     {
         return isWellFormed (m.getRawData(), m.getRawDataSize());

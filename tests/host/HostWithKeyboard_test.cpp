@@ -3,6 +3,7 @@
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
+#include "plugin/HostEventFilter.h"
 #include "support/EmulatorTranscript.h"
 #include "support/TestSupport.h"
 
@@ -171,4 +172,51 @@ TEST_F (HostWithKeyboard, HostMidiWithBrokenDataBytesNeverReachesTheKeyboard)
         if (! l.bytes.empty() && l.bytes[0] >= 0x80 && l.bytes[0] < 0xF0)
             channelMessages.push_back (l.bytes);
     EXPECT_EQ (channelMessages, (std::vector<std::vector<uint8_t>> { { 0x91, 0x3D, 0x50 }, { 0x81, 0x3D, 0x00 } }));
+}
+
+TEST_F (HostWithKeyboard, HostSysexTheFrameworkCannotCarryIsDroppedWholeAndCounted)
+{
+    // The framework's MIDI buffer keeps at most 65,529 bytes of one event; from 65,530 on its step
+    // from one event to the next wraps. Each size goes in a block of its own with a note after it.
+    std::vector<float> in (480, 0.0f), outL, outR;
+    for (int size = 65529; size <= 65536; ++size)
+    {
+        std::vector<uint8_t> sysex ((size_t) size, (uint8_t) (size & 0x3F));
+        sysex.front() = 0xF0;
+        sysex.back() = 0xF7;
+        const auto note = (uint8_t) (size - 65529 + 40);
+        host.process (in, in, outL, outR, { { 0, sysex }, { 10, { 0x90, note, 0x40 } } });
+        ASSERT_TRUE (waitForLine ([note] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x90, note, 0x40 }; }, 10000))
+            << "the block after a system-exclusive event of " << size << " bytes";
+    }
+
+    // Only the one the framework carries reaches the keyboard, whole; nothing of the others.
+    std::vector<size_t> sysexSizes;
+    for (const auto& l : readTranscript (transcript))
+        if (! l.bytes.empty() && l.bytes[0] == 0xF0)
+            sysexSizes.push_back (l.bytes.size());
+    EXPECT_EQ (sysexSizes, std::vector<size_t> { 65529 });
+    EXPECT_EQ (host.dispatch (effVendorSpecific, HostEventFilter::droppedEventsTag, 0), 7);
+}
+
+TEST_F (HostWithKeyboard, ThruPassesOnlyWholeMessagesAtTheirOwnLength)
+{
+    // A stray F0, a system-exclusive message without its F7, a lone F7 and real-time bytes, each
+    // followed by a note: the notes all arrive, a real-time byte goes as one byte, and only the whole
+    // system-exclusive message goes at all.
+    std::vector<float> in (480, 0.0f), outL, outR;
+    host.process (in, in, outL, outR, { { 0, { 0xF0 } }, { 1, { 0x90, 60, 0x40 } },
+                                        { 2, { 0xF0, 0x01, 0x02 } }, { 3, { 0x90, 61, 0x40 } },
+                                        { 4, { 0xFF } }, { 5, { 0x90, 62, 0x40 } },
+                                        { 6, { 0xF8 } }, { 7, { 0xF7 } }, { 8, { 0xF3, 0x05 } },
+                                        { 9, { 0xF0, 0x7D, 0x01, 0xF7 } }, { 10, { 0x90, 63, 0x40 } } });
+    ASSERT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x90, 63, 0x40 }; }));
+
+    std::vector<std::vector<uint8_t>> got;
+    for (const auto& l : readTranscript (transcript))
+        if (! l.bytes.empty() && l.bytes[0] != 0xF8)   // the clock may run beside
+            got.push_back (l.bytes);
+    EXPECT_EQ (got, (std::vector<std::vector<uint8_t>> {
+        { 0x90, 60, 0x40 }, { 0x90, 61, 0x40 }, { 0xFF }, { 0x90, 62, 0x40 }, { 0xF3, 0x05 },
+        { 0xF0, 0x7D, 0x01, 0xF7 }, { 0x90, 63, 0x40 } }));
 }
