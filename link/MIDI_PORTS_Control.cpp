@@ -9,17 +9,16 @@ namespace
     // (waking takes a system call), so this bounds how late a message from it is handed on.
     constexpr int pollMs = 1;
 
+    // The time of a request is its record's stamp.
     struct ParameterRequest
     {
-        int32_t index, value, delayMs;
-        uint32_t msAtRequest;
+        int32_t index, value, delayMs, unused;
         double sampleRate;
     };
 
     struct ChannelValueRequest
     {
         uint8_t channel, high, low, unused;
-        uint32_t msAtRequest;
     };
 }
 
@@ -205,6 +204,8 @@ bool MIDI_PORTS_Control::openOutput (int index)
     if (opened == nullptr)
         return false;
 
+    // One clock for the stamps and for the schedule that reads them.
+    opened->useClock (clock);
     opened->startBackgroundThread();
     entry->output = opened;
     setCurrentOutput (opened);
@@ -248,7 +249,7 @@ bool MIDI_PORTS_Control::sendBlockStamped (const juce::MidiBuffer& block, double
 
 bool MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& block)
 {
-    return sendBlockStamped (block, (double) clock.millisecondCounter(), 1000.0);
+    return sendBlockStamped (block, clock.millisecondCounterHiRes(), 1000.0);
 }
 
 bool MIDI_PORTS_Control::sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond)
@@ -260,17 +261,22 @@ bool MIDI_PORTS_Control::sendMessageDelayed (const juce::MidiMessage& message, i
                                              int delayMs, double samplesPerSecond)
 {
     return sendBytesDelayed (message.getRawData(), message.getRawDataSize(), samplePosition, delayMs,
-                             samplesPerSecond, clock.millisecondCounter());
+                             samplesPerSecond, sendClockNow());
 }
 
 bool MIDI_PORTS_Control::sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs,
-                                           double samplesPerSecond, juce::uint32 nowMs)
+                                           double samplesPerSecond, double now)
 {
-    if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || size <= 0)
+    if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || size <= 0 || ! std::isfinite (now))
         return false;
-    const double now = (double) nowMs;
     const double start = samplePosition <= 0 ? now : now + delayMs;
     return pushMessage (bytes, (size_t) size, start + (1000.0 / samplesPerSecond) * samplePosition);
+}
+
+size_t MIDI_PORTS_Control::numWaitingForWire() const
+{
+    const auto out = currentOutput();
+    return out != nullptr ? out->numWaiting() : 0;
 }
 
 bool MIDI_PORTS_Control::sendSysex (juce::MemoryBlock message)
@@ -283,7 +289,7 @@ bool MIDI_PORTS_Control::sendSysex (juce::MemoryBlock message)
         return false;
 
     // One record however long: the send thread cuts it into pieces, which go out back to back.
-    const bool taken = pushMessage (bytes, n, (double) clock.millisecondCounter());
+    const bool taken = pushMessage (bytes, n, clock.millisecondCounterHiRes());
     wakeSendThread();
     return taken;
 }
@@ -298,7 +304,7 @@ void MIDI_PORTS_Control::queueChannelValue (uint8_t channel, uint8_t high, uint8
 {
     if (channel >= pendingFlag.size())
         return;
-    const ChannelValueRequest request { channel, high, low, 0, clock.millisecondCounter() };
+    const ChannelValueRequest request { channel, high, low, 0 };
     sendQueue.push (OutputSendQueue::Kind::channelValue, clock.millisecondCounterHiRes(), &request, sizeof (request));
 }
 
@@ -315,7 +321,7 @@ void MIDI_PORTS_Control::setParameterSendBuilder (ParameterSendBuilder builder)
 
 bool MIDI_PORTS_Control::queueParameterSend (int index, int value, int delayMs, double sampleRate)
 {
-    const ParameterRequest request { index, value, delayMs, clock.millisecondCounter(), sampleRate };
+    const ParameterRequest request { index, value, delayMs, 0, sampleRate };
     return sendQueue.push (OutputSendQueue::Kind::parameter, clock.millisecondCounterHiRes(), &request, sizeof (request));
 }
 
@@ -404,7 +410,7 @@ void MIDI_PORTS_Control::handleRecord (const OutputSendQueue::Header& header, co
                 break;
             std::memcpy (&r, payload.data(), sizeof (r));
             const auto send = buildParameterSend (r.index, r.value, r.delayMs, r.sampleRate);
-            routeParameterSend (send, r.msAtRequest, header.stamp);
+            routeParameterSend (send, header.stamp);
             break;
         }
 
@@ -414,7 +420,7 @@ void MIDI_PORTS_Control::handleRecord (const OutputSendQueue::Header& header, co
             if (payload.size() != sizeof (r))
                 break;
             std::memcpy (&r, payload.data(), sizeof (r));
-            windowValue (r.channel, r.high, r.low, r.msAtRequest, header.stamp);
+            windowValue (r.channel, r.high, r.low, header.stamp);
             break;
         }
 
@@ -465,30 +471,46 @@ void MIDI_PORTS_Control::deliver (const uint8_t* bytes, size_t n, double stamp)
     out->sendMessagesTogether (std::move (pieces), stamp);
 }
 
-void MIDI_PORTS_Control::routeParameterSend (const ParameterSend& send, uint32_t msAtRequest, double hiResAtRequest)
+void MIDI_PORTS_Control::routeParameterSend (const ParameterSend& send, double requestedAt)
 {
-    // A block goes at the request's millisecond counter (delay 0) or its high-resolution time plus
-    // the delay; a channel value through the window; a payload framed, at once.
+    // A block goes at the time of the request, plus the delay when there is one; a channel value
+    // through the window; a payload framed, at once.
     switch (send.route)
     {
         case ParameterSend::Route::block:
         {
             const bool now = send.delayMs < 1;
-            const double start = now ? (double) msAtRequest : hiResAtRequest + send.delayMs;
+            const double start = now ? requestedAt : requestedAt + send.delayMs;
             const double rate = now ? 1000.0 : send.sampleRate;
             if (! (rate > 0.0))
                 break;
+            // The messages of one value at one time go together, as the latest value of their target:
+            // while an older value for it still waits for the wire, this one takes its place.
+            std::vector<juce::MidiMessage> value;
+            bool oneTime = true;
             for (const auto metadata : send.block)
-                deliver (metadata.data, (size_t) metadata.numBytes, start + (1000.0 / rate) * metadata.samplePosition);
+            {
+                value.push_back (metadata.getMessage());
+                oneTime = oneTime && metadata.samplePosition == 0;
+            }
+            if (! oneTime)
+            {
+                for (const auto metadata : send.block)
+                    deliver (metadata.data, (size_t) metadata.numBytes, start + (1000.0 / rate) * metadata.samplePosition);
+                break;
+            }
+            flushBatch();
+            if (auto out = currentOutput(); out != nullptr && ! value.empty())
+                out->sendLatestValue (std::move (value), start);
             break;
         }
         case ParameterSend::Route::channelValue:
-            windowValue (send.channel, (uint8_t) send.high, (uint8_t) send.low, msAtRequest, hiResAtRequest);
+            windowValue (send.channel, (uint8_t) send.high, (uint8_t) send.low, requestedAt);
             break;
         case ParameterSend::Route::sysexPayload:
         {
             const auto framed = SysexFrame::wrap (send.payload, getDeviceByte());
-            deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), (double) msAtRequest);
+            deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), requestedAt);
             break;
         }
         case ParameterSend::Route::nothing:
@@ -504,7 +526,7 @@ void MIDI_PORTS_Control::sendChannelValueNow (int channel, uint8_t high, uint8_t
     deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), stamp);
 }
 
-void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, uint32_t msAtRequest, double hiResAtRequest)
+void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, double requestedAt)
 {
     if (channel < 0 || channel >= (int) pendingFlag.size())
         return;
@@ -517,19 +539,19 @@ void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, ui
     if (pendingFlag[ch] != 0)
     {
         const bool wasRunning = windowRunning;
-        windowStartedAt = hiResAtRequest;
+        windowStartedAt = requestedAt;
         windowRunning = true;
         if (wasRunning)
             return;
     }
 
     pendingFlag[ch] = 1;
-    sendChannelValueNow (channel, high, low, (double) msAtRequest);
+    sendChannelValueNow (channel, high, low, requestedAt);
 }
 
 void MIDI_PORTS_Control::endWindowNow()
 {
-    const double stamp = (double) clock.millisecondCounter();
+    const double stamp = clock.millisecondCounterHiRes();
     for (int ch = 0; ch < (int) pendingFlag.size(); ++ch)
     {
         if (pendingFlag[(size_t) ch] != 0)
@@ -552,7 +574,7 @@ bool MIDI_PORTS_Control::sendChannelMessage (int kind, int channel, int data1, i
     if (! outputOpen.load())
         return false;
     const uint8_t bytes[] { (uint8_t) (kind | (juce::jmax (1, channel) - 1)), (uint8_t) data1, (uint8_t) data2 };
-    const bool taken = pushMessage (bytes, sizeof (bytes), (double) clock.millisecondCounter());
+    const bool taken = pushMessage (bytes, sizeof (bytes), clock.millisecondCounterHiRes());
     wakeSendThread();
     return taken;
 }

@@ -69,11 +69,14 @@ public:
     bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond) override;
     bool sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, int delayMs, double samplesPerSecond);
 
-    // The same for raw bytes, with the send clock's millisecond counter read once by the caller for
-    // a whole block (the audio thread's host MIDI thru).
+    // The same for raw bytes, with the send clock read once by the caller for a whole block (the audio
+    // thread's host MIDI thru).
     bool sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs, double samplesPerSecond,
-                           juce::uint32 nowMs);
-    juce::uint32 millisecondCounter()   { return clock.millisecondCounter(); }
+                           double nowMs);
+
+    // The one clock every send is stamped with and the open output schedules by: the high-resolution
+    // millisecond counter (the 32-bit millisecond counter wraps after 49.7 days).
+    double sendClockNow()               { return clock.millisecondCounterHiRes(); }
 
     // A whole message, F0 to F7. Up to 256 bytes it is queued as one message; a longer one goes in
     // pieces of at most 256 bytes, back to back, behind everything sent before it. False for bytes
@@ -100,6 +103,9 @@ public:
     bool waitUntilHandedOn (int timeoutMs = 2000);
 
     uint64_t getNumDropped() const noexcept   { return sendQueue.numDropped(); }
+
+    // Messages the open output holds and has not yet put on the wire.
+    size_t numWaitingForWire() const;
     bool isWindowRunning() const noexcept     { return windowRunning.load(); }
 
     // Channel 1..16; 0 or below goes out as channel 1, above 16 sends nothing.
@@ -125,8 +131,8 @@ private:
     void handleRecord (const OutputSendQueue::Header& header, const std::vector<uint8_t>& payload);
     void deliver (const uint8_t* bytes, size_t size, double stamp);
     void flushBatch();
-    void routeParameterSend (const ParameterSend& send, uint32_t msAtRequest, double hiResAtRequest);
-    void windowValue (int channel, uint8_t high, uint8_t low, uint32_t msAtRequest, double hiResAtRequest);
+    void routeParameterSend (const ParameterSend& send, double requestedAt);
+    void windowValue (int channel, uint8_t high, uint8_t low, double requestedAt);
     void sendChannelValueNow (int channel, uint8_t high, uint8_t low, double stamp);
     void endWindowNow();
     juce::ReferenceCountedArray<MidiDeviceListEntry>& entries (bool isInput) { return isInput ? inputEntries : outputEntries; }

@@ -25,7 +25,13 @@ MidiCntrState::MidiCntrState (DataFolder folder) : MidiCntrState (JuceMidiDevice
 {
 }
 
-MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder) : deviceLayer (devices), dataFolder (std::move (folder))
+MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder)
+    : MidiCntrState (devices, std::move (folder), MillisecondClock::system())
+{
+}
+
+MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, MillisecondClock& clock)
+    : deviceLayer (devices), sendClock (clock), dataFolder (std::move (folder))
 {
     rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transferRecord.storeStatusReply (message, size); };
     runStartup();

@@ -54,6 +54,8 @@ public:
     // default).
     explicit MidiCntrState (DataFolder folder = DataFolder::forCurrentUser());
     explicit MidiCntrState (MidiDeviceLayer& devices, DataFolder folder = DataFolder::forCurrentUser());
+    // The same with the clock that stamps and schedules every send to the keyboard (tests).
+    MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, MillisecondClock& sendClock);
     ~MidiCntrState() override;
 
     //==================================================================================================
@@ -393,6 +395,7 @@ private:
     std::array<std::atomic<uint8_t>, 128> noteTable {};
 
     MidiDeviceLayer& deviceLayer;
+    MillisecondClock& sendClock;
     const DataFolder dataFolder;
     std::unique_ptr<MIDI_PORTS_Control> ports;
     PortsWhenOpen portSender { *this };

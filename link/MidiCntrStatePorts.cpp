@@ -135,7 +135,7 @@ void MidiCntrState::selectPortByName (bool isInput, const juce::String& name)
 
 void MidiCntrState::reopenSavedPorts()
 {
-    ports = std::make_unique<MIDI_PORTS_Control> (deviceLayer);
+    ports = std::make_unique<MIDI_PORTS_Control> (deviceLayer, sendClock);
     // Host parameter changes are built into messages on the ports' send thread.
     ports->setParameterSendBuilder ([this] (int index, int value, int delayMs, double rate)
                                     { return parameterLink.buildForSending (index, value, delayMs, rate); });

@@ -1,17 +1,71 @@
 #include "link/QueuedMidiOutput.h"
+#include "link/MillisecondClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
-    double now() { return juce::Time::getMillisecondCounterHiRes(); }
+    // The longest the delivery thread sleeps before it looks at the clock again.
+    constexpr double longestWaitMs = 50.0;
+
+    bool isController (const juce::MidiMessage& m) noexcept
+    {
+        return m.getRawDataSize() == 3 && (m.getRawData()[0] & 0xF0) == 0xB0;
+    }
+}
+
+QueuedMidiOutput::QueuedMidiOutput() : clock (&MillisecondClock::system())
+{
 }
 
 QueuedMidiOutput::~QueuedMidiOutput()
 {
     // The subclass has closed already (its wire is gone by now); this only catches a missing close.
     jassert (closed);
+}
+
+void QueuedMidiOutput::useClock (MillisecondClock& newClock)
+{
+    clock = &newClock;
+    wake.notify_all();
+}
+
+double QueuedMidiOutput::now() const
+{
+    return clock.load()->millisecondCounterHiRes();
+}
+
+uint64_t QueuedMidiOutput::targetOf (const std::vector<juce::MidiMessage>& g) noexcept
+{
+    if (g.size() == 1 && isController (g[0]))
+    {
+        const auto* m = g[0].getRawData();
+        return (1ull << 56) | ((uint64_t) (m[0] & 0x0F) << 8) | m[1];
+    }
+
+    // An address sequence: controllers 110..114 (the address) and 118, 119 (the value) on one
+    // channel, after at most one other controller of that channel (pan's controller 10).
+    static constexpr uint8_t sequence[] { 110, 111, 112, 113, 114, 118, 119 };
+    const size_t first = g.size() == std::size (sequence) + 1 ? 1 : 0;
+    if (g.size() - first != std::size (sequence) || ! isController (g[first]))
+        return 0;
+    const uint8_t status = g[first].getRawData()[0];
+    for (size_t i = 0; i < g.size(); ++i)
+        if (! isController (g[i]) || g[i].getRawData()[0] != status)
+            return 0;
+    uint64_t address = 0;
+    for (size_t i = 0; i < std::size (sequence); ++i)
+    {
+        const auto* m = g[first + i].getRawData();
+        if (m[1] != sequence[i])
+            return 0;
+        if (i < 5)
+            address = (address << 7) | m[2];
+    }
+    return (2ull << 56) | ((uint64_t) (status & 0x0F) << 40) | address;
 }
 
 void QueuedMidiOutput::startBackgroundThread()
@@ -23,6 +77,7 @@ void QueuedMidiOutput::startBackgroundThread()
             return;
         threadShouldExit = false;
         threadRunning = true;
+        stopWriting = false;
     }
     thread = std::thread ([this] { run(); });
 }
@@ -39,6 +94,7 @@ void QueuedMidiOutput::joinThread()
         const std::lock_guard<std::mutex> sl (queueLock);
         threadShouldExit = true;
         threadRunning = false;
+        stopWriting = true;
     }
     wake.notify_all();
     if (thread.joinable())
@@ -49,6 +105,25 @@ bool QueuedMidiOutput::isBackgroundThreadRunning() const
 {
     const std::lock_guard<std::mutex> sl (queueLock);
     return threadRunning;
+}
+
+//======================================================================================================
+bool QueuedMidiOutput::queue (Group messages, double stamp, bool latestValue)
+{
+    if (closed || messages.empty() || ! std::isfinite (stamp))
+        return false;
+    Entry entry;
+    entry.target = targetOf (messages);
+    entry.latestValue = latestValue && entry.target != 0;
+    entry.messages = std::move (messages);
+    waitingMessages += entry.messages.size();
+    pending.emplace (Key { stamp, nextOrder++ }, std::move (entry));
+
+    // Due already: it waits for the wire at once (after whatever became due before it), where a newer
+    // value of a target replaces the one still waiting.
+    if (const double time = now(); stamp <= time)
+        moveDue (time);
+    return true;
 }
 
 bool QueuedMidiOutput::sendBlockOfMessages (const juce::MidiBuffer& block, double start, double samplesPerSecond)
@@ -62,8 +137,7 @@ bool QueuedMidiOutput::sendBlockOfMessages (const juce::MidiBuffer& block, doubl
         if (closed)
             return false;
         for (const auto metadata : block)
-            pending.emplace (Key { start + msPerSample * metadata.samplePosition, nextOrder++ },
-                             Group { metadata.getMessage() });
+            queue (Group { metadata.getMessage() }, start + msPerSample * metadata.samplePosition, false);
     }
     wake.notify_all();
     return true;
@@ -77,7 +151,21 @@ bool QueuedMidiOutput::sendMessagesTogether (std::vector<juce::MidiMessage> mess
         const std::lock_guard<std::mutex> sl (queueLock);
         if (closed)
             return false;
-        pending.emplace (Key { stamp, nextOrder++ }, std::move (messages));
+        queue (std::move (messages), stamp, false);
+    }
+    wake.notify_all();
+    return true;
+}
+
+bool QueuedMidiOutput::sendLatestValue (std::vector<juce::MidiMessage> messages, double stamp)
+{
+    if (! std::isfinite (stamp))
+        return false;
+    {
+        const std::lock_guard<std::mutex> sl (queueLock);
+        if (closed)
+            return false;
+        queue (std::move (messages), stamp, true);
     }
     wake.notify_all();
     return true;
@@ -90,8 +178,7 @@ bool QueuedMidiOutput::sendStampedMessages (const std::vector<StampedMessage>& m
         if (closed)
             return false;
         for (const auto& [stamp, message] : messages)
-            if (std::isfinite (stamp))
-                pending.emplace (Key { stamp, nextOrder++ }, Group { message });
+            queue (Group { message }, stamp, false);
     }
     wake.notify_all();
     return true;
@@ -113,17 +200,74 @@ void QueuedMidiOutput::clearAllPendingMessages()
 {
     const std::lock_guard<std::mutex> sl (queueLock);
     pending.clear();
+    ready.clear();
+    latest.clear();
+    waitingMessages = 0;
 }
 
 size_t QueuedMidiOutput::numPending() const
 {
     const std::lock_guard<std::mutex> sl (queueLock);
-    return pending.size();
+    return pending.size() + ready.size();
 }
 
+size_t QueuedMidiOutput::numWaiting() const
+{
+    const std::lock_guard<std::mutex> sl (queueLock);
+    return waitingMessages;
+}
+
+//======================================================================================================
+void QueuedMidiOutput::moveDue (double time)
+{
+    while (! pending.empty() && pending.begin()->first.stamp <= time)
+        placeReady (pending.extract (pending.begin()));
+}
+
+void QueuedMidiOutput::placeReady (Queue::node_type node)
+{
+    const auto target = node.mapped().target;
+    if (target == 0)
+    {
+        ready.insert (std::move (node));
+        return;
+    }
+
+    auto found = latest.find (target);
+    if (node.mapped().latestValue && found != latest.end())
+    {
+        // A newer value for a target that still waits: it goes out in the place of the older one.
+        auto& waiting = found->second->second.messages;
+        waitingMessages -= waiting.size();
+        waiting = std::move (node.mapped().messages);
+        return;
+    }
+
+    const auto key = node.key();
+    const bool latestValue = node.mapped().latestValue;
+    const auto placed = ready.insert (std::move (node)).position;
+    if (latestValue)
+        latest[target] = placed;
+    else if (found != latest.end() && found->second->first < key)
+        latest.erase (found);   // anything else for the target goes after this, in order
+}
+
+QueuedMidiOutput::Queue::node_type QueuedMidiOutput::takeFirstReady()
+{
+    const auto first = ready.begin();
+    if (const auto target = first->second.target; target != 0)
+        if (auto found = latest.find (target); found != latest.end() && found->second == first)
+            latest.erase (found);
+    auto node = ready.extract (first);
+    waitingMessages -= node.mapped().messages.size();
+    return node;
+}
+
+//======================================================================================================
 void QueuedMidiOutput::close()
 {
     const std::lock_guard<std::mutex> control (controlLock);
+    const auto started = std::chrono::steady_clock::now();
     {
         const std::lock_guard<std::mutex> sl (queueLock);
         if (closed)
@@ -132,20 +276,31 @@ void QueuedMidiOutput::close()
     }
     joinThread();
 
-    // What a sender was told had been taken, and is due, still goes out; clock or thru stamped for
-    // later is dropped, as it would be by any port that closes.
-    std::map<Key, Group> due;
+    // What a sender was told had been taken, and is due, still goes out while the budget lasts; a
+    // wire too slow for it does not hold the close up. Clock or thru stamped for later is dropped,
+    // as it would be by any port that closes.
+    const auto deadline = started + std::chrono::microseconds ((int64_t) (closeBudgetMs * 1000.0));
+    Queue due;
     {
         const std::lock_guard<std::mutex> sl (queueLock);
-        const double t = now();
-        auto end = pending.begin();
-        while (end != pending.end() && end->first.stamp <= t)
-            ++end;
-        due.insert (std::make_move_iterator (pending.begin()), std::make_move_iterator (end));
+        moveDue (now());
+        due.swap (ready);
         pending.clear();
+        latest.clear();
+        waitingMessages = 0;
     }
-    for (auto& [key, group] : due)
-        writeGroup (group, key.stamp);
+    for (const auto& [key, entry] : due)
+    {
+        for (const auto& message : entry.messages)
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            const std::lock_guard<std::mutex> wire (wireLock);
+            writeToWire (message, key.stamp);
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
 
     const std::lock_guard<std::mutex> wire (wireLock);
     closeDevice();
@@ -163,26 +318,45 @@ void QueuedMidiOutput::run()
     std::unique_lock<std::mutex> sl (queueLock);
     while (! threadShouldExit)
     {
-        if (pending.empty())
+        moveDue (now());
+        if (ready.empty())
         {
-            wake.wait (sl);
+            if (pending.empty())
+            {
+                wake.wait (sl);
+                continue;
+            }
+            const double wait = std::min (pending.begin()->first.stamp - now(), longestWaitMs);
+            if (wait > 0.0)
+                wake.wait_for (sl, std::chrono::microseconds ((int64_t) (wait * 1000.0)));
             continue;
         }
 
-        auto first = pending.begin();
-        const double wait = first->first.stamp - now();
-        if (wait > 0.0)
-        {
-            wake.wait_for (sl, std::chrono::microseconds ((int64_t) (std::min (wait, 500.0) * 1000.0)));
-            continue;
-        }
+        auto node = takeFirstReady();
+        const double stamp = node.key().stamp;
+        auto& group = node.mapped().messages;
 
-        const double stamp = first->first.stamp;
-        Group group = std::move (first->second);
-        pending.erase (first);
-
+        // One message at a time, so that a stop or close waits for one message on the wire at most
+        // (the pieces of a long system-exclusive message take seconds together). What a stop leaves
+        // of a group goes out first after the next start.
+        size_t written = 0;
         sl.unlock();
-        writeGroup (group, stamp);
+        {
+            const std::lock_guard<std::mutex> wire (wireLock);
+            for (; written < group.size(); ++written)
+            {
+                if (written > 0 && stopWriting.load())
+                    break;
+                writeToWire (group[written], stamp);
+            }
+        }
         sl.lock();
+        if (written < group.size())
+        {
+            group.erase (group.begin(), group.begin() + (std::ptrdiff_t) written);
+            waitingMessages += group.size();
+            node.mapped().latestValue = false;
+            ready.insert (std::move (node));
+        }
     }
 }

@@ -1,41 +1,57 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "link/MidiOutputPort.h"
 
-// The delivery side shared by every output of the device layer: a queue ordered by time stamp (then
-// by order of sending) and a thread that hands each entry to the wire at its time. Unlike the
-// framework's own output thread it keeps messages that are late instead of dropping them, and it can
-// carry pieces of a system-exclusive message, which a MidiBuffer cannot hold.
+// The delivery side shared by every output of the device layer: messages scheduled by time stamp
+// (then by order of sending) and a thread that hands each to the wire once its time has come. Unlike
+// the framework's own output thread it keeps messages that are late instead of dropping them, and it
+// can carry pieces of a system-exclusive message, which a MidiBuffer cannot hold.
+//
+// Messages whose time has come wait for the wire in stamp order. A parameter value handed over with
+// sendLatestValue takes the place of an earlier value for the same target that still waits there, so
+// automation faster than the wire never backs up: the wire carries the latest value of each target,
+// and everything else keeps its order.
 //
 // A subclass supplies the wire and must call close() in its own destructor.
 class QueuedMidiOutput : public MidiOutputPort
 {
 public:
-    QueuedMidiOutput() = default;
+    QueuedMidiOutput();
     ~QueuedMidiOutput() override;
+
+    void useClock (MillisecondClock& clock) override;
+    size_t numWaiting() const override;
 
     void startBackgroundThread() override;
     void stopBackgroundThread() override;
     bool sendBlockOfMessages (const juce::MidiBuffer& block, double millisecondCounterToStartAt,
                               double samplesPerSecond) override;
     bool sendMessagesTogether (std::vector<juce::MidiMessage> messages, double millisecondCounter) override;
+    bool sendLatestValue (std::vector<juce::MidiMessage> messages, double millisecondCounter) override;
     bool sendStampedMessages (const std::vector<StampedMessage>& messages) override;
     bool sendMessageNow (const juce::MidiMessage& message) override;
     void clearAllPendingMessages() override;
     void close() override;
 
+    // Groups handed over and not yet written.
     size_t numPending() const;
     bool isBackgroundThreadRunning() const;
 
     // Holds the queue's lock for as long as the returned lock lives: delivery and every hand-over to
     // this output stall meanwhile (diagnostics and tests of a stalled device).
     std::unique_lock<std::mutex> holdDelivery() { return std::unique_lock<std::mutex> (queueLock); }
+
+    // What a group of messages sets on the keyboard, as far as later values may replace it: a
+    // controller (channel and number) or an address sequence (channel and address); 0 for anything else.
+    static uint64_t targetOf (const std::vector<juce::MidiMessage>& messages) noexcept;
 
 protected:
     // Called on one thread at a time.
@@ -53,16 +69,34 @@ private:
         }
     };
     using Group = std::vector<juce::MidiMessage>;
+    struct Entry
+    {
+        Group messages;
+        uint64_t target = 0;
+        bool latestValue = false;
+    };
+    using Queue = std::map<Key, Entry>;
 
+    double now() const;
+    bool queue (Group messages, double stamp, bool latestValue);   // with queueLock held
+    void moveDue (double time);                                      // with queueLock held
+    void placeReady (Queue::node_type node);                         // with queueLock held
+    Queue::node_type takeFirstReady();                               // with queueLock held
     void run();
     void writeGroup (const Group& group, double stamp);
     void joinThread();
 
+    std::atomic<MillisecondClock*> clock;
+
     mutable std::mutex queueLock;
     std::condition_variable wake;
-    std::map<Key, Group> pending;
+    Queue pending;   // not yet due
+    Queue ready;     // due, waiting for the wire
+    std::unordered_map<uint64_t, Queue::iterator> latest;   // target -> its value in ready a newer one replaces
+    size_t waitingMessages = 0;
     uint64_t nextOrder = 0;
     bool threadShouldExit = false, threadRunning = false, closed = false;
+    std::atomic<bool> stopWriting { false };   // threadShouldExit, for the thread while it writes
 
     std::mutex controlLock;   // start, stop and close, one at a time
     std::thread thread;

@@ -1,6 +1,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
 #include "link/MidiBytes.h"
+#include "plugin/HostEventFilter.h"
 #include "plugin/PluginMidiDevices.h"
 #include "store/DataFolder.h"
 #include "store/BankChunk.h"
@@ -20,10 +21,15 @@ OmbrelAudioProcessor::OmbrelAudioProcessor() : OmbrelAudioProcessor (DataFolder:
 }
 
 OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder)
+    : OmbrelAudioProcessor (std::move (folder), PluginMidiDevices::get(), MillisecondClock::system())
+{
+}
+
+OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& devices, MillisecondClock& sendClock)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      controller (PluginMidiDevices::get(), std::move (folder))
+      controller (devices, std::move (folder), sendClock)
 {
     controller.getHandlerComp().addChangeListener (this);
     controller.addStateCable (this);
@@ -217,9 +223,14 @@ void OmbrelAudioProcessor::readTransport()
 //======================================================================================================
 bool OmbrelAudioProcessor::passesHostThruFilter (const juce::MidiMessage& m) noexcept
 {
-    if (! m.isController())
+    return passesHostThruFilter (m.getRawData(), m.getRawDataSize());
+}
+
+bool OmbrelAudioProcessor::passesHostThruFilter (const uint8_t* data, int size) noexcept
+{
+    if (size < 2 || (data[0] & 0xF0) != 0xB0)
         return true;
-    const int c = m.getControllerNumber();
+    const int c = data[1];
     return c == 0 || c == 1 || c == 32;
 }
 
@@ -228,16 +239,23 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     auto& ports = controller.getPorts();
     const bool thru = controller.isThruHostToPort() && ports.isOutputOpen();
     const int delayMs = controller.getOutputDelay (controller.getRateIndex());
-    const auto now = thru ? ports.millisecondCounter() : 0u;   // one reading for the whole block
+    const double now = thru ? ports.sendClockNow() : 0.0;   // one reading for the whole block
     for (const auto metadata : hostMidi)
     {
-        const auto message = metadata.getMessage();
+        // Read in place: a system-exclusive event may be long, and copying it would allocate.
+        const auto* data = metadata.data;
+        const int size = metadata.numBytes;
         // A short or broken channel message is neither passed on nor read.
-        if (! MidiBytes::isWellFormed (message))
+        if (! MidiBytes::isWellFormed (data, size))
             continue;
-        if (thru && passesHostThruFilter (message))
-            ports.sendBytesDelayed (metadata.data, metadata.numBytes, metadata.samplePosition, delayMs, (double) sampleRate, now);
-        translateHostMidi (message);
+        // Only whole messages at their own length go to the keyboard: a stray F0 or a cut
+        // system-exclusive message would swallow what follows it there.
+        if (thru && passesHostThruFilter (data, size))
+            if (const int length = MidiBytes::wholeMessageLength (data, size); length > 0)
+                ports.sendBytesDelayed (data, length, metadata.samplePosition, delayMs, (double) sampleRate, now);
+        // Only channel messages change anything here; they are short enough to copy without allocating.
+        if (const int dataBytes = MidiBytes::channelDataBytes (data[0]); dataBytes > 0)
+            translateHostMidi (juce::MidiMessage (data, 1 + dataBytes));
     }
 
     hostMidi.clear();
@@ -368,6 +386,21 @@ void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
     auto& table = controller.getParameterTable();
     controller.getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
     sendArrangementToKeyboard();
+}
+
+//======================================================================================================
+juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                                             void*, float)
+{
+    // Called on the thread that hands over the host's events: an atomic count, nothing else.
+    if (index != HostEventFilter::droppedEventsTag)
+        return 0;
+    if (value > 0)
+    {
+        const auto total = droppedHostEvents.fetch_add ((uint64_t) value) + (uint64_t) value;
+        return (juce::pointer_sized_int) total;
+    }
+    return (juce::pointer_sized_int) droppedHostEvents.load();
 }
 
 //======================================================================================================

@@ -9,10 +9,13 @@ namespace
 {
     using Bytes = std::vector<uint8_t>;
 
+    // Stands at 1000.25 ms while the sends are stamped; the output schedules by the same clock, so
+    // the test moves it on for them to go out.
     struct FixedClock : MillisecondClock
     {
-        juce::uint32 millisecondCounter() override  { return 1000; }
-        double millisecondCounterHiRes() override   { return 1000.25; }
+        juce::uint32 millisecondCounter() override  { return (juce::uint32) hiRes.load(); }
+        double millisecondCounterHiRes() override   { return hiRes.load(); }
+        std::atomic<double> hiRes { 1000.25 };
     };
 
     // A port controller whose output is the emulated keyboard's.
@@ -84,6 +87,7 @@ TEST_P (SendStamps, FollowTheClockOfEachKindOfSend)
     FixedClock clock;
     Sender s (clock);
     c.send (s.ports);
+    clock.hiRes = 1.0e6;
 
     const auto delivered = s.waitFor (c.stamps.size());
     ASSERT_EQ (delivered.size(), c.stamps.size()) << c.what;
@@ -92,23 +96,23 @@ TEST_P (SendStamps, FollowTheClockOfEachKindOfSend)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SendStamps, testing::Values (
-    StampCase { "sendNow: millisecond counter, positions in ms",
+    StampCase { "sendNow: the send clock, positions in ms",
                 [] (auto& p) { p.sendNow (blockOf ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 },
                                                      { juce::MidiMessage::noteOff (1, 60), 3 } })); },
-                { 1000.0, 1003.0 } },
+                { 1000.25, 1003.25 } },
     StampCase { "sendAtHiResTime: high-resolution counter plus the delay, positions at the rate",
                 [] (auto& p) { p.sendAtHiResTime (blockOf ({ { juce::MidiMessage::midiClock(), 0 },
                                                              { juce::MidiMessage::midiClock(), 441 } }), 7, 44100.0); },
                 { 1007.25, 1017.25 } },
     StampCase { "sendMessageDelayed at position 0: no delay",
                 [] (auto& p) { p.sendMessageDelayed (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 1), 0, 7, 44100.0); },
-                { 1000.0 } },
+                { 1000.25 } },
     StampCase { "sendMessageDelayed at position 1: the delay and one sample",
                 [] (auto& p) { p.sendMessageDelayed (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 1), 1, 7, 44100.0); },
-                { 1007.0 + 1000.0 / 44100.0 } },
+                { 1007.25 + 1000.0 / 44100.0 } },
     StampCase { "system-exclusive: an immediate send",
                 [] (auto& p) { p.sendSysexPayload (juce::MemoryBlock ("\x11\x01\x02", 3)); },
-                { 1000.0 } }));
+                { 1000.25 } }));
 
 //======================================================================================================
 struct ChannelCase

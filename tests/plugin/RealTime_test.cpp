@@ -166,35 +166,56 @@ TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)
     held.get_future().wait();
 
     using Bytes = std::vector<uint8_t>;
-    std::vector<Bytes> expected;
-    std::vector<std::pair<juce::uint32, juce::uint32>> callTimes;
+    std::vector<Bytes> notes, values;
+    std::vector<std::pair<double, double>> noteTimes;
     for (int i = 0; i < 1000; ++i)
     {
-        const auto before = juce::Time::getMillisecondCounter();
+        const auto before = juce::Time::getMillisecondCounterHiRes();
         fillHostMidi (1, i);
         runBlock();
         processor->setParameter (controllerIndex, c.getParameterTable().normalised (controllerIndex) > 0.5f ? 0.2f : 0.8f);
-        const auto after = juce::Time::getMillisecondCounter();
+        const auto after = juce::Time::getMillisecondCounterHiRes();
 
-        expected.push_back ({ 0x90, (uint8_t) (i % 128), 90 });
-        expected.push_back ({ 0xB2, 7, (uint8_t) c.getParameterTable().value (controllerIndex) });
-        callTimes.emplace_back (before, after);
-        callTimes.emplace_back (before, after);
+        notes.push_back ({ 0x90, (uint8_t) (i % 128), 90 });
+        values.push_back ({ 0xB2, 7, (uint8_t) c.getParameterTable().value (controllerIndex) });
+        noteTimes.emplace_back (before, after);
     }
     EXPECT_TRUE (devices().delivered (out).empty()) << "nothing could pass the stalled device";
     release.set_value();
     staller.join();
 
-    ASSERT_TRUE (devices().waitForDelivered (out, expected.size(), 20000));
+    // Every note once, in order, stamped when it was sent, not when the stall let it through. A
+    // controller value may give way to a newer one of the same controller that was waiting behind
+    // it, but the values that go keep their order and the last one always goes.
+    ASSERT_TRUE (devices().waitForDelivered (out, notes.size() + 1, 20000));
     EXPECT_TRUE (c.getPorts().waitUntilHandedOn());
-    const auto delivered = devices().delivered (out);
-    ASSERT_EQ (delivered.size(), expected.size()) << "each message once";
-    for (size_t i = 0; i < delivered.size(); ++i)
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getPorts().numWaitingForWire() == 0; }));
+    std::vector<Bytes> gotNotes, gotValues;
+    size_t noteIndex = 0;
+    for (const auto& d : devices().delivered (out))
     {
-        ASSERT_EQ (delivered[i].bytes, expected[i]) << "message " << i << " in order";
-        // Stamped when it was sent, not when the stall let it through.
-        ASSERT_GE (delivered[i].stampMs, (double) callTimes[i].first) << "message " << i;
-        ASSERT_LE (delivered[i].stampMs, (double) callTimes[i].second) << "message " << i;
+        if (d.bytes[0] == 0xB2)
+        {
+            gotValues.push_back (d.bytes);
+            continue;
+        }
+        gotNotes.push_back (d.bytes);
+        ASSERT_LT (noteIndex, noteTimes.size());
+        ASSERT_GE (d.stampMs, noteTimes[noteIndex].first) << "note " << noteIndex;
+        ASSERT_LE (d.stampMs, noteTimes[noteIndex].second) << "note " << noteIndex;
+        ++noteIndex;
+    }
+    EXPECT_EQ (gotNotes, notes) << "each note once, in order";
+    ASSERT_FALSE (gotValues.empty());
+    EXPECT_EQ (gotValues.back(), values.back());
+    // The values that went are one pass through the values sent, in order.
+    size_t at = 0;
+    for (const auto& v : gotValues)
+    {
+        while (at < values.size() && values[at] != v)
+            ++at;
+        ASSERT_LT (at, values.size()) << "a value out of order or never sent";
+        ++at;
     }
     EXPECT_EQ (c.getPorts().getNumDropped(), 0u);
 }
