@@ -214,7 +214,8 @@ TEST_F (HostWithKeyboard, ThruPassesOnlyWholeMessagesAtTheirOwnLength)
 
     std::vector<std::vector<uint8_t>> got;
     for (const auto& l : readTranscript (transcript))
-        if (! l.bytes.empty() && l.bytes[0] != 0xF8)   // the clock may run beside
+        if (! l.bytes.empty() && l.bytes[0] != 0xF8 && l.bytes[0] != 0xF2 && l.bytes[0] != 0xFA
+            && l.bytes[0] != 0xFB && l.bytes[0] != 0xFC)   // the clock's own messages go beside
             got.push_back (l.bytes);
     EXPECT_EQ (got, (std::vector<std::vector<uint8_t>> {
         { 0x90, 60, 0x40 }, { 0x90, 61, 0x40 }, { 0xFF }, { 0x90, 62, 0x40 }, { 0xF3, 0x05 },
