@@ -3,7 +3,6 @@
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
 #include "store/DataFolder.h"
-#include "store/PortFile.h"
 #include "store/SettingsFile.h"
 
 #include <future>
@@ -121,10 +120,9 @@ void MidiCntrState::runStartup()
     reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
 
-    // What this instance found: settings and port names written later only when they changed here,
-    // so that another instance's changes to the same folder stay.
+    // What this instance found: the settings are written later only when they changed here, so that
+    // another instance's changes to the same folder stay (the port file likewise, see accessPortFile).
     dataFiles.noteAsLoaded (dataFolder.settingsFile(), SettingsFile::settingsBytes (SettingsFile::joinSettingsText (settings)));
-    dataFiles.noteAsLoaded (dataFolder.portFile(), PortFile::encode (portNames));
     // Files a first start creates are on the disk before the start-up ends.
     dataFiles.finishWrites();
 }

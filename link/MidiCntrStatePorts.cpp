@@ -31,6 +31,7 @@ void MidiCntrState::accessPortFile (int mode)
     {
         // A first start: made with the names held now, which is all a read would give; it reaches
         // the disk beside the rest of the start-up.
+        dataFiles.noteAsLoaded (file, PortFile::encode (portNames));
         dataFiles.writeInBackground (PortFile::encode (portNames), file);
         return;
     }
@@ -65,6 +66,9 @@ void MidiCntrState::readPortFile()
         return;
     }
     PortFile::decode (read.bytes, portNames);
+    // Written again only with other bytes than these: a save with nothing chosen here leaves what
+    // another instance may have written since.
+    dataFiles.noteAsLoaded (dataFolder.portFile(), read.bytes);
 }
 
 // A name too short to be a device's opens nothing: the system's list is not even asked for.
