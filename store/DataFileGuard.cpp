@@ -86,8 +86,18 @@ bool DataFileGuard::writeNow (const void* bytes, size_t size, const juce::File& 
 
     // Nothing of this instance's to write: whatever the file holds now (another instance's changes,
     // say) stays. Only a file that went missing is written again.
-    if (unchangedHere && file.existsAsFile())
-        return true;
+    if (unchangedHere)
+    {
+        // Opened only (nothing is read): one that cannot be opened is still told of once.
+        const auto there = DataFolder::compareWithFile (file, nullptr, 0);
+        if (there == DataFolder::Comparison::unreadable)
+        {
+            hold (file);
+            return false;
+        }
+        if (there != DataFolder::Comparison::absent)
+            return true;
+    }
 
     const auto now = DataFolder::compareWithFile (file, bytes, size);
     // One this instance never read (or that changed since): it still must not be lost unseen.

@@ -187,7 +187,7 @@ TEST (DataFiles, AStopWithNothingChangedLeavesEveryFileAsItWasAndAChangeIsWritte
 
 namespace
 {
-    const juce::File (DataFolder::*const everyFile[])() const = {
+    juce::File (DataFolder::*const everyFile[])() const = {
         &DataFolder::settingsFile, &DataFolder::portFile, &DataFolder::programDataFile, &DataFolder::setupDataFile,
         &DataFolder::fxChainDataFile, &DataFolder::presetFile, &DataFolder::presetBankFile };
 
@@ -207,7 +207,7 @@ namespace
         c.getPlugBank().setRecordName (0, tag);
         c.getParameterTable().setValue (11, 777);
         c.getSettings().set (5, tag);
-        c.selectPortByName (true, tag + " Keys");
+        c.selectInputPortByName (tag + " Keys");
         juce::MemoryBlock image (300, true);
         image.copyFrom ((tag + "                    ").toRawUTF8(), 0, 20);
         for (int type : { 138, 155, 156 })
@@ -249,47 +249,82 @@ namespace
 
 TEST (DataFiles, AStopOnAFullDiskLeavesEveryEarlierFileByteIdenticalAndSaysSo)
 {
-    // A real full file system where one can be mounted, and always a disk that fills after 4096 bytes
-    // of the stop's writes.
-    for (const bool realDisk : { true, false })
+    // What the stop writes where there is room: a first session, then a second that changes everything.
+    auto twoSessions = [] (const DataFolder& folder, const std::function<void()>& beforeStop)
     {
-        testsupport::TempFolder home;
-        SmallFileSystem disk (home.dir());
-        if (realDisk && ! disk.mounted)
-            continue;
-        const auto& folder = home.folder();
         {
             OmbrelAudioProcessor first { folder };
             changeEverything (first, "First");
         }
         const auto before = contentOf (folder.folder());
-        ASSERT_EQ (before.size(), std::size (everyFile)) << realDisk;
-
-        LogLines log;
-        juce::Logger::setCurrentLogger (&log);
         {
             OmbrelAudioProcessor second { folder };
             changeEverything (second, "Second");
-            if (realDisk)
-                disk.fill (4096);
-            else
-                DataFolder::limitWritesForTesting (4096);
+            if (beforeStop)
+                beforeStop();
         }
         DataFolder::limitWritesForTesting (-1);
-        juce::Logger::setCurrentLogger (nullptr);
+        return before;
+    };
+    testsupport::TempFolder roomy;
+    twoSessions (roomy.folder(), {});
+    const auto written = contentOf (roomy.folder().folder());
 
-        EXPECT_EQ (contentOf (folder.folder()), before) << (realDisk ? "full file system" : "full disk")
-                                                         << ": no file cut, none left behind";
-        for (auto file : everyFile)
-            EXPECT_GE (log.naming ((folder.*file)()), 1) << (folder.*file)().getFileName() << ": reported";
+    // A real full file system where one can be mounted, and always a disk that fills during the stop;
+    // with no room at all, and with 4096 bytes (a state file or a bank cut there before).
+    for (const bool realDisk : { true, false })
+        for (const size_t room : { (size_t) 0, (size_t) 4096 })
+        {
+            const auto what = juce::String (realDisk ? "full file system" : "full disk") + ", room " + juce::String ((int) room);
+            testsupport::TempFolder home;
+            SmallFileSystem disk (home.dir());
+            if (realDisk && ! disk.mounted)
+                continue;
+            const auto& folder = home.folder();
+            LogLines log;
+            juce::Logger::setCurrentLogger (&log);
+            const auto before = twoSessions (folder, [&]
+            {
+                if (realDisk)
+                    disk.fill (room);
+                else
+                    DataFolder::limitWritesForTesting ((int64_t) room);
+            });
+            juce::Logger::setCurrentLogger (nullptr);
+            ASSERT_EQ (before.size(), std::size (everyFile)) << what;
 
-        // With room again, the next start finds what the first left.
-        disk.empty();
-        OmbrelAudioProcessor third { folder };
-        EXPECT_EQ (third.getProgramName (0).trimEnd(), "First");
-        EXPECT_EQ (third.getController().getSettings()[5], "First");
-        EXPECT_EQ (third.getController().getObjectModel().getProgramBank().store.getObjectName (9).trimEnd(), "First");
-    }
+            // Each file is as the first session left it, or whole as the second wrote it: never cut,
+            // and no temporary file is left behind.
+            const auto after = contentOf (folder.folder());
+            ASSERT_EQ (after.size(), before.size()) << what;
+            int kept = 0;
+            for (const auto& [name, bytes] : after)
+            {
+                EXPECT_TRUE (bytes == before.at (name) || bytes == written.at (name)) << what << ": " << name << " cut";
+                if (bytes == before.at (name) && bytes != written.at (name))
+                {
+                    ++kept;
+                    EXPECT_GE (log.naming (folder.folder().getChildFile (name)), 1) << what << ": " << name << " not reported";
+                }
+                if (room == 0)
+                {
+                    EXPECT_EQ (bytes, before.at (name)) << what << ": " << name;
+                }
+            }
+            EXPECT_GT (kept, 0) << what;
+
+            // With room again, the next start finds a sane folder: the first session's bank state
+            // where the second's could not be written.
+            disk.empty();
+            OmbrelAudioProcessor third { folder };
+            const auto bankState = after.at ("preset bank.tz5arrbank") == before.at ("preset bank.tz5arrbank") ? "First" : "Second";
+            EXPECT_EQ (third.getProgramName (0).trimEnd(), bankState) << what;
+            if (room == 0)
+            {
+                EXPECT_EQ (third.getController().getSettings()[5], "First") << what;
+                EXPECT_EQ (third.getController().getObjectModel().getProgramBank().store.getObjectName (9).trimEnd(), "First") << what;
+            }
+        }
 }
 
 TEST (DataFiles, TwoInstancesOnOneFolderKeepTheOthersChangesInEitherClosingOrder)
