@@ -48,12 +48,14 @@ MidiCntrState::~MidiCntrState()
     if (portChoiceUnsaved && ports != nullptr)
         writePortFile();
 
-    // 1: the settings, every entry (87 after a normal start-up).
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile(), dataFiles);
+    // 1: the settings, every entry (87 after a normal start-up), on their way to the disk while the
+    // bank files are written.
+    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile(), dataFiles, true);
     LifecycleTrace::note ("shutdown: settings");
 
-    // 2: the bank files.
+    // 2: the bank files; then every file of the shutdown is on the disk.
     saveStoreFiles();
+    dataFiles.finishWrites();
     LifecycleTrace::note ("shutdown: bank files");
 
     // 3: both ports close before any member the input callback reaches goes away.
@@ -123,6 +125,12 @@ void MidiCntrState::runStartup()
     // 9: the ports open last, so that input arrives at a controller whose flags are set.
     reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
+
+    // What this instance found: the settings are written later only when they changed here, so that
+    // another instance's changes to the same folder stay (the port file likewise, see accessPortFile).
+    dataFiles.noteAsLoaded (dataFolder.settingsFile(), SettingsFile::settingsBytes (SettingsFile::joinSettingsText (settings)));
+    // Files a first start creates are on the disk before the start-up ends.
+    dataFiles.finishWrites();
 }
 
 void MidiCntrState::loadStoreFiles()
@@ -130,26 +138,30 @@ void MidiCntrState::loadStoreFiles()
     // A bank file that cannot be read gives the built-in records, as a missing one does.
     for (size_t i = 0; i < std::size (storedBanks); ++i)
     {
-        // Read as it is needed: a start-up reads the first objects only.
+        // Read whole: the bank's bytes never depend on the file staying as it was.
         const int type = storedBanks[i];
-        auto file = dataFiles.readBankFile (bankFileOf (dataFolder, i), DataFolder::maxBankFileBytes);
-        const bool fromFile = file.status == DataFolder::ReadStatus::read
-                                  ? rv8.loadFactoryBankFile (type, std::move (file.bytes), file.loaded, file.tailFrom, std::move (file.rest))
-                                  : rv8.loadFactoryBank (type);
-        bankAsLoaded[i] = fromFile ? rv8.getBank (type)->store.getChangeCount() : notFromFile;
+        const auto bankFile = bankFileOf (dataFolder, i);
+        auto file = dataFiles.read (bankFile, DataFolder::maxBankFileBytes);
+        const bool taken = file.status == DataFolder::ReadStatus::read && file.bytes.getSize() > 0;
+        const bool fromFile = rv8.loadFactoryBank (type, taken ? std::move (file.bytes) : juce::MemoryBlock());
+        // A file that is there but holds no bank of this type (cut short, damaged, another file) is the
+        // user's: it is kept beside before the built-in records are written in its place.
+        if (taken && ! fromFile)
+            dataFiles.keepBeforeWriting (bankFile, "damaged");
+        bankAsLoaded[i] = rv8.getBank (type)->store.getChangeCount();
     }
 }
 
 void MidiCntrState::saveStoreFiles()
 {
     // Written from the banks themselves, which may still be the built-in records in place: a copy of
-    // a few megabytes is not worth making at shutdown. A bank still as it was read from its file,
-    // which is still there, is left alone: writing the same bytes again only costs every shutdown time.
+    // a few megabytes is not worth making at shutdown. A bank still as start-up loaded it is written
+    // only where its file is missing: writing the same bytes again only costs shutdown time, and
+    // another instance on the same folder may have written the file with its own changes meanwhile.
     const auto store = [this] (size_t i) -> const ObjectBankStore& { return std::as_const (rv8).getBank (storedBanks[i])->store; };
     std::vector<size_t> toWrite;
     for (size_t i = 0; i < std::size (storedBanks); ++i)
-        if (bankAsLoaded[i] == notFromFile || bankAsLoaded[i] != store (i).getChangeCount()
-            || ! bankFileOf (dataFolder, i).existsAsFile())
+        if (bankAsLoaded[i] != store (i).getChangeCount() || ! bankFileOf (dataFolder, i).existsAsFile())
             toWrite.push_back (i);
 
     auto write = [this, &store] (size_t i)

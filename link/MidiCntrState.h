@@ -368,10 +368,8 @@ private:
     FIFO_Class transferRecord;
     ChannelListTables channelLists;
 
-    // Per bank (program, multi, effect chain): its change count when it was read from its file, or
-    // notFromFile (built-in records, or a file that was not used).
-    static constexpr uint64_t notFromFile = ~uint64_t (0);
-    std::array<uint64_t, 3> bankAsLoaded { notFromFile, notFromFile, notFromFile };
+    // Per bank (program, multi, effect chain): its change count when start-up loaded it.
+    std::array<uint64_t, 3> bankAsLoaded {};
 
     PlugBank plugBank;
 

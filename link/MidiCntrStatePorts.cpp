@@ -2,6 +2,7 @@
 // and opening the devices. Kept apart from the rest of the controller because it is a unit of its own.
 #include "store/DataFolder.h"
 #include "link/MidiCntrState.h"
+#include "store/PortFile.h"
 
 namespace
 {
@@ -25,7 +26,16 @@ void MidiCntrState::accessPortFile (int mode)
             portNames.add (noPort);
 
     const auto file = dataFolder.portFile();
-    if (file == juce::File() || (! file.existsAsFile() && ! dataFiles.isHeld (file)))
+    const bool missing = ! file.existsAsFile() && ! dataFiles.isHeld (file);
+    if (mode == 0 && missing && file != juce::File())
+    {
+        // A first start: made with the names held now, which is all a read would give; it reaches
+        // the disk beside the rest of the start-up.
+        dataFiles.noteAsLoaded (file, PortFile::encode (portNames));
+        dataFiles.writeInBackground (PortFile::encode (portNames), file);
+        return;
+    }
+    if (file == juce::File() || missing)
         writePortFile();
 
     if (file.existsAsFile())
@@ -56,6 +66,9 @@ void MidiCntrState::readPortFile()
         return;
     }
     PortFile::decode (read.bytes, portNames);
+    // Written again only with other bytes than these: a save with nothing chosen here leaves what
+    // another instance may have written since.
+    dataFiles.noteAsLoaded (dataFolder.portFile(), read.bytes);
 }
 
 // A name too short to be a device's opens nothing: the system's list is not even asked for.

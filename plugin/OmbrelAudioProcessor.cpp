@@ -44,6 +44,12 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
     // leaves 64 sane slots.
     controller.getPlugBank().resetToDefaults();
     StateFiles::loadBankStateFile (*this, controller.getDataFolder().presetBankFile(), controller.getDataFiles());
+
+    // The state files as this instance found them: written at shutdown only when they changed here.
+    juce::MemoryBlock bankChunk;
+    getStateInformation (bankChunk);
+    StateFiles::noteStateAsLoaded (ProgramChunk::write (liveRecord (false)), bankChunk,
+                                   controller.getDataFiles(), controller.getDataFolder());
 }
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
@@ -366,11 +372,17 @@ void OmbrelAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
 void OmbrelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
+    destData = ProgramChunk::write (liveRecord (true));
+}
+
+ArrangementRecord OmbrelAudioProcessor::liveRecord (bool makeCurrent)
+{
     const int slot = currentProgram;
     auto& table = controller.getParameterTable();
-    const auto record = controller.getPlugBank().buildRecord ([&table] (int index) { return table.value (index); },
-                                                         controller.getPlugBank().getRecordName (slot), slot);
-    destData = ProgramChunk::write (record);
+    auto& bank = controller.getPlugBank();
+    const PlugBank::ValueReader valueOf = [&table] (int index) { return table.value (index); };
+    return makeCurrent ? bank.buildRecord (valueOf, bank.getRecordName (slot), slot)
+                       : bank.peekRecord (valueOf, bank.getRecordName (slot), slot);
 }
 
 void OmbrelAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)

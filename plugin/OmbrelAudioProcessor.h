@@ -107,6 +107,9 @@ public:
     int editorWidth = 1028, editorHeight = 730;
 
 private:
+    // The live arrangement under the current program's name; the current record only when asked.
+    ArrangementRecord liveRecord (bool makeCurrent);
+
     void readTransport();
     void runClock (int numSamples);
     void moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples);

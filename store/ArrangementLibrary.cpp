@@ -76,14 +76,15 @@ ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size
 
 ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File())
         return LoadResult::noFile;
-    if (file.getSize() > maxFileSize)
-        return LoadResult::rejected;
-
-    const auto image = DataFolder::readFileToBlock (file);
-    if (image.getSize() > (size_t) maxFileSize
-        || parse (image.getData(), image.getSize()) == ReadResult::rejected)
+    // Only a regular file is read (a pipe in its place would never end); one that cannot be read
+    // whole counts as damaged.
+    const auto read = DataFolder::readFile (file, maxFileSize);
+    if (read.status == DataFolder::ReadStatus::absent)
+        return LoadResult::noFile;
+    if (read.status != DataFolder::ReadStatus::read
+        || parse (read.bytes.getData(), read.bytes.getSize()) == ReadResult::rejected)
         return LoadResult::rejected;
 
     modified = false;

@@ -27,7 +27,7 @@ public:
     {
         loaded,     // read (replaced or ignored); the modified flag is clear
         noFile,     // the path names nothing, or a folder: nothing changed
-        rejected    // damaged or oversized: nothing changed
+        rejected    // damaged, oversized or not a regular file that can be read: nothing changed
     };
 
     int size() const noexcept                          { return (int) items.size(); }

@@ -1,19 +1,9 @@
 #include "store/DataFileGuard.h"
 
-#include <algorithm>
-#include <cstring>
-
 DataFolder::FileRead DataFileGuard::read (const juce::File& file, int64_t maxBytes)
 {
+    waitForWriteOf (file);
     auto result = DataFolder::readFile (file, maxBytes);
-    if (result.status == DataFolder::ReadStatus::unreadable)
-        hold (file);
-    return result;
-}
-
-DataFolder::BankFileRead DataFileGuard::readBankFile (const juce::File& file, int64_t maxBytes)
-{
-    auto result = DataFolder::readBankFile (file, maxBytes);
     if (result.status == DataFolder::ReadStatus::unreadable)
         hold (file);
     return result;
@@ -24,43 +14,134 @@ bool DataFileGuard::write (const juce::MemoryBlock& block, const juce::File& fil
     return write (block.getData(), block.getSize(), file);
 }
 
-namespace
+DataFileGuard::~DataFileGuard()
 {
-    bool holdsExactly (juce::FileInputStream& in, const void* bytes, size_t size)
+    finishWrites();
+}
+
+void DataFileGuard::writeInBackground (juce::MemoryBlock block, const juce::File& file)
+{
+    waitForWriteOf (file);
+    auto job = [this, block = std::move (block), file] { writeNow (block.getData(), block.getSize(), file); };
+    std::shared_future<void> started;
+    try
     {
-        if (in.getTotalLength() != (int64_t) size)
-            return false;
-        char chunk[16384];
-        for (size_t done = 0; done < size;)
-        {
-            const auto want = (int) std::min (sizeof (chunk), size - done);
-            if (in.read (chunk, want) != want || std::memcmp (chunk, static_cast<const char*> (bytes) + done, (size_t) want) != 0)
-                return false;
-            done += (size_t) want;
-        }
-        return true;
+        started = std::async (std::launch::async, std::move (job)).share();
     }
+    catch (const std::system_error&)
+    {
+        job();    // no thread to spare: written here and now
+        return;
+    }
+    const std::lock_guard<std::mutex> l (pendingLock);
+    pending[file.getFullPathName()] = std::move (started);
+}
+
+void DataFileGuard::waitForWriteOf (const juce::File& file)
+{
+    std::shared_future<void> running;
+    {
+        const std::lock_guard<std::mutex> l (pendingLock);
+        const auto it = pending.find (file.getFullPathName());
+        if (it == pending.end())
+            return;
+        running = it->second;
+        pending.erase (it);
+    }
+    running.wait();
+}
+
+void DataFileGuard::finishWrites()
+{
+    std::map<juce::String, std::shared_future<void>> running;
+    {
+        const std::lock_guard<std::mutex> l (pendingLock);
+        running.swap (pending);
+    }
+    for (auto& [name, write] : running)
+        write.wait();
 }
 
 bool DataFileGuard::write (const void* bytes, size_t size, const juce::File& file)
 {
+    waitForWriteOf (file);
+    return writeNow (bytes, size, file);
+}
+
+bool DataFileGuard::writeNow (const void* bytes, size_t size, const juce::File& file)
+{
     if (isHeld (file))
         return false;
-    if (file.existsAsFile())
+
+    const auto key = file.getFullPathName();
+    bool unchangedHere = false;
+    juce::String keepAs;
     {
-        juce::FileInputStream in (file);
-        // One this instance never read (or that changed since): it still must not be lost unseen.
-        if (! in.openedOk())
+        const juce::ScopedLock sl (lock);
+        if (const auto it = asLoaded.find (key); it != asLoaded.end())
+            unchangedHere = it->second.matches (bytes, size);
+        if (const auto it = toKeep.find (key); it != toKeep.end())
+            keepAs = it->second;
+    }
+
+    // Nothing of this instance's to write: whatever the file holds now (another instance's changes,
+    // say) stays. Only a file that went missing is written again.
+    if (unchangedHere)
+    {
+        // Opened only (nothing is read): one that cannot be opened is still told of once.
+        const auto there = DataFolder::compareWithFile (file, nullptr, 0);
+        if (there == DataFolder::Comparison::unreadable)
         {
             hold (file);
             return false;
         }
-        // A file that holds these very bytes already is left as it is: replacing it changes nothing
-        // but costs a write, a rename and a flush to disk at every shutdown.
-        if (holdsExactly (in, bytes, size))
+        if (there != DataFolder::Comparison::absent)
             return true;
     }
-    return DataFolder::writeBytesToFile (bytes, size, file);
+
+    const auto now = DataFolder::compareWithFile (file, bytes, size);
+    // One this instance never read (or that changed since): it still must not be lost unseen.
+    if (now == DataFolder::Comparison::unreadable)
+    {
+        hold (file);
+        return false;
+    }
+    // A file that holds these very bytes already is left as it is: replacing it changes nothing but
+    // costs a write, a flush to disk and a rename.
+    if (now == DataFolder::Comparison::same)
+        return true;
+
+    if (keepAs.isNotEmpty() && now != DataFolder::Comparison::absent)
+    {
+        if (DataFolder::keepAside (file, keepAs) == juce::File())
+            return false;
+        const juce::ScopedLock sl (lock);
+        toKeep.erase (key);
+    }
+
+    if (! DataFolder::writeBytesToFile (bytes, size, file))
+        return false;
+
+    const juce::ScopedLock sl (lock);
+    if (const auto it = asLoaded.find (key); it != asLoaded.end())
+        it->second.replaceAll (bytes, size);
+    return true;
+}
+
+void DataFileGuard::noteAsLoaded (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    const juce::ScopedLock sl (lock);
+    asLoaded[file.getFullPathName()] = bytes;
+}
+
+void DataFileGuard::keepBeforeWriting (const juce::File& file, const juce::String& why)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        toKeep[file.getFullPathName()] = why;
+    }
+    juce::Logger::writeToLog ("TZ5 Ombrel: \"" + file.getFullPathName() + "\" cannot be used (" + why
+                              + "); it will be kept under another name before anything is written in its place");
 }
 
 bool DataFileGuard::isHeld (const juce::File& file) const

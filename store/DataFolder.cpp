@@ -1,91 +1,380 @@
 #include "store/DataFolder.h"
 
-#if JUCE_LINUX
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <system_error>
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#else
  #include <cerrno>
+ #include <cstdio>
  #include <fcntl.h>
+ #include <sys/mman.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
-
-#include <limits>
 
 DataFolder DataFolder::forCurrentUser()
 {
     return DataFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Ombrel TZ5"));
 }
 
+namespace
+{
+    void log (const juce::String& message)
+    {
+        juce::Logger::writeToLog ("TZ5 Ombrel: " + message);
+    }
+
+    // The fault a test can ask for: what the writes may still take in all (negative: no limit).
+    std::mutex budgetLock;
+    int64_t writeBudget = -1;
+
+    // How much of `want` the next write may take; 0 when the "disk" is full.
+    size_t allowedBytes (size_t want)
+    {
+        const std::lock_guard<std::mutex> l (budgetLock);
+        return writeBudget < 0 ? want : (size_t) std::min<int64_t> ((int64_t) want, writeBudget);
+    }
+
+    void spendBytes (size_t written)
+    {
+        const std::lock_guard<std::mutex> l (budgetLock);
+        if (writeBudget >= 0)
+            writeBudget = std::max<int64_t> (0, writeBudget - (int64_t) written);
+    }
+
+    enum class Kind { none, regular, folder, other };
+
+    juce::String temporaryNameFor (const juce::File& target)
+    {
+        return "." + target.getFileName() + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp";
+    }
+}
+
+//======================================================================================================
+#if JUCE_WINDOWS
+namespace
+{
+    juce::String systemError (const char* what)
+    {
+        return juce::String (what) + " failed (system error " + juce::String ((int) GetLastError()) + ")";
+    }
+
+    Kind kindOf (const juce::File& f)
+    {
+        const auto attributes = GetFileAttributesW (f.getFullPathName().toWideCharPointer());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return Kind::none;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::regular;
+    }
+
+    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size)
+    {
+        const HANDLE h = CreateFileW (temp.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return juce::Result::fail (systemError ("creating the temporary file"));
+
+        auto fail = [h] (const juce::String& why) { CloseHandle (h); return juce::Result::fail (why); };
+        const auto* p = static_cast<const char*> (bytes);
+        for (size_t done = 0; done < size;)
+        {
+            const auto want = (DWORD) allowedBytes (std::min<size_t> (size - done, 1u << 20));
+            if (want == 0)
+                return fail ("the disk is full");
+            DWORD written = 0;
+            if (! WriteFile (h, p + done, want, &written, nullptr))
+                return fail (systemError ("writing"));
+            if (written == 0)
+                return fail ("a write took nothing");
+            spendBytes (written);
+            done += written;
+        }
+        if (! FlushFileBuffers (h))
+            return fail (systemError ("flushing to disk"));
+        LARGE_INTEGER length {};
+        if (! GetFileSizeEx (h, &length) || (uint64_t) length.QuadPart != (uint64_t) size)
+            return fail ("the written file does not hold every byte");
+        if (! CloseHandle (h))
+            return juce::Result::fail (systemError ("closing"));
+        return juce::Result::ok();
+    }
+
+    juce::Result renameOver (const juce::File& from, const juce::File& to)
+    {
+        if (! MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return juce::Result::fail (systemError ("renaming"));
+        return juce::Result::ok();
+    }
+
+    bool renameAside (const juce::File& from, const juce::File& to)
+    {
+        return MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                            MOVEFILE_WRITE_THROUGH) != 0;
+    }
+
+    void removeTemporary (const juce::File& temp)
+    {
+        DeleteFileW (temp.getFullPathName().toWideCharPointer());
+    }
+}
+#else
+namespace
+{
+    juce::String systemError (const char* what, int error = errno)
+    {
+        return juce::String (what) + ": " + juce::String (std::generic_category().message (error));
+    }
+
+    Kind kindOf (const juce::File& f)
+    {
+        struct stat st {};
+        if (::stat (f.getFullPathName().toRawUTF8(), &st) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? Kind::none : Kind::other;
+        return S_ISREG (st.st_mode) ? Kind::regular : S_ISDIR (st.st_mode) ? Kind::folder : Kind::other;
+    }
+
+    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size)
+    {
+        const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return juce::Result::fail (systemError ("creating the temporary file"));
+
+        auto fail = [fd] (const juce::String& why) { ::close (fd); return juce::Result::fail (why); };
+        const auto* p = static_cast<const char*> (bytes);
+        for (size_t done = 0; done < size;)
+        {
+            const auto want = allowedBytes (size - done);
+            if (want == 0)
+                return fail (systemError ("writing", ENOSPC));
+            const auto n = ::write (fd, p + done, want);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return fail (systemError ("writing"));
+            if (n == 0)
+                return fail ("a write took nothing");
+            spendBytes ((size_t) n);
+            done += (size_t) n;
+        }
+        // The data on the disk before the name: a crash after the rename never finds a hollow file.
+       #if JUCE_LINUX
+        if (::fdatasync (fd) != 0)
+       #else
+        if (::fsync (fd) != 0)
+       #endif
+            return fail (systemError ("flushing to disk"));
+        struct stat st {};
+        if (::fstat (fd, &st) != 0 || st.st_size != (off_t) size)
+            return fail ("the written file does not hold every byte");
+        if (::close (fd) != 0)
+            return juce::Result::fail (systemError ("closing"));
+        return juce::Result::ok();
+    }
+
+    juce::Result renameOver (const juce::File& from, const juce::File& to)
+    {
+        if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) != 0)
+            return juce::Result::fail (systemError ("renaming"));
+        return juce::Result::ok();
+    }
+
+    bool renameAside (const juce::File& from, const juce::File& to)
+    {
+        // Not over anything: a name taken meanwhile fails the link.
+        if (::link (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+            return ::unlink (from.getFullPathName().toRawUTF8()) == 0;
+        return ! to.exists() && ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    void removeTemporary (const juce::File& temp)
+    {
+        ::unlink (temp.getFullPathName().toRawUTF8());
+    }
+}
+#endif
+
+void DataFolder::limitWritesForTesting (int64_t bytes)
+{
+    const std::lock_guard<std::mutex> l (budgetLock);
+    writeBudget = bytes;
+}
+
+juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce::File& target)
+{
+    auto failed = [&target] (const juce::String& why)
+    {
+        log ("could not save \"" + target.getFullPathName() + "\" (" + why + "); the file is left as it was");
+        return juce::Result::fail (why);
+    };
+
+    if (target == juce::File())
+        return juce::Result::fail ("no file");
+    // Only a regular file is ever replaced; a folder, a pipe or a device stays.
+    if (const auto kind = kindOf (target); kind != Kind::none && kind != Kind::regular)
+        return failed ("it is not a regular file");
+    if (! target.getParentDirectory().createDirectory())
+        return failed ("its folder cannot be created");
+
+    juce::File temp;
+    juce::Result written = juce::Result::fail ("no temporary file");
+    for (int attempt = 0; attempt < 8 && written.failed(); ++attempt)
+    {
+        temp = target.getSiblingFile (temporaryNameFor (target));
+        if (temp.exists())
+            continue;
+        written = writeTemporary (temp, bytes, size);
+        if (written.failed())
+            removeTemporary (temp);
+    }
+    if (written.failed())
+        return failed (written.getErrorMessage());
+
+    if (const auto renamed = renameOver (temp, target); renamed.failed())
+    {
+        removeTemporary (temp);
+        return failed (renamed.getErrorMessage());
+    }
+    return juce::Result::ok();
+}
+
 bool DataFolder::writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target)
 {
-    return writeBytesToFile (block.getData(), block.getSize(), target);
+    return replaceFile (block.getData(), block.getSize(), target).wasOk();
 }
 
 bool DataFolder::writeBytesToFile (const void* bytes, size_t size, const juce::File& target)
 {
-    if (target.isDirectory())
-        return false;
-    if (! target.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    const auto& tempFile = temp.getFile();
-    const bool written = size == 0 ? tempFile.create().wasOk()   // no bytes leave an empty file
-                                   : tempFile.replaceWithData (bytes, size);
-    if (! written)
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
+    return replaceFile (bytes, size, target).wasOk();
 }
 
-juce::MemoryBlock DataFolder::readFileToBlock (const juce::File& source)
+juce::File DataFolder::keepAside (const juce::File& file, const juce::String& why)
 {
-    // Read straight into a block of the file's size: the bank files are megabytes, and a growing
-    // buffer would copy them over and over.
-    juce::MemoryBlock block;
-    juce::FileInputStream in (source);
-    if (! in.openedOk())
-        return block;
-    const auto size = in.getTotalLength();
-    if (size > std::numeric_limits<int>::max())
+    auto aside = file.getSiblingFile (file.getFileNameWithoutExtension() + " (" + why + ")" + file.getFileExtension());
+    for (int attempt = 0; attempt < 8; ++attempt)
     {
-        source.loadFileAsData (block);
-        return block;
+        if (aside.exists())
+            aside = aside.getNonexistentSibling (true);
+        if (renameAside (file, aside))
+        {
+            log ("kept \"" + file.getFullPathName() + "\" (" + why + ") as \"" + aside.getFullPathName()
+                 + "\" before writing in its place");
+            return aside;
+        }
+        if (! file.exists())
+            break;
     }
-    if (size <= 0)
-        return block;
-    block.setSize ((size_t) size);
-    block.setSize ((size_t) juce::jmax (0, in.read (block.getData(), (int) size)));
-    return block;
+    log ("could not keep \"" + file.getFullPathName() + "\" (" + why + ") under another name; it is left as it is");
+    return {};
+}
+
+//======================================================================================================
+#if JUCE_WINDOWS
+namespace
+{
+    // There are no pipes or devices among the files of a Windows folder: the framework's stream serves.
+    template <typename Use>
+    DataFolder::ReadStatus withRegularFile (const juce::File& source, Use&& use)
+    {
+        if (! source.existsAsFile())
+            return DataFolder::ReadStatus::absent;
+        juce::FileInputStream in (source);
+        if (! in.openedOk())
+            return DataFolder::ReadStatus::unreadable;
+        return use (in) ? DataFolder::ReadStatus::read : DataFolder::ReadStatus::unreadable;
+    }
 }
 
 DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t maxBytes)
 {
     FileRead result;
-    if (! source.existsAsFile())
-        return result;
-
-    result.status = ReadStatus::unreadable;
-    const auto size = source.getSize();
-    if (size < 0 || size > maxBytes)
-        return result;
-
-    juce::FileInputStream in (source);
-    if (! in.openedOk())
-        return result;
-    juce::MemoryBlock bytes ((size_t) size);
-    if (size > 0 && in.read (bytes.getData(), (int) size) != (int) size)
-        return result;
-    // A file that grew while it was read is not what was measured: not read whole.
-    if (in.getTotalLength() != size)
-        return result;
-
-    result.status = ReadStatus::read;
-    result.bytes = std::move (bytes);
+    juce::MemoryBlock bytes;
+    result.status = withRegularFile (source, [&] (juce::FileInputStream& in)
+    {
+        const auto size = in.getTotalLength();
+        if (size < 0 || size > maxBytes || size > std::numeric_limits<int>::max())
+            return false;
+        bytes.setSize ((size_t) size);
+        // A file that grew while it was read is not what was measured: not read whole.
+        return (size == 0 || in.read (bytes.getData(), (int) size) == (int) size) && in.getTotalLength() == size;
+    });
+    if (result.status == ReadStatus::read)
+        result.bytes = std::move (bytes);
     return result;
 }
 
-//======================================================================================================
-#if JUCE_LINUX
+DataFolder::Comparison DataFolder::compareWithFile (const juce::File& file, const void* bytes, size_t size)
+{
+    bool same = false;
+    const auto status = withRegularFile (file, [&] (juce::FileInputStream& in)
+    {
+        if (in.getTotalLength() != (int64_t) size)
+            return true;
+        char chunk[16384];
+        for (size_t done = 0; done < size;)
+        {
+            const auto want = (int) std::min (sizeof (chunk), size - done);
+            if (in.read (chunk, want) != want)
+                return false;
+            if (std::memcmp (chunk, static_cast<const char*> (bytes) + done, (size_t) want) != 0)
+                return true;
+            done += (size_t) want;
+        }
+        same = true;
+        return true;
+    });
+    if (status == ReadStatus::absent)
+        return Comparison::absent;
+    if (status == ReadStatus::unreadable)
+        return Comparison::unreadable;
+    return same ? Comparison::same : Comparison::differs;
+}
+#else
 namespace
 {
+    // An open regular file; a folder counts as no file, anything else that is not a regular file as
+    // one that cannot be read. Opened without blocking: a pipe with no writer would wait forever.
+    struct OpenFile
+    {
+        explicit OpenFile (const juce::File& source)
+        {
+            fd = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+            {
+                status = errno == ENOENT || errno == ENOTDIR || source == juce::File() ? DataFolder::ReadStatus::absent
+                                                                                       : DataFolder::ReadStatus::unreadable;
+                return;
+            }
+            if (::fstat (fd, &atOpen) != 0)
+                status = DataFolder::ReadStatus::unreadable;
+            else if (S_ISDIR (atOpen.st_mode))
+                status = DataFolder::ReadStatus::absent;
+            else if (! S_ISREG (atOpen.st_mode))
+                status = DataFolder::ReadStatus::unreadable;
+            else
+                status = DataFolder::ReadStatus::read;
+        }
+        ~OpenFile() { if (fd >= 0) ::close (fd); }
+
+        bool ok() const noexcept { return status == DataFolder::ReadStatus::read; }
+
+        int fd = -1;
+        DataFolder::ReadStatus status = DataFolder::ReadStatus::unreadable;
+        struct stat atOpen {};
+    };
+
+    // False when the file ends before count bytes or a read fails.
     bool readFully (int fd, void* destination, size_t count, off_t offset)
     {
         auto* d = static_cast<char*> (destination);
@@ -103,79 +392,100 @@ namespace
         return true;
     }
 
-    bool sameFile (const struct stat& a, const struct stat& b)
+    bool endsAt (int fd, off_t size)
     {
-        return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size
-               && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+        char extra = 0;
+        for (;;)
+        {
+            const auto n = ::pread (fd, &extra, 1, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n == 0;
+        }
     }
 
-    // The rest of a bank file, from the descriptor opened at start-up.
-    class PendingFileBytes : public ObjectBankStore::PendingBytes
+    // A block of megabytes is otherwise first touched page by page inside the read, one fault
+    // each; asked for at once, the system maps the whole block in one go. Only a hint.
+    void prefault ([[maybe_unused]] juce::MemoryBlock& block)
     {
-    public:
-        PendingFileBytes (int descriptor, const struct stat& status) : fd (descriptor), atOpen (status) {}
-        ~PendingFileBytes() override { ::close (fd); }
+       #if JUCE_LINUX && defined (MADV_POPULATE_WRITE)
+        constexpr uintptr_t page = 4096;
+        if (block.getSize() < 64 * page)
+            return;
+        const auto begin = ((uintptr_t) block.getData() + page - 1) & ~(page - 1);
+        const auto end = ((uintptr_t) block.getData() + block.getSize()) & ~(page - 1);
+        if (end > begin)
+            (void) ::madvise ((void*) begin, end - begin, MADV_POPULATE_WRITE);
+       #endif
+    }
 
-        bool read (size_t offset, void* destination, size_t count) override
+    bool unchanged (const struct stat& a, const struct stat& b)
+    {
+        return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size
+               && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+               && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+}
+
+DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t maxBytes)
+{
+    FileRead result;
+    OpenFile file (source);
+    result.status = file.status;
+    if (! file.ok())
+        return result;
+
+    result.status = ReadStatus::unreadable;
+    // A file written in place while it is read would mix two versions: read again until a read
+    // starts and ends with the same file.
+    auto before = file.atOpen;
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        if (before.st_size < 0 || before.st_size > maxBytes || (uint64_t) before.st_size > std::numeric_limits<size_t>::max() / 2)
+            return result;
+        const auto size = (size_t) before.st_size;
+        juce::MemoryBlock bytes (size);
+        prefault (bytes);
+        const bool read = readFully (file.fd, bytes.getData(), size, 0) && endsAt (file.fd, (off_t) size);
+        struct stat after {};
+        if (::fstat (file.fd, &after) != 0)
+            return result;
+        if (read && unchanged (before, after))
         {
-            struct stat now {};
-            return ::fstat (fd, &now) == 0 && sameFile (now, atOpen) && readFully (fd, destination, count, (off_t) offset);
+            result.status = ReadStatus::read;
+            result.bytes = std::move (bytes);
+            return result;
         }
+        before = after;
+    }
+    return result;
+}
 
-    private:
-        const int fd;
-        const struct stat atOpen;
-    };
+DataFolder::Comparison DataFolder::compareWithFile (const juce::File& target, const void* bytes, size_t size)
+{
+    OpenFile file (target);
+    if (file.status == ReadStatus::absent)
+        return Comparison::absent;
+    if (! file.ok())
+        return Comparison::unreadable;
+    if (file.atOpen.st_size != (off_t) size)
+        return Comparison::differs;
+
+    char chunk[16384];
+    for (size_t done = 0; done < size;)
+    {
+        const auto want = std::min (sizeof (chunk), size - done);
+        if (! readFully (file.fd, chunk, want, (off_t) done))
+            return Comparison::differs;
+        if (std::memcmp (chunk, static_cast<const char*> (bytes) + done, want) != 0)
+            return Comparison::differs;
+        done += want;
+    }
+    return Comparison::same;
 }
 #endif
 
-DataFolder::BankFileRead DataFolder::readBankFile (const juce::File& source, int64_t maxBytes, size_t partBytes)
+juce::MemoryBlock DataFolder::readFileToBlock (const juce::File& source)
 {
-    BankFileRead result;
-   #if JUCE_LINUX
-    if (! source.existsAsFile())
-        return result;
-    result.status = ReadStatus::unreadable;
-    const int fd = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return result;
-    struct stat status {};
-    if (::fstat (fd, &status) != 0 || status.st_size < 0 || status.st_size > maxBytes)
-    {
-        ::close (fd);
-        return result;
-    }
-    const auto size = (size_t) status.st_size;
-    juce::MemoryBlock bytes (size);
-    const bool whole = size <= 2 * partBytes;
-    const bool read = whole ? readFully (fd, bytes.getData(), size, 0)
-                            : readFully (fd, bytes.getData(), partBytes, 0)
-                                  && readFully (fd, static_cast<char*> (bytes.getData()) + size - partBytes, partBytes, (off_t) (size - partBytes));
-    if (! read)
-    {
-        ::close (fd);
-        return result;
-    }
-    result.status = ReadStatus::read;
-    result.bytes = std::move (bytes);
-    if (whole)
-    {
-        result.loaded = size;
-        ::close (fd);
-    }
-    else
-    {
-        result.loaded = partBytes;
-        result.tailFrom = size - partBytes;
-        result.rest = std::make_unique<PendingFileBytes> (fd, status);
-    }
-    return result;
-   #else
-    auto whole = readFile (source, maxBytes);
-    result.status = whole.status;
-    result.loaded = whole.bytes.getSize();
-    result.bytes = std::move (whole.bytes);
-    juce::ignoreUnused (partBytes);
-    return result;
-   #endif
+    return readFile (source, std::numeric_limits<int>::max()).bytes;
 }

@@ -2,15 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
-
-#include "model/ObjectBankStore.h"
-
 // The plug-in's data folder and the whole-file operations every file of it goes through. The
 // product's folder is "Ombrel TZ5" under the user's application-data directory; a folder is a value,
 // so whoever builds the controller chooses it (tests pass a folder of their own). A file that cannot
-// be written stays as it was; a read tells a missing file from one that is there but cannot be read
-// (see DataFileGuard).
+// be written stays as it was (and the failure is logged); a read tells a missing file from one that is
+// there but cannot be read (see DataFileGuard).
 class DataFolder
 {
 public:
@@ -31,12 +27,21 @@ public:
     juce::File presetBankFile() const    { return file ("preset bank.tz5arrbank"); }
     juce::File libraryFile() const       { return file ("Lib.tz5arrlib"); }
 
-    // Replaces the file with the whole block. The bytes go to a temporary file in the same folder
-    // first, which is then renamed over the old one, so an interrupted write keeps the old file.
+    // Replaces the file with the whole block, safely: the bytes go to a temporary file beside it,
+    // every write is checked, the file is synced and its size checked, and only then is it renamed
+    // over the old one. On any failure (a full disk, say) the old file stays as it was, the temporary
+    // file is removed, and the failure is logged through juce::Logger and given back. A target that
+    // is there but is not a regular file (a folder, a pipe, a device) is never written over.
+    static juce::Result replaceFile (const void* bytes, size_t size, const juce::File& target);
     static bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target);
     static bool writeBytesToFile (const void* bytes, size_t size, const juce::File& target);
 
-    // The whole content of an existing file, else an empty block.
+    // Moves a file that holds something this program could not take (a damaged bank, an unreadable
+    // library) out of the way to a free name beside it, "<name> (<why>)<extension>", so that a write
+    // in its place loses nothing. Logs both names. The new name, or none when it could not be moved.
+    static juce::File keepAside (const juce::File& file, const juce::String& why);
+
+    // The whole content of an existing regular file, else an empty block.
     static juce::MemoryBlock readFileToBlock (const juce::File& source);
 
     // The most a file of the folder can legitimately hold. A larger file is damaged: it is not read,
@@ -44,8 +49,11 @@ public:
     static constexpr int64_t maxSmallFileBytes = 64 * 1024;           // settings, port and state files
     static constexpr int64_t maxBankFileBytes = 64 * 1024 * 1024;     // the three bank files
 
-    // How reading a file went: `absent` when no file is there; `unreadable` when one is there but
-    // could not be read whole (no permission, a read error, larger than the bound).
+    // How reading a file went: `absent` when no file (or a folder) is there; `unreadable` when
+    // something is there but could not be read whole: no permission, a read error, larger than the
+    // bound, changing all the time it was read, or not a regular file (a pipe, a device, a socket).
+    // Only regular files are ever opened, and without blocking, so a pipe put in a file's place
+    // cannot stall the reader.
     enum class ReadStatus { read, absent, unreadable };
 
     struct FileRead
@@ -54,22 +62,17 @@ public:
         juce::MemoryBlock bytes;   // empty unless read
     };
 
+    // The whole file at once, as it was at one moment: a file that changes while it is read is read
+    // again, so the bytes never mix two versions and never depend on the file afterwards.
     static FileRead readFile (const juce::File& source, int64_t maxBytes);
 
-    // A bank file read as it is needed (ObjectBankStore::parseBankFile): a block of the file's size
-    // whose first `loaded` bytes and bytes from `tailFrom` on are read, and what reads the rest when
-    // the bank first needs it. The file stays open meanwhile, so one replaced in the data folder is
-    // still read as it was; one changed in place reads as nothing. Small files, and platforms where an
-    // open file could not be replaced by another instance, are read whole (loaded is the size).
-    struct BankFileRead
-    {
-        ReadStatus status = ReadStatus::absent;
-        juce::MemoryBlock bytes;
-        size_t loaded = 0, tailFrom = 0;
-        std::unique_ptr<ObjectBankStore::PendingBytes> rest;
-    };
-    static constexpr size_t bankFilePartBytes = 64 * 1024;
-    static BankFileRead readBankFile (const juce::File& source, int64_t maxBytes, size_t partBytes = bankFilePartBytes);
+    // Whether the file holds exactly these bytes now (read as readFile does).
+    enum class Comparison { same, differs, absent, unreadable };
+    static Comparison compareWithFile (const juce::File& file, const void* bytes, size_t size);
+
+    // Tests only: every write of file bytes after this call may take `bytes` in all, then fails as a
+    // full disk does (negative: no limit).
+    static void limitWritesForTesting (int64_t bytes);
 
 private:
     juce::File root;

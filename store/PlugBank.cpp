@@ -56,14 +56,17 @@ void PlugBank::applyRecord (const ArrangementRecord& record, const ValueWriter& 
 ArrangementRecord PlugBank::buildRecord (const ValueReader& valueOf, const juce::String& name, int slot)
 {
     const juce::ScopedLock sl (lock);
-    if (! current.has_value())
-        current = isValidSlot (slot) ? slots[(size_t) slot] : ArrangementRecord::makeDefault (numSlots);
+    current = peekRecord (valueOf, name, slot);
+    return *current;
+}
 
-    auto r = *current;
+ArrangementRecord PlugBank::peekRecord (const ValueReader& valueOf, const juce::String& name, int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    auto r = current.has_value() ? *current : isValidSlot (slot) ? slots[(size_t) slot] : ArrangementRecord::makeDefault (numSlots);
     r.setName (name);
     for (const auto& f : ArrangementRecord::fields())
         r.setValue (f, valueOf ? valueOf (f.parameterIndex) : 0);
-    current = r;
     return r;
 }
 

@@ -33,6 +33,8 @@ public:
     // A record of the live values under the given name. Bytes 67..299 come from the current record,
     // or from the slot's record when nothing is current yet; the result becomes current.
     ArrangementRecord buildRecord (const ValueReader& valueOf, const juce::String& name, int slot);
+    // The record buildRecord would give, leaving the current record as it is.
+    ArrangementRecord peekRecord (const ValueReader& valueOf, const juce::String& name, int slot) const;
 
     std::optional<ArrangementRecord> getCurrentRecord() const;
 

@@ -1,6 +1,8 @@
 #include "store/SettingsFile.h"
 #include "store/DataFolder.h"
 
+#include <limits>
+#include <string>
 #include <string_view>
 
 juce::StringArray SettingsFile::makeDefaultSettings()
@@ -30,6 +32,92 @@ juce::String SettingsFile::joinSettingsText (const juce::StringArray& list)
     return text;
 }
 
+namespace
+{
+    // Entries hold whatever bytes the file holds, and a write gives those bytes back. A text of the
+    // framework holds characters, not bytes, so each byte that is not part of a well-formed UTF-8
+    // character in its shortest form (a stray or overlong sequence, a zero byte), and each line feed
+    // that the file does not hold as CR LF, becomes a character that no well-formed text holds: one
+    // of the 256 low surrogates U+DC00 + byte. The write turns them back into their bytes.
+    constexpr juce::juce_wchar byteEscape = 0xDC00;
+    constexpr uint8_t lineFeed = 0x0A, carriageReturn = 0x0D;
+
+    // The length of the well-formed, shortest UTF-8 character at p, or 0.
+    size_t characterLength (const uint8_t* p, size_t available) noexcept
+    {
+        const auto b0 = p[0];
+        if (b0 != 0 && b0 < 0x80)
+            return 1;
+        const size_t length = b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : b0 >= 0xF0 && b0 <= 0xF4 ? 4 : 0;
+        if (length == 0 || available < length)
+            return 0;
+        for (size_t i = 1; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return 0;
+        // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+        if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F) || (b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F))
+            return 0;
+        return length;
+    }
+
+    void appendEscaped (std::string& utf8, uint8_t byte)
+    {
+        const auto c = (uint32_t) byteEscape + byte;
+        utf8 += (char) (0xE0 | (c >> 12));
+        utf8 += (char) (0x80 | ((c >> 6) & 0x3F));
+        utf8 += (char) (0x80 | (c & 0x3F));
+    }
+
+    juce::String textOfBytes (const uint8_t* bytes, size_t size)
+    {
+        std::string utf8;
+        utf8.reserve (size + size / 4);
+        for (size_t i = 0; i < size;)
+        {
+            const auto b = bytes[i];
+            if (b == lineFeed && (i == 0 || bytes[i - 1] != carriageReturn))
+            {
+                appendEscaped (utf8, b);
+                ++i;
+                continue;
+            }
+            if (const auto n = characterLength (bytes + i, size - i); n > 0)
+            {
+                utf8.append (reinterpret_cast<const char*> (bytes + i), n);
+                i += n;
+                continue;
+            }
+            appendEscaped (utf8, b);
+            ++i;
+        }
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    }
+
+    // The file's bytes of a text: escaped bytes as they were, every other line feed not preceded by
+    // a carriage return written as CR LF (the file's line ends).
+    std::string bytesOfText (const juce::String& text)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*> (text.toRawUTF8());
+        const auto size = text.getNumBytesAsUTF8();
+        std::string bytes;
+        bytes.reserve (size + 16);
+        for (size_t i = 0; i < size; ++i)
+        {
+            // U+DC00..U+DCFF: ED B0..B3 80..BF.
+            if (p[i] == 0xED && i + 2 < size && (p[i + 1] & 0xFC) == 0xB0 && (p[i + 2] & 0xC0) == 0x80)
+            {
+                bytes += (char) (((p[i + 1] & 0x03) << 6) | (p[i + 2] & 0x3F));
+                i += 2;
+                continue;
+            }
+            if (p[i] == lineFeed && (bytes.empty() || (uint8_t) bytes.back() != carriageReturn))
+                bytes += (char) carriageReturn;
+            bytes += (char) p[i];
+        }
+        return bytes;
+    }
+}
+
 juce::StringArray SettingsFile::parseSettingsText (const juce::String& text)
 {
     // Searched as UTF-8 bytes in one pass: the markers are ASCII, which no byte of a longer character
@@ -53,8 +141,19 @@ juce::StringArray SettingsFile::parseSettingsText (const juce::String& text)
 
 juce::String SettingsFile::settingsTextFrom (const juce::MemoryBlock& bytes)
 {
-    // The decoding a whole-file text read does (byte-order marks, UTF-16).
-    auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    const auto* b = static_cast<const uint8_t*> (bytes.getData());
+    const auto size = bytes.getSize();
+    juce::String text;
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (b) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (b)))
+    {
+        // A text saved as UTF-16 by an editor: its characters, as a whole-file text read gives them.
+        const auto decoded = juce::String::createStringFromData (b, (int) std::min<size_t> (size, (size_t) std::numeric_limits<int>::max()));
+        text = textOfBytes (reinterpret_cast<const uint8_t*> (decoded.toRawUTF8()), decoded.getNumBytesAsUTF8());
+    }
+    else
+    {
+        text = textOfBytes (b, size);
+    }
     return text.length() < 6 ? juce::String() : text;
 }
 
@@ -65,18 +164,8 @@ juce::String SettingsFile::readSettingsText (const juce::File& file)
 
 juce::MemoryBlock SettingsFile::settingsBytes (const juce::String& text)
 {
-    juce::String converted;
-    converted.preallocateBytes (text.getNumBytesAsUTF8() + 64);
-    juce::juce_wchar previous = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (c == '\n' && previous != '\r')
-            converted << '\r';
-        converted << juce::String::charToString (c);
-        previous = c;
-    }
-    return juce::MemoryBlock (converted.toRawUTF8(), converted.getNumBytesAsUTF8());
+    const auto bytes = bytesOfText (text);
+    return juce::MemoryBlock (bytes.data(), bytes.size());
 }
 
 bool SettingsFile::writeSettingsText (const juce::String& text, const juce::File& file)
@@ -85,7 +174,7 @@ bool SettingsFile::writeSettingsText (const juce::String& text, const juce::File
 }
 
 void SettingsFile::loadSaveSettings (Mode mode, juce::StringArray& list, uint8_t& settingsReset,
-                                     const juce::File& file, DataFileGuard& files)
+                                     const juce::File& file, DataFileGuard& files, bool saveInBackground)
 {
     if (files.isHeld (file))
     {
@@ -99,11 +188,14 @@ void SettingsFile::loadSaveSettings (Mode mode, juce::StringArray& list, uint8_t
     {
         if (! file.existsAsFile())
             list = makeDefaultSettings();
-        files.write (settingsBytes (joinSettingsText (list)), file);
+        if (saveInBackground)
+            files.writeInBackground (settingsBytes (joinSettingsText (list)), file);
+        else
+            files.write (settingsBytes (joinSettingsText (list)), file);
         return;
     }
 
-    auto read = files.read (file, DataFolder::maxSmallFileBytes);
+    const auto read = files.read (file, DataFolder::maxSmallFileBytes);
     if (read.status == DataFolder::ReadStatus::unreadable)
     {
         list = makeDefaultSettings();
@@ -111,10 +203,11 @@ void SettingsFile::loadSaveSettings (Mode mode, juce::StringArray& list, uint8_t
     }
     if (read.status == DataFolder::ReadStatus::absent)
     {
-        // Created with the defaults, then read as any file (a folder that takes no file gives none).
+        // Created with the defaults, which are the list; the file reaches the disk beside the rest
+        // of the start-up.
         list = makeDefaultSettings();
-        files.write (settingsBytes (joinSettingsText (list)), file);
-        read = files.read (file, DataFolder::maxSmallFileBytes);
+        files.writeInBackground (settingsBytes (joinSettingsText (list)), file);
+        return;
     }
 
     auto entries = parseSettingsText (settingsTextFrom (read.bytes));

@@ -22,7 +22,9 @@ public:
     // entry that is not closed.
     static juce::StringArray parseSettingsText (const juce::String& text);
 
-    // The text of a file's bytes, or empty when it holds fewer than 6 characters.
+    // The text of a file's bytes, or empty when it holds fewer than 6 characters. Every byte is kept:
+    // settingsBytes gives back exactly the bytes a text came from, whatever they are (bytes that are
+    // not well-formed UTF-8, overlong forms, zero bytes, lone line feeds included).
     static juce::String settingsTextFrom (const juce::MemoryBlock& bytes);
 
     // The file's text, or empty when it is missing, cannot be read or holds fewer than 6 characters.
@@ -38,6 +40,7 @@ public:
     // A file that is there but cannot be read gives the defaults and is left as it is, also at saves.
     // Save: the whole list is written; when the file has gone missing the defaults are written and
     // become the list.
+    // A file written (created at a load, or saved) in the background is finished by the guard.
     static void loadSaveSettings (Mode mode, juce::StringArray& list, uint8_t& settingsReset,
-                                  const juce::File& file, DataFileGuard& files);
+                                  const juce::File& file, DataFileGuard& files, bool saveInBackground = false);
 };

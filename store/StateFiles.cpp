@@ -1,5 +1,8 @@
 #include "store/StateFiles.h"
+#include "store/BankChunk.h"
 #include "store/DataFolder.h"
+
+#include <cstring>
 
 namespace
 {
@@ -31,8 +34,13 @@ namespace
 
 bool StateFiles::loadBankStateFile (juce::AudioProcessor& processor, const juce::File& file, DataFileGuard& files)
 {
-    return handRead (files.read (file, DataFolder::maxSmallFileBytes),
-                     [&] (const void* d, int n) { processor.setStateInformation (d, n); });
+    return handRead (files.read (file, DataFolder::maxSmallFileBytes), [&] (const void* d, int n)
+    {
+        // Not a bank chunk at all: the arrangements in it are nobody else's, so it is kept.
+        if (n < BankChunk::headerSize || std::memcmp (d, BankChunk::header(), (size_t) BankChunk::headerSize) != 0)
+            files.keepBeforeWriting (file, "damaged");
+        processor.setStateInformation (d, n);
+    });
 }
 
 bool StateFiles::loadProgramStateFile (juce::AudioProcessor& processor, const juce::File& file)
@@ -51,8 +59,16 @@ bool StateFiles::saveProgramStateFile (juce::AudioProcessor& processor, const ju
     return DataFolder::writeBlockToFile (programChunkOf (processor), file);
 }
 
+void StateFiles::noteStateAsLoaded (const juce::MemoryBlock& programChunk, const juce::MemoryBlock& bankChunk,
+                                    DataFileGuard& files, const DataFolder& folder)
+{
+    files.noteAsLoaded (folder.presetFile(), programChunk);
+    files.noteAsLoaded (folder.presetBankFile(), bankChunk);
+}
+
 void StateFiles::writeStateFilesAtShutdown (juce::AudioProcessor& processor, DataFileGuard& files, const DataFolder& folder)
 {
-    files.write (programChunkOf (processor), folder.presetFile());
-    files.write (bankChunkOf (processor), folder.presetBankFile());
+    // Both reach the disk side by side, and beside the controller's files; the guard finishes them.
+    files.writeInBackground (programChunkOf (processor), folder.presetFile());
+    files.writeInBackground (bankChunkOf (processor), folder.presetBankFile());
 }

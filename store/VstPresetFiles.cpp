@@ -97,11 +97,9 @@ namespace VstPresetFiles
 
     std::optional<juce::MemoryBlock> readFile (const juce::File& file)
     {
-        if (! file.existsAsFile() || file.getSize() > maxFileSize)
+        auto read = DataFolder::readFile (file, maxFileSize);
+        if (read.status != DataFolder::ReadStatus::read)
             return std::nullopt;
-        auto block = DataFolder::readFileToBlock (file);
-        if (block.getSize() > (size_t) maxFileSize)
-            return std::nullopt;
-        return block;
+        return std::move (read.bytes);
     }
 }

@@ -35,6 +35,6 @@ namespace VstPresetFiles
     // (a ".tz5arrbank" file); nothing when the file ends before the whole chunk.
     std::optional<juce::MemoryBlock> readBankChunk (const void* data, size_t numBytes);
 
-    // The whole file, if it exists and is at most maxFileSize bytes.
+    // The whole file, if it is a regular file that can be read and is at most maxFileSize bytes.
     std::optional<juce::MemoryBlock> readFile (const juce::File& file);
 }

@@ -1,4 +1,5 @@
-// Any settings file text parses without a crash, and what it gives survives a write and a read.
+// Any settings file parses without a crash, and every list it gives survives a write and a read
+// exactly, whatever bytes its entries hold (overlong or stray UTF-8, zero bytes, lone line feeds).
 #include "fuzz/FuzzEntry.h"
 #include "store/SettingsFile.h"
 
@@ -8,16 +9,25 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // The same decoding a file read goes through.
-    const auto text = juce::String::createStringFromData (data, (int) std::min<size_t> (size, 1 << 20));
-    const auto entries = SettingsFile::parseSettingsText (text);
-    // Bytes that are not canonical UTF-8 (overlong sequences) do not re-encode to themselves, so such
-    // a text may read back cut differently once written; every other text's list survives a write and
-    // a read.
-    const std::string raw (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    const auto reencoded = juce::String (text.toUTF32());
-    if (std::string (reencoded.toRawUTF8(), reencoded.getNumBytesAsUTF8()) != raw)
-        return 0;
-    if (SettingsFile::parseSettingsText (SettingsFile::joinSettingsText (entries)) != entries)
+    const juce::MemoryBlock file (data, std::min<size_t> (size, 1 << 20));
+    const auto entries = SettingsFile::parseSettingsText (SettingsFile::settingsTextFrom (file));
+
+    // A text of this program's own keeps its bytes through a read and a write.
+    const auto text = SettingsFile::settingsTextFrom (file);
+    if (text.isNotEmpty() && SettingsFile::settingsTextFrom (SettingsFile::settingsBytes (text)) != text)
         std::abort();
+
+    // The loader keeps lists of more than 2 entries (a shorter text counts as none): each comes back
+    // entry for entry, byte for byte.
+    if (entries.size() > 2)
+    {
+        const auto written = SettingsFile::settingsBytes (SettingsFile::joinSettingsText (entries));
+        const auto again = SettingsFile::parseSettingsText (SettingsFile::settingsTextFrom (written));
+        if (again.size() != entries.size())
+            std::abort();
+        for (int i = 0; i < entries.size(); ++i)
+            if (SettingsFile::settingsBytes (again[i]) != SettingsFile::settingsBytes (entries[i]))
+                std::abort();
+    }
     return 0;
 }

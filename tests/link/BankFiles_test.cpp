@@ -99,3 +99,129 @@ TEST (BankFiles, DamagedFilesFallBackToTheRecords)
             EXPECT_EQ (controller.getObjectModel().getBank (type)->store.getData(), FactoryRecords::get (type)) << type;
     }
 }
+
+namespace
+{
+    struct LogLines : juce::Logger
+    {
+        LogLines()  { juce::Logger::setCurrentLogger (this); }
+        ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& m) override
+        {
+            const juce::ScopedLock sl (lock);
+            lines.add (m);
+        }
+        juce::String all() const
+        {
+            const juce::ScopedLock sl (lock);
+            return lines.joinIntoString ("\n");
+        }
+        juce::CriticalSection lock;
+        juce::StringArray lines;
+    };
+
+    juce::MemoryBlock receivedImage (const char* name)
+    {
+        juce::MemoryBlock image (300, true);
+        image.copyFrom (name, 0, 20);
+        return image;
+    }
+}
+
+TEST (BankFiles, ABankFileChangedInPlaceWhileAnInstanceRunsChangesNothingItHolds)
+{
+    enum class Change { touch, sameBytes, append, truncate };
+    const struct { const char* what; Change change; } cases[] = {
+        { "touched", Change::touch }, { "rewritten with the same bytes", Change::sameBytes },
+        { "appended to", Change::append }, { "cut in half", Change::truncate },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        { MidiCntrState first { folder }; }
+        const auto file = folder.programDataFile();
+        const auto original = DataFolder::readFileToBlock (file);
+        ASSERT_GT (original.getSize(), 1024u * 1024u);
+
+        // What the bank must hold after the receive: the file as it was, with program 2000 replaced.
+        ObjectBankStore expected;
+        expected.parseFactoryBank (138, original, 8191);
+        const auto image = receivedImage ("Received 2000       ");
+        ASSERT_TRUE (expected.replaceObject (2000, image));
+        std::vector<juce::String> names;
+        for (int id = 1; id < 2048; ++id)
+            names.push_back (expected.getObjectName (id));
+
+        {
+            MidiCntrState controller { folder };
+            // Changed in place, as a backup tool or an editor might.
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            switch (c.change)
+            {
+                case Change::touch:     break;
+                case Change::sameBytes: out.setPosition (0); out.write (original.getData(), original.getSize()); break;
+                case Change::append:    out.write ("appended", 8); break;
+                case Change::truncate:  out.setPosition ((int64_t) original.getSize() / 2); out.truncate(); break;
+            }
+            out.flush();
+            ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5)));
+
+            auto& store = controller.getObjectModel().getProgramBank().store;
+            EXPECT_TRUE (store.replaceObject (2000, image)) << c.what << ": the received object is stored";
+            for (int id = 150; id < 2048; ++id)
+                ASSERT_EQ (store.getObjectName (id), names[(size_t) id - 1]) << c.what << ": program " << id;
+        }
+
+        // The stop wrote the bank it held: the file as it was plus the received object, no zeros.
+        EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (expected.getData())) << c.what;
+        MidiCntrState again { folder };
+        EXPECT_EQ (again.getObjectModel().getProgramBank().store.getObject (2000), image) << c.what;
+    }
+}
+
+TEST (BankFiles, ADamagedFileIsKeptBesideBeforeAnythingIsWrittenInItsPlace)
+{
+    const auto programRecords = FactoryRecords::get (138);
+    const struct { const char* what; juce::MemoryBlock bytes; } cases[] = {
+        { "cut in half", juce::MemoryBlock (programRecords.getData(), programRecords.getSize() / 2) },
+        { "one stray byte", juce::MemoryBlock ("x", 1) },
+        { "garbage", juce::MemoryBlock (programRecords.getData(), 4096) },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        for (auto [type, file] : bankFiles)
+            ASSERT_TRUE (DataFolder::writeBlockToFile (c.bytes, (folder.*file)()));
+
+        LogLines log;
+        const auto image = receivedImage ("Received            ");
+        {
+            MidiCntrState controller { folder };
+            // Programs and chains receive an object; the multis stay as the records left them.
+            EXPECT_TRUE (controller.getObjectModel().getProgramBank().store.replaceObject (500, image));
+            EXPECT_TRUE (controller.getObjectModel().getFxChainBank().store.replaceObject (7, image));
+        }
+
+        for (auto [type, fileOf] : bankFiles)
+        {
+            const auto file = (folder.*fileOf)();
+            const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + " (damaged)" + file.getFileExtension());
+            if (type == 155)
+            {
+                // Nothing was written in its place: it stays where it was, as it was.
+                EXPECT_EQ (DataFolder::readFileToBlock (file), c.bytes) << c.what;
+                EXPECT_FALSE (kept.exists()) << c.what;
+                continue;
+            }
+            EXPECT_EQ (DataFolder::readFileToBlock (kept), c.bytes) << c.what << ", " << type;
+            EXPECT_TRUE (log.all().contains (file.getFullPathName()) && log.all().contains (kept.getFullPathName()))
+                << c.what << ", " << type << ": the log names both\n" << log.all();
+        }
+        MidiCntrState again { folder };
+        EXPECT_EQ (again.getObjectModel().getProgramBank().store.getObject (500), image) << c.what;
+        EXPECT_EQ (again.getObjectModel().getFxChainBank().store.getObject (7), image) << c.what;
+    }
+}

@@ -7,7 +7,12 @@
 #include "store/SettingsFile.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
+#include <map>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace
 {
@@ -177,5 +182,216 @@ TEST (DataFiles, AStopWithNothingChangedLeavesEveryFileAsItWasAndAChangeIsWritte
         {
             EXPECT_EQ (identityOf (files[i]), before[i]) << files[i].getFileName() << " rewritten unchanged";
         }
+    }
+}
+
+namespace
+{
+    juce::File (DataFolder::*const everyFile[])() const = {
+        &DataFolder::settingsFile, &DataFolder::portFile, &DataFolder::programDataFile, &DataFolder::setupDataFile,
+        &DataFolder::fxChainDataFile, &DataFolder::presetFile, &DataFolder::presetBankFile };
+
+    std::map<juce::String, std::vector<uint8_t>> contentOf (const juce::File& folder)
+    {
+        std::map<juce::String, std::vector<uint8_t>> files;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            files[f.getFileName()] = testsupport::bytesOf (DataFolder::readFileToBlock (f));
+        return files;
+    }
+
+    // Changes that reach every file at a stop: a renamed slot, a live value, a setting, a port
+    // choice and a received object in each stored bank.
+    void changeEverything (OmbrelAudioProcessor& p, const juce::String& tag)
+    {
+        auto& c = p.getController();
+        c.getPlugBank().setRecordName (0, tag);
+        c.getParameterTable().setValue (11, 777);
+        c.getSettings().set (5, tag);
+        c.selectInputPortByName (tag + " Keys");
+        juce::MemoryBlock image (300, true);
+        image.copyFrom ((tag + "                    ").toRawUTF8(), 0, 20);
+        for (int type : { 138, 155, 156 })
+            c.getObjectModel().getBank (type)->store.replaceObject (9, image);
+    }
+
+    // A small file system of its own where mounting one is allowed (root), else nothing.
+    struct SmallFileSystem
+    {
+        explicit SmallFileSystem (const juce::File& at) : dir (at)
+        {
+            mounted = ::mount ("tmpfs", dir.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=16m") == 0;
+        }
+        ~SmallFileSystem()
+        {
+            if (mounted)
+                ::umount2 (dir.getFullPathName().toRawUTF8(), MNT_DETACH);
+        }
+        // Fills it up but for `room` bytes.
+        void fill (size_t room)
+        {
+            const auto filler = dir.getChildFile ("filler");
+            std::unique_ptr<FILE, int (*) (FILE*)> f (fopen (filler.getFullPathName().toRawUTF8(), "wb"), fclose);
+            std::vector<char> chunk (4096, 'f');
+            while (fwrite (chunk.data(), 1, chunk.size(), f.get()) == chunk.size() && fflush (f.get()) == 0) {}
+            f.reset();
+            struct statvfs s {};
+            statvfs (dir.getFullPathName().toRawUTF8(), &s);
+            const auto free = (int64_t) s.f_bavail * (int64_t) s.f_frsize;
+            // Give back what leaves exactly `room`.
+            if (free < (int64_t) room)
+                ::truncate (filler.getFullPathName().toRawUTF8(), filler.getSize() - ((int64_t) room - free));
+        }
+        void empty() { dir.getChildFile ("filler").deleteFile(); }
+        const juce::File dir;
+        bool mounted = false;
+    };
+}
+
+TEST (DataFiles, AStopOnAFullDiskLeavesEveryEarlierFileByteIdenticalAndSaysSo)
+{
+    // What the stop writes where there is room: a first session, then a second that changes everything.
+    auto twoSessions = [] (const DataFolder& folder, const std::function<void()>& beforeStop)
+    {
+        {
+            OmbrelAudioProcessor first { folder };
+            changeEverything (first, "First");
+        }
+        const auto before = contentOf (folder.folder());
+        {
+            OmbrelAudioProcessor second { folder };
+            changeEverything (second, "Second");
+            if (beforeStop)
+                beforeStop();
+        }
+        DataFolder::limitWritesForTesting (-1);
+        return before;
+    };
+    testsupport::TempFolder roomy;
+    twoSessions (roomy.folder(), {});
+    const auto written = contentOf (roomy.folder().folder());
+
+    // A real full file system where one can be mounted, and always a disk that fills during the stop;
+    // with no room at all, and with 4096 bytes (a state file or a bank cut there before).
+    for (const bool realDisk : { true, false })
+        for (const size_t room : { (size_t) 0, (size_t) 4096 })
+        {
+            const auto what = juce::String (realDisk ? "full file system" : "full disk") + ", room " + juce::String ((int) room);
+            testsupport::TempFolder home;
+            SmallFileSystem disk (home.dir());
+            if (realDisk && ! disk.mounted)
+                continue;
+            const auto& folder = home.folder();
+            LogLines log;
+            juce::Logger::setCurrentLogger (&log);
+            const auto before = twoSessions (folder, [&]
+            {
+                if (realDisk)
+                    disk.fill (room);
+                else
+                    DataFolder::limitWritesForTesting ((int64_t) room);
+            });
+            juce::Logger::setCurrentLogger (nullptr);
+            ASSERT_EQ (before.size(), std::size (everyFile)) << what;
+
+            // Each file is as the first session left it, or whole as the second wrote it: never cut,
+            // and no temporary file is left behind.
+            const auto after = contentOf (folder.folder());
+            ASSERT_EQ (after.size(), before.size()) << what;
+            int kept = 0;
+            for (const auto& [name, bytes] : after)
+            {
+                EXPECT_TRUE (bytes == before.at (name) || bytes == written.at (name)) << what << ": " << name << " cut";
+                if (bytes == before.at (name) && bytes != written.at (name))
+                {
+                    ++kept;
+                    EXPECT_GE (log.naming (folder.folder().getChildFile (name)), 1) << what << ": " << name << " not reported";
+                }
+                if (room == 0)
+                {
+                    EXPECT_EQ (bytes, before.at (name)) << what << ": " << name;
+                }
+            }
+            EXPECT_GT (kept, 0) << what;
+
+            // With room again, the next start finds a sane folder: the first session's bank state
+            // where the second's could not be written.
+            disk.empty();
+            OmbrelAudioProcessor third { folder };
+            const auto bankState = after.at ("preset bank.tz5arrbank") == before.at ("preset bank.tz5arrbank") ? "First" : "Second";
+            EXPECT_EQ (third.getProgramName (0).trimEnd(), bankState) << what;
+            if (room == 0)
+            {
+                EXPECT_EQ (third.getController().getSettings()[5], "First") << what;
+                EXPECT_EQ (third.getController().getObjectModel().getProgramBank().store.getObjectName (9).trimEnd(), "First") << what;
+            }
+        }
+}
+
+TEST (DataFiles, TwoInstancesOnOneFolderKeepTheOthersChangesInEitherClosingOrder)
+{
+    for (const bool changedClosesFirst : { true, false })
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        { OmbrelAudioProcessor first { folder }; }
+
+        auto changed = std::make_unique<OmbrelAudioProcessor> (folder);
+        auto idle = std::make_unique<OmbrelAudioProcessor> (folder);
+        changeEverything (*changed, "Changed");
+        // The idle one opens and closes its MIDI set-up, which keeps its port choice, as it is.
+        idle->getController().accessPortFile (1);
+        if (changedClosesFirst)
+        {
+            changed.reset();
+            idle->getController().accessPortFile (1);
+            idle.reset();
+        }
+        else
+        {
+            idle.reset();
+            changed.reset();
+        }
+
+        const char* order = changedClosesFirst ? "changed closes first" : "idle closes first";
+        OmbrelAudioProcessor next { folder };
+        auto& c = next.getController();
+        EXPECT_EQ (next.getProgramName (0).trimEnd(), "Changed") << order;
+        EXPECT_EQ (c.getSettings()[5], "Changed") << order;
+        EXPECT_EQ (c.getPortNames()[0], "Changed Keys") << order;
+        for (int type : { 138, 155, 156 })
+            EXPECT_EQ (c.getObjectModel().getBank (type)->store.getObjectName (9).trimEnd(), "Changed") << order << ", " << type;
+        const auto preset = DataFolder::readFileToBlock (folder.presetFile());
+        ASSERT_EQ (preset.getSize(), 327u) << order;
+        EXPECT_EQ (((uint8_t) preset[27 + 24] << 8) | (uint8_t) preset[27 + 25], 777) << order << ": the live values of the one that changed them";
+    }
+}
+
+TEST (DataFiles, APipeInPlaceOfAnyFileIsNeitherReadNorWrittenOver)
+{
+    for (auto fileOf : everyFile)
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        { OmbrelAudioProcessor first { folder }; }
+        const auto file = (folder.*fileOf)();
+        ASSERT_TRUE (file.deleteFile());
+        ASSERT_TRUE (testsupport::makeFifo (file));
+
+        LogLines log;
+        juce::Logger::setCurrentLogger (&log);
+        {
+            // A blocking open of the pipe would never return: the watchdog frees it and fails the case.
+            testsupport::FifoWatchdog watchdog ({ file });
+            {
+                OmbrelAudioProcessor p { folder };
+                changeEverything (p, "Changed");
+            }
+            EXPECT_FALSE (watchdog.fired()) << file.getFileName() << ": the start or the stop waited on the pipe";
+        }
+        juce::Logger::setCurrentLogger (nullptr);
+        struct stat st {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &st), 0) << file.getFileName();
+        EXPECT_TRUE (S_ISFIFO (st.st_mode)) << file.getFileName() << ": written over";
+        EXPECT_GE (log.naming (file), 1) << file.getFileName();
     }
 }

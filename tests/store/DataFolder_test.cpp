@@ -3,6 +3,8 @@
 #include "store/DataFolder.h"
 #include "support/TestSupport.h"
 
+#include <sys/stat.h>
+
 TEST (DataFolder, WritesCreateTheFolderAndReplaceWhole)
 {
     testsupport::TempFolder home;
@@ -83,38 +85,116 @@ TEST (DataFolder, AGuardNeverWritesOverAFileItCouldNotRead)
     EXPECT_EQ (DataFolder::readFileToBlock (fresh), juce::MemoryBlock ("new", 3));
 }
 
-TEST (DataFolder, ABankFileIsReadAtItsEndsAndTheRestAsItWasWhenOpened)
+namespace
+{
+    struct LogLines : juce::Logger
+    {
+        LogLines()  { juce::Logger::setCurrentLogger (this); }
+        ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& m) override
+        {
+            const juce::ScopedLock sl (lock);
+            lines.add (m);
+        }
+        juce::String all() const
+        {
+            const juce::ScopedLock sl (lock);
+            return lines.joinIntoString ("\n");
+        }
+        juce::CriticalSection lock;
+        juce::StringArray lines;
+    };
+
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        // Hidden files too: a temporary file left behind would be one.
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    struct WriteLimit
+    {
+        explicit WriteLimit (int64_t bytes) { DataFolder::limitWritesForTesting (bytes); }
+        ~WriteLimit()                        { DataFolder::limitWritesForTesting (-1); }
+    };
+}
+
+TEST (DataFolder, AWriteThatRunsOutOfSpaceKeepsTheOldFileAndSaysSo)
+{
+    testsupport::TempFolder home;
+    const auto f = home.folder().file ("keep.dat");
+    juce::MemoryBlock old (19225), replacement (19225);
+    juce::Random (3).fillBitsRandomly (old.getData(), old.getSize());
+    juce::Random (4).fillBitsRandomly (replacement.getData(), replacement.getSize());
+    ASSERT_TRUE (DataFolder::writeBlockToFile (old, f));
+
+    // The disk fills after none, one, a page's worth or all but one of the bytes.
+    for (const int64_t room : { 0, 1, 4096, 19224 })
+    {
+        LogLines log;
+        bool wrote = true;
+        {
+            WriteLimit limit (room);
+            wrote = DataFolder::writeBlockToFile (replacement, f);
+        }
+        EXPECT_FALSE (wrote) << room;
+        EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (f)), testsupport::bytesOf (old)) << room;
+        EXPECT_EQ (namesIn (f.getParentDirectory()), juce::StringArray ("keep.dat")) << room << ": the temporary file is gone";
+        EXPECT_TRUE (log.all().contains (f.getFullPathName())) << room;
+    }
+
+    // A new file that does not fit is not left behind at all.
+    const auto fresh = home.folder().file ("fresh.dat");
+    {
+        WriteLimit limit (100);
+        EXPECT_FALSE (DataFolder::writeBlockToFile (replacement, fresh));
+    }
+    EXPECT_FALSE (fresh.exists());
+
+    // With room again the same write goes through.
+    EXPECT_TRUE (DataFolder::writeBlockToFile (replacement, f));
+    EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (f)), testsupport::bytesOf (replacement));
+}
+
+TEST (DataFolder, OnlyRegularFilesAreReadOrReplaced)
+{
+    testsupport::TempFolder home;
+    const auto fifo = home.folder().file ("pipe.dat");
+    const auto folder = home.folder().file ("folder.dat");
+    ASSERT_TRUE (testsupport::makeFifo (fifo));
+    ASSERT_TRUE (folder.createDirectory());
+
+    // The pipe has no writer: a blocking open would never return.
+    testsupport::FifoWatchdog watchdog ({ fifo });
+    EXPECT_EQ (DataFolder::readFile (fifo, 100).status, DataFolder::ReadStatus::unreadable);
+    EXPECT_EQ (DataFolder::compareWithFile (fifo, "x", 1), DataFolder::Comparison::unreadable);
+    EXPECT_EQ (DataFolder::readFile (folder, 100).status, DataFolder::ReadStatus::absent);
+    EXPECT_EQ (DataFolder::readFileToBlock (fifo).getSize(), 0u);
+
+    LogLines log;
+    EXPECT_FALSE (DataFolder::writeBlockToFile (juce::MemoryBlock ("x", 1), fifo));
+    EXPECT_FALSE (DataFolder::writeBlockToFile (juce::MemoryBlock ("x", 1), folder));
+    EXPECT_FALSE (watchdog.fired());
+    struct stat st {};
+    ASSERT_EQ (::stat (fifo.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_TRUE (S_ISFIFO (st.st_mode)) << "left as it was";
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_TRUE (log.all().contains (fifo.getFullPathName()));
+}
+
+TEST (DataFolder, AFileReadWholeDoesNotFollowLaterChangesAndOneThatIsKeptAsideIsNamed)
 {
     testsupport::TempFolder home;
     const auto f = home.folder().file ("bank.dat");
-    juce::MemoryBlock original (1000);
-    for (size_t i = 0; i < original.getSize(); ++i)
-        original[i] = (char) (i * 7);
+    juce::MemoryBlock original (3 * 1024 * 1024);
+    juce::Random (9).fillBitsRandomly (original.getData(), original.getSize());
     ASSERT_TRUE (DataFolder::writeBlockToFile (original, f));
 
-    // Small against the part size: read whole.
-    auto small = DataFolder::readBankFile (f, 1 << 20, 600);
-    ASSERT_EQ (small.status, DataFolder::ReadStatus::read);
-    EXPECT_EQ (small.loaded, 1000u);
-    EXPECT_EQ (small.bytes, original);
-    EXPECT_EQ (small.rest, nullptr);
-
-    // Read in part; the file replaced whole meanwhile (as every data-folder write does): the rest
-    // still comes from the file as it was opened.
-    auto part = DataFolder::readBankFile (f, 1 << 20, 100);
-    ASSERT_EQ (part.status, DataFolder::ReadStatus::read);
-    EXPECT_EQ (part.loaded, 100u);
-    EXPECT_EQ (part.tailFrom, 900u);
-    EXPECT_EQ (juce::MemoryBlock (part.bytes.begin(), 100), juce::MemoryBlock (original.begin(), 100));
-    EXPECT_EQ (juce::MemoryBlock (part.bytes.begin() + 900, 100), juce::MemoryBlock (original.begin() + 900, 100));
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock (1000, true), f));
-    ASSERT_NE (part.rest, nullptr);
-    ASSERT_TRUE (part.rest->read (100, part.bytes.begin() + 100, 800));
-    EXPECT_EQ (part.bytes, original);
-
-    // Changed in place after opening: the rest cannot be read.
-    auto changed = DataFolder::readBankFile (f, 1 << 20, 100);
-    ASSERT_NE (changed.rest, nullptr);
+    auto read = DataFolder::readFile (f, DataFolder::maxBankFileBytes);
+    ASSERT_EQ (read.status, DataFolder::ReadStatus::read);
     {
         juce::FileOutputStream out (f);
         ASSERT_TRUE (out.openedOk());
@@ -122,9 +202,19 @@ TEST (DataFolder, ABankFileIsReadAtItsEndsAndTheRestAsItWasWhenOpened)
         out.truncate();
         out.write ("short", 5);
     }
-    EXPECT_FALSE (changed.rest->read (100, changed.bytes.begin() + 100, 800));
+    EXPECT_EQ (testsupport::bytesOf (read.bytes), testsupport::bytesOf (original));
 
-    // Past the bound, or absent.
-    EXPECT_EQ (DataFolder::readBankFile (f, 4, 100).status, DataFolder::ReadStatus::unreadable);
-    EXPECT_EQ (DataFolder::readBankFile (home.folder().file ("none.dat"), 1 << 20).status, DataFolder::ReadStatus::absent);
+    LogLines log;
+    const auto aside = DataFolder::keepAside (f, "damaged");
+    EXPECT_EQ (aside.getFileName(), "bank (damaged).dat");
+    EXPECT_FALSE (f.exists());
+    EXPECT_EQ (DataFolder::readFileToBlock (aside), juce::MemoryBlock ("short", 5));
+    EXPECT_TRUE (log.all().contains (f.getFullPathName()) && log.all().contains (aside.getFullPathName())) << log.all();
+
+    // A second one takes a free name beside the first.
+    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("again", 5), f));
+    const auto second = DataFolder::keepAside (f, "damaged");
+    EXPECT_NE (second, aside);
+    EXPECT_EQ (DataFolder::readFileToBlock (second), juce::MemoryBlock ("again", 5));
+    EXPECT_EQ (DataFolder::readFileToBlock (aside), juce::MemoryBlock ("short", 5));
 }

@@ -109,6 +109,7 @@ TEST (SettingsFile, MissingFileIsCreatedWithDefaultsAndASaveAfterDeletionWritesD
     uint8_t reset = 0;
     DataFileGuard files;
     SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, f, files);
+    files.finishWrites();
     EXPECT_EQ (list, SettingsFile::makeDefaultSettings());
     EXPECT_EQ (reset, 0);
     EXPECT_EQ (fileText (home), SettingsFile::joinSettingsText (SettingsFile::makeDefaultSettings()));
@@ -167,4 +168,64 @@ TEST (SettingsFile, ControllerLoadsAtStartAndSavesEightySevenEntries)
     EXPECT_EQ (again.getSettings().size(), 87);
     EXPECT_EQ (again.getSettings()[6], "1100");
     EXPECT_EQ (again.getSettingsReset(), 0);
+}
+
+TEST (SettingsFile, EveryByteOfAnEntryRoundTripsExactly)
+{
+    // Entry 5 holds bytes that are not plain UTF-8; the entries after it must stay where they are
+    // (entry 8 turns host thru on) from start to start.
+    const struct { const char* what; std::string bytes; } cases[] = {
+        { "overlong |",            "\xc1\xbc" },
+        { "overlong ^ and |",      "\xc1\x9e\xc1\xbc" },
+        { "overlong |^ in three",  "\xe0\x81\xbc\xe0\x81\x9e" },
+        { "overlong zero",         "\xc0\x80" },
+        { "zero byte",             std::string ("a\0b", 3) },
+        { "stray continuation",    "\x80\xbf" },
+        { "cut sequence",          "\xe6\x97" },
+        { "surrogate",             "\xed\xa0\x80" },
+        { "escape look-alike",     "\xed\xb0\x80" },
+        { "past U+10FFFF",         "\xf4\x90\x80\x80" },
+        { "bytes F5..FF",          "\xf5\xfe\xff" },
+        { "lone line feed",        "a\nb" },
+        { "CR LF",                 "a\r\nb" },
+        { "lone CR",               "a\rb" },
+        { "plain UTF-8",           "\xc3\xa9\xf0\x9f\x8e\xb9" },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto f = home.folder().settingsFile();
+        const auto list = SettingsFile::makeDefaultSettings();
+        // Entry 6 (the editor's width) changes at each start, so that each stop writes the file.
+        auto textWith = [&] (const std::string& width)
+        {
+            std::string text;
+            for (int i = 0; i < list.size(); ++i)
+                text += "^|" + (i == 5 ? c.bytes : i == 6 ? width : list[i].toStdString()) + "|^";
+            return text;
+        };
+        const auto first = textWith ("");
+        ASSERT_TRUE (DataFolder::writeBlockToFile ({ first.data(), first.size() }, f));
+
+        for (int start = 0; start < 3; ++start)
+        {
+            DataFileGuard files;
+            juce::StringArray loaded;
+            uint8_t reset = 0;
+            SettingsFile::loadSaveSettings (SettingsFile::load, loaded, reset, f, files);
+            ASSERT_EQ (loaded.size(), 55) << c.what;
+            EXPECT_EQ (reset, 0) << c.what;
+            EXPECT_EQ (loaded[8], "1") << c.what << ", start " << start;
+            EXPECT_EQ (loaded[47], "1") << c.what << ", start " << start;
+            const auto entry = SettingsFile::settingsBytes (loaded[5]);
+            EXPECT_EQ (std::string (static_cast<const char*> (entry.getData()), entry.getSize()), c.bytes) << c.what;
+
+            loaded.set (6, juce::String (1000 + start));
+            SettingsFile::loadSaveSettings (SettingsFile::save, loaded, reset, f, files);
+            files.finishWrites();
+            const auto written = DataFolder::readFileToBlock (f);
+            EXPECT_EQ (std::string (static_cast<const char*> (written.getData()), written.getSize()),
+                       textWith (std::to_string (1000 + start))) << c.what << ", start " << start;
+        }
+    }
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +39,44 @@ namespace testsupport
     UserFolder::~UserFolder()
     {
         data.folder().deleteRecursively();
+    }
+
+    bool makeFifo (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+    }
+
+    FifoWatchdog::FifoWatchdog (std::vector<juce::File> fifos, int timeoutMs) : pipes (std::move (fifos))
+    {
+        thread = std::thread ([this, timeoutMs]
+        {
+            std::unique_lock<std::mutex> l (lock);
+            if (wake.wait_for (l, std::chrono::milliseconds (timeoutMs), [this] { return disarmed; }))
+                return;
+            hasFired = true;
+            while (! disarmed)
+            {
+                for (const auto& p : pipes)
+                {
+                    // Read and write at once: never blocks, and frees a reader or a writer waiting to open.
+                    const int fd = ::open (p.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0)
+                        ::close (fd);
+                }
+                wake.wait_for (l, std::chrono::milliseconds (50), [this] { return disarmed; });
+            }
+        });
+    }
+
+    FifoWatchdog::~FifoWatchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            disarmed = true;
+        }
+        wake.notify_all();
+        thread.join();
     }
 
     std::vector<uint8_t> bytesOf (const juce::MemoryBlock& block)

@@ -3,7 +3,11 @@
 #include <juce_events/juce_events.h>
 
 #include "store/DataFolder.h"
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace testsupport
@@ -54,6 +58,28 @@ namespace testsupport
     // (the caller leaves out what root gets past); otherwise runHere, and the caller runs its body.
     enum class Rerun { runHere, ranUnprivileged, unavailable };
     Rerun rerunUnprivileged();
+
+    // Makes a named pipe (FIFO) at the file's place; false where that cannot be done.
+    bool makeFifo (const juce::File& file);
+
+    // Keeps a test from hanging on named pipes: when it has not been disarmed (destroyed) within
+    // timeoutMs, it opens each pipe for reading and writing again and again, which frees whoever waits
+    // to open one, and whoever reads one then finds it at its end. fired() tells the test it had to.
+    class FifoWatchdog
+    {
+    public:
+        FifoWatchdog (std::vector<juce::File> fifos, int timeoutMs = 20000);
+        ~FifoWatchdog();
+        bool fired() const noexcept { return hasFired.load(); }
+
+    private:
+        std::vector<juce::File> pipes;
+        std::mutex lock;
+        std::condition_variable wake;
+        bool disarmed = false;
+        std::atomic<bool> hasFired { false };
+        std::thread thread;
+    };
 
     // Counts the change messages of one broadcaster while it lives.
     struct ChangeCounter : juce::ChangeListener

@@ -1,5 +1,6 @@
 #include "ui/library/LibClass.h"
 
+#include "store/DataFolder.h"
 #include "ui/frame/EditorHost.h"
 
 LibClass::LibClass (EditorHost& h, const juce::File& path)
@@ -10,7 +11,7 @@ LibClass::LibClass (EditorHost& h, const juce::File& path)
     const auto loaded = stsFile.loadLibraryFile (path);
     if (loaded == ArrangementLibrary::LoadResult::noFile)
         stsFile.loadDefaultLibrary();
-    keepUnreadFile = loaded == ArrangementLibrary::LoadResult::rejected;
+    libraryFileUnread = loaded == ArrangementLibrary::LoadResult::rejected;
 
     addButtons ({ { "LOAD", loadId, 10 }, { "SAVE", saveId, 90 }, { "CLEAR ALL", clearAllId, 170 },
                   { "APPLY", applyId, -100 }, { "RENAME", renameId, -200 }, { "DELETE", deleteId, -280 },
@@ -21,9 +22,18 @@ LibClass::LibClass (EditorHost& h, const juce::File& path)
 
 LibClass::~LibClass()
 {
+    // A library file that could not be read stays as it is while the list holds nothing of the
+    // user's; once the user loaded or edited a list, that list is written, and the unread file is
+    // first kept beside it under another name (named in the log). Without that, nothing is written.
+    if (libraryFileUnread)
+    {
+        if (! listTakenOver && ! stsFile.getLibrary().isModified())
+            return;
+        if (libraryPath.exists() && DataFolder::keepAside (libraryPath, "unreadable") == juce::File())
+            return;
+    }
     // An emptied library is written too (as no entries): the old entries must not come back.
-    if (! (keepUnreadFile && ! stsFile.getLibrary().isModified()))
-        stsFile.saveLibraryFile (libraryPath);
+    stsFile.saveLibraryFile (libraryPath);
 }
 
 void LibClass::resized()
@@ -82,6 +92,8 @@ void LibClass::openLibraryFile (bool saveFirst)
                 return;
             if (safe->stsFile.loadLibraryFile (file) == ArrangementLibrary::LoadResult::rejected)
                 safe->files.reportFailure ("\"" + file.getFileName() + "\" is not an arrangement library this program can read.");
+            else
+                safe->listTakenOver = true;
             safe->refreshList();
         });
     };

@@ -33,6 +33,9 @@ private:
     void saveLibraryAs (std::function<void()> afterSaved);
 
     StsFile stsFile;
-    // A library file that could not be read is not overwritten by a list that nobody changed.
-    bool keepUnreadFile = false;
+    // The library file was there but could not be read: it is never overwritten by a list that holds
+    // nothing of the user's, and kept aside before one that does is written.
+    bool libraryFileUnread = false;
+    // Another library file was loaded into the list since the tab opened.
+    bool listTakenOver = false;
 };

@@ -66,9 +66,10 @@ void Plugin_Bank::programNamesChanged()
 
 bool Plugin_Bank::writeFile (const juce::File& file, const juce::MemoryBlock& data)
 {
-    if (DataFolder::writeBlockToFile (data, file))
+    const auto written = DataFolder::replaceFile (data.getData(), data.getSize(), file);
+    if (written.wasOk())
         return true;
-    files.reportFailure ("\"" + file.getFullPathName() + "\" could not be written.");
+    files.reportFailure ("\"" + file.getFullPathName() + "\" could not be written (" + written.getErrorMessage() + ").");
     return false;
 }
 

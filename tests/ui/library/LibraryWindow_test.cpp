@@ -17,6 +17,8 @@
 #include "ui/library/Plugin_Bank.h"
 #include "ui/MouseAt.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     struct ProgramChangeCounter : juce::AudioProcessorListener
@@ -403,6 +405,111 @@ TEST_F (LibraryWindow, AnUnreadableLibraryFileIsNotOverwritten)
     juce::MemoryBlock after;
     file.loadFileAsData (after);
     EXPECT_EQ (after, juce::MemoryBlock (damaged, sizeof (damaged)));
+}
+
+TEST_F (LibraryWindow, AnUnreadableLibraryFileIsKeptAsideOnceTheUserLoadsOrAddsAList)
+{
+    const uint8_t damaged[] = { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff };
+    const auto other = home.dir().getChildFile ("other.tz5arrlib");
+    {
+        ArrangementLibrary two;
+        two.addItem ("Mine", ProgramChunk::write (bank().getRecord (0)));
+        two.addItem ("Yours", ProgramChunk::write (bank().getRecord (1)));
+        ASSERT_TRUE (two.saveFile (other));
+    }
+
+    for (const bool byLoad : { true, false })
+    {
+        const auto file = home.folder().libraryFile();
+        const auto kept = file.getSiblingFile ("Lib (unreadable).tz5arrlib");
+        kept.deleteFile();
+        ASSERT_TRUE (DataFolder::writeBytesToFile (damaged, sizeof (damaged), file));
+
+        struct Log : juce::Logger
+        {
+            void logMessage (const juce::String& m) override { text << m << "\n"; }
+            juce::String text;
+        } log;
+        juce::Logger::setCurrentLogger (&log);
+
+        auto& content = openWindow();
+        content.getButton (Lib_Manager_Comp::libraryId).press();
+        auto& tab = *content.getLibraryTab();
+        EXPECT_EQ (tab.getList().getRowCount(), 0);
+        if (byLoad)
+        {
+            dialogs.answers = { other };
+            tab.getButton (LibClass::loadId)->press();
+            EXPECT_EQ (tab.getList().getRowCount(), 2);
+        }
+        else
+        {
+            tab.getButton (LibClass::addCurrentId)->press();
+            answer (tab, TextInputCont::okId, "Added");
+            EXPECT_EQ (tab.getList().getRowCount(), 1);
+        }
+        // Closing the tab writes what the user put in it; the unread file is kept beside it.
+        content.getButton (Lib_Manager_Comp::presetBankId).press();
+        juce::Logger::setCurrentLogger (nullptr);
+
+        EXPECT_EQ (DataFolder::readFileToBlock (kept), juce::MemoryBlock (damaged, sizeof (damaged))) << byLoad;
+        EXPECT_TRUE (log.text.contains (file.getFullPathName()) && log.text.contains (kept.getFullPathName())) << log.text;
+        ArrangementLibrary written;
+        ASSERT_EQ (written.loadFile (file), ArrangementLibrary::LoadResult::loaded) << byLoad;
+        EXPECT_EQ (written.size(), byLoad ? 2 : 1);
+        EXPECT_EQ (written.getName (0), byLoad ? "Mine" : "Added");
+
+        // The next opening shows it.
+        content.getButton (Lib_Manager_Comp::libraryId).press();
+        EXPECT_EQ (content.getLibraryTab()->getList().getRowCount(), byLoad ? 2 : 1);
+        content.getButton (Lib_Manager_Comp::presetBankId).press();
+    }
+}
+
+TEST_F (LibraryWindow, PipesInPlaceOfTheLibraryOrAChosenPresetFileNeitherHangNorAreWrittenOver)
+{
+    const auto library = home.folder().libraryFile();
+    const auto fxb = home.dir().getChildFile ("pipe.fxb"), fxp = home.dir().getChildFile ("pipe.fxp"),
+               lib = home.dir().getChildFile ("pipe.tz5arrlib");
+    for (const auto& f : { library, fxb, fxp, lib })
+        ASSERT_TRUE (testsupport::makeFifo (f));
+    auto isPipe = [] (const juce::File& f)
+    {
+        struct stat st {};
+        return ::stat (f.getFullPathName().toRawUTF8(), &st) == 0 && S_ISFIFO (st.st_mode);
+    };
+
+    testsupport::FifoWatchdog watchdog ({ library, fxb, fxp, lib });
+    auto& content = openWindow();
+
+    // The library tab opens empty and its LOAD reports the pipe; its SAVE cannot write over one.
+    content.getButton (Lib_Manager_Comp::libraryId).press();
+    auto& libTab = *content.getLibraryTab();
+    EXPECT_EQ (libTab.getList().getRowCount(), 0);
+    dialogs.answers = { lib };
+    libTab.getButton (LibClass::loadId)->press();
+    EXPECT_EQ (dialogs.failures.size(), 1u);
+    content.getButton (Lib_Manager_Comp::presetBankId).press();
+    EXPECT_TRUE (isPipe (library)) << "nothing of the user's was in the list: left as it is";
+
+    // The preset bank tab: LOAD BANK and LOAD PRESET report the pipes, SAVE BANK and SAVE PRESET too.
+    auto& tab = *content.getPresetBankTab();
+    const auto slotBefore = bank().getRecord (3);
+    dialogs.answers = { fxb };
+    tab.getButton (Plugin_Bank::loadBankId)->press();
+    selectRow (tab.getList(), 3);
+    dialogs.answers = { fxp };
+    tab.getButton (Plugin_Bank::loadPresetId)->press();
+    dialogs.answers = { fxb };
+    tab.getButton (Plugin_Bank::saveBankId)->press();
+    dialogs.answers = { fxp };
+    tab.getButton (Plugin_Bank::savePresetId)->press();
+    EXPECT_EQ (dialogs.failures.size(), 5u);
+    EXPECT_EQ (bank().getRecord (3), slotBefore);
+
+    EXPECT_FALSE (watchdog.fired()) << "a pipe was opened as a file";
+    for (const auto& f : { library, fxb, fxp, lib })
+        EXPECT_TRUE (isPipe (f)) << f.getFileName();
 }
 
 TEST (LibraryManager, TheEditorsOwnMenuButtonOpensIt)
