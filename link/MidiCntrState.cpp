@@ -210,6 +210,7 @@ void MidiCntrState::callListeners()
 
 void MidiCntrState::EventWatcher::timerCallback()
 {
+    owner.completeRequestedSelections();
     if (owner.eventsWaiting.exchange (false, std::memory_order_acquire))
         owner.callListeners();
 }

@@ -197,6 +197,12 @@ public:
                                                                         { parameterLink.setChannelProgram (index, programId, queueHalves, postEvent); }
     void setChannelObjectId (int channel, int id, int kind)             { parameterLink.setChannelObjectId (channel, id, kind); }
     void setCurrentNumber (int multiId, bool queueHalves, bool postEvent) { parameterLink.setCurrentNumber (multiId, queueHalves, postEvent); }
+    // Selections that changed elsewhere, completed on the message thread (see ParameterLink); the
+    // watcher completes them before it calls the listeners, so a page never hears of a selection
+    // before its images are in place.
+    void requestChannelProgram (int channel, int programId) noexcept    { parameterLink.requestChannelProgram (channel, programId); }
+    void requestCurrentMulti (int multiId) noexcept                     { parameterLink.requestCurrentMulti (multiId); }
+    void completeRequestedSelections()                                  { parameterLink.completeRequestedSelections(); }
     void queueHostParameter (int index, int value)                      { parameterLink.queueHostParameter (index, value); }
     int getCurrentMultiId() const                                       { return parameterLink.getCurrentMultiId(); }
     int getChannelProgramId (int channel) const                         { return parameterLink.getChannelProgramId (channel); }

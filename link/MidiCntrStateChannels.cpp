@@ -27,11 +27,14 @@ void MidiCntrState::refreshChannelLayers (int channel)
         records.push_back ({ holder.getSubSystem (b), holder.getAssignValue (b), holder.getSecondController (b),
                              holder.getAssignText (b) });
 
-    // Straight into the table: nothing is queued for the host and no event is posted.
+    // Straight into the table: nothing is queued for the host and no event is posted. A record
+    // without an entry value (byte 2 is 0xFF, shown as "---") leaves the controller's value as it is:
+    // only a value the controller can hold is written.
     for (const auto& listed : channelLists.refresh (channel, records))
     {
         const int index = ParameterTable::controllerIndex (channel, listed.controller);
         parameterTable.setNameText (index, listed.text);
-        parameterTable.setValue (index, listed.value);
+        if (listed.value >= parameterTable.minimum (index) && listed.value <= parameterTable.maximum (index))
+            parameterTable.setValue (index, listed.value);
     }
 }

@@ -172,6 +172,9 @@ void ParameterLink::setChannelProgram (int index, int programId, bool queueHalve
         return;
 
     const int channel = table.channel (index);
+    // Selected here and now: a selection still waiting for the message thread is older.
+    if (channel >= 0 && channel < ParameterTable::numChannels)
+        requestedProgram[(size_t) channel].store (0);
     selectChannelObject (programId, channel);
     if (queueHalves)
     {
@@ -233,6 +236,38 @@ void ParameterLink::setCurrentNumber (int multiId, bool queueHalves, bool postEv
     }
     if (postEvent)
         events.postParameterEvent (ParameterTable::currentMulti, multiId);
+}
+
+void ParameterLink::requestChannelProgram (int channel, int programId) noexcept
+{
+    if (channel >= 0 && channel < ParameterTable::numChannels && programId >= 1 && programId <= 8191)
+        requestedProgram[(size_t) channel].store (programId);
+}
+
+void ParameterLink::requestCurrentMulti (int multiId) noexcept
+{
+    if (multiId >= 1 && multiId <= 8191)
+        requestedMulti.store (multiId);
+}
+
+void ParameterLink::completeRequestedSelections()
+{
+    for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
+    {
+        const int programId = requestedProgram[(size_t) ch].exchange (0);
+        if (programId == 0)
+            continue;
+        selectChannelObject (programId, ch);
+        events.postParameterEvent (ParameterTable::rowIndex (ch, ParameterTable::rowProgram), programId);
+    }
+
+    // The multi already current keeps its zones as they are (edits made on the page included).
+    const int multiId = requestedMulti.exchange (0);
+    if (multiId == 0)
+        return;
+    if (model.currentMultiId.load() != multiId && model.getSetupBank().loadIntoMulti (multiId, model.getCurrentMulti()))
+        model.currentMultiId = multiId;
+    events.postParameterEvent (ParameterTable::currentMulti, multiId);
 }
 
 int ParameterLink::storedOrOne (int index) const

@@ -65,6 +65,15 @@ public:
     void setChannelObjectId (int channel, int id, int kind);
     void setCurrentNumber (int multiId, bool queueHalves, bool postEvent);
 
+    // A channel's program or the current multi that changed elsewhere (the host's automation, an
+    // arrangement): asked for from any thread without waiting or allocating, made here on the message
+    // thread by completeRequestedSelections, which copies the images, reloads the channel's tables or
+    // the current multi, and only then posts the event the pages listen to. The latest request of a
+    // channel or of the multi wins.
+    void requestChannelProgram (int channel, int programId) noexcept;
+    void requestCurrentMulti (int multiId) noexcept;
+    void completeRequestedSelections();
+
     // Sets a channel's row entries 0..10 from a program's common block (133 bytes from image offset
     // 25; bytes past the end read as 0).
     void refillRowFromCommonBlock (int channel, const uint8_t* block, size_t size);
@@ -119,6 +128,9 @@ private:
     // last program number the keyboard's pair spelt.
     std::array<std::atomic<int>, 16> selectedProgram {}, deviceBankSelect {}, deviceProgram {},
                                      lastDeviceProgramNumber {};
+    // Requested selections waiting for the message thread; 0 when none.
+    std::array<std::atomic<int>, 16> requestedProgram {};
+    std::atomic<int> requestedMulti { 0 };
 
     juce::SpinLock hostPairsLock;
     std::vector<HostPair> hostPairs;

@@ -465,7 +465,9 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
     const int kind = table.sendKind (index);
 
     // The low half of a channel's program sends the whole program select, even when unchanged, so that
-    // automation played back re-selects the program on the keyboard.
+    // automation played back re-selects the program on the keyboard. The channel's program here follows
+    // what the keyboard now holds: its number at once, its image and tables on the message thread,
+    // which then tells the pages.
     if (kind == ParameterSendKind::programLow)
     {
         if (! controller.isProgramChangeWithAutomation())
@@ -474,8 +476,12 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
         const int channel = table.channel (index);
         const int program = table.value (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh)) * 128 + raw;
         const int programIndex = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
+        if (program >= 1 && program <= 8191)
+        {
+            table.setValue (programIndex, program);
+            controller.requestChannelProgram (channel, program);
+        }
         controller.sendParameterDelayed (programIndex, program);
-        controller.postParameterEvent (programIndex, program);
         return;
     }
 
@@ -503,9 +509,19 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
             const int multi = kind == ParameterSendKind::multiHigh ? raw * 128 + table.value (ParameterTable::multiLow)
                                                                    : table.value (ParameterTable::multiHigh) * 128 + raw;
             controller.sendParameterDelayed (ParameterTable::currentMulti, multi);
-            controller.postParameterEvent (ParameterTable::currentMulti, multi);
+            // The current multi here follows; the pages hear of it once it is loaded.
+            controller.requestCurrentMulti (multi);
             break;
         }
+
+        case ParameterSendKind::playingMode:
+            // Whoever switches the mode, the controller's mode and the value agree.
+            table.setValue (index, raw);
+            if (raw == 1 || raw == 2)
+                controller.setPlayingMode (raw);
+            controller.sendParameterDelayed (index, raw);
+            controller.postParameterEvent (index, raw);
+            break;
 
         default:
             table.setValue (index, raw);
@@ -593,7 +609,12 @@ void OmbrelAudioProcessor::sendArrangementToKeyboard()
     if (mode == 1 || mode == 2)
         setKeyboardMode (mode);
     if (mode == 2)
-        controller.applyParameterValue (ParameterTable::currentMulti, table.value (ParameterTable::currentMulti), true, true);
+    {
+        // The pages hear of the multi once it is the current one here.
+        const int multi = table.value (ParameterTable::currentMulti);
+        controller.applyParameterValue (ParameterTable::currentMulti, multi, true, false);
+        controller.requestCurrentMulti (multi);
+    }
 
     for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
     {

@@ -182,6 +182,7 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
     EXPECT_TRUE (sends().empty());
 
     c.setProgramChangeWithAutomation (true);
+    const auto& bank = c.getObjectModel().getProgramBank().store;
     for (int round = 0; round < 2; ++round)      // sent again when the value is unchanged
     {
         processor.setParameter (15, norm (15, 5));
@@ -190,6 +191,12 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
         EXPECT_EQ (sends().back().route, ParameterSend::Route::channelValue);
         EXPECT_EQ (sends().back().channel, 0);
         EXPECT_EQ (sends().back().high * 128 + sends().back().low, 261);
+        // The channel holds the program the keyboard now holds: its number at once, its image once
+        // the message thread has made the selection, and only then are the pages told.
+        EXPECT_EQ (table.value (11), 261);
+        EXPECT_TRUE (parameterEvents().empty());
+        c.completeRequestedSelections();
+        EXPECT_EQ (c.getObjectModel().getProgramEdit (0).getProgramName(), bank.getObjectName (261));
         EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 11, 261 } }));
     }
 
@@ -206,6 +213,9 @@ TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
     ASSERT_EQ (sends().size(), 1u);
     EXPECT_EQ (sends()[0].route, ParameterSend::Route::sysexPayload);
     EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0x11, 1, 10 }));
+    // The multi becomes the current one here on the message thread, which then tells the pages.
+    EXPECT_TRUE (parameterEvents().empty());
+    c.completeRequestedSelections();
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 138 } }));
     EXPECT_EQ (table.value (ParameterTable::currentMulti), 1);
 

@@ -298,3 +298,27 @@ TEST_F (ControlsPage, HostAndKeyboardEditsShowOnThePage)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getChannelDisplay (4).getValue (1) == 77; }, 5000));
     EXPECT_NE (page->getSlider (1).getValue(), 77);
 }
+
+// "Full Drawbars" (program 11) assigns its 5 1/3' drawbar (controller 13) with a record that carries
+// no entry value: choosing it leaves the drawbar's value as it was, on the page and for the host, and
+// never shows the record's marker as a value.
+TEST_F (ControlsPage, AProgramWhoseAssignmentHasNoValueLeavesTheControllerInRange)
+{
+    const int drawbar = ccEntry (0, 13);
+    const auto& table = controller().getParameterTable();
+    const int before = controller().getParameterValue (drawbar);
+
+    main->selectProgramForChannel (0, 11, true);
+    ASSERT_EQ (controller().getObjectModel().getProgramEdit (0).getProgramName().trim(), "Full Drawbars");
+    showControls();   // the page shows the channel's values afresh
+
+    const int value = controller().getParameterValue (drawbar);
+    EXPECT_EQ (value, before);
+    EXPECT_GE (value, table.minimum (drawbar));
+    EXPECT_LE (value, table.maximum (drawbar));
+    EXPECT_EQ (page->getSlider (1).getValue(), value);
+    EXPECT_EQ (page->getSlider (1).getValueText(), controller().getParameterValueText (drawbar, value));
+    EXPECT_EQ (page->getChannelDisplay (0).getValue (1), value);
+    EXPECT_EQ (processor->getParameterText (drawbar), controller().getParameterValueText (drawbar, value));
+    EXPECT_NE (processor->getParameterText (drawbar), "-1");
+}

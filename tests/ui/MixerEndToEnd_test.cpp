@@ -130,3 +130,40 @@ TEST_F (HostedMixer, FullPageSnapshot)
     const auto at = [&] (int x, int y) { return img.getPixelAt (16 + margin + x, 64 + y); };
     EXPECT_GT (at (0, 62 + 300).getBrightness(), at (59, 62 + 300).getBrightness());
 }
+
+// The host selects a channel's program through its two halves: the keyboard gets it, and the mixer's
+// plate shows the program the keyboard now holds, number and name, also after PROGRAM and MIXER.
+TEST_F (HostedMixer, AProgramTheHostSelectsShowsWithItsNameAndStays)
+{
+    auto& c = processor->getController();
+    auto& table = c.getParameterTable();
+    c.setProgramChangeWithAutomation (true);
+    constexpr int channel = 3, program = 261;
+    const int high = channel * 16 + 14, low = channel * 16 + 15, number = channel * 16 + 11;
+    auto& plate = mixer().getButtonBar().getChannelButton (channel);
+    const auto name = c.getObjectModel().getProgramBank().store.getObjectName (program);
+    NameSlot expected (NameSlot::largePlate, 0);
+    expected.splitName (name);
+    ASSERT_NE (expected.nameLine1, plate.nameLine1);
+
+    clearReceived();
+    processor->setParameter (high, ParameterTable::normalise (program / 128, table.minimum (high), table.maximum (high)));
+    processor->setParameter (low, ParameterTable::normalise (program % 128, table.minimum (low), table.maximum (low)));
+    const auto shows = [&] { return plate.numberText == "0261" && plate.nameLine1 == expected.nameLine1 && plate.nameLine2 == expected.nameLine2; };
+    ASSERT_TRUE (testsupport::pumpUntil (shows, 5000)) << plate.numberText << " " << plate.nameLine1 << " " << plate.nameLine2;
+    flush();
+    const auto selects = keyboard->received().ofKind (ReceivedMidi::Kind::channelValue);
+    ASSERT_FALSE (selects.empty());
+    EXPECT_EQ (selects.back().value, program);
+    EXPECT_EQ (c.getParameterValue (number), program);
+    EXPECT_TRUE (processor->getParameterText (low).startsWith ("261 "));
+
+    for (int command : { MainComp::cmdMixer, MainComp::cmdProgram, MainComp::cmdMixer })
+    {
+        main->handleAppBarCommand (command);
+        testsupport::pumpFor (100);
+        EXPECT_TRUE (shows()) << command << ": " << plate.numberText << " " << plate.nameLine1;
+        EXPECT_EQ (c.getParameterValue (number), program) << command;
+        EXPECT_EQ (c.getObjectModel().getProgramEdit (channel).getProgramName(), name);
+    }
+}

@@ -287,3 +287,42 @@ TEST_F (MultiPage, OverlaysBroughtToTheFrontCoverThePage)
     EXPECT_EQ (main->getComponentAt (juce::Point<int> (250, 300)), &overlay);
     main->removeChildComponent (&overlay);
 }
+
+// The host makes another multi current (its two halves) while the page is shown: the keyboard gets
+// it, the page and its zone rows show it within a refresh; the host switching the mode lights the
+// tab of the mode it chose.
+TEST_F (MultiPage, TheHostsMultiAndModeShowOnThePageAndTheTabs)
+{
+    auto& table = controller().getParameterTable();
+    const auto norm = [&] (int index, int raw) { return ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)); };
+    EXPECT_EQ (page->getDisplay().getNumberText(), "");   // the first opening shows no multi
+
+    for (int multi : { 5, 3 })
+    {
+        SCOPED_TRACE (multi);
+        clearReceived();
+        processor->setParameter (ParameterTable::multiHigh, norm (ParameterTable::multiHigh, multi / 128));
+        processor->setParameter (ParameterTable::multiLow, norm (ParameterTable::multiLow, multi % 128));
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getDisplay().getNumberText() == juce::String (multi); }, 5000));
+        EXPECT_EQ (controller().getObjectModel().currentMultiId.load(), multi);
+        auto& current = controller().getObjectModel().getCurrentMulti();
+        auto& rows = page->getZoneRows();
+        EXPECT_EQ (rows.getZoneCount(), current.getZoneCount());
+        for (int i = 0; i < current.getZoneCount(); ++i)
+            EXPECT_EQ (rows.getProgram (i).getValue(), juce::jlimit (0, 8191, current.getMultiParameter (43, i, 93) & 0xFFFF)) << i;
+        flush();
+        const auto sent = keyboard->received().ofKind (ReceivedMidi::Kind::globalValue);
+        ASSERT_FALSE (sent.empty());
+        EXPECT_EQ (sent.back().value, multi);
+    }
+
+    auto& programTab = *main->getAppBar()->getTab (main->getAppBar()->programTab);
+    auto& multiTab = *main->getAppBar()->getTab (main->getAppBar()->multiTab);
+    ASSERT_TRUE (multiTab.isSelected());
+    processor->setParameter (ParameterTable::playingMode, 0.0f);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return programTab.isSelected() && ! multiTab.isSelected(); }, 5000));
+    EXPECT_EQ (controller().getPlayingMode(), 1);
+    processor->setParameter (ParameterTable::playingMode, 1.0f);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return multiTab.isSelected() && ! programTab.isSelected(); }, 5000));
+    EXPECT_EQ (controller().getPlayingMode(), 2);
+}

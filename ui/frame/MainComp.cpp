@@ -273,6 +273,9 @@ void MainComp::stateChanged()
 void MainComp::handleAsyncUpdate()
 {
     auto& c = controller();
+    // A selection asked for elsewhere is made before the events are read, so its event finds the
+    // images in place.
+    c.completeRequestedSelections();
     const auto midiEvents = c.drainMidiEvents();
     const auto parameterEvents = c.drainParameterEvents();
 
@@ -371,8 +374,21 @@ void MainComp::applyParameterEvent (uint64_t e)
         }
     }
 
+    if (index == ParameterTable::currentMulti)
+    {
+        // Whoever made it current (the page, the host, an arrangement), the page shows it.
+        if (multiShown && multiPage != nullptr && value > 0)
+        {
+            c.setSelectedMulti (value);
+            multiPage->showMulti (value);
+        }
+        return;
+    }
+
     if (index == ParameterTable::playingMode)
     {
+        // The lit tab names the mode, whoever switched it.
+        lightModeTabs();
         // Coalesces a burst of mode changes into one check.
         pendingParameter = ParameterTable::playingMode;
         startTimer (25);
@@ -727,18 +743,21 @@ void MainComp::handleAppBarCommand (int command)
     }
 }
 
-void MainComp::refreshModeTabs()
+void MainComp::lightModeTabs()
 {
     auto& c = controller();
-    if (c.getParameterCount() > ParameterTable::playingMode)
-    {
-        const int v = c.getParameterValue (ParameterTable::playingMode);
-        if (v == 1 || v == 2)
-        {
-            appBar->getTab (appBar->programTab)->setSelected (v == 1);
-            appBar->getTab (appBar->multiTab)->setSelected (v == 2);
-        }
-    }
+    if (c.getParameterCount() <= ParameterTable::playingMode)
+        return;
+    const int v = c.getParameterValue (ParameterTable::playingMode);
+    if (v != 1 && v != 2)
+        return;
+    appBar->getTab (appBar->programTab)->setSelected (v == 1);
+    appBar->getTab (appBar->multiTab)->setSelected (v == 2);
+}
+
+void MainComp::refreshModeTabs()
+{
+    lightModeTabs();
     if (controlsShown && controls != nullptr)
         controls->refreshAll();
     if (mixer != nullptr)

@@ -84,6 +84,7 @@ public:
     void setMode (int mode);
     void handleAppBarCommand (int command);
     void refreshModeTabs();
+    void lightModeTabs();      // PROGRAM or MULTI lit as the keyboard-mode value says
     void hideAllPages();
     void openPage (int command, bool show, int closeMs = 0);
     void showMixer (bool show);
