@@ -34,6 +34,10 @@ public:
     // or from the slot's record when nothing is current yet; the result becomes current.
     ArrangementRecord buildRecord (const ValueReader& valueOf, const juce::String& name, int slot);
 
+    // Stores the live values into a slot under the given name. Bytes 67..299 stay the slot's own,
+    // whatever was applied or built before; the stored record becomes current and is returned.
+    ArrangementRecord storeLiveIntoSlot (const ValueReader& valueOf, const juce::String& name, int slot);
+
     std::optional<ArrangementRecord> getCurrentRecord() const;
 
     void resetToDefaults();
