@@ -79,6 +79,7 @@ bool BulkReceiveEngine::start (int typeCode, int first, int last, int m)
     progress.last = last;
     progress.status = Status::running;
     outcomes.clear();
+    silentObjects = 0;
 
     startTimer (checkIntervalMs);
     requestInfo (first);
@@ -117,8 +118,11 @@ void BulkReceiveEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
     // Change messages coalesce: take every reply that waits, whatever the record's state code says.
     std::vector<uint8_t> reply;
     while (holdsRecord && isRunning() && link.record.takeReply (reply))
+    {
+        heardFromKeyboard();
         if (const auto parsed = TransferMessages::parse (reply.data(), reply.size()))
             handleReply (*parsed);
+    }
 }
 
 void BulkReceiveEngine::handleReply (const TransferMessages::Reply& reply)
@@ -159,7 +163,7 @@ void BulkReceiveEngine::handleInfo (const TransferMessages::Reply& reply)
         }
         if (auto* bank = link.model.getBank (progress.typeCode))
             bank->store.removeObject (progress.objectId);
-        endObject (Result::absent, "empty");
+        endObject (Result::empty, "empty");
         return;
     }
     requestBlock();
@@ -234,6 +238,8 @@ void BulkReceiveEngine::requestInfo (int objectId)
     phase = Phase::awaitingInfo;
     request = TransferMessages::objectInfoRequest (progress.typeCode, objectId);
     retried = false;
+    heard = false;
+    objectActivity = link.activity ? link.activity() : 0;
     sendRequest();
 }
 
@@ -275,6 +281,8 @@ void BulkReceiveEngine::checkTimeout()
         lastActivity = activity;
         waitStartMs = now;
     }
+    if (activity != objectActivity)
+        heardFromKeyboard();
     const bool quietTooLong = now - waitStartMs >= timeoutMs;
     const bool waitedTooLong = now - firstSentMs >= (double) timeoutMs * longestWaitInTimeouts;
     if (! quietTooLong && ! waitedTooLong)
@@ -286,7 +294,10 @@ void BulkReceiveEngine::checkTimeout()
         sendRequest();
         return;
     }
-    endObject (Result::failed, "no answer");
+    if (! heard)
+        ++silentObjects;
+    const bool silentTooLong = silentObjects >= silentObjectsToStop;
+    endObject (Result::failed, "no answer", silentTooLong, silentTooLong ? Status::noAnswer : Status::finished);
 }
 
 void BulkReceiveEngine::storeObject()
@@ -301,7 +312,7 @@ void BulkReceiveEngine::storeObject()
     endObject (stored ? Result::stored : Result::failed, stored ? juce::String() : juce::String ("not stored"));
 }
 
-void BulkReceiveEngine::endObject (Result result, const juce::String& reason, bool endTransfer)
+void BulkReceiveEngine::endObject (Result result, const juce::String& reason, bool endTransfer, Status ending)
 {
     phase = Phase::none;
     ObjectOutcome outcome { progress.typeCode, progress.objectId, result, reason };
@@ -310,21 +321,22 @@ void BulkReceiveEngine::endObject (Result result, const juce::String& reason, bo
     {
         case Result::stored: ++progress.stored; break;
         case Result::absent: ++progress.absent; break;
+        case Result::empty:  ++progress.empty; break;
         case Result::failed: ++progress.failed; break;
     }
     if (onObject)
         onObject (outcome);
 
     if (mode == FIFO_Class::modeSingle || endTransfer)
-        finish();
+        finish (ending);
     else
         requestInfo (progress.objectId + 1);
 }
 
-void BulkReceiveEngine::finish()
+void BulkReceiveEngine::finish (Status ending)
 {
     phase = Phase::none;
-    progress.status = Status::finished;
+    progress.status = ending;
     stopTimer();
     link.record.resetTransferState();
     link.record.transferId = 0;
@@ -355,6 +367,7 @@ juce::String BulkReceiveEngine::describe (const ObjectOutcome& o)
     {
         case Result::stored: return id + " stored";
         case Result::absent: return id + " " + (o.reason.isEmpty() ? juce::String ("refused") : o.reason);
+        case Result::empty:  return id + " empty";
         case Result::failed: return id + ": " + (o.reason.isEmpty() ? juce::String ("failed") : o.reason);
     }
     return id;
@@ -363,11 +376,12 @@ juce::String BulkReceiveEngine::describe (const ObjectOutcome& o)
 juce::String BulkReceiveEngine::summary (const Progress& p)
 {
     const auto counts = juce::String (p.stored) + " stored, " + juce::String (p.absent) + " refused, "
-                      + juce::String (p.failed) + " failed";
+                      + juce::String (p.empty) + " empty, " + juce::String (p.failed) + " failed";
     switch (p.status)
     {
         case Status::finished:  return "Done: " + counts;
         case Status::cancelled: return "Cancelled: " + counts;
+        case Status::noAnswer:  return "The keyboard does not answer: " + counts;
         case Status::running:   return describe (p);
         case Status::idle:      break;
     }

@@ -22,7 +22,8 @@ class RV8Class;
 // doubled or malformed reply can never store a wrong byte. A reply that does not come within the
 // time-out is asked for once more; then the object fails, its local copy stays and the range goes
 // on. The wait restarts whenever anything arrives from the keyboard, so a slow line never times out
-// a reply that is still coming.
+// a reply that is still coming. When a few objects in a row got no answer at all, the keyboard is
+// not there (or not listening): the range ends by itself instead of waiting out every number.
 //
 // Message thread only. It arms the transfer record and routes the keyboard's status replies to it
 // before it sends anything, and stops routing when it ends, is cancelled or goes away. Time comes
@@ -44,7 +45,9 @@ public:
 
     static Link linkOf (MidiCntrState& controller, MillisecondClock& clock = MillisecondClock::system());
 
-    enum class Result { stored, absent, failed };
+    // absent: refused, so its local copy went; empty: described with no bytes, the keyboard holds
+    // none, so its local copy went too.
+    enum class Result { stored, absent, empty, failed };
 
     struct ObjectOutcome
     {
@@ -53,7 +56,8 @@ public:
         juce::String reason;   // for failures: what went wrong, in a few words
     };
 
-    enum class Status { idle, running, finished, cancelled };
+    // noAnswer: the range ended by itself because the keyboard did not answer.
+    enum class Status { idle, running, finished, cancelled, noAnswer };
 
     struct Progress
     {
@@ -61,7 +65,7 @@ public:
         int objectId = 0;              // the number in transfer
         juce::String name;             // empty until its size and name have arrived
         int received = 0, expected = 0;
-        int stored = 0, absent = 0, failed = 0;
+        int stored = 0, absent = 0, empty = 0, failed = 0;
         Status status = Status::idle;
     };
 
@@ -72,6 +76,8 @@ public:
     std::function<void()> onFinished;
 
     static constexpr int defaultTimeoutMs = 3000;
+    // Objects in a row without a byte from the keyboard that end a range.
+    static constexpr int silentObjectsToStop = 3;
 
     explicit BulkReceiveEngine (Link link, int timeoutMs = defaultTimeoutMs);
     ~BulkReceiveEngine() override;
@@ -117,8 +123,9 @@ private:
     void requestBlock();
     void sendRequest();
     void storeObject();
-    void endObject (Result result, const juce::String& reason = {}, bool endTransfer = false);
-    void finish();
+    void endObject (Result result, const juce::String& reason = {}, bool endTransfer = false, Status ending = Status::finished);
+    void finish (Status ending = Status::finished);
+    void heardFromKeyboard() noexcept   { heard = true; silentObjects = 0; }
     void stopRouting();
     void notifyProgress();
 
@@ -132,7 +139,9 @@ private:
     bool retried = false;
     int requestsSent = 0;
     double waitStartMs = 0.0, firstSentMs = 0.0;
-    uint32_t lastActivity = 0;
+    uint32_t lastActivity = 0, objectActivity = 0;
+    bool heard = false;        // anything came from the keyboard since the object's first request
+    int silentObjects = 0;     // objects in a row that timed out with nothing heard
     int expectedSize = 0;
     std::vector<uint8_t> nameBlock, assembled;
     Progress progress;

@@ -70,6 +70,20 @@ ArrangementRecord PlugBank::peekRecord (const ValueReader& valueOf, const juce::
     return r;
 }
 
+ArrangementRecord PlugBank::storeLiveIntoSlot (const ValueReader& valueOf, const juce::String& name, int slot)
+{
+    if (! isValidSlot (slot))
+        return ArrangementRecord::makeDefault (numSlots);
+    const juce::ScopedLock sl (lock);
+    auto r = slots[(size_t) slot];
+    r.setName (name);
+    for (const auto& f : ArrangementRecord::fields())
+        r.setValue (f, valueOf ? valueOf (f.parameterIndex) : 0);
+    slots[(size_t) slot] = r;
+    current = r;
+    return r;
+}
+
 std::optional<ArrangementRecord> PlugBank::getCurrentRecord() const
 {
     const juce::ScopedLock sl (lock);

@@ -36,6 +36,10 @@ public:
     // The record buildRecord would give, leaving the current record as it is.
     ArrangementRecord peekRecord (const ValueReader& valueOf, const juce::String& name, int slot) const;
 
+    // Stores the live values into a slot under the given name. Bytes 67..299 stay the slot's own,
+    // whatever was applied or built before; the stored record becomes current and is returned.
+    ArrangementRecord storeLiveIntoSlot (const ValueReader& valueOf, const juce::String& name, int slot);
+
     std::optional<ArrangementRecord> getCurrentRecord() const;
 
     void resetToDefaults();

@@ -226,13 +226,14 @@ TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
     };
     for (const auto& o : objects)
         keyboard.objects().putImage (o.type, o.id, image (o.size, o.id));
-    // 4102 is not on the keyboard: refused, and the local copy goes.
+    // 4102 is not on the keyboard: refused, and the local copy goes; so does 4096's, which the
+    // keyboard holds no bytes of (counted apart from the refusals).
     bank (programs).replaceObject (4102, juce::MemoryBlock (image (40, 1).data(), 60));
     bank (programs).replaceObject (4096, juce::MemoryBlock (image (40, 2).data(), 60));
     ASSERT_TRUE (bank (programs).hasObject (4102));
 
-    struct Range { int type, first, last; int stored, absent; };
-    const Range ranges[] = { { programs, 4096, 4102, 5, 2 }, { multis, 60, 61, 2, 0 }, { chains, 8191, 8192, 2, 0 } };
+    struct Range { int type, first, last; int stored, absent, empty; };
+    const Range ranges[] = { { programs, 4096, 4102, 5, 1, 1 }, { multis, 60, 61, 2, 0, 0 }, { chains, 8191, 8192, 2, 0, 0 } };
     for (const auto& r : ranges)
     {
         start (r.type, r.first, r.last);
@@ -242,6 +243,11 @@ TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
         EXPECT_EQ (p.status, BulkReceiveEngine::Status::finished);
         EXPECT_EQ (p.stored, r.stored) << r.type;
         EXPECT_EQ (p.absent, r.absent) << r.type;
+        EXPECT_EQ (p.empty, r.empty) << r.type;
+        if (r.type == programs)
+        {
+            EXPECT_EQ (BulkReceiveEngine::summary (p), "Done: 5 stored, 1 refused, 1 empty, 0 failed");
+        }
         EXPECT_EQ (p.failed, 0) << r.type;
         for (const auto& o : engine->getOutcomes())
             if (o.result == Result::failed)
@@ -249,7 +255,7 @@ TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
         EXPECT_FALSE (controller->isTransferRouting());
         EXPECT_EQ (controller->getTransferRecord().getTransferState(), FIFO_Class::stateReset);
     }
-    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 2 stored, 0 refused, 0 failed");
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 2 stored, 0 refused, 0 empty, 0 failed");
 
     auto checkBanks = [&] (const char* when)
     {
@@ -310,7 +316,7 @@ TEST_F (BulkReceive, AnObjectTheBankHasNoSlotForIsReportedNotStored)
     ASSERT_EQ (engine->getOutcomes().size(), 1u);
     EXPECT_EQ (engine->getOutcomes()[0].result, Result::failed);
     EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 5: not stored");
-    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 1 failed");
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 0 empty, 1 failed");
 }
 
 TEST_F (BulkReceive, WithoutAnOutputTheRangeEndsAtOnce)
@@ -324,7 +330,7 @@ TEST_F (BulkReceive, WithoutAnOutputTheRangeEndsAtOnce)
     EXPECT_FALSE (controller->isTransferRouting());
     ASSERT_EQ (engine->getOutcomes().size(), 1u);
     EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 4096: not sent");
-    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 1 failed");
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 0 empty, 1 failed");
 }
 
 TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
@@ -389,6 +395,7 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
                 EXPECT_EQ (held, before) << "the local copy stays";
                 break;
             case Result::absent:
+            case Result::empty:
                 EXPECT_FALSE (bank (programs).hasObject (4200));
                 break;
         }
@@ -421,7 +428,7 @@ TEST_F (BulkReceive, CancelStopsAtOnceAndALateReplyStoresNothing)
     EXPECT_FALSE (engine->isRunning());
     EXPECT_FALSE (controller->isTransferRouting());
     EXPECT_EQ (controller->getTransferRecord().getTransferState(), FIFO_Class::stateReset);
-    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Cancelled: 0 stored, 0 refused, 0 failed");
+    EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Cancelled: 0 stored, 0 refused, 0 empty, 0 failed");
 
     // The held block arrives after the cancel: routing is off, so it goes the normal way and the
     // bank keeps its copy; a new transfer does not take it either.
@@ -491,6 +498,41 @@ TEST (BulkReceiveWait, RestartsWhileAReplyIsStillComing)
     }
     EXPECT_FALSE (engine.isRunning());
     EXPECT_EQ (engine.getProgress().failed, 1);
+    EXPECT_FALSE (routing.load());
+}
+
+TEST (BulkReceiveWait, OnlyObjectsInARowWithNothingHeardEndTheRange)
+{
+    FIFO_Class record;
+    std::atomic<bool> routing { false };
+    RV8Class model;
+    ManualClock clock;
+    uint32_t activity = 0;
+    BulkReceiveEngine engine ({ record, routing, model, [] (const Bytes&) { return true; }, [&] { return activity; }, clock });
+    ASSERT_TRUE (engine.startRange (programs, 1, 100));
+
+    // Each object waits out its time-outs; while object 3 waits, something comes from the keyboard.
+    auto waitOut = [&]
+    {
+        const int id = engine.getProgress().objectId;
+        for (int i = 0; i < 10 && engine.isRunning() && engine.getProgress().objectId == id; ++i)
+        {
+            if (id == 3 && i == 0)
+                ++activity;
+            clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+            engine.checkTimeout();
+        }
+    };
+    for (int id = 1; id <= 5; ++id)
+    {
+        waitOut();
+        ASSERT_TRUE (engine.isRunning()) << "ended after " << id;
+    }
+    waitOut();   // the third in a row since something was heard
+    EXPECT_FALSE (engine.isRunning());
+    EXPECT_EQ (engine.getProgress().status, BulkReceiveEngine::Status::noAnswer);
+    EXPECT_EQ (engine.getProgress().failed, 6);
+    EXPECT_EQ (BulkReceiveEngine::summary (engine.getProgress()), "The keyboard does not answer: 0 stored, 0 refused, 0 empty, 6 failed");
     EXPECT_FALSE (routing.load());
 }
 

@@ -29,11 +29,21 @@ namespace
         return b;
     }
 
+    // The transfer engine's time: moves only when a test says so.
+    struct ManualClock : MillisecondClock
+    {
+        std::atomic<double> now { 1000.0 };
+        juce::uint32 millisecondCounter() override  { return (juce::uint32) now.load(); }
+        double millisecondCounterHiRes() override   { return now.load(); }
+        void advance (double ms)                    { now = now.load() + ms; }
+    };
+
     struct ReceiveWindow : ::testing::Test
     {
         testsupport::TempFolder home;
         VirtualMidiDevices devices;
         EmulatedKeyboard keyboard { devices };
+        ManualClock clock;
         std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (devices);
         std::unique_ptr<RecTrn> window;
 
@@ -41,7 +51,7 @@ namespace
         {
             controller->selectInputPort (1);
             controller->selectOutputPort (1);
-            window = std::make_unique<RecTrn> (*controller);
+            window = std::make_unique<RecTrn> (*controller, clock);
             window->setMode (ProgBar::receiveMode);
             window->setBounds (0, 64, 1028, 730);
         }
@@ -108,7 +118,7 @@ TEST_F (ReceiveWindow, ARangeIsReceivedWithProgressAndTheResultStays)
 
     keyboard.releaseHeldReplies();
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
-    EXPECT_EQ (window->getLastResult(), "Done: 2 stored, 1 refused, 0 failed");
+    EXPECT_EQ (window->getLastResult(), "Done: 2 stored, 1 refused, 0 empty, 0 failed");
     EXPECT_TRUE (window->getCloseButton().isVisible());
     EXPECT_FALSE (controller->isTransferRouting());
     EXPECT_EQ (controller->getObjectModel().getProgramBank().store.getObjectSize (4098), 3020);
@@ -126,18 +136,56 @@ TEST_F (ReceiveWindow, TheFailuresOfTheLastTransferStayListed)
 {
     for (int id = 200; id < 205; ++id)
         keyboard.objects().putImage (138, id, image (500, id));
+    // 205 holds no bytes: removed, and counted apart from 206, which the keyboard refuses.
+    keyboard.objects().putImage (138, 205, image (0, 205));
     keyboard.objects().setFault ({ Fault::emptyBlock, Target::data, -1, 0 });
+    auto& programs = controller->getObjectModel().getProgramBank().store;
+    for (int id : { 205, 206 })
+        ASSERT_TRUE (programs.replaceObject (id, juce::MemoryBlock (image (40, id).data(), 60)));
 
     window->clickButton (138);
     auto* panel = window->getPanel();
     panel->getFromField().setText ("200", false);
-    panel->getToField().setText ("205", false);
+    panel->getToField().setText ("206", false);
     panel->getStartButton().notifyListeners();
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
-    EXPECT_EQ (window->getLastResult(), "Done: 0 stored, 1 refused, 5 failed");
+    EXPECT_EQ (window->getLastResult(), "Done: 0 stored, 1 refused, 1 empty, 5 failed");
+    EXPECT_FALSE (programs.hasObject (205));
+    EXPECT_FALSE (programs.hasObject (206));
     EXPECT_EQ (window->getLastFailures(), "ID 200: empty block\nID 201: empty block\nID 202: empty block\n"
                                           "ID 203: empty block\nand 1 more");
     snapshot::write (*window, "receive_window_failures");
+}
+
+// A keyboard that does not answer: the default range (4096 numbers) does not wait out every number.
+// After a few objects in a row without a byte in reply, the receive ends by itself and says why;
+// nothing local changes. Time moves on the engine's clock only.
+TEST_F (ReceiveWindow, ASilentKeyboardEndsTheReceiveByItself)
+{
+    keyboard.objects().putImage (138, 4096, image (500, 1));
+    keyboard.objects().setInfoAnswer (EmulatedObjectMemory::InfoAnswer::silence);
+    const auto bankBefore = controller->getObjectModel().getProgramBank().store.getData();
+
+    window->clickButton (138);
+    window->getPanel()->getStartButton().notifyListeners();   // 4096 to 8191
+    auto running = [&] { auto* p = window->getPanel(); return p != nullptr && p->getEngine().isRunning(); };
+    for (int wait = 0; wait < 40 && running(); ++wait)
+    {
+        const int sent = window->getPanel()->getEngine().getRequestsSent();
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().infoRequestCount() == sent; }));
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+        // The engine's own timer sees the time-out: it asks again, moves on or ends.
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! running() || window->getPanel()->getEngine().getRequestsSent() > sent; }));
+    }
+    ASSERT_FALSE (running()) << "still waiting after 40 time-outs";
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
+
+    EXPECT_EQ (window->getLastResult(), "The keyboard does not answer: 0 stored, 0 refused, 0 empty, 3 failed");
+    EXPECT_EQ (window->getLastFailures(), "ID 4096: no answer\nID 4097: no answer\nID 4098: no answer");
+    EXPECT_EQ (keyboard.objects().infoRequestCount(), 2 * BulkReceiveEngine::silentObjectsToStop) << "each asked once more, no further";
+    EXPECT_FALSE (controller->isTransferRouting());
+    EXPECT_TRUE (window->getCloseButton().isVisible());
+    EXPECT_EQ (controller->getObjectModel().getProgramBank().store.getData(), bankBefore);
 }
 
 TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
@@ -217,7 +265,7 @@ TEST (ReceiveWindowInEditor, ReceivesARangeAndClosesOnClose)
 
     keyboard.releaseHeldReplies();
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
-    EXPECT_EQ (window->getLastResult(), "Done: 2 stored, 0 refused, 0 failed");
+    EXPECT_EQ (window->getLastResult(), "Done: 2 stored, 0 refused, 0 empty, 0 failed");
     const auto stored = processor.getController().getObjectModel().getSetupBank().store.getObject (41);
     ASSERT_EQ (stored.getSize(), 4520u);
     EXPECT_EQ (std::memcmp (stored.getData(), image (4500, 41).data(), 4520), 0);
@@ -226,4 +274,51 @@ TEST (ReceiveWindowInEditor, ReceivesARangeAndClosesOnClose)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! main.transferOpen; }));
     EXPECT_EQ (main.getTransferWindow(), nullptr);
     keyboard.objects().setFault ({});
+}
+
+// Resizing the editor: the receive window (with its panel) and the connection check follow the new
+// size as the set-up overlay does, each at the place it opened at.
+TEST (WindowsOverTheEditor, FollowItsSize)
+{
+    testsupport::TempFolder home;
+    auto& keyboard = editorrig::keyboard();
+    const auto identity = keyboard.getIdentity();
+    auto silent = identity;
+    silent.answers = false;   // the check keeps scanning while the editor is resized
+    keyboard.setIdentity (silent);
+    editorrig::savePorts (home.folder(), editorrig::emulatorName, editorrig::emulatorName);
+
+    {
+        OmbrelAudioProcessor processor { home.folder() };
+        editorrig::Editor editor (processor);
+        auto& main = *editor.main;
+
+        main.showMidiSetup (true);
+        main.openConnectionCheck (true);
+        ASSERT_NE (main.getSetupOverlay(), nullptr);
+        ASSERT_NE (main.getConnectionCheck(), nullptr);
+        editor.editor->setSize (900, 600);
+        ASSERT_EQ (main.getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+        EXPECT_EQ (main.getSetupOverlay()->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+        EXPECT_EQ (main.getConnectionCheck()->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+        editor.editor->setSize (1200, 1000);
+        EXPECT_EQ (main.getConnectionCheck()->getBounds(), juce::Rectangle<int> (0, 0, 1200, 1000));
+        main.openConnectionCheck (false);
+        main.showMidiSetup (false);
+
+        main.openTransferWindow (true, 2012);
+        auto* window = dynamic_cast<RecTrn*> (main.getTransferWindow());
+        ASSERT_NE (window, nullptr);
+        window->clickButton (138);
+        ASSERT_NE (window->getPanel(), nullptr);
+        for (auto size : { juce::Point<int> (900, 600), juce::Point<int> (1233, 1092) })
+        {
+            editor.editor->setSize (size.x, size.y);
+            EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 64, size.x, size.y));
+            EXPECT_EQ (window->getPanel()->getBounds(), window->getLocalBounds()) << "the panel covers its window";
+        }
+        snapshot::write (main, "editor_receive_window_resized");
+        main.openTransferWindow (false, 0);
+    }
+    keyboard.setIdentity (identity);
 }

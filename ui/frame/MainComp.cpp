@@ -201,8 +201,13 @@ void MainComp::layoutChildren()
         c.recordPage (pageMulti);
     }
 
+    // The windows over the editor follow its size, each as it was opened.
     if (setupOpen && setupOverlay != nullptr)
         setupOverlay->setBounds (0, 0, W, H);
+    if (transferOpen && transferWindow != nullptr)
+        transferWindow->setBounds (0, 64, W, H);
+    if (connectionCheck != nullptr)
+        connectionCheck->setBounds (0, 0, W, H);
 
     footer->setBounds (16, H - 24, W - 32, 20);
 

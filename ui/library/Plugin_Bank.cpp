@@ -135,9 +135,9 @@ void Plugin_Bank::storeCurrentIntoSlot (const juce::String& name)
         return;
     const int slot = selectedSlot();
     const auto& controller = host.getController();
-    const auto record = bank().buildRecord ([&controller] (int index) { return controller.getParameterValue (index); },
-                                            name.isEmpty() ? juce::String ("Untitled") : name, slot);
-    bank().setRecord (slot, record);
+    // The slot keeps its own bytes beyond the live values, whatever was applied before.
+    bank().storeLiveIntoSlot ([&controller] (int index) { return controller.getParameterValue (index); },
+                              name.isEmpty() ? juce::String ("Untitled") : name, slot);
     programNamesChanged();
     refreshList();
     updatePreview();

@@ -78,7 +78,8 @@ void RecTrn::closePanel()
     if (panel == nullptr)
         return;
     const auto& progress = panel->getEngine().getProgress();
-    if (progress.status == BulkReceiveEngine::Status::finished || progress.status == BulkReceiveEngine::Status::cancelled)
+    if (progress.status == BulkReceiveEngine::Status::finished || progress.status == BulkReceiveEngine::Status::cancelled
+        || progress.status == BulkReceiveEngine::Status::noAnswer)
     {
         lastResult.setText (BulkReceiveEngine::summary (progress), juce::dontSendNotification);
         constexpr int shown = 4;

@@ -279,6 +279,42 @@ TEST_F (LibraryWindow, PresetBankNamesCurrentAndPreview)
     EXPECT_EQ (snapshot::argb (img, 450, 10), 0xff0a0a0au);   // the header bar
 }
 
+// SET CURRENT stores the live values into the slot the user looks at; the slot's other bytes stay its
+// own, whatever arrangement was applied before or after its preview.
+TEST_F (LibraryWindow, SetCurrentKeepsTheSlotsOwnBytes)
+{
+    auto& tab = presetTab();
+    auto& controller = processor->getController();
+    struct Case { const char* what; std::function<void()> beforePreview, afterPreview; };
+    const Case cases[] = {
+        { "an arrangement applied before the preview",
+          [&] { selectRow (tab.getList(), 0); tab.getButton (Plugin_Bank::applyId)->press(); }, [] {} },
+        { "the host changes its program after the preview",
+          [] {}, [&] { processor->setCurrentProgram (2); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto seven = bank().getRecord (7);
+        for (int i = 67; i < ArrangementRecord::size; ++i)
+            seven.data()[i] = (uint8_t) (i * 7 + 3);
+        bank().setRecord (7, seven);
+
+        c.beforePreview();
+        selectRow (tab.getList(), 7);
+        c.afterPreview();
+        tab.getButton (Plugin_Bank::setCurrentId)->press();
+        answer (tab, TextInputCont::okId, "Seven");
+
+        const auto stored = bank().getRecord (7);
+        EXPECT_EQ (stored.getName().trimEnd(), "Seven");
+        for (const auto& f : ArrangementRecord::fields())
+            EXPECT_EQ (stored.getStoredValue (f), controller.getParameterValue (f.parameterIndex)) << f.parameterIndex;
+        EXPECT_TRUE (std::equal (stored.data() + 67, stored.data() + ArrangementRecord::size, seven.data() + 67))
+            << "bytes 67..299 came from another arrangement";
+    }
+}
+
 TEST_F (LibraryWindow, LibraryTabEditsAndItsSaveChangesQuestion)
 {
     auto& tab = libraryTab();
