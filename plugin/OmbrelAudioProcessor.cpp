@@ -113,7 +113,7 @@ bool OmbrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* OmbrelAudioProcessor::createEditor()
 {
-    return new OmbrelAudioProcessorEditor (*this);
+    return new OmbrelAudioProcessorEditor (*this, EditorPages::standard(), OmbrelAudioProcessorEditor::Build::whenShown);
 }
 
 //======================================================================================================

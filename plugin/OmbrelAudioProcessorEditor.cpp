@@ -3,14 +3,10 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "ui/frame/MainComp.h"
 
-OmbrelAudioProcessorEditor::OmbrelAudioProcessorEditor (OmbrelAudioProcessor& p, EditorPages pages)
-    : juce::AudioProcessorEditor (p), owner (p)
+OmbrelAudioProcessorEditor::OmbrelAudioProcessorEditor (OmbrelAudioProcessor& p, EditorPages pagesToUse, Build build)
+    : juce::AudioProcessorEditor (p), owner (p), pages (std::move (pagesToUse))
 {
     tooltips = std::make_unique<juce::TooltipWindow>();
-
-    mainComp = std::make_unique<MainComp> (p, std::move (pages));
-    addAndMakeVisible (*mainComp);
-    mainComp->setBounds (0, 0, 10, 10);
 
     corner = std::make_unique<juce::ResizableCornerComponent> (this, &limits);
     addAndMakeVisible (*corner);
@@ -18,6 +14,33 @@ OmbrelAudioProcessorEditor::OmbrelAudioProcessorEditor (OmbrelAudioProcessor& p,
     limits.setSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
     setSize (owner.editorWidth, owner.editorHeight);
+
+    if (build == Build::now)
+        buildMainComp();
+}
+
+void OmbrelAudioProcessorEditor::buildMainComp()
+{
+    if (mainComp != nullptr)
+        return;
+    mainComp = std::make_unique<MainComp> (owner, std::move (pages));
+    // Behind the resize corner.
+    addAndMakeVisible (*mainComp, 0);
+    mainComp->setBounds (0, 0, 10, 10);
+    resized();
+}
+
+MainComp* OmbrelAudioProcessorEditor::getMainComp()
+{
+    buildMainComp();
+    return mainComp.get();
+}
+
+void OmbrelAudioProcessorEditor::parentHierarchyChanged()
+{
+    // On screen now (a window of its own or the host's): the picture is needed.
+    if (mainComp == nullptr && getPeer() != nullptr)
+        buildMainComp();
 }
 
 OmbrelAudioProcessorEditor::~OmbrelAudioProcessorEditor()

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "HostedEditor.h"
 #include "PngFile.h"
 #include "VstTestHost.h"
 #include "X11Session.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace
@@ -69,6 +71,37 @@ TEST_F (HostedEditor, ReportsItsSizeBeforeOpening)
     EXPECT_EQ (h, 730);
 }
 
+// Hosts ask for the size (effEditGetRect) before they open the editor (effEditOpen): the first editor
+// the user sees shows the splash, which goes by itself after 2000 ms; the next editor shows none.
+TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
+{
+    if (! needsDisplay())
+        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_TRUE (host.openEditor (x11));   // the size question, then the open
+    auto rgb = hostededitor::firstPicture (host, x11);
+    ASSERT_FALSE (rgb.empty());
+    EXPECT_TRUE (hostededitor::showsSplash (rgb)) << "the first picture shows the mixer, not the splash";
+    writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_editor_splash.png", 1028, 730, rgb);
+
+    bool shown = true;
+    for (int i = 0; i < 400 && shown; ++i)
+    {
+        host.idleFor (25);
+        shown = ! x11.capture (host.editorParent(), 1028, 730, rgb) || hostededitor::showsSplash (rgb);
+    }
+    EXPECT_FALSE (shown) << "the splash stayed";
+    EXPECT_GE (std::chrono::steady_clock::now() - opened, std::chrono::milliseconds (2000));
+
+    host.closeEditor();
+    host.idleFor (50);
+    ASSERT_TRUE (host.openEditor (x11));
+    rgb = hostededitor::firstPicture (host, x11);
+    ASSERT_FALSE (rgb.empty());
+    EXPECT_FALSE (hostededitor::showsSplash (rgb));
+}
+
 TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
 {
     if (! needsDisplay())
@@ -78,6 +111,7 @@ TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
     {
         SCOPED_TRACE (round);
         ASSERT_TRUE (host.openEditor (x11));
+        ASSERT_TRUE (hostededitor::closeSplash (host, x11));
         host.idleFor (400);
         for (int i = 0; i < 100 && drawnPixels (1028, 730) <= 1028 * 730 / 2; ++i)
             host.idleFor (50);   // a loaded machine may paint late
@@ -113,6 +147,7 @@ TEST_F (HostedEditor, ASizeChosenWithTheCornerIsTheNextEditorsSize)
     if (! needsDisplay())
         GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
     ASSERT_TRUE (host.openEditor (x11));
+    ASSERT_TRUE (hostededitor::closeSplash (host, x11));
     host.idleFor (300);
 
     // Drag the resize corner (the last 16 x 16 pixels) 128 left and 130 up: 900 x 600.

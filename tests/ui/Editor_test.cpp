@@ -73,3 +73,28 @@ TEST (EditorPicture, WithStandInPages)
     EXPECT_EQ (snapshot::argb (img, 500, 600), 0xff808080u);
     EXPECT_EQ (snapshot::argb (img, 500, 715), 0xff808080u);
 }
+
+// Hosts ask for the size before they open the editor, and the framework makes an editor for the
+// question and another for the opening: the first builds nothing but its frame, so the first
+// editor on screen is the one that builds the pages and shows the splash.
+TEST (EditorShell, TheEditorMadeForTheSizeQuestionBuildsNothingAndTheOneOnScreenShowsTheSplash)
+{
+    testsupport::TempFolder home;
+    OmbrelAudioProcessor processor { home.folder() };
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> sizeOnly (processor.createEditor());
+        EXPECT_EQ (sizeOnly->getWidth(), 1028);
+        EXPECT_EQ (sizeOnly->getHeight(), 730);
+        EXPECT_FALSE (dynamic_cast<OmbrelAudioProcessorEditor&> (*sizeOnly).isMainCompBuilt());
+    }
+    EXPECT_FALSE (processor.getController().isAboutShown());
+
+    std::unique_ptr<juce::AudioProcessorEditor> opened (processor.createEditor());
+    auto& editor = dynamic_cast<OmbrelAudioProcessorEditor&> (*opened);
+    opened->addToDesktop (0);
+    ASSERT_TRUE (editor.isMainCompBuilt());
+    EXPECT_NE (editor.getMainComp()->getAbout(), nullptr);
+    EXPECT_EQ (editor.getMainComp()->getBounds(), juce::Rectangle<int> (0, 0, 1028, 730));
+    EXPECT_TRUE (processor.getController().isAboutShown());
+    opened->removeFromDesktop();
+}

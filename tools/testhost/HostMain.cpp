@@ -5,16 +5,86 @@
 #include "VstTestHost.h"
 #include "X11Session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
+
+namespace
+{
+    // Whether the editor has drawn its picture into the parent window: most pixels of its middle row
+    // are no longer the parent's black. (The framework puts a whole picture on screen at once; one row
+    // keeps each look short.)
+    bool editorPainted (X11Session& x11, unsigned long parent, int w, int h)
+    {
+        std::vector<unsigned char> rgb;
+        if (! x11.capture (parent, w, 1, rgb, 0, h / 2))
+            return false;
+        int drawn = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            drawn += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0 ? 1 : 0;
+        return drawn * 2 > w;
+    }
+
+    // What opening the editor costs a host, as a DAW opens it: the size question, the open into a new
+    // parent window, and idle calls until the editor's picture is on screen; then it is closed. Prints
+    // the milliseconds of each opening, one line each.
+    int timeEditorOpenings (const char* plugin, int openings)
+    {
+        X11Session x11;
+        if (! x11.open())
+        {
+            std::fprintf (stderr, "no display: %s\n", x11.error().c_str());
+            return 1;
+        }
+        VstTestHost host;
+        if (! host.load (plugin))
+        {
+            std::fprintf (stderr, "could not load %s: %s\n", plugin, host.error().c_str());
+            return 1;
+        }
+        host.open (48000.0, 512);
+        host.resume();
+
+        for (int i = 0; i < openings; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            if (! host.openEditor (x11))
+                return 1;
+            int w = 0, h = 0;
+            if (! x11.windowSize (host.editorParent(), w, h))
+                return 1;
+            bool painted = false;
+            while (! painted && std::chrono::steady_clock::now() - start < std::chrono::seconds (20))
+            {
+                host.editorIdle();
+                painted = editorPainted (x11, host.editorParent(), w, h);
+                if (! painted)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            if (! painted)
+                return 1;
+            std::printf ("editor-open-ms %.3f\n", took.count());
+            host.closeEditor();
+            host.idleFor (50);
+        }
+        host.suspend();
+        host.unload();
+        return 0;
+    }
+}
 
 int main (int argc, char** argv)
 {
     if (argc < 2)
     {
         std::fprintf (stderr, "usage: %s <plug-in library> [seconds] [--picture file.png]\n"
-                              "       %s <plug-in library> --open-close\n", argv[0], argv[0]);
+                              "       %s <plug-in library> --open-close\n"
+                              "       %s <plug-in library> --time-editor-open [openings]\n", argv[0], argv[0], argv[0]);
         return 2;
     }
 
@@ -29,6 +99,9 @@ int main (int argc, char** argv)
         host.unload();
         return 0;
     }
+
+    if (argc > 2 && std::string (argv[2]) == "--time-editor-open")
+        return timeEditorOpenings (argv[1], argc > 3 ? std::max (1, std::atoi (argv[3])) : 1);
 
     VstTestHost host;
     if (! host.load (argv[1]))

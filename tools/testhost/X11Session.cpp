@@ -12,7 +12,7 @@ bool X11Session::windowSize (unsigned long, int&, int&) { return false; }
 unsigned long X11Session::firstChild (unsigned long) { return 0; }
 bool X11Session::movePointer (int, int) { return false; }
 bool X11Session::pressButton (bool) { return false; }
-bool X11Session::capture (unsigned long, int, int, std::vector<unsigned char>&) { return false; }
+bool X11Session::capture (unsigned long, int, int, std::vector<unsigned char>&, int, int) { return false; }
 void X11Session::flush() {}
 void X11Session::close() {}
 
@@ -203,7 +203,7 @@ void X11Session::close()
     // The libraries stay loaded: the plug-in may hold the same ones.
 }
 
-bool X11Session::capture (unsigned long window, int width, int height, std::vector<unsigned char>& rgb)
+bool X11Session::capture (unsigned long window, int width, int height, std::vector<unsigned char>& rgb, int x0, int y0)
 {
     // The start of Xlib's XImage, as the library lays it out.
     struct XImagePrefix { int width, height, xoffset, format; char* data; int byte_order, bitmap_unit, bitmap_bit_order,
@@ -213,7 +213,7 @@ bool X11Session::capture (unsigned long window, int width, int height, std::vect
     if (display == nullptr || getImage == nullptr)
         return false;
     flush();
-    auto* img = getImage (display, window, 0, 0, (unsigned) width, (unsigned) height, ~0ul, 2 /* ZPixmap */);
+    auto* img = getImage (display, window, x0, y0, (unsigned) width, (unsigned) height, ~0ul, 2 /* ZPixmap */);
     if (img == nullptr)
         return false;
     const bool ok = img->bits_per_pixel == 32;

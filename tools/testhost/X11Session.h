@@ -31,8 +31,9 @@ public:
     bool movePointer (int x, int y);
     bool pressButton (bool down);
 
-    // The window's pixels as 8-bit RGB rows; false when the server's format is not 32 bits per pixel.
-    bool capture (unsigned long window, int width, int height, std::vector<unsigned char>& rgb);
+    // The window's pixels as 8-bit RGB rows (width x height from (x, y)); false when the server's
+    // format is not 32 bits per pixel.
+    bool capture (unsigned long window, int width, int height, std::vector<unsigned char>& rgb, int x = 0, int y = 0);
 
     void flush();
     void close();

@@ -10,4 +10,7 @@ struct EditorSkin : EditorResources
 {
     StsResor resor;
     FeelAndLook feelAndLook;
+    // The mixer page's background as the first editor composed it: the same picture for every editor,
+    // so a new editor does not compose it again.
+    juce::Image mixerPage;
 };

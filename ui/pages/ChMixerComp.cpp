@@ -39,6 +39,13 @@ ChMixerComp::~ChMixerComp()
 
 void ChMixerComp::buildPanel()
 {
+    auto& skin = host.getSkin();
+    if (scale == 1.0f && skin.mixerPage.isValid())
+    {
+        pageImage = skin.mixerPage;
+        return;
+    }
+
     const int tw = (int) (58.0f * scale), th = (int) (582.0f * scale);
     juce::Image strip (juce::Image::ARGB, tw, th, true);
     {
@@ -55,12 +62,14 @@ void ChMixerComp::buildPanel()
 
     pageImage = juce::Image (juce::Image::ARGB, 984, 678, true);
     juce::Graphics g (pageImage);
-    host.getSkin().feelAndLook.drawBackground (g, 0, 0, 984, 678, 0x44000000);
+    skin.feelAndLook.drawBackground (g, 0, 0, 984, 678, 0x44000000);
     for (int i = 0; i < numChannels; ++i)
         g.drawImageAt (strip, stripPitch * i, 62);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f,
                                              juce::Colour (0x1ac3c3c3), 1168.0f, 616.0f, false));
     g.fillRect (0, 0, 976, 626);
+    if (scale == 1.0f)
+        skin.mixerPage = pageImage;
 }
 
 void ChMixerComp::createStrips()

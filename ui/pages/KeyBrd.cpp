@@ -6,8 +6,6 @@
 KeyBrd::KeyBrd (MidiCntrState& c, const StsResor& resor) : controller (c)
 {
     setOpaque (true);
-    barImage = Artwork::get (Artwork::Id::keysBar);
-    wellImage = Artwork::get (Artwork::Id::wheelWell);
 
     velocityBar = std::make_unique<VelIndClass> (controller);
     velocityBar->setSize (70, 118);
@@ -108,6 +106,13 @@ void KeyBrd::mouseDrag (const juce::MouseEvent& e)
 void KeyBrd::paint (juce::Graphics& g)
 {
     const float s = scale;
+    // The strip is hidden until KEYS shows it: its artwork is decoded when it is first drawn.
+    if (! imagesLoaded)
+    {
+        barImage = Artwork::get (Artwork::Id::keysBar);
+        wellImage = Artwork::get (Artwork::Id::wheelWell);
+        imagesLoaded = true;
+    }
     g.fillAll (juce::Colour (0xff111111));
     g.setColour (juce::Colours::black);
     if (barImage.isValid())

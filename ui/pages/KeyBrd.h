@@ -59,6 +59,7 @@ private:
     std::unique_ptr<VelIndClass> velocityBar;
     std::unique_ptr<PianoPad> keyPad;
     juce::Image barImage, wellImage;
+    bool imagesLoaded = false;
     float stripX = 16, stripY = 0, stripWidth = 0, stripHeight = 0;
     bool dragging = false;
     int pressY = 0, dragX = 0;

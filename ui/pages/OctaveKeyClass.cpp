@@ -6,7 +6,6 @@ OctaveKeyClass::OctaveKeyClass()
 {
     setOpaque (true);
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-    mapImage = Artwork::get (Artwork::Id::octaveMap);
 }
 
 void OctaveKeyClass::setLowNote (int note)
@@ -51,6 +50,12 @@ void OctaveKeyClass::mouseDrag (const juce::MouseEvent& e)   { pick (e); }
 void OctaveKeyClass::paint (juce::Graphics& g)
 {
     const float s = scale;
+    // Decoded when first drawn: the map sits in the keyboard strip, hidden until KEYS shows it.
+    if (! imageLoaded)
+    {
+        mapImage = Artwork::get (Artwork::Id::octaveMap);
+        imageLoaded = true;
+    }
     if (mapImage.isValid())
         g.drawImage (mapImage, 0, 0, (int) (269 * s), (int) (18 * s), 0, 0, 269, 18);
     else

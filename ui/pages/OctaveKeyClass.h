@@ -32,6 +32,7 @@ private:
     int octave = 3;
     int lowNote = 36;
     juce::Image mapImage;
+    bool imageLoaded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OctaveKeyClass)
 };

@@ -5,7 +5,6 @@
 
 VelIndClass::VelIndClass (MidiCntrState& c) : controller (c)
 {
-    boxImage = Artwork::get (Artwork::Id::velocityBox);
 }
 
 void VelIndClass::setVelocity (int value)
@@ -35,6 +34,12 @@ void VelIndClass::paint (juce::Graphics& g)
     const float s = scale;
     const int v = shownVelocity;
 
+    // Decoded when first drawn: the bar sits in the keyboard strip, hidden until KEYS shows it.
+    if (! imageLoaded)
+    {
+        boxImage = Artwork::get (Artwork::Id::velocityBox);
+        imageLoaded = true;
+    }
     if (boxImage.isValid())
     {
         g.setColour (juce::Colours::black);

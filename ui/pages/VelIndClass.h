@@ -26,6 +26,7 @@ private:
     bool dragging = false;
     int shownVelocity = -1;
     juce::Image boxImage;
+    bool imageLoaded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelIndClass)
 };

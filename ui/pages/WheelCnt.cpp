@@ -6,7 +6,6 @@ WheelCnt::WheelCnt (int startValue, bool spring) : springBack (spring)
 {
     setOpaque (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    filmstrip = Artwork::get (Artwork::Id::wheelStrip);
     value = juce::jlimit (minimum, maximum, (float) startValue);
     frameIndex = (int) (value * frameFactor);
 }
@@ -69,6 +68,12 @@ void WheelCnt::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDe
 
 void WheelCnt::paint (juce::Graphics& g)
 {
+    // Decoded when first drawn: the wheels sit in the keyboard strip, hidden until KEYS shows it.
+    if (! imageLoaded)
+    {
+        filmstrip = Artwork::get (Artwork::Id::wheelStrip);
+        imageLoaded = true;
+    }
     g.fillAll (juce::Colour (0xff0e0d0d));
     if (! filmstrip.isValid())
         return;

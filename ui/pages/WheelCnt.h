@@ -38,6 +38,7 @@ private:
     int scaledWidth = 0, scaledHeight = 0;
     float scale = 1.0f;
     juce::Image filmstrip;
+    bool imageLoaded = false;
     int pressY = 0, pressValue = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WheelCnt)
