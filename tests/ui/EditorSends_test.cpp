@@ -43,7 +43,7 @@ namespace
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, testpages::make (log));
             // The editor polls the keyboard as it opens; what the exchange sends is not looked at here.
             ASSERT_TRUE (keyboard->received().waitForCount (Kind::identityRequest, 1, 10000));
-            testsupport::pumpFor (5);
+            ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), main()));
         }
 
         void TearDown() override

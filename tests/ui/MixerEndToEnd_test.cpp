@@ -71,7 +71,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     EXPECT_EQ (sequences[0].value, -11);
 
     // The page shows the accepted value, and its own refresh from the controller's event sends nothing.
-    testsupport::pumpFor (50);
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller, *main));
     EXPECT_EQ (slider.getValue(), -11);
     EXPECT_EQ (ear.changes.size(), 1u);
     flush();
