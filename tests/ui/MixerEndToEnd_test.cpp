@@ -65,6 +65,8 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
                 out.push_back (s);
         return out;
     };
+    // The edit goes out after the output's delay: wait for it, then make sure of what else went.
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! levelEdits().empty(); }));
     flush();
     const auto sequences = levelEdits();
     ASSERT_EQ (sequences.size(), 1u);
