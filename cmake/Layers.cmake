@@ -1,7 +1,8 @@
 # Our code, one static library per layer, linked one way:
 #   model <- store <- link <- ui <- plugin,   and the emulated keyboard (emulator) beside ui.
 # Each layer compiles against an include root of its own that holds links to its folder and to the
-# layers below it only, so that an include going up the layers does not build.
+# layers below it only, so that an include going up the layers does not build; an include that climbs
+# out of the layer's folder with .. fails the build as well (cmake/CheckLayerIncludes.cmake).
 
 # JUCE as the shared code target compiled it: its headers (as system headers, so their warnings do
 # not hide ours), its definitions and its objects.
@@ -11,17 +12,13 @@ target_compile_definitions(ombrel_juce INTERFACE $<TARGET_PROPERTY:TZ5Ombrel,COM
 target_link_libraries(ombrel_juce INTERFACE $<LINK_ONLY:TZ5Ombrel> juce::juce_recommended_config_flags)
 
 set(OMBREL_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-roots)
+include(${CMAKE_CURRENT_LIST_DIR}/LayerRoots.cmake)
 
 # ombrel_layer(<library> <folder> FOLDERS <folders it may include from> SOURCES <globs> LINKS <libs>)
 function(ombrel_layer library folder)
     cmake_parse_arguments(ARG "" "" "FOLDERS;SOURCES;LINKS" ${ARGN})
-    set(root ${OMBREL_LAYER_ROOTS}/${folder})
-    file(MAKE_DIRECTORY ${root})
-    foreach(allowed ${folder} ${ARG_FOLDERS})
-        if(NOT EXISTS ${root}/${allowed})
-            file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${allowed} ${root}/${allowed} SYMBOLIC)
-        endif()
-    endforeach()
+    ombrel_layer_root(${folder} ${ARG_FOLDERS})
+    set(root ${${folder}_LAYER_ROOT})
     set(sources)
     foreach(pattern ${ARG_SOURCES})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
@@ -34,6 +31,7 @@ function(ombrel_layer library folder)
     target_include_directories(${library} PRIVATE ${root})
     # JUCE privately: its definitions must not reach the format wrappers, which set their own.
     target_link_libraries(${library} PUBLIC ${ARG_LINKS} PRIVATE ombrel_juce juce::juce_recommended_warning_flags)
+    ombrel_layer_includes_check(${folder} ${library})
 endfunction()
 
 ombrel_layer(ombrel_model model
@@ -72,6 +70,7 @@ set_property(TARGET ombrel_emulator PROPERTY SOURCES ${emulator_sources})
 add_library(ombrel_emulator_registration OBJECT ${CMAKE_SOURCE_DIR}/emulator/EmulatorRegistration.cpp)
 target_include_directories(ombrel_emulator_registration PRIVATE ${OMBREL_LAYER_ROOTS}/emulator)
 target_link_libraries(ombrel_emulator_registration PUBLIC ombrel_emulator PRIVATE ombrel_juce)
+add_dependencies(ombrel_emulator_registration ombrel_emulator_includes)
 
 # The plug-in's formats: the product layers and the emulated keyboard (offered only when the
 # environment asks for it).

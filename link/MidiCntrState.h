@@ -74,6 +74,11 @@ public:
     std::vector<uint32_t> drainMidiEvents()       { return midiEvents.drain(); }
     void drainMidiEventsInto (std::vector<uint32_t>& out) { midiEvents.drainInto (out); }
     std::vector<uint64_t> drainParameterEvents()  { return parameterEvents.drain(); }
+    // True while an event posted is still queued or its listeners have not yet been called.
+    bool hasUndeliveredEvents() const noexcept
+    {
+        return eventsWaiting.load (std::memory_order_acquire) || midiEvents.size() > 0 || parameterEvents.size() > 0;
+    }
 
     void addStateCable (stateCable* cable);
     void removeStateCable (stateCable* cable);

@@ -113,8 +113,7 @@ TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
         ASSERT_TRUE (host.openEditor (x11));
         ASSERT_TRUE (hostededitor::closeSplash (host, x11));
         host.idleFor (400);
-        for (int i = 0; i < 100 && drawnPixels (1028, 730) <= 1028 * 730 / 2; ++i)
-            host.idleFor (50);   // a loaded machine may paint late
+        host.idleUntil ([&] { return drawnPixels (1028, 730) > 1028 * 730 / 2; });   // a loaded machine may paint late
 
         // The plug-in's window sits in the parent at the editor's size and has drawn its frame.
         const auto child = x11.firstChild (host.editorParent());
@@ -163,8 +162,7 @@ TEST_F (HostedEditor, ASizeChosenWithTheCornerIsTheNextEditorsSize)
     }
     x11.pressButton (false);
     // A loaded machine may take a while to deliver the pointer events: idle until the last one shows.
-    for (int i = 0; i < 100 && (host.sizeRequests.empty() || host.sizeRequests.back() != std::pair<int, int> { 900, 600 }); ++i)
-        host.idleFor (50);
+    host.idleUntil ([&] { return ! host.sizeRequests.empty() && host.sizeRequests.back() == std::pair<int, int> { 900, 600 }; });
 
     ASSERT_FALSE (host.sizeRequests.empty());
     EXPECT_EQ (host.sizeRequests.back(), (std::pair<int, int> { 900, 600 }));
@@ -179,8 +177,7 @@ TEST_F (HostedEditor, ASizeChosenWithTheCornerIsTheNextEditorsSize)
 
     ASSERT_TRUE (host.openEditor (x11));
     host.idleFor (200);
-    for (int i = 0; i < 100 && ! (x11.windowSize (x11.firstChild (host.editorParent()), w, h) && w == 900); ++i)
-        host.idleFor (50);
+    host.idleUntil ([&] { return x11.windowSize (x11.firstChild (host.editorParent()), w, h) && w == 900; });
     ASSERT_TRUE (x11.windowSize (x11.firstChild (host.editorParent()), w, h));
     EXPECT_EQ (w, 900);
     EXPECT_EQ (h, 600);

@@ -64,15 +64,11 @@ TEST (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
     host.idleFor (50);
     x11.pressButton (true);
     std::vector<unsigned char> rgb;
-    for (int i = 0; i < 100 && ! transcriptHas (transcript, { 0x90, 48, 100 }); ++i)
-        host.idleFor (50);
-    EXPECT_TRUE (transcriptHas (transcript, { 0x90, 48, 100 }));
+    EXPECT_TRUE (host.idleUntil ([&] { return transcriptHas (transcript, { 0x90, 48, 100 }); }));
     if (x11.capture (host.editorParent(), editorWidth, editorHeight, rgb))
         writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_keys_pressed.png", editorWidth, editorHeight, rgb);
     x11.pressButton (false);
-    for (int i = 0; i < 100 && ! transcriptHas (transcript, { 0x80, 48, 0 }); ++i)
-        host.idleFor (50);
-    EXPECT_TRUE (transcriptHas (transcript, { 0x80, 48, 0 }));
+    EXPECT_TRUE (host.idleUntil ([&] { return transcriptHas (transcript, { 0x80, 48, 0 }); }));
 
     // The host's MIDI output carries no note of it.
     std::vector<float> in (512, 0.0f), outL, outR;

@@ -100,18 +100,17 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
         return (int) std::count_if (records.begin(), records.end(),
                                     [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == 2 * 16 + 10; });
     };
-    for (int i = 0; i < 100 && automated() == 0; ++i)
+    host.idleUntil ([&]
     {
-        host.idleFor (50);
         for (auto& r : host.takeAutomation())
             records.push_back (r);
-    }
+        return automated() > 0;
+    });
     ASSERT_EQ (automated(), 1);
     const auto it = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate; });
     EXPECT_NEAR (it->value, (-11.0f + 96.0f) / 120.0f, 1.0e-5f);
 
-    for (int i = 0; i < 100 && addressedEditsOn (transcript, 2) == 0; ++i)
-        host.idleFor (50);
+    host.idleUntil ([&] { return addressedEditsOn (transcript, 2) > 0; });
     EXPECT_EQ (addressedEditsOn (transcript, 2), 1);
 
     // The slider shows the value it sent, and nothing further goes to the host or the keyboard.

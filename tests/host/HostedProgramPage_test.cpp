@@ -59,12 +59,12 @@ TEST_F (HostedProgramPage, ChoosingAProgramWithThePointerReachesTheHostAndTheKey
                 values.push_back (r.value);
         return values;
     };
-    for (int i = 0; i < 100 && automated (low).empty(); ++i)
+    host.idleUntil ([&]
     {
-        host.idleFor (50);
         for (auto& r : host.takeAutomation())
             records.push_back (r);
-    }
+        return ! automated (low).empty();
+    });
     ASSERT_EQ (automated (high).size(), 1u);
     ASSERT_EQ (automated (low).size(), 1u);
     EXPECT_EQ (automated (high)[0], host.getParameter (high));
@@ -73,8 +73,7 @@ TEST_F (HostedProgramPage, ChoosingAProgramWithThePointerReachesTheHostAndTheKey
     EXPECT_GT (host.getParameter (low), 0.0f);
 
     // "Control Program Change with Automation" is on by default: the keyboard selects the program.
-    for (int i = 0; i < 100 && programSelects (transcript).size() == selectsBefore; ++i)
-        host.idleFor (50);
+    host.idleUntil ([&] { return programSelects (transcript).size() > selectsBefore; });
     const auto selects = programSelects (transcript);
     ASSERT_EQ (selects.size(), selectsBefore + 1);
     EXPECT_EQ (selects.back(), std::make_pair (channel, program));

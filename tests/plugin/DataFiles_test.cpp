@@ -82,10 +82,12 @@ namespace
 
 TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
 {
-    const auto rerun = testsupport::rerunUnprivileged();
+    std::string whyNotUnprivileged;
+    const auto rerun = testsupport::rerunUnprivileged (&whyNotUnprivileged);
     if (rerun == testsupport::Rerun::ranUnprivileged)
         return;
-    // Where root cannot be left, root reads every file: only the damage that needs no permission is tried.
+    // Where root cannot be left, root reads every file: only the damage that needs no permission is
+    // tried, and the test ends as skipped, saying why.
     const bool permissionsHold = rerun == testsupport::Rerun::runHere;
 
     constexpr size_t megabyte = 1 << 20;
@@ -150,6 +152,8 @@ TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
             }
         }
     }
+    if (! permissionsHold)
+        GTEST_SKIP() << "the files without permission were not tried: run as root, and " << whyNotUnprivileged;
 }
 
 TEST (DataFiles, AStopWithNothingChangedLeavesEveryFileAsItWasAndAChangeIsWritten)

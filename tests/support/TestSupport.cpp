@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -116,28 +118,142 @@ namespace testsupport
         pumpUntil ([] { return false; }, ms);
     }
 
-    Rerun rerunUnprivileged()
+    bool pumpUntilIdle (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+        return true;
+    }
+
+    bool pumpUntilEventsDelivered (const MidiCntrState& controller, const juce::AsyncUpdater& editor, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+        const auto delivered = [&] { return ! controller.hasUndeliveredEvents() && ! editor.isUpdatePending(); };
+        // The editor's drain may post more (a change message, an event of its own): idle and look again.
+        for (;;)
+        {
+            const auto left = (int) (end - juce::Time::getMillisecondCounter());
+            if (! pumpUntil (delivered, juce::jmax (0, left)) || ! pumpUntilIdle (juce::jmax (0, left)))
+                return false;
+            if (delivered())
+                return true;
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+        }
+    }
+
+    namespace
+    {
+        constexpr uid_t nobody = 65534;
+
+        // A copy of this program in a fresh folder of /tmp, readable and executable by everyone: the
+        // checkout may sit where the unprivileged user cannot go (root's home folder is mode 0700), and
+        // so may TMPDIR. The program needs nothing from the build tree to run. Beside it, a temporary
+        // folder of the unprivileged user's own. Removed when it goes.
+        struct ProgramCopy
+        {
+            juce::File folder, program, temp;
+            std::string whyNot;
+
+            ProgramCopy()
+            {
+                const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+                std::string pattern = "/tmp/ombrel-unprivileged-XXXXXX";
+                if (mkdtemp (pattern.data()) == nullptr)
+                {
+                    whyNot = "no folder for a copy of the test program in /tmp: " + std::string (strerror (errno));
+                    return;
+                }
+                folder = juce::File (pattern);
+                program = folder.getChildFile (self.getFileName());
+                temp = folder.getChildFile ("tmp");
+                if (! self.copyFileTo (program) || ! temp.createDirectory()
+                    || chmod (program.getFullPathName().toRawUTF8(), 0755) != 0
+                    || chown (temp.getFullPathName().toRawUTF8(), nobody, nobody) != 0
+                    || chmod (folder.getFullPathName().toRawUTF8(), 0755) != 0)
+                    whyNot = "the test program could not be copied to " + folder.getFullPathName().toStdString()
+                             + ": " + strerror (errno);
+            }
+
+            ~ProgramCopy()
+            {
+                if (folder != juce::File())
+                    folder.deleteRecursively();
+            }
+        };
+    }
+
+    Rerun rerunUnprivileged (std::string* whyUnavailable)
     {
         constexpr int cannotDropRoot = 126;
         if (geteuid() != 0)
             return Rerun::runHere;
+        auto unavailable = [whyUnavailable] (const std::string& why)
+        {
+            if (whyUnavailable != nullptr)
+                *whyUnavailable = why;
+            return Rerun::unavailable;
+        };
+
+        const ProgramCopy copy;
+        if (! copy.whyNot.empty())
+            return unavailable (copy.whyNot);
 
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         const auto filter = std::string ("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+        const auto program = copy.program.getFullPathName().toStdString();
+        const auto folder = copy.folder.getFullPathName().toStdString();
+
+        // This environment, with the temporary folder the child can write to.
+        std::vector<std::string> environment { "TMPDIR=" + copy.temp.getFullPathName().toStdString() };
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp (*e, "TMPDIR=", 7) != 0)
+                environment.emplace_back (*e);
+        std::vector<char*> envp;
+        for (auto& e : environment)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
+        const char* const argv[] = { program.c_str(), filter.c_str(), "--gtest_brief=1", nullptr };
+
+        // The child reports why it could not start the copy through this pipe, which closes unused
+        // when the program starts.
+        int report[2];
+        if (pipe2 (report, O_CLOEXEC) != 0)
+            return unavailable ("no pipe to the unprivileged run: " + std::string (strerror (errno)));
 
         const pid_t child = fork();
         if (child == 0)
         {
-            constexpr uid_t nobody = 65534;
+            close (report[0]);
             if (setgroups (0, nullptr) != 0 || setgid (nobody) != 0 || setuid (nobody) != 0)
                 _exit (cannotDropRoot);
-            execl (self.c_str(), self.c_str(), filter.c_str(), "--gtest_brief=1", (char*) nullptr);
+            // The working folder may be out of reach too.
+            if (chdir (folder.c_str()) == 0)
+                execve (program.c_str(), const_cast<char* const*> (argv), envp.data());
+            const int error = errno;
+            [[maybe_unused]] const auto written = write (report[1], &error, sizeof (error));
             _exit (127);
         }
+        close (report[1]);
         EXPECT_GT (child, 0) << "fork failed";
         if (child <= 0)
+        {
+            close (report[0]);
             return Rerun::ranUnprivileged;
+        }
+
+        int startError = 0;
+        ssize_t got;
+        while ((got = read (report[0], &startError, sizeof (startError))) < 0 && errno == EINTR) {}
+        close (report[0]);
+        if (got == (ssize_t) sizeof (startError))
+        {
+            waitpid (child, nullptr, 0);
+            return unavailable ("uid 65534 cannot run the copy of the test program at " + program + ": "
+                                + strerror (startError));
+        }
 
         // A bounded wait: a child that hangs is killed and fails the test.
         int status = 0;
@@ -154,7 +270,7 @@ namespace testsupport
             juce::Thread::sleep (5);
         }
         if (WIFEXITED (status) && WEXITSTATUS (status) == cannotDropRoot)
-            return Rerun::unavailable;
+            return unavailable ("this system lets no process of the tests drop root");
         EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
             << "the unprivileged run of " << filter << " failed (status " << status << ")";
         return Rerun::ranUnprivileged;

@@ -2,11 +2,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include "link/MidiCntrState.h"
 #include "store/DataFolder.h"
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,14 +52,29 @@ namespace testsupport
     bool pumpUntil (const std::function<bool()>& cond, int timeoutMs = 10000);
 
     // Delivers pending messages (async updates, change messages, timers) for about ms milliseconds.
+    // Only for checking that something does NOT happen: to wait for something, pumpUntil it.
     void pumpFor (int ms);
 
+    // Runs the message loop until no message waits: everything posted so far (change messages, async
+    // updates), and whatever those posted in turn, has been delivered. Timers not yet due and what
+    // other threads post later are not waited for.
+    bool pumpUntilIdle (int timeoutMs = 10000);
+
+    // Runs the message loop until every event the controller posted so far has reached the editor
+    // (MainComp, as its drain) and the message loop is idle: nothing queued, the watcher has called
+    // the listeners, the editor's drain has run and so has what it posted. What a test then finds in
+    // the controller's queues was posted after this call.
+    bool pumpUntilEventsDelivered (const MidiCntrState& controller, const juce::AsyncUpdater& editor,
+                                   int timeoutMs = 10000);
+
     // Root reads and writes every file whatever its permissions. Run as root, this runs the current
-    // test again in a child process under the unprivileged uid 65534 and expects it to pass there
-    // (ranUnprivileged: the caller returns); unavailable when this system lets no process drop root
-    // (the caller leaves out what root gets past); otherwise runHere, and the caller runs its body.
+    // test again in a child process under the unprivileged uid 65534, from a copy of the program that
+    // uid can reach wherever the checkout is, and expects it to pass there (ranUnprivileged: the
+    // caller returns); unavailable when this system lets no process drop root or the copy cannot be
+    // started (whyUnavailable says which; the caller leaves out what root gets past and says so);
+    // otherwise runHere, and the caller runs its body.
     enum class Rerun { runHere, ranUnprivileged, unavailable };
-    Rerun rerunUnprivileged();
+    Rerun rerunUnprivileged (std::string* whyUnavailable = nullptr);
 
     // Makes a named pipe (FIFO) at the file's place; false where that cannot be done.
     bool makeFifo (const juce::File& file);

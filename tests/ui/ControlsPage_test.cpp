@@ -26,7 +26,7 @@ namespace
         void showControls()
         {
             main->handleAppBarCommand (MainComp::cmdControls);
-            testsupport::pumpFor (10);
+            ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
             page = dynamic_cast<kontrols*> (main->getControls());
             ASSERT_NE (page, nullptr);
         }
@@ -153,7 +153,7 @@ TEST_F (ControlsPage, SliderDragOnChannelThreeReachesHostKeyboardAndDisplay)
     }
 
     // The value comes back from the controller's event and changes nothing more.
-    testsupport::pumpFor (50);
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
     EXPECT_EQ (ear.changes.size(), 1u);
     EXPECT_EQ (slider.getValue(), 100);
     processor->removeListener (&ear);
@@ -240,7 +240,7 @@ TEST_F (ControlsPage, Snapshot)
 
     // The last row of displays lies below the default page; a taller editor shows it.
     editor->setSize (1028, 900);
-    testsupport::pumpFor (10);
+    ASSERT_TRUE (testsupport::pumpUntilIdle());
     EXPECT_TRUE (page->getLocalBounds().contains (page->getChannelDisplay (15).getBounds()));
     snapshot::write (*editor, "controls_page_tall");
 }

@@ -43,7 +43,7 @@ namespace
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, testpages::make (log));
             // The editor polls the keyboard as it opens; what the exchange sends is not looked at here.
             ASSERT_TRUE (keyboard->received().waitForCount (Kind::identityRequest, 1, 10000));
-            testsupport::pumpFor (5);
+            ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), main()));
         }
 
         void TearDown() override
@@ -64,16 +64,27 @@ namespace
             ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getKeyboardStrip() != nullptr && strip().isVisible(); }));
         }
 
-        // Moves the strip's modulation wheel and waits until the keyboard has the controller: later
-        // sends are then known to have been made after everything before it.
+        // Moves the strip's modulation wheel and waits until the keyboard has the wheel's controller:
+        // later sends are then known to have been made after everything before it. Other controllers
+        // the plug-in sends meanwhile (its start-up traffic may still be arriving) are passed over.
         ReceivedMidi moveModWheel (int value)
         {
             const auto before = keyboard->received().ofKind (Kind::controller).size();
             strip().modValue = value;
             strip().mod.sendChangeMessage();
-            EXPECT_TRUE (testsupport::pumpUntil ([&] { return keyboard->received().ofKind (Kind::controller).size() > before; }));
-            const auto got = keyboard->received().ofKind (Kind::controller);
-            return got.empty() ? ReceivedMidi() : got.back();
+            ReceivedMidi wheel;
+            EXPECT_TRUE (testsupport::pumpUntil ([&]
+            {
+                const auto got = keyboard->received().ofKind (Kind::controller);
+                for (auto i = before; i < got.size(); ++i)
+                    if (got[i].data1 == 1)
+                    {
+                        wheel = got[i];
+                        return true;
+                    }
+                return false;
+            }));
+            return wheel;
         }
 
         void pickMixerStrip (int channel)

@@ -202,12 +202,13 @@ TEST (AppBar, TabsReportTheirIdOnEveryPressAndTheMenuReports128)
     EXPECT_EQ (mixer->getButtonId(), 816);
     EXPECT_EQ (mixer->getBounds(), juce::Rectangle<int> (252, 12, 90, 33));
 
+    // Each report is a change message: delivered before the next click, so that none coalesce.
     mixer->mouseDown (mouseAt (*mixer, 5, 5));
-    testsupport::pumpFor (5);
+    ASSERT_TRUE (testsupport::pumpUntilIdle());
     mixer->mouseDown (mouseAt (*mixer, 5, 5));
-    testsupport::pumpFor (5);
+    ASSERT_TRUE (testsupport::pumpUntilIdle());
     bar.getMenuButton()->mouseUp (mouseAt (*bar.getMenuButton(), 5, 5));
-    testsupport::pumpFor (5);
+    ASSERT_TRUE (testsupport::pumpUntilIdle());
 
     EXPECT_EQ (reports, (std::vector<int> { 816, 816, 128 }));
 

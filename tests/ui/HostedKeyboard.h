@@ -36,7 +36,7 @@ struct HostedKeyboard : ::testing::Test
         rig = std::make_unique<editorrig::Editor> (*processor);
         editor = rig->editor.get();
         main = rig->main;
-        testsupport::pumpFor (20);
+        ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
     }
 
     void TearDown() override

@@ -32,7 +32,7 @@ namespace
         MainComp& open (bool withAbout = false)
         {
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, testpages::make (log, withAbout));
-            testsupport::pumpFor (5);
+            settle();
             return main();
         }
 
@@ -42,10 +42,17 @@ namespace
             testsupport::pumpFor (2);
         }
 
+        // Until the editor has taken every event posted so far, and what it posted in turn: what a test
+        // then drains from the controller is what it did itself.
+        void settle()
+        {
+            ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), main()));
+        }
+
         void tab (int index)
         {
             main().getAppBar()->getTab (index)->notifyListeners();
-            testsupport::pumpUntil ([] { return false; }, 5);
+            settle();
         }
 
         // Posts the events and drains them now, as the controller's watcher would on its next look.
@@ -279,12 +286,12 @@ TEST_F (Frame, MixerStripClickOpensThatChannelsProgramPage)
     open();
     controller().getParameterTable().setValue (ParameterTable::rowIndex (5, ParameterTable::rowProgram), 300);
     mixer().post (PageEvent::make (12, 0, 3, 7, 0));    // an effect slot: only the channel follows
-    testsupport::pumpFor (5);
+    settle();
     EXPECT_EQ (controller().getMidiChannel(), 8);
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
 
     mixer().post (PageEvent::make (12, 0, 11, 5, 0));
-    testsupport::pumpFor (5);
+    settle();
     EXPECT_EQ (controller().getMidiChannel(), 6);
     EXPECT_TRUE (log.has ("program.list 5 300"));
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,62 program@16,126,996,584");
@@ -337,7 +344,7 @@ TEST_F (Frame, SetupOkClosesAfterTheButtonHandlerReturns)
     overlay->listener->midiSetupChanged (203, 0);
     // Still there while the overlay's own handler runs.
     EXPECT_EQ (main().getSetupOverlay(), overlay);
-    testsupport::pumpFor (5);
+    settle();
     EXPECT_EQ (main().getSetupOverlay(), nullptr);
 
     // The link options go to the controller and the settings.
@@ -353,7 +360,7 @@ TEST_F (Frame, SetupOkClosesAfterTheButtonHandlerReturns)
 
     // RECEIVE DATA closes the overlay and opens the transfer window below the tab bar.
     main().midiSetupChanged (2012, 0);
-    testsupport::pumpFor (5);
+    settle();
     EXPECT_FALSE (main().setupOpen);
     ASSERT_TRUE (main().transferOpen);
     EXPECT_EQ (main().getTransferWindow()->getY(), 64);
@@ -373,7 +380,7 @@ TEST_F (Frame, TabWhileTransferWindowIsOpenIsIgnored)
     auto* w = main().getTransferWindow();
     w->closeCode = 1111;
     w->sendChangeMessage();
-    testsupport::pumpFor (5);
+    settle();
     EXPECT_FALSE (main().transferOpen);
     EXPECT_EQ (main().getTransferWindow(), nullptr);
     tab (CONTROLS);
@@ -403,7 +410,7 @@ TEST_F (Frame, KeysTogglesTheStripInFrontOfThePages)
     strip().mod.sendChangeMessage();
     strip().octaveValue = 5;
     strip().octave.sendChangeMessage();
-    testsupport::pumpFor (5);
+    settle();
     EXPECT_TRUE (log.has ("controls.mod 0 33"));
     EXPECT_EQ (controller().getKeyboardOctave(), 5);
 
@@ -506,7 +513,7 @@ TEST_F (Frame, LibraryWindowClosedWithItsCodeIsGoneAndTheNextOpenBuildsANewOne)
     EXPECT_EQ (content->window, first);
     content->closeCode = 1113;
     content->sendChangeMessage();
-    testsupport::pumpFor (10);
+    settle();
     EXPECT_EQ (main().getLibraryWindow(), nullptr);
 
     main().handleAppBarCommand (128);

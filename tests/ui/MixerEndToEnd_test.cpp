@@ -65,13 +65,15 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
                 out.push_back (s);
         return out;
     };
+    // The edit goes out after the output's delay: wait for it, then make sure of what else went.
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! levelEdits().empty(); }));
     flush();
     const auto sequences = levelEdits();
     ASSERT_EQ (sequences.size(), 1u);
     EXPECT_EQ (sequences[0].value, -11);
 
     // The page shows the accepted value, and its own refresh from the controller's event sends nothing.
-    testsupport::pumpFor (50);
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller, *main));
     EXPECT_EQ (slider.getValue(), -11);
     EXPECT_EQ (ear.changes.size(), 1u);
     flush();

@@ -224,7 +224,7 @@ struct MixerInFrame : ::testing::Test
         auto pages = EditorPages::standard();
         pages.makeControls = [this] (EditorHost&) { return std::make_unique<testpages::Controls> (log); };
         main = std::make_unique<MainComp> (processor, pages);
-        testsupport::pumpFor (20);
+        EXPECT_TRUE (testsupport::pumpUntilEventsDelivered (controller, *main));
     }
 
     ChMixerComp& mixer() { return dynamic_cast<ChMixerComp&> (*main->getMixer()); }
@@ -273,7 +273,7 @@ TEST_F (MixerInFrame, HiddenPageHearsNothingAndIsRefreshedWhenShown)
     controller.getParameterTable().setValue (level, 6);
     controller.postParameterEvent (level, 6);
     controller.postEvent (0x90020064u);   // note on, channel 3, velocity 100
-    testsupport::pumpFor (60);
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller, *main));
     EXPECT_EQ (mixer().getStrip (2).getControl (10).getValue(), -30);
     EXPECT_EQ (mixer().getMeterLevel (2), 0);
 

@@ -38,7 +38,7 @@ namespace
             HostedKeyboard::SetUp();
             openEditor();
             main->handleAppBarCommand (MainComp::cmdMulti);
-            testsupport::pumpFor (10);
+            ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
             page = dynamic_cast<StpSelClass*> (main->getMultiPage());
             ASSERT_NE (page, nullptr);
             page->addStpSelListener (&ear);
@@ -63,7 +63,8 @@ namespace
                 click (page->getKey (d == '0' ? 10 : d - '1'));
         }
 
-        void deliverListEvents() { testsupport::pumpFor (20); }
+        // The list reports with a change message; its listeners act on it at once.
+        void deliverListEvents() { ASSERT_TRUE (testsupport::pumpUntilIdle()); }
 
         std::vector<int> listed() { return page->getList().getIds(); }
     };
@@ -235,7 +236,7 @@ TEST_F (MultiPage, AZoneEditOnThePageReachesTheKeyboard)
     low.mouseDown (mouseAt (low, 10, 5));
     low.mouseDrag (mouseAt (low, 10, 53));
     low.mouseUp (mouseAt (low, 10, 53));
-    testsupport::pumpFor (30);
+    ASSERT_TRUE (testsupport::pumpUntilIdle());
     EXPECT_EQ (rows.getKeyboard (3).low, 48);
     EXPECT_EQ (rows.getKeyboard (3).high, 127);
 

@@ -72,7 +72,7 @@ namespace
         }
 
         // Change messages reach the rows on the message loop; everything they send follows.
-        void settle() { testsupport::pumpFor (30); }
+        void settle() { ASSERT_TRUE (testsupport::pumpUntilIdle()); }
     };
 }
 

@@ -346,6 +346,19 @@ void VstTestHost::idleFor (int ms)
     while (std::chrono::steady_clock::now() < end);
 }
 
+bool VstTestHost::idleUntil (const std::function<bool()>& cond, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! cond())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return cond();
+        editorIdle();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+
 //======================================================================================================
 intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt)
 {

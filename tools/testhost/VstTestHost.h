@@ -9,6 +9,7 @@
 #include "X11Session.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -95,6 +96,9 @@ public:
 
     // Idles the editor for about ms milliseconds (the plug-in's message loop runs in these calls).
     void idleFor (int ms);
+
+    // Idles the editor until cond holds or timeoutMs passes; returns cond's last value.
+    bool idleUntil (const std::function<bool()>& cond, int timeoutMs = 10000);
 
     // Sizes the plug-in asked for with audioMasterSizeWindow, oldest first.
     std::vector<std::pair<int, int>> sizeRequests;

@@ -51,7 +51,7 @@ namespace
             auto pages = testpages::make (log);
             pages.makeLibraryContent = EditorPages::standard().makeLibraryContent;
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
-            testsupport::pumpFor (5);
+            ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (processor->getController(), main()));
         }
 
         void TearDown() override
