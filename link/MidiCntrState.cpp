@@ -25,7 +25,8 @@ MidiCntrState::MidiCntrState (DataFolder folder) : MidiCntrState (JuceMidiDevice
 {
 }
 
-MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder) : deviceLayer (devices), dataFolder (std::move (folder))
+MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, juce::String portForNewProfile)
+    : deviceLayer (devices), dataFolder (std::move (folder)), newProfilePort (std::move (portForNewProfile))
 {
     rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transferRecord.storeStatusReply (message, size); };
     runStartup();
@@ -357,6 +358,8 @@ void MidiCntrState::keyboardIdentified (const std::optional<juce::String>& name,
         setModelName (*name);
     if (match)
         setDeviceMatch (true);   // cleared only by the next poll
+    // What the footer shows, also for a run without a window to look at (the headless session).
+    juce::Logger::writeToLog ("TZ5 Ombrel: " + getModelName() + ": ON-LINE");
 }
 
 void MidiCntrState::setOutputDelay (int rateIdx, int ms)

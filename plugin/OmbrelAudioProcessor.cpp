@@ -23,7 +23,7 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      controller (PluginMidiDevices::get(), std::move (folder))
+      controller (PluginMidiDevices::get(), std::move (folder), PluginMidiDevices::portForNewProfile())
 {
     controller.getHandlerComp().addChangeListener (this);
     controller.addStateCable (this);
