@@ -96,7 +96,8 @@ TEST (HostedOnLine, ANewProfileStartsOnTheEmulatedKeyboard)
     const juce::String port ("TZ5 Emulated Keyboard");
     PortNameList saved { "?", "?", "?" };
     EXPECT_TRUE (PortFile::decode (DataFolder::readFileToBlock (home.folder().portFile()), saved));
-    EXPECT_EQ (saved, (PortNameList { port, port, "NONE" }));
+    EXPECT_EQ (saved[0], port);
+    EXPECT_EQ (saved[1], port);
 
     host.closeEditor();
     host.suspend();

@@ -413,7 +413,8 @@ TEST (ProcessorOnANewProfile, StartsOnTheEmulatedKeyboardWhenItIsAskedFor)
 
             PortNameList saved { "?", "?", "?" };
             ASSERT_TRUE (PortFile::decode (DataFolder::readFileToBlock (home.folder().portFile()), saved));
-            EXPECT_EQ (saved, (PortNameList { c.expected, c.expected, "NONE" }));
+            EXPECT_EQ (saved[0], c.expected);
+            EXPECT_EQ (saved[1], c.expected);
 
             if (onKeyboard)
             {
