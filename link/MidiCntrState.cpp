@@ -25,13 +25,15 @@ MidiCntrState::MidiCntrState (DataFolder folder) : MidiCntrState (JuceMidiDevice
 {
 }
 
-MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder)
-    : MidiCntrState (devices, std::move (folder), MillisecondClock::system())
+MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, juce::String portForNewProfile)
+    : MidiCntrState (devices, std::move (folder), MillisecondClock::system(), std::move (portForNewProfile))
 {
 }
 
-MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, MillisecondClock& clock)
-    : deviceLayer (devices), sendClock (clock), dataFolder (std::move (folder))
+MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, MillisecondClock& clock,
+                              juce::String portForNewProfile)
+    : deviceLayer (devices), sendClock (clock), dataFolder (std::move (folder)),
+      newProfilePort (std::move (portForNewProfile))
 {
     rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transferRecord.storeStatusReply (message, size); };
     runStartup();
@@ -376,6 +378,8 @@ void MidiCntrState::keyboardIdentified (const std::optional<juce::String>& name,
         setModelName (*name);
     if (match)
         setDeviceMatch (true);   // cleared only by the next poll
+    // What the footer shows, also for a run without a window to look at (the headless session).
+    juce::Logger::writeToLog ("TZ5 Ombrel: " + getModelName() + ": ON-LINE");
 }
 
 void MidiCntrState::setOutputDelay (int rateIdx, int ms)

@@ -51,11 +51,14 @@ public:
     static constexpr int watchIntervalMs = 10;
 
     // The platform's MIDI devices, or the given ones; files in the given data folder (the user's by
-    // default).
+    // default). A folder without a port file starts on portForNewProfile (input and output of that
+    // name) when one is given, otherwise on no ports.
     explicit MidiCntrState (DataFolder folder = DataFolder::forCurrentUser());
-    explicit MidiCntrState (MidiDeviceLayer& devices, DataFolder folder = DataFolder::forCurrentUser());
+    explicit MidiCntrState (MidiDeviceLayer& devices, DataFolder folder = DataFolder::forCurrentUser(),
+                            juce::String portForNewProfile = {});
     // The same with the clock that stamps and schedules every send to the keyboard (tests).
-    MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, MillisecondClock& sendClock);
+    MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, MillisecondClock& sendClock,
+                   juce::String portForNewProfile = {});
     ~MidiCntrState() override;
 
     //==================================================================================================
@@ -406,6 +409,7 @@ private:
     MidiDeviceLayer& deviceLayer;
     MillisecondClock& sendClock;
     const DataFolder dataFolder;
+    const juce::String newProfilePort;
     std::unique_ptr<MIDI_PORTS_Control> ports;
     PortsWhenOpen portSender { *this };
     PortNameList portNames;

@@ -152,6 +152,11 @@ void MidiCntrState::reopenSavedPorts()
     // Host parameter changes are built into messages on the ports' send thread.
     ports->setParameterSendBuilder ([this] (int index, int value, int delayMs, double rate)
                                     { return parameterLink.buildForSending (index, value, delayMs, rate); });
+    // A new profile (no port file, none held unreadable) starts on the port it was given, and keeps
+    // that choice in its new port file.
+    if (const auto file = dataFolder.portFile();
+        newProfilePort.isNotEmpty() && file != juce::File() && ! file.existsAsFile() && ! dataFiles.isHeld (file))
+        portNames = { newProfilePort, newProfilePort, noPort };
     accessPortFile (0);
 
     const int n = findInputDevice (portNames[0]);

@@ -29,7 +29,7 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      controller (devices, std::move (folder), sendClock)
+      controller (devices, std::move (folder), sendClock, PluginMidiDevices::portForNewProfile())
 {
     controller.getHandlerComp().addChangeListener (this);
     controller.addStateCable (this);

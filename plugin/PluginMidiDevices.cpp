@@ -26,3 +26,10 @@ MidiDeviceLayer& PluginMidiDevices::get()
         return withExtraDevices (provider);
     return JuceMidiDeviceLayer::shared();
 }
+
+juce::String PluginMidiDevices::portForNewProfile()
+{
+    if (ExtraMidiDevices::getProvider() != nullptr && emulatorWanted())
+        return ExtraMidiDevices::getPortForNewProfile();
+    return {};
+}

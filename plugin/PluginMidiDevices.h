@@ -12,4 +12,8 @@ public:
     static constexpr const char* emulatorVariable = "OMBREL_EMULATED_KEYBOARD";
 
     static MidiDeviceLayer& get();
+
+    // The port a profile without a port file starts on: the emulated keyboard's when it is asked for,
+    // otherwise none (a new profile has no ports chosen).
+    static juce::String portForNewProfile();
 };

@@ -6,6 +6,7 @@
 #include "HostedEditor.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
+#include "support/TestSupport.h"
 
 #include <cstdlib>
 
@@ -57,6 +58,46 @@ TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
     std::vector<float> in (512, 0.5f), outL, outR;
     host.process (in, in, outL, outR);
     EXPECT_EQ (outL, in);
+
+    host.closeEditor();
+    host.suspend();
+    host.unload();
+}
+
+// The first start of a new profile with the emulated keyboard asked for, as `scripts/run` does it
+// headless: no port file yet, so the plug-in starts on the keyboard's ports, the editor's footer shows
+// it on-line and the port file keeps the choice.
+TEST (HostedOnLine, ANewProfileStartsOnTheEmulatedKeyboard)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
+        GTEST_SKIP() << "runs only with the emulated keyboard enabled";
+    X11Session x11;
+    if (! x11.open())
+        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+    testsupport::UserFolder home;   // empty: a new profile
+    ASSERT_FALSE (home.folder().portFile().exists());
+
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open (48000.0, 512);
+    host.resume();
+    ASSERT_TRUE (host.openEditor (x11));
+
+    std::vector<unsigned char> rgb;
+    int right = -1;
+    for (int i = 0; i < 200 && right < 110; ++i)
+    {
+        host.idleFor (50);
+        if (x11.capture (host.editorParent(), 1028, 730, rgb))
+            right = footerTextRight (rgb, 1028);
+    }
+    EXPECT_GT (right, 110) << "the model's line, not OFF-LINE";
+
+    const juce::String port ("TZ5 Emulated Keyboard");
+    PortNameList saved { "?", "?", "?" };
+    EXPECT_TRUE (PortFile::decode (DataFolder::readFileToBlock (home.folder().portFile()), saved));
+    EXPECT_EQ (saved[0], port);
+    EXPECT_EQ (saved[1], port);
 
     host.closeEditor();
     host.suspend();

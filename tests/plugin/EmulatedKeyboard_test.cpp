@@ -377,3 +377,55 @@ TEST_F (ProcessorWithKeyboard, ShutdownClosesTheInputBeforeAnythingIsSaved)
     for (size_t i = 1; i < std::size (order); ++i)
         EXPECT_GT (steps.indexOf (order[i]), steps.indexOf (order[i - 1])) << order[i];
 }
+
+// With the emulated keyboard asked for, a new profile (no port file yet) starts on the keyboard's
+// ports and keeps that choice in its port file, so the first start shows the keyboard on-line. A
+// profile whose port file is there keeps the ports it names, "NONE" included; without the emulated
+// keyboard a new profile has no ports chosen.
+TEST (ProcessorOnANewProfile, StartsOnTheEmulatedKeyboardWhenItIsAskedFor)
+{
+    const juce::String name (EmulatedKeyboard::defaultPortName);
+    struct Case { const char* what; bool emulator; bool portFile; const char* expected; };
+    const Case cases[] = {
+        { "emulator, no port file",     true,  false, EmulatedKeyboard::defaultPortName },
+        { "emulator, no ports chosen",  true,  true,  "NONE" },
+        { "no emulator, no port file",  false, false, "NONE" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.emulator)
+            setenv (PluginMidiDevices::emulatorVariable, "1", 1);
+        else
+            unsetenv (PluginMidiDevices::emulatorVariable);
+        testsupport::TempFolder home;
+        if (c.portFile)
+            ASSERT_TRUE (DataFolder::writeBlockToFile (PortFile::encode ({ "NONE", "NONE", "NONE" }), home.folder().portFile()));
+
+        {
+            OmbrelAudioProcessor processor { home.folder() };
+            auto& controller = processor.getController();
+            EXPECT_EQ (controller.getPortNames()[0], c.expected);
+            EXPECT_EQ (controller.getPortNames()[1], c.expected);
+            const bool onKeyboard = juce::String (c.expected) == name;
+            EXPECT_EQ (controller.getPorts().isInputOpen(), onKeyboard);
+            EXPECT_EQ (controller.getPorts().isOutputOpen(), onKeyboard);
+
+            PortNameList saved { "?", "?", "?" };
+            ASSERT_TRUE (PortFile::decode (DataFolder::readFileToBlock (home.folder().portFile()), saved));
+            EXPECT_EQ (saved[0], c.expected);
+            EXPECT_EQ (saved[1], c.expected);
+
+            if (onKeyboard)
+            {
+                // The keyboard answers the identity request: on-line.
+                auto* keyboard = EmulatorDevices::keyboard();
+                ASSERT_NE (keyboard, nullptr);
+                controller.pollKeyboard();
+                EXPECT_TRUE (testsupport::pumpUntil ([&] { return controller.isDeviceMatch(); }));
+                EXPECT_EQ (controller.getModelName(), "ZENTROVA TZ5");
+            }
+        }
+    }
+    unsetenv (PluginMidiDevices::emulatorVariable);
+}

@@ -224,6 +224,7 @@ TEST (KeysEndToEnd, APortChoiceIsKeptAtShutdownWithoutClosingTheOverlay)
 {
     testsupport::TempFolder home;
     editorrig::devices();   // the emulated keyboard among the devices, whatever ran before
+    editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     {
         OmbrelAudioProcessor processor { home.folder() };
         processor.getController().selectOutputPortByName (emulatorName);

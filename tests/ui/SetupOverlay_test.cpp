@@ -29,6 +29,7 @@ TEST (SetupOverlay, OptionCodesReachTheControllerAndTheSettingsFile)
 {
     testsupport::TempFolder home;
     editorrig::devices();
+    editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     OmbrelAudioProcessor processor { home.folder() };
     auto& c = processor.getController();
     editorrig::Editor e (processor);
@@ -74,6 +75,7 @@ TEST (SetupOverlay, PortsAreChosenByNameFromTheSystemsCurrentDevices)
 {
     testsupport::TempFolder home;
     auto& devices = editorrig::devices();
+    editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     const auto inA = devices.addInput ("Keys A"), outA = devices.addOutput ("Keys A");
     const auto inB = devices.addInput ("Keys B"), outB = devices.addOutput ("Keys B");
 
@@ -144,6 +146,7 @@ TEST (SetupOverlay, AFailedOutputPortStillSavesAndPolls)
 {
     testsupport::TempFolder home;
     auto& devices = editorrig::devices();
+    editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     const auto broken = devices.addOutput ("Broken Out");
     devices.setFailOnOpen (broken, true);
     {
@@ -180,6 +183,7 @@ TEST (SetupOverlay, LatencyEditsReachTheDelayOfTheCurrentRate)
 {
     testsupport::TempFolder home;
     editorrig::devices();
+    editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     OmbrelAudioProcessor processor { home.folder() };
     auto& c = processor.getController();
     c.setRateIndex (1);
@@ -219,6 +223,7 @@ TEST (SetupOverlay, ClosingFromItsOwnButtonsIsDeferredAndSavesThePorts)
 {
     testsupport::TempFolder home;
     editorrig::devices();
+    editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     OmbrelAudioProcessor processor { home.folder() };
     editorrig::Editor e (processor);
 
@@ -244,6 +249,7 @@ TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
 {
     testsupport::TempFolder home;
     editorrig::devices();
+    editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     OmbrelAudioProcessor processor { home.folder() };
     processor.getController().setAboutShown (1);
 
