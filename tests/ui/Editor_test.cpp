@@ -75,9 +75,9 @@ TEST (EditorPicture, WithStandInPages)
 }
 
 // Hosts ask for the size before they open the editor, and the framework makes an editor for the
-// question and another for the opening: the first builds nothing but its frame, so the first
-// editor on screen is the one that builds the pages and shows the splash.
-TEST (EditorShell, TheEditorMadeForTheSizeQuestionBuildsNothingAndTheOneOnScreenShowsTheSplash)
+// question and another for the opening: the first builds nothing but its frame, so the next one
+// builds the pages and shows the splash (on screen; the hosted editor tests put it there).
+TEST (EditorShell, TheEditorMadeForTheSizeQuestionBuildsNothingAndTheNextShowsTheSplash)
 {
     testsupport::TempFolder home;
     OmbrelAudioProcessor processor { home.folder() };
@@ -91,10 +91,9 @@ TEST (EditorShell, TheEditorMadeForTheSizeQuestionBuildsNothingAndTheOneOnScreen
 
     std::unique_ptr<juce::AudioProcessorEditor> opened (processor.createEditor());
     auto& editor = dynamic_cast<OmbrelAudioProcessorEditor&> (*opened);
-    opened->addToDesktop (0);
+    auto* main = editor.getMainComp();
     ASSERT_TRUE (editor.isMainCompBuilt());
-    EXPECT_NE (editor.getMainComp()->getAbout(), nullptr);
-    EXPECT_EQ (editor.getMainComp()->getBounds(), juce::Rectangle<int> (0, 0, 1028, 730));
+    EXPECT_NE (main->getAbout(), nullptr);
+    EXPECT_EQ (main->getBounds(), juce::Rectangle<int> (0, 0, 1028, 730));
     EXPECT_TRUE (processor.getController().isAboutShown());
-    opened->removeFromDesktop();
 }
