@@ -16,7 +16,7 @@ namespace
 
     // Editor positions at 1028 x 730. The tab bar at (16, 0): PROGRAM at 42, MULTI at 143, MIXER at
     // 252 (12 down, 33 high).
-    constexpr Region modeTabs { 16 + 42, 12, 96 + 5 + 96, 33 };
+    constexpr Region programTab { 16 + 42, 12, 96, 33 }, multiTab { 16 + 143, 12, 96, 33 };
     constexpr int tabY = 12 + 16;
     constexpr int programTabX = 16 + 42 + 48, multiTabX = 16 + 143 + 48, mixerTabX = 16 + 252 + 45;
     // Where the pointer rests while the editor is looked at: the tab bar's empty right end.
@@ -81,6 +81,34 @@ protected:
         return false;
     }
 
+    // How much of a tab is drawn in the lit tab's blue, as the last capture shows it.
+    int blueness (Region r) const
+    {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+            {
+                const auto* p = &rgb[(size_t) (y * editorWidth + x) * 3];
+                n += (p[2] > p[0] + 60) ? 1 : 0;
+            }
+        return n;
+    }
+
+    bool litAlone (Region tab, Region other) const  { return blueness (tab) > 2 * blueness (other) + 50; }
+
+    // Idles until one tab is lit and the other not (bounded).
+    bool waitUntilLit (Region tab, Region other)
+    {
+        x11.movePointer (restX, restY);
+        for (int i = 0; i < 100; ++i)
+        {
+            host.idleFor (50);
+            if (x11.capture (host.editorParent(), editorWidth, editorHeight, rgb) && litAlone (tab, other))
+                return true;
+        }
+        return false;
+    }
+
     // Idles until the host has been told of the parameter (bounded).
     bool waitForAutomation (int index)
     {
@@ -123,26 +151,24 @@ protected:
 
 TEST_F (HostedViews, TheLitTabNamesTheModeTheHostSwitchedTo)
 {
-    // Each mode chosen with its tab: how the two tabs look then, and what the host reads.
+    // Each mode chosen with its tab lights that tab alone, and the host reads that mode.
     if (! clickAt (programTabX, tabY))
         GTEST_SKIP() << "no XTest extension for pointer input";
     ASSERT_TRUE (idleUntil ([&] { return host.getParameter (2305) == 0.0f; }));
-    const auto programLit = look (modeTabs);
+    ASSERT_TRUE (waitUntilLit (programTab, multiTab));
     ASSERT_TRUE (clickAt (multiTabX, tabY));
     ASSERT_TRUE (idleUntil ([&] { return host.getParameter (2305) == 1.0f; }));
-    const auto multiLit = look (modeTabs);
-    ASSERT_FALSE (programLit.empty());
-    ASSERT_NE (programLit, multiLit);
+    ASSERT_TRUE (waitUntilLit (multiTab, programTab));
 
     // The host switches the mode: the tab of the mode it reads is the lit one.
     host.setParameter (2305, 0.0f);
     EXPECT_EQ (host.getParameter (2305), 0.0f);
-    EXPECT_TRUE (waitToShow (modeTabs, programLit)) << "PROGRAM is not lit after the host chose program mode";
+    EXPECT_TRUE (waitUntilLit (programTab, multiTab)) << "PROGRAM is not lit after the host chose program mode";
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_mode_from_host.png", editorWidth, editorHeight, rgb);
 
     host.setParameter (2305, 1.0f);
     EXPECT_EQ (host.getParameter (2305), 1.0f);
-    EXPECT_TRUE (waitToShow (modeTabs, multiLit)) << "MULTI is not lit after the host chose multi mode";
+    EXPECT_TRUE (waitUntilLit (multiTab, programTab)) << "MULTI is not lit after the host chose multi mode";
 }
 
 TEST_F (HostedViews, AProgramTheHostSelectsShowsOnEveryViewAndStays)

@@ -3,6 +3,7 @@
 // keyboard land in the model and status replies in the transfer record.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include "link/MidiCntrState.h"
@@ -68,6 +69,10 @@ TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
     ASSERT_GT (id, 0) << "the built-in programs should hold one with assignments";
     const auto image = toBytes (c.getObjectModel().getProgramBank().store.getObject (id));
 
+    std::array<int, 128> before {};
+    for (int cc = 0; cc < 128; ++cc)
+        before[(size_t) cc] = c.getParameterTable().value (ParameterTable::controllerIndex (5, cc));
+
     c.selectChannelObject (id, 5);
     auto& edit = c.getObjectModel().getProgramEdit (5);
     EXPECT_EQ (edit.getProgramImage(), image);
@@ -81,7 +86,8 @@ TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
     EXPECT_EQ (h.getAssignCount(), reference.getLayerHolder().getAssignCount());
 
     // Each controller is listed once, from the first record naming it, with that record's text and
-    // value written into the controller's entry of the table.
+    // value written into the controller's entry of the table; a record without a value (0xFF, shown
+    // as "---") leaves the controller's value as it was.
     const auto& r = reference.getLayerHolder();
     std::map<int, std::pair<juce::String, int>> expected;
     for (int b = 0; b < r.getAssignCount(); ++b)
@@ -99,7 +105,8 @@ TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
             ASSERT_TRUE (expected.count (controller)) << controller;
             const int index = ParameterTable::controllerIndex (5, controller);
             EXPECT_EQ (c.getParameterTable().nameCode (index), expected[controller].first);
-            EXPECT_EQ (c.getParameterTable().value (index), expected[controller].second);
+            const int value = expected[controller].second;
+            EXPECT_EQ (c.getParameterTable().value (index), value >= 0 ? value : before[(size_t) controller]) << controller;
             ++listed;
         }
     EXPECT_EQ (listed, (int) expected.size());

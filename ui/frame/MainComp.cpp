@@ -381,10 +381,12 @@ void MainComp::applyParameterEvent (uint64_t e)
 
     if (index == ParameterTable::currentMulti)
     {
-        // Whoever made it current (the page, the host, an arrangement), the page shows it.
-        if (multiShown && multiPage != nullptr && value > 0)
+        // Whoever made it current (the page, the host, an arrangement), the page shows it; the multi
+        // the page already shows keeps its rows as they are, edits made on them included.
+        if (multiShown && multiPage != nullptr && value > 0 && value != multiOnPage)
         {
             c.setSelectedMulti (value);
+            multiOnPage = value;
             multiPage->showMulti (value);
         }
         return;
@@ -586,6 +588,7 @@ void MainComp::selectSetup (int multi, bool asHalves)
     if (multiShown && multiPage != nullptr)
     {
         c.setSelectedMulti (multi);
+        multiOnPage = multi;
         multiPage->showMulti (multi);
     }
 }

@@ -156,6 +156,7 @@ private:
     int mode = 1;
     int pendingParameter = 0;
     int programPageChannel = 0;
+    int multiOnPage = 0;       // the multi the MULTI page shows, 0 before one is shown
     juce::Image logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
