@@ -233,8 +233,9 @@ void QueuedMidiOutput::placeReady (Queue::node_type node)
         return;
     }
 
+    // Values replace each other only while the wire is busy: only then does one wait to leave.
     auto found = latest.find (target);
-    if (node.mapped().latestValue && found != latest.end())
+    if (node.mapped().latestValue && found != latest.end() && writing)
     {
         // A newer value for a target that still waits: it goes out in the place of the older one.
         auto& waiting = found->second->second.messages;
@@ -340,6 +341,7 @@ void QueuedMidiOutput::run()
         // (the pieces of a long system-exclusive message take seconds together). What a stop leaves
         // of a group goes out first after the next start.
         size_t written = 0;
+        writing = true;
         sl.unlock();
         {
             const std::lock_guard<std::mutex> wire (wireLock);
@@ -351,6 +353,7 @@ void QueuedMidiOutput::run()
             }
         }
         sl.lock();
+        writing = false;
         if (written < group.size())
         {
             group.erase (group.begin(), group.begin() + (std::ptrdiff_t) written);
