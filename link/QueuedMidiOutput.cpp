@@ -233,9 +233,10 @@ void QueuedMidiOutput::placeReady (Queue::node_type node)
         return;
     }
 
-    // Values replace each other only while the wire is busy: only then does one wait to leave.
+    // A value waits to leave while the wire is busy or others go before it; one that is next on an
+    // idle wire is about to go and keeps its place, the newer one queues behind it.
     auto found = latest.find (target);
-    if (node.mapped().latestValue && found != latest.end() && writing)
+    if (node.mapped().latestValue && found != latest.end() && (writing || found->second != ready.begin()))
     {
         // A newer value for a target that still waits: it goes out in the place of the older one.
         auto& waiting = found->second->second.messages;
