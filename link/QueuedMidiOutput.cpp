@@ -233,8 +233,10 @@ void QueuedMidiOutput::placeReady (Queue::node_type node)
         return;
     }
 
+    // A value waits to leave while the wire is busy or others go before it; one that is next on an
+    // idle wire is about to go and keeps its place, the newer one queues behind it.
     auto found = latest.find (target);
-    if (node.mapped().latestValue && found != latest.end())
+    if (node.mapped().latestValue && found != latest.end() && (writing || found->second != ready.begin()))
     {
         // A newer value for a target that still waits: it goes out in the place of the older one.
         auto& waiting = found->second->second.messages;
@@ -340,6 +342,7 @@ void QueuedMidiOutput::run()
         // (the pieces of a long system-exclusive message take seconds together). What a stop leaves
         // of a group goes out first after the next start.
         size_t written = 0;
+        writing = true;
         sl.unlock();
         {
             const std::lock_guard<std::mutex> wire (wireLock);
@@ -351,6 +354,7 @@ void QueuedMidiOutput::run()
             }
         }
         sl.lock();
+        writing = false;
         if (written < group.size())
         {
             group.erase (group.begin(), group.begin() + (std::ptrdiff_t) written);

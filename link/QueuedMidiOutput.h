@@ -96,6 +96,7 @@ private:
     size_t waitingMessages = 0;
     uint64_t nextOrder = 0;
     bool threadShouldExit = false, threadRunning = false, closed = false;
+    bool writing = false;   // the delivery thread has a message on the wire
     std::atomic<bool> stopWriting { false };   // threadShouldExit, for the thread while it writes
 
     std::mutex controlLock;   // start, stop and close, one at a time
