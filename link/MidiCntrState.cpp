@@ -90,6 +90,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: rows cleared");
 
     // 3: settings, then the 32 spare entries.
+    const bool firstStart = ! dataFolder.settingsFile().exists();
     SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, dataFolder.settingsFile(), dataFiles);
     for (int i = 0; i < settingsExtraEntries; ++i)
         settings.add ("0");
@@ -130,7 +131,9 @@ void MidiCntrState::runStartup()
 
     // What this instance found: the settings are written later only when they changed here, so that
     // another instance's changes to the same folder stay (the port file likewise, see accessPortFile).
-    dataFiles.noteAsLoaded (dataFolder.settingsFile(), SettingsFile::settingsBytes (SettingsFile::joinSettingsText (settings)));
+    // A first start found only the defaults it wrote: its stop writes the settings it completed.
+    if (! firstStart)
+        dataFiles.noteAsLoaded (dataFolder.settingsFile(), SettingsFile::settingsBytes (SettingsFile::joinSettingsText (settings)));
     // Files a first start creates are on the disk before the start-up ends.
     dataFiles.finishWrites();
 }

@@ -193,8 +193,8 @@ TEST (StateChunks, StateFilesAreWrittenAtShutdownAndReadAtStart)
     EXPECT_GT (steps.indexOf ("shutdown: settings"), steps.indexOf ("shutdown: state files"));
     EXPECT_EQ (home.folder().presetFile().getSize(), 327);
     EXPECT_EQ (home.folder().presetBankFile().getSize(), 19225);
-    // Nothing changed the settings: the file stays as the start made it.
-    EXPECT_EQ (SettingsFile::parseSettingsText (home.folder().settingsFile().loadFileAsString()).size(), 55);
+    // Nothing changed the settings: the file stays as the start made it, spare entries included.
+    EXPECT_EQ (SettingsFile::parseSettingsText (home.folder().settingsFile().loadFileAsString()).size(), 87);
 
     OmbrelAudioProcessor again { home.folder() };
     EXPECT_EQ (again.getProgramName (5).trimEnd(), "Kept");

@@ -139,6 +139,7 @@ TEST (KeysEndToEnd, PortsChosenInTheOverlayOpenAndOpenAgainAtTheNextStart)
 {
     testsupport::TempFolder home;
     editorrig::keyboard().setIdentity ({});
+    editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     {
         OmbrelAudioProcessor processor { home.folder() };
         auto& ports = processor.getController().getPorts();
