@@ -1,6 +1,7 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/SysexFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -254,7 +255,26 @@ bool MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& block)
 
 bool MIDI_PORTS_Control::sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond)
 {
-    return sendBlockStamped (block, clock.millisecondCounterHiRes() + delayMs, samplesPerSecond);
+    // A block's events are stamped from the time it is handed over. A host that runs late catches up
+    // with blocks back to back, and a block's first events would then be stamped before the last
+    // ones of the block before (a stop ahead of the clock it follows): nothing is stamped before
+    // what this caller handed over earlier, so the keyboard gets the blocks' events in their order.
+    if (! outputOpen.load() || ! (samplesPerSecond > 0.0))
+        return false;
+    const double start = clock.millisecondCounterHiRes() + delayMs;
+    if (! std::isfinite (start))
+        return false;
+    const double msPerSample = 1000.0 / samplesPerSecond;
+    double floor = lastTimedStamp.load (std::memory_order_relaxed);
+    bool all = true;
+    for (const auto metadata : block)
+    {
+        const double stamp = std::max (start + msPerSample * metadata.samplePosition, floor);
+        all = pushMessage (metadata.data, (size_t) metadata.numBytes, stamp) && all;
+        floor = stamp;
+    }
+    lastTimedStamp.store (floor, std::memory_order_relaxed);
+    return all;
 }
 
 bool MIDI_PORTS_Control::sendMessageDelayed (const juce::MidiMessage& message, int samplePosition,

@@ -146,6 +146,8 @@ private:
     juce::ReferenceCountedArray<MidiDeviceListEntry> inputEntries, outputEntries;
     juce::StringArray inputNames, outputNames;
     std::atomic<bool> inputOpen { false }, outputOpen { false };
+    // The latest stamp given by sendAtHiResTime; only its one caller (the audio thread) touches it.
+    std::atomic<double> lastTimedStamp { 0.0 };
 
     // Guards the entry lists, the name lists and opening and closing.
     juce::CriticalSection lock;

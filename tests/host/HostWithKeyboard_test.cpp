@@ -99,18 +99,19 @@ TEST_F (HostWithKeyboard, SelectingAnArrangementReportsItsValuesToTheHostInGestu
 
 TEST_F (HostWithKeyboard, PlayingTransportDrivesTheKeyboardsClockAndStoppingSendsStop)
 {
-    // Blocks of 10 ms paced against the clock as a host's audio callback is, on absolute deadlines.
+    // Blocks of 10 ms paced against the clock as a host's audio callback is, on absolute deadlines;
+    // unpaced, they run back to back as a host's do when it catches up after running late.
     std::vector<float> in (480, 0.0f), outL, outR;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     int blocksRun = 0;
-    auto runBlocks = [&] (int blocks)
+    auto runBlocks = [&] (int blocks, bool paced = true)
     {
         for (int b = 0; b < blocks; ++b)
         {
             host.process (in, in, outL, outR);
             ++blocksRun;
             const auto deadline = start + 10.0 * blocksRun;
-            while (juce::Time::getMillisecondCounterHiRes() < deadline)
+            while (paced && juce::Time::getMillisecondCounterHiRes() < deadline)
                 juce::Thread::sleep (1);
         }
     };
@@ -118,9 +119,11 @@ TEST_F (HostWithKeyboard, PlayingTransportDrivesTheKeyboardsClockAndStoppingSend
     host.transport.tempo = 120.0;          // 1000 samples, about 20.8 ms, per clock
     runBlocks (4);                         // stopped: stop and song position once
     host.transport.playing = true;
-    runBlocks (100);                       // one second of playing
+    runBlocks (96);                        // one second of playing, the end of it late:
+    runBlocks (4, false);                  // the last clocks and the stop are handed over together
     host.transport.playing = false;
-    runBlocks (4);
+    runBlocks (2, false);
+    runBlocks (2);
     host.suspend();
 
     // Everything has left once the transcript holds the second stop and its song position.

@@ -26,14 +26,14 @@ protected:
         transcript = juce::File (transcriptPath);
         transcript.deleteFile();
         ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
-        started = true;
         host.idleFor (200);
     }
 
+    // Also after an ASSERT ended SetUp or the test early: whatever was opened is closed (each step
+    // does nothing when its part is not open), and the host itself, made after the display session,
+    // goes before it, so the editor's window never outlives the session it lives in.
     void TearDown() override
     {
-        if (! started)
-            return;
         host.closeEditor();
         host.suspend();
         host.unload();
@@ -54,8 +54,7 @@ protected:
 
     testsupport::UserFolder home;
     juce::File transcript;
-    VstTestHost host;
     X11Session x11;
+    VstTestHost host;
     std::vector<unsigned char> rgb;
-    bool started = false;
 };

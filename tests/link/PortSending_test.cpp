@@ -104,6 +104,14 @@ INSTANTIATE_TEST_SUITE_P (Cases, SendStamps, testing::Values (
                 [] (auto& p) { p.sendAtHiResTime (blockOf ({ { juce::MidiMessage::midiClock(), 0 },
                                                              { juce::MidiMessage::midiClock(), 441 } }), 7, 44100.0); },
                 { 1007.25, 1017.25 } },
+    // A host that catches up runs blocks back to back: the next block's stop must not overtake the
+    // clock the previous block placed near its end.
+    StampCase { "sendAtHiResTime: a block handed over at once after another never goes before it",
+                [] (auto& p) { p.sendAtHiResTime (blockOf ({ { juce::MidiMessage::midiClock(), 441 } }), 7, 44100.0);
+                               p.sendAtHiResTime (blockOf ({ { juce::MidiMessage::midiStop(), 0 },
+                                                             { juce::MidiMessage::songPositionPointer (9), 0 },
+                                                             { juce::MidiMessage::midiClock(), 441 } }), 7, 44100.0); },
+                { 1017.25, 1017.25, 1017.25, 1017.25 } },
     StampCase { "sendMessageDelayed at position 0: no delay",
                 [] (auto& p) { p.sendMessageDelayed (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 1), 0, 7, 44100.0); },
                 { 1000.25 } },
