@@ -57,7 +57,10 @@ namespace
 
     juce::String temporaryNameFor (const juce::File& target)
     {
-        return "." + target.getFileName() + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp";
+        // Each thread draws from a generator of its own: the framework's shared one is not safe for
+        // writes side by side.
+        thread_local juce::Random random;
+        return "." + target.getFileName() + "-" + juce::String::toHexString (random.nextInt64()) + ".tmp";
     }
 }
 
