@@ -29,12 +29,30 @@ namespace
             processor = std::make_unique<OmbrelAudioProcessor> (folder, devices, MillisecondClock::system());
             processor->prepareToPlay (48000.0, 128);
             processor->getController().setThruHostToPort (true);
-            // What reaches the keyboard: pieces of a long system-exclusive message aside, whole messages.
-            devices.setReceiver (out, [] (const DeliveredMidi& d)
+            // What reaches the keyboard: whole messages, or a long system-exclusive message in pieces
+            // of at most 256 bytes, the first from F0, the last up to its F7 (which may stand alone).
+            devices.setReceiver (out, [inLongSysex = false] (const DeliveredMidi& d) mutable
             {
                 const auto* b = d.bytes.data();
                 const int n = (int) d.bytes.size();
-                if (n == 0 || (b[0] < 0x80 && n > 256) || (b[0] >= 0x80 && b[0] != 0xF0 && MidiBytes::wholeMessageLength (b, n) != n))
+                if (n == 0)
+                    std::abort();
+                const bool ends = b[n - 1] == 0xF7;
+                if (inLongSysex)
+                {
+                    if (n > 256 || (b[0] >= 0x80 && ! (b[0] == 0xF7 && n == 1)))
+                        std::abort();
+                    inLongSysex = ! ends;
+                    return;
+                }
+                if (b[0] == 0xF0 && ! ends)
+                {
+                    if (n != 256)
+                        std::abort();
+                    inLongSysex = true;
+                    return;
+                }
+                if (MidiBytes::wholeMessageLength (b, n) != n)
                     std::abort();
             });
         }
