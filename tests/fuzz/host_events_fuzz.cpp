@@ -31,7 +31,9 @@ namespace
             processor->getController().setThruHostToPort (true);
             // What reaches the keyboard: whole messages, or a long system-exclusive message in pieces
             // of at most 256 bytes, the first from F0, the last up to its F7 (which may stand alone).
-            devices.setReceiver (out, [inLongSysex = false] (const DeliveredMidi& d) mutable
+            // The devices call a copy of the receiver each time: the state lives outside it, and only
+            // the output's thread touches it.
+            devices.setReceiver (out, [&inLongSysex = inLongSysex] (const DeliveredMidi& d)
             {
                 const auto* b = d.bytes.data();
                 const int n = (int) d.bytes.size();
@@ -57,6 +59,7 @@ namespace
             });
         }
 
+        bool inLongSysex = false;
         VirtualMidiDevices devices;
         juce::String out;
         std::unique_ptr<OmbrelAudioProcessor> processor;
