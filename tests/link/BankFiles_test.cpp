@@ -102,23 +102,7 @@ TEST (BankFiles, DamagedFilesFallBackToTheRecords)
 
 namespace
 {
-    struct LogLines : juce::Logger
-    {
-        LogLines()  { juce::Logger::setCurrentLogger (this); }
-        ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& m) override
-        {
-            const juce::ScopedLock sl (lock);
-            lines.add (m);
-        }
-        juce::String all() const
-        {
-            const juce::ScopedLock sl (lock);
-            return lines.joinIntoString ("\n");
-        }
-        juce::CriticalSection lock;
-        juce::StringArray lines;
-    };
+    using testsupport::LogLines;
 
     juce::MemoryBlock receivedImage (const char* name)
     {

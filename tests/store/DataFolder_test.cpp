@@ -87,23 +87,7 @@ TEST (DataFolder, AGuardNeverWritesOverAFileItCouldNotRead)
 
 namespace
 {
-    struct LogLines : juce::Logger
-    {
-        LogLines()  { juce::Logger::setCurrentLogger (this); }
-        ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& m) override
-        {
-            const juce::ScopedLock sl (lock);
-            lines.add (m);
-        }
-        juce::String all() const
-        {
-            const juce::ScopedLock sl (lock);
-            return lines.joinIntoString ("\n");
-        }
-        juce::CriticalSection lock;
-        juce::StringArray lines;
-    };
+    using testsupport::LogLines;
 
     juce::StringArray namesIn (const juce::File& folder)
     {

@@ -98,6 +98,25 @@ namespace testsupport
         std::thread thread;
     };
 
+    // Collects what is written to juce::Logger while it lives.
+    struct LogLines : juce::Logger
+    {
+        LogLines()  { juce::Logger::setCurrentLogger (this); }
+        ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& m) override
+        {
+            const juce::ScopedLock sl (lock);
+            lines.add (m);
+        }
+        juce::String all() const
+        {
+            const juce::ScopedLock sl (lock);
+            return lines.joinIntoString ("\n");
+        }
+        juce::CriticalSection lock;
+        juce::StringArray lines;
+    };
+
     // Counts the change messages of one broadcaster while it lives.
     struct ChangeCounter : juce::ChangeListener
     {
