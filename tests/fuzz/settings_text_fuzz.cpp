@@ -4,6 +4,7 @@
 #include "store/SettingsFile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -26,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (again.size() != entries.size())
             std::abort();
         for (int i = 0; i < entries.size(); ++i)
-            if (SettingsFile::settingsBytes (again[i]) != SettingsFile::settingsBytes (entries[i]))
+        {
+            // Compared by hand: the framework's block comparison hands empty blocks' null data to memcmp.
+            const auto a = SettingsFile::settingsBytes (again[i]), b = SettingsFile::settingsBytes (entries[i]);
+            if (a.getSize() != b.getSize() || (a.getSize() > 0 && std::memcmp (a.getData(), b.getData(), a.getSize()) != 0))
                 std::abort();
+        }
     }
     return 0;
 }
