@@ -168,6 +168,9 @@ TEST_F (ControlsPage, TogglesSendTheOtherEndAndTheWheelEditsNothing)
     auto& toggle = page->getToggle (0);
     click (toggle);
     EXPECT_EQ (toggle.getValue(), 127);
+    // A value still waiting for the wire gives way to a newer one for the same controller, so the
+    // first end must have left before the second click for the keyboard to see both.
+    flush();
     click (toggle);
     EXPECT_EQ (toggle.getValue(), 0);
 
