@@ -10,6 +10,7 @@
 ParameterLink::ParameterLink (ParameterTable& t, RV8Class& m, KeyboardPort& p, Events& e)
     : table (t), model (m), port (p), events (e), objectNames (&m)
 {
+    waitingPair.assign ((size_t) ParameterTable::numEntries, -1);
     for (auto& program : selectedProgram)
         program = -1;
 }
@@ -252,6 +253,7 @@ void ParameterLink::requestCurrentMulti (int multiId) noexcept
 
 void ParameterLink::completeRequestedSelections()
 {
+    const juce::ScopedLock sl (selectionLock);
     for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
     {
         const int programId = requestedProgram[(size_t) ch].exchange (0);
@@ -298,9 +300,25 @@ int ParameterLink::getDeviceProgram (int ch) const     { return rowValue (device
 //======================================================================================================
 void ParameterLink::queueHostParameter (int index, int value)
 {
+    if (! table.contains (index) || index >= ParameterTable::numEntries)
+        return;
     {
+        // A program or multi half is a selection: one still waiting is replaced by the newer one, so
+        // an older selection is never reported, nor selected again on the keyboard, after a later
+        // one. Values (a knob turned on the keyboard) reach the host one by one, in order.
+        const int kind = table.sendKind (index);
+        const bool selection = kind == ParameterSendKind::programHigh || kind == ParameterSendKind::programLow
+                            || kind == ParameterSendKind::multiHigh || kind == ParameterSendKind::multiLow;
         const juce::SpinLock::ScopedLockType sl (hostPairsLock);
-        hostPairs.emplace_back (index, value);
+        auto& place = waitingPair[(size_t) index];
+        if (place >= 0)
+            hostPairs[(size_t) place].second = value;
+        else
+        {
+            if (selection)
+                place = (int) hostPairs.size();
+            hostPairs.emplace_back (index, value);
+        }
     }
     events.hostPairsQueued();
 }
@@ -310,6 +328,8 @@ std::vector<ParameterLink::HostPair> ParameterLink::takeHostPairs()
     std::vector<HostPair> taken;
     const juce::SpinLock::ScopedLockType sl (hostPairsLock);
     taken.swap (hostPairs);
+    for (const auto& pair : taken)
+        waitingPair[(size_t) pair.first] = -1;
     return taken;
 }
 

@@ -99,8 +99,15 @@ public:
 
     //==================================================================================================
     // The host's pairs: appended from any thread, taken whole by the processor on the message thread.
+    // A program or multi half still waiting takes a newer selection's value in its place, so a report
+    // made late never carries a selection that a later one has already replaced.
     void queueHostParameter (int index, int value);
     std::vector<HostPair> takeHostPairs();
+
+    // Held by whoever applies a whole selection (an arrangement from the host) or the host's pairs and
+    // requested selections on the message thread, so that neither sees the other half done. Never held
+    // while the host is called from the message thread.
+    juce::CriticalSection& getSelectionLock() noexcept   { return selectionLock; }
 
     //==================================================================================================
     // Changes made on the keyboard (MIDI input thread).
@@ -134,6 +141,8 @@ private:
 
     juce::SpinLock hostPairsLock;
     std::vector<HostPair> hostPairs;
+    std::vector<int> waitingPair;   // per selection half: its place in hostPairs, or -1
+    juce::CriticalSection selectionLock;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterLink)
 };

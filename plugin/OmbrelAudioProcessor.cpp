@@ -395,6 +395,7 @@ void OmbrelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
 
 void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
 {
+    const juce::ScopedLock sl (controller.getParameterLink().getSelectionLock());
     auto& table = controller.getParameterTable();
     controller.getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
     sendArrangementToKeyboard();
@@ -630,9 +631,27 @@ void OmbrelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
     if (source != &controller.getHandlerComp())
         return;
     // Taken whole, so pairs queued while these are reported wait for the next message instead of
-    // being cleared unreported.
-    for (const auto& [index, value] : controller.getParameterLink().takeHostPairs())
-        setRawParameterNotifyingHost (index, value);
+    // being cleared unreported. They are applied here as one step against a whole selection made
+    // meanwhile, and only then told to the host, outside that step.
+    auto& link = controller.getParameterLink();
+    const auto& table = controller.getParameterTable();
+    std::vector<ParameterLink::HostPair> pairs;
+    {
+        const juce::ScopedLock sl (link.getSelectionLock());
+        pairs = link.takeHostPairs();
+        for (auto& [index, raw] : pairs)
+        {
+            if (! juce::isPositiveAndBelow (index, numParameters))
+                continue;
+            setParameter (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
+        }
+    }
+    for (const auto& [index, raw] : pairs)
+    {
+        beginParameterGesture (index);
+        if (juce::isPositiveAndBelow (index, numParameters))
+            sendParamChangeMessageToListeners (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
+    }
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

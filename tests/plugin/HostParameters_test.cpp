@@ -348,6 +348,50 @@ TEST_F (HostParameters, ArrangementSendsProgramSelectsOnlyWithTheOption)
     }
 }
 
+TEST_F (HostParameters, ArrangementsChosenInARowReportAndSelectOnlyTheLastOnesPrograms)
+{
+    c.setProgramChangeWithAutomation (true);
+    auto programsOf = [this] (int slot)
+    {
+        processor.setCurrentProgram (slot);
+        std::vector<int> programs;
+        for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
+            programs.push_back (table.value (ParameterTable::rowIndex (ch, ParameterTable::rowProgram)));
+        return programs;
+    };
+    // Two arrangements whose channels hold other programs.
+    const auto first = programsOf (0);
+    int other = 1;
+    while (other < 64 && programsOf (other) == first)
+        ++other;
+    ASSERT_LT (other, 64);
+    const auto last = programsOf (other);
+    drainReports();
+    sends().clear();
+    host.takeChanges();
+
+    // The host picks one and then the other before the plug-in's message thread comes round.
+    processor.setCurrentProgram (0);
+    processor.setCurrentProgram (other);
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 33; }));
+    drainReports();
+
+    for (const auto& change : host.takeChanges())
+    {
+        const int ch = table.channel (change.index);
+        if (table.sendKind (change.index) == ParameterSendKind::programLow)
+            EXPECT_EQ (change.value, norm (change.index, last[(size_t) ch] % 128)) << "channel " << ch;
+        else if (table.sendKind (change.index) == ParameterSendKind::programHigh)
+            EXPECT_EQ (change.value, norm (change.index, last[(size_t) ch] / 128)) << "channel " << ch;
+    }
+    const auto selects = sendsOf (ParameterSend::Route::channelValue);
+    ASSERT_EQ (selects.size(), 16u);
+    for (const auto& select : selects)
+        EXPECT_EQ (select.high * 128 + select.low, last[(size_t) select.channel]) << "channel " << select.channel;
+    for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
+        EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, ParameterTable::rowProgram)), last[(size_t) ch]);
+}
+
 
 TEST_F (HostParameters, CableMessageReportsAnEditToTheHost)
 {

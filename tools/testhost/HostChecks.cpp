@@ -180,9 +180,6 @@ namespace
 
     void checkParameters (VstTestHost& host, Checker& c)
     {
-        // As a host's own loop would: what the program selects just before finishes on the plug-in's
-        // message thread before the values are read.
-        host.idleFor (500);
         const int n = host.effect()->numParams;
         c.report ("parameters", text (n));
         c.expect (n >= 0, "parameter count is not negative");
