@@ -2,6 +2,10 @@
 
 #include <BinaryData.h>
 
+#include <array>
+#include <future>
+#include <mutex>
+
 namespace Artwork
 {
     const std::vector<Entry>& entries()
@@ -86,10 +90,75 @@ namespace Artwork
         return table[(size_t) id];
     }
 
+    namespace
+    {
+        // The image cache's key of a picture, as getFromMemory makes it.
+        juce::int64 cacheKey (const Entry& e)   { return (juce::int64) (juce::pointer_sized_int) e.data; }
+
+        juce::Image decode (const Entry& e)     { return juce::ImageFileFormat::loadFrom (e.data, (size_t) e.dataSize); }
+
+        // Decodings under way, per picture; only a Preload fills it.
+        std::mutex pendingLock;
+        std::array<std::shared_future<juce::Image>, (size_t) Id::count> pending;
+
+        std::shared_future<juce::Image> pendingDecoding (Id id)
+        {
+            const std::lock_guard<std::mutex> g (pendingLock);
+            return pending[(size_t) id];
+        }
+
+        // The picture's decoding under way, if any, waited for and put in the cache. Message thread.
+        void takePending (Id id)
+        {
+            std::shared_future<juce::Image> decoding;
+            {
+                const std::lock_guard<std::mutex> g (pendingLock);
+                decoding = std::exchange (pending[(size_t) id], {});
+            }
+            if (decoding.valid())
+                if (const auto& image = decoding.get(); image.isValid())
+                    juce::ImageCache::addImageToCache (image, cacheKey (entry (id)));
+        }
+    }
+
     juce::Image get (Id id)
     {
         const auto& e = entry (id);
+        takePending (id);
         return juce::ImageCache::getFromMemory (e.data, e.dataSize);
+    }
+
+    bool isCached (Id id)
+    {
+        return juce::ImageCache::getFromHashCode (cacheKey (entry (id))).isValid();
+    }
+
+    juce::Image decoded (Id id)
+    {
+        if (const auto decoding = pendingDecoding (id); decoding.valid())
+            return decoding.get();
+        return decode (entry (id));
+    }
+
+    Preload::Preload (std::initializer_list<Id> ids)
+    {
+        for (const auto id : ids)
+        {
+            if (isCached (id))
+                continue;
+            const auto& e = entry (id);
+            // Only the decoding leaves the message thread; the cache is filled there.
+            std::shared_future<juce::Image> decoding = std::async (std::launch::async, [&e] { return decode (e); });
+            const std::lock_guard<std::mutex> g (pendingLock);
+            if (! pending[(size_t) id].valid())
+                pending[(size_t) id] = std::move (decoding);
+        }
+    }
+
+    Preload::~Preload()
+    {
+        for (size_t i = 0; i < pending.size(); ++i)
+            takePending ((Id) i);
     }
 
     void drawClamped (juce::Graphics& g, const juce::Image& img, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh)

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <initializer_list>
 #include <vector>
 
 // The editor's embedded artwork (PNG, drawn by tools/artwork into resources/). Every image is read
@@ -94,6 +95,26 @@ namespace Artwork
     // The decoded image, through the image cache keyed by the data's address. Empty when the data
     // does not decode.
     juce::Image get (Id id);
+
+    // Whether the picture is in the image cache now.
+    bool isCached (Id id);
+
+    // The decoded image for a thread other than the message thread: the Preload's decoding of it when
+    // there is one (waited for), else decoded here. Never reads or fills the image cache.
+    juce::Image decoded (Id id);
+
+    // Decodes pictures on threads of their own while the caller goes on building: get() of one of
+    // them takes the decoded picture (waiting for it when need be) instead of decoding it again.
+    // Pictures already in the cache are left alone. Made and dropped on the message thread, one at a
+    // time; what nobody took is put in the cache when it is dropped.
+    class Preload
+    {
+    public:
+        explicit Preload (std::initializer_list<Id> ids);
+        ~Preload();
+
+        JUCE_DECLARE_NON_COPYABLE (Preload)
+    };
 
     // Draws the source rectangle, cut to the image's own bounds, into the destination rectangle. Some
     // looks read a few rows or columns more than their images hold (a 100 x 18 read of the 113 x 17

@@ -13,4 +13,7 @@ struct EditorSkin : EditorResources
     // The mixer page's background as the first editor composed it: the same picture for every editor,
     // so a new editor does not compose it again.
     juce::Image mixerPage;
+    // The brushed background the mixer page is composed on, and its tint.
+    static constexpr int mixerBackgroundWidth = 984, mixerBackgroundHeight = 678;
+    static constexpr juce::uint32 mixerBackgroundTint = 0x44000000;
 };

@@ -1,5 +1,7 @@
 #include "ui/frame/FeelAndLook.h"
 
+#include <future>
+
 #include "ui/frame/Artwork.h"
 
 namespace
@@ -15,7 +17,7 @@ namespace
 
 FeelAndLook::~FeelAndLook()
 {
-    cornerTL = cornerTR = cornerBL = cornerBR = edgeTop = edgeBottom = edgeLeft = edgeRight = texture = tintOverlay = {};
+    panel = {};
     frameTL = frameTR = frameBR = frameBL = frameTop = frameBottom = frameLeft = frameRight = {};
 }
 
@@ -58,33 +60,32 @@ void FeelAndLook::drawDropShadow (juce::Graphics& g, int x, int y, int w, int h,
     g.drawImageAt (box, x - (w - innerWidth) / 2, y - (h - innerHeight) / 2);
 }
 
+FeelAndLook::PanelSet FeelAndLook::panelSet (juce::Image (*picture) (Id))
+{
+    return { picture (Id::panelCornerTL), picture (Id::panelCornerTR), picture (Id::panelCornerBL),
+             picture (Id::panelCornerBR), picture (Id::panelEdgeTop), picture (Id::panelEdgeBottom),
+             picture (Id::panelEdgeLeft), picture (Id::panelEdgeRight), picture (Id::panelTexture),
+             picture (Id::panelTint) };
+}
+
 void FeelAndLook::loadPanelSet()
 {
-    cornerTL = Artwork::get (Id::panelCornerTL);
-    cornerTR = Artwork::get (Id::panelCornerTR);
-    cornerBL = Artwork::get (Id::panelCornerBL);
-    cornerBR = Artwork::get (Id::panelCornerBR);
-    edgeTop = Artwork::get (Id::panelEdgeTop);
-    edgeBottom = Artwork::get (Id::panelEdgeBottom);
-    edgeLeft = Artwork::get (Id::panelEdgeLeft);
-    edgeRight = Artwork::get (Id::panelEdgeRight);
-    texture = Artwork::get (Id::panelTexture);
-    tintOverlay = Artwork::get (Id::panelTint);
+    panel = panelSet (&Artwork::get);
     panelLoaded = true;
 }
 
-void FeelAndLook::drawPanelBorder (juce::Graphics& g, int w, int h) const
+void FeelAndLook::drawPanelBorder (const PanelSet& set, juce::Graphics& g, int w, int h)
 {
-    drawStretched (g, edgeTop, 0, 0, w, 7);
-    drawStretched (g, edgeBottom, 0, h - 7, w, 7);
-    drawStretched (g, edgeLeft, 0, 0, 7, h);
-    drawStretched (g, edgeRight, w - 7, 0, 7, h);
+    drawStretched (g, set.edgeTop, 0, 0, w, 7);
+    drawStretched (g, set.edgeBottom, 0, h - 7, w, 7);
+    drawStretched (g, set.edgeLeft, 0, 0, 7, h);
+    drawStretched (g, set.edgeRight, w - 7, 0, 7, h);
 
-    const int c = cornerTL.isValid() ? cornerTL.getWidth() : 0;
-    if (cornerTL.isValid()) g.drawImageAt (cornerTL, 0, 0);
-    if (cornerTR.isValid()) g.drawImageAt (cornerTR, w - c, 0);
-    if (cornerBL.isValid()) g.drawImageAt (cornerBL, 0, h - c);
-    if (cornerBR.isValid()) g.drawImageAt (cornerBR, w - c, h - c);
+    const int c = set.cornerTL.isValid() ? set.cornerTL.getWidth() : 0;
+    if (set.cornerTL.isValid()) g.drawImageAt (set.cornerTL, 0, 0);
+    if (set.cornerTR.isValid()) g.drawImageAt (set.cornerTR, w - c, 0);
+    if (set.cornerBL.isValid()) g.drawImageAt (set.cornerBL, 0, h - c);
+    if (set.cornerBR.isValid()) g.drawImageAt (set.cornerBR, w - c, h - c);
 }
 
 void FeelAndLook::drawPanel (juce::Graphics& g, int x, int y, int w, int h, int)
@@ -102,35 +103,34 @@ juce::Image FeelAndLook::composePanel (int w, int h) const
     juce::Image img (juce::Image::RGB, w, h, true);
     juce::Graphics ig (img);
     ig.fillAll (juce::Colour (0xff161616));
-    drawPanelBorder (ig, w, h);
+    drawPanelBorder (panel, ig, w, h);
     return img;
 }
 
-void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juce::uint32 tint)
+juce::Image FeelAndLook::composeBackground (int w, int h, juce::uint32 tint, const std::function<PanelSet()>& pictures)
 {
-    if (! panelLoaded)
-        loadPanelSet();
-    if (w <= 0 || h <= 0)
-        return;
-
     // Cleared to the panel colour, so rows that no texture band reaches are not left black.
-    auto img = composePanel (w, h);
+    juce::Image img (juce::Image::RGB, w, h, true);
     {
         juce::Graphics ig (img);
-        g.setColour (juce::Colour (0xff000000));
+        const auto set = pictures();
+        ig.saveState();
+        ig.fillAll (juce::Colour (0xff161616));
+        drawPanelBorder (set, ig, w, h);
+        ig.restoreState();
 
-        if (texture.isValid())
+        if (set.texture.isValid())
         {
             const int srcW = w >= 1009 ? 1009 : w - 10;
-            const int texH = texture.getHeight();
+            const int texH = set.texture.getHeight();
             auto piece = [&] (int y, int rows)
             {
                 if (rows <= 0 || srcW <= 0)
                     return;
-                // A source taller than the texture is cut to its rows at the same scale.
+                // A source taller than the set.texture is cut to its rows at the same scale.
                 const int srcRows = juce::jmin (rows, texH);
                 const int dstRows = srcRows == rows ? rows : srcRows;
-                ig.drawImage (texture, 5, y, w - 10, dstRows, 0, 0, srcW, srcRows);
+                ig.drawImage (set.texture, 5, y, w - 10, dstRows, 0, 0, srcW, srcRows);
             };
 
             if (h < 114)
@@ -151,13 +151,67 @@ void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juc
             }
         }
 
-        if (tintOverlay.isValid())
+        if (set.tintOverlay.isValid())
         {
             ig.setColour (juce::Colour (tint));
             ig.setOpacity (juce::Colour (tint).getFloatAlpha());
-            ig.drawImage (tintOverlay, 0, 0, w, h, 0, 0, tintOverlay.getWidth(), tintOverlay.getHeight());
+            ig.drawImage (set.tintOverlay, 0, 0, w, h, 0, 0, set.tintOverlay.getWidth(), set.tintOverlay.getHeight());
         }
     }
+    return img;
+}
+
+namespace
+{
+    // The one background composed ahead, process-wide: its size, tint and picture to come.
+    struct PreparedBackground
+    {
+        int w = 0, h = 0;
+        juce::uint32 tint = 0;
+        std::future<juce::Image> picture;
+    };
+    PreparedBackground prepared;   // message thread
+}
+
+void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juce::uint32 tint)
+{
+    if (! panelLoaded)
+        loadPanelSet();
+    if (w <= 0 || h <= 0)
+        return;
+
+    juce::Image img;
+    if (prepared.picture.valid())
+    {
+        const bool same = prepared.w == w && prepared.h == h && prepared.tint == tint;
+        img = prepared.picture.get();
+        if (! same)
+            img = {};
+    }
+    if (! img.isValid())
+        img = composeBackground (w, h, tint, [this] { return panel; });
+    g.setColour (juce::Colour (0xff000000));
     g.setOpacity (1.0f);
     g.drawImageAt (img, 0, 0);
+}
+
+void FeelAndLook::prepareBackground (int w, int h, juce::uint32 tint)
+{
+    if (w <= 0 || h <= 0 || prepared.picture.valid())
+        return;
+
+    std::promise<void> contextMade;
+    auto made = contextMade.get_future();
+    prepared.w = w;
+    prepared.h = h;
+    prepared.tint = tint;
+    prepared.picture = std::async (std::launch::async, [w, h, tint, promise = std::move (contextMade)]() mutable
+    {
+        return composeBackground (w, h, tint, [&promise]
+        {
+            promise.set_value();
+            return panelSet (&Artwork::decoded);
+        });
+    });
+    made.wait();
 }

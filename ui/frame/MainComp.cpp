@@ -6,6 +6,7 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiEventCode.h"
 #include "model/ParameterTable.h"
+#include "ui/frame/Artwork.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
 #include "ui/frame/PageEvent.h"
@@ -40,7 +41,19 @@ namespace
 MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
     : juce::AudioProcessorEditor (h.getAudioProcessor()), host (h), pages (std::move (pagesToUse))
 {
-    logo = juce::ImageCache::getFromMemory (OmbrelData::logo_png, OmbrelData::logo_pngSize);
+    // The first opening of a process: the first picture's larger images decode and the mixer's
+    // background is composed on threads of their own while the framework reads every installed font
+    // for the first text (about 60 ms) and the pages are built.
+    using Artwork::Id;
+    const bool firstOfProcess = ! Artwork::isCached (Id::panelTint);
+    const Artwork::Preload preload { Id::knobStrip, Id::knobStripLit, Id::panelTexture, Id::panelTint,
+                                     Id::aboutArt, Id::logo, Id::woodSide };
+    if (firstOfProcess && pages.makeMixer)
+        FeelAndLook::prepareBackground (EditorSkin::mixerBackgroundWidth, EditorSkin::mixerBackgroundHeight,
+                                        EditorSkin::mixerBackgroundTint);
+    juce::Font ("Arial", 11.0f, juce::Font::plain).getTypefacePtr();
+
+    logo = Artwork::get (Id::logo);
 
     built = false;
     // Before PROGRAM or MULTI is pressed here, the editor's mode is the keyboard mode it finds.

@@ -1,11 +1,11 @@
 #include "ui/frame/WoodSide.h"
 
-#include <BinaryData.h>
+#include "ui/frame/Artwork.h"
 
 WoodSide::WoodSide (int s) : side (s)
 {
     setOpaque (true);
-    sideImage = juce::ImageCache::getFromMemory (OmbrelData::wood_side_png, OmbrelData::wood_side_pngSize);
+    sideImage = Artwork::get (Artwork::Id::woodSide);
 }
 
 WoodSide::~WoodSide()

@@ -60,9 +60,10 @@ void ChMixerComp::buildPanel()
         g.drawText ("Alloc.", 2, 61, 34, 16, juce::Justification::centred, false);
     }
 
-    pageImage = juce::Image (juce::Image::ARGB, 984, 678, true);
+    pageImage = juce::Image (juce::Image::ARGB, EditorSkin::mixerBackgroundWidth, EditorSkin::mixerBackgroundHeight, true);
     juce::Graphics g (pageImage);
-    skin.feelAndLook.drawBackground (g, 0, 0, 984, 678, 0x44000000);
+    skin.feelAndLook.drawBackground (g, 0, 0, EditorSkin::mixerBackgroundWidth, EditorSkin::mixerBackgroundHeight,
+                                     EditorSkin::mixerBackgroundTint);
     for (int i = 0; i < numChannels; ++i)
         g.drawImageAt (strip, stripPitch * i, 62);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f,
