@@ -145,19 +145,15 @@ bool QueuedMidiOutput::sendBlockOfMessages (const juce::MidiBuffer& block, doubl
 
 bool QueuedMidiOutput::sendMessagesTogether (std::vector<juce::MidiMessage> messages, double stamp)
 {
-    if (! std::isfinite (stamp))
-        return false;
-    {
-        const std::lock_guard<std::mutex> sl (queueLock);
-        if (closed)
-            return false;
-        queue (std::move (messages), stamp, false);
-    }
-    wake.notify_all();
-    return true;
+    return sendGroup (std::move (messages), stamp, false);
 }
 
 bool QueuedMidiOutput::sendLatestValue (std::vector<juce::MidiMessage> messages, double stamp)
+{
+    return sendGroup (std::move (messages), stamp, true);
+}
+
+bool QueuedMidiOutput::sendGroup (Group messages, double stamp, bool latestValue)
 {
     if (! std::isfinite (stamp))
         return false;
@@ -165,7 +161,7 @@ bool QueuedMidiOutput::sendLatestValue (std::vector<juce::MidiMessage> messages,
         const std::lock_guard<std::mutex> sl (queueLock);
         if (closed)
             return false;
-        queue (std::move (messages), stamp, true);
+        queue (std::move (messages), stamp, latestValue);
     }
     wake.notify_all();
     return true;

@@ -69,6 +69,7 @@ private:
         }
     };
     using Group = std::vector<juce::MidiMessage>;
+    bool sendGroup (Group messages, double stamp, bool latestValue);
     struct Entry
     {
         Group messages;
