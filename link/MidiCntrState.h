@@ -210,6 +210,8 @@ public:
     // before its images are in place.
     void requestChannelProgram (int channel, int programId) noexcept    { parameterLink.requestChannelProgram (channel, programId); }
     void requestCurrentMulti (int multiId) noexcept                     { parameterLink.requestCurrentMulti (multiId); }
+    void selectProgramHere (int programId, int channel)                 { parameterLink.selectProgramHere (programId, channel); }
+    bool makeMultiCurrentHere (int multiId)                             { return parameterLink.makeMultiCurrentHere (multiId); }
     void completeRequestedSelections()                                  { parameterLink.completeRequestedSelections(); }
     void queueHostParameter (int index, int value)                      { parameterLink.queueHostParameter (index, value); }
     int getCurrentMultiId() const                                       { return parameterLink.getCurrentMultiId(); }

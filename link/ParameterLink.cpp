@@ -173,10 +173,7 @@ void ParameterLink::setChannelProgram (int index, int programId, bool queueHalve
         return;
 
     const int channel = table.channel (index);
-    // Selected here and now: a selection still waiting for the message thread is older.
-    if (channel >= 0 && channel < ParameterTable::numChannels)
-        requestedProgram[(size_t) channel].store (0);
-    selectChannelObject (programId, channel);
+    selectProgramHere (programId, channel);
     if (queueHalves)
     {
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
@@ -249,6 +246,22 @@ void ParameterLink::requestCurrentMulti (int multiId) noexcept
 {
     if (multiId >= 1 && multiId <= 8191)
         requestedMulti.store (multiId);
+}
+
+void ParameterLink::selectProgramHere (int programId, int channel)
+{
+    if (channel >= 0 && channel < ParameterTable::numChannels)
+        requestedProgram[(size_t) channel].store (0);
+    selectChannelObject (programId, channel);
+}
+
+bool ParameterLink::makeMultiCurrentHere (int multiId)
+{
+    requestedMulti.store (0);
+    if (! model.getSetupBank().loadIntoMulti (multiId, model.getCurrentMulti()))
+        return false;
+    model.currentMultiId = multiId;
+    return true;
 }
 
 void ParameterLink::completeRequestedSelections()

@@ -74,6 +74,11 @@ public:
     void requestCurrentMulti (int multiId) noexcept;
     void completeRequestedSelections();
 
+    // A selection made here and now (the editor's): a request still waiting for the message thread
+    // is older, so it is dropped and never completed over this one.
+    void selectProgramHere (int programId, int channel);
+    bool makeMultiCurrentHere (int multiId);
+
     // Sets a channel's row entries 0..10 from a program's common block (133 bytes from image offset
     // 25; bytes past the end read as 0).
     void refillRowFromCommonBlock (int channel, const uint8_t* block, size_t size);

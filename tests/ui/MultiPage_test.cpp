@@ -2,6 +2,7 @@
 #include "MouseAt.h"
 #include "Snapshot.h"
 #include "model/ObjMultiClass.h"
+#include "model/ParameterTable.h"
 #include "ui/frame/LCD_Comp.h"
 #include "ui/frame/PageEvent.h"
 #include "ui/frame/StpSelListener.h"
@@ -220,6 +221,27 @@ TEST_F (MultiPage, ChoosingAMultiLoadsItAndTheZoneRowsShowItsZones)
     EXPECT_EQ (PageEvent::argumentOf (ear.events[0]), 114);
     EXPECT_EQ (PageEvent::valueOf (ear.events[0]), ids[0]);
     check (ids[0]);
+}
+
+// A selection the host made that still waits for the message thread is older than one made in the
+// editor meanwhile: it never takes the editor's back (the page and the current multi flipped to it).
+TEST_F (MultiPage, ASelectionStillWaitingNeverTakesBackTheOneMadeInTheEditor)
+{
+    const auto ids = bankIds (4, 0);
+    ASSERT_GE (ids.size(), 3u);
+    controller().requestCurrentMulti (ids[2]);
+    main->stpSelChanged (PageEvent::make (PageEvent::KIND_ROW_MOVED, 114, 114, 0, ids[0]));
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
+    EXPECT_EQ (controller().getObjectModel().currentMultiId.load(), ids[0]);
+    EXPECT_EQ (controller().getSelectedMulti(), ids[0]);
+    EXPECT_EQ (page->getDisplay().getNumberText(), juce::String (ids[0]));
+
+    const int index = ParameterTable::rowIndex (4, ParameterTable::rowProgram);
+    controller().requestChannelProgram (4, 200);
+    main->selectProgramForChannel (4, 300, false);
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
+    EXPECT_EQ (controller().getParameterLink().getSelectedProgram (4), 300);
+    EXPECT_EQ (controller().getParameterTable().value (index), 300);
 }
 
 TEST_F (MultiPage, AZoneEditOnThePageReachesTheKeyboard)

@@ -569,7 +569,7 @@ void MainComp::selectProgramForChannel (int channel, int program, bool asHalves)
         return;
 
     auto& c = controller();
-    c.selectChannelObject (program, channel);
+    c.selectProgramHere (program, channel);
     if (asHalves)
     {
         c.queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), program / 128);
@@ -595,8 +595,7 @@ void MainComp::selectSetup (int multi, bool asHalves)
     }
     else
         c.postParameterEvent (ParameterTable::currentMulti, multi);
-    if (c.getObjectModel().getSetupBank().loadIntoMulti (multi, c.getObjectModel().getCurrentMulti()))
-        c.getObjectModel().currentMultiId = multi;
+    c.makeMultiCurrentHere (multi);
 
     if (multiShown && multiPage != nullptr)
     {
