@@ -353,7 +353,12 @@ void QueuedMidiOutput::run()
         writing = false;
         if (written < group.size())
         {
-            group.erase (group.begin(), group.begin() + (std::ptrdiff_t) written);
+            // The rest moved into a group of its own: erasing the front would move-assign messages
+            // over the sent ones, and the framework's MidiMessage move assignment does not free the
+            // long message it overwrites.
+            Group rest (std::make_move_iterator (group.begin() + (std::ptrdiff_t) written),
+                        std::make_move_iterator (group.end()));
+            group = std::move (rest);
             waitingMessages += group.size();
             node.mapped().latestValue = false;
             ready.insert (std::move (node));

@@ -82,6 +82,12 @@ TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
     ASSERT_TRUE (host.openEditor (x11));   // the size question, then the open
     auto rgb = hostededitor::firstPicture (host, x11);
     ASSERT_FALSE (rgb.empty());
+    // The splash's two seconds run from the open: a machine that takes most of them to draw the first
+    // picture (a sanitizer build on a loaded machine) cannot show whether it was there.
+    const auto firstPictureAfter = std::chrono::steady_clock::now() - opened;
+    if (firstPictureAfter > std::chrono::milliseconds (1500))
+        GTEST_SKIP() << "the first picture took " << std::chrono::duration_cast<std::chrono::milliseconds> (firstPictureAfter).count()
+                     << " ms: too slow here to see a two-second splash";
     EXPECT_TRUE (hostededitor::showsSplash (rgb)) << "the first picture shows the mixer, not the splash";
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_editor_splash.png", 1028, 730, rgb);
 

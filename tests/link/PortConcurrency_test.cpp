@@ -7,6 +7,7 @@
 #include "link/MidiCntrState.h"
 #include "support/TestSupport.h"
 #include "emulator/EmulatedKeyboard.h"
+#include "emulator/VirtualMidiDevices.h"
 
 // Run under ThreadSanitizer as well (scripts/test): sends from the audio, parameter and MIDI threads
 // meet the message thread reopening the output.
@@ -157,4 +158,45 @@ TEST (PortConcurrency, ProgramSelectsFromManyThreadsEndOnTheLastValueOfEachChann
         for (size_t i = 1; i < v.size(); ++i)
             EXPECT_LE (v[i - 1], v[i]) << "channel " << t << ": an older value never follows a newer one";
     }
+}
+
+// A stop between the pieces of a long system-exclusive message: the pieces still to go leave first
+// after the next start, in order, and every piece is freed, sent or not (the sanitizer run checks
+// that; the framework's MidiMessage move assignment does not free the long message it overwrites).
+TEST (PortConcurrency, AStopBetweenTheLongMessagesPiecesKeepsTheRestAndFreesEveryPiece)
+{
+    VirtualMidiDevices devices;
+    const auto id = devices.addOutput ("Slow cable");
+    devices.setWireSpeed (VirtualMidiDevices::midiCableMsPerByte);   // about 82 ms a piece
+    auto out = devices.openOutput (id);
+    ASSERT_NE (out, nullptr);
+    out->startBackgroundThread();
+
+    std::vector<juce::MidiMessage> pieces;
+    for (int p = 0; p < 4; ++p)
+    {
+        std::vector<uint8_t> bytes (256, (uint8_t) (0x10 + p));
+        if (p == 0)
+            bytes.front() = 0xF0;
+        if (p == 3)
+            bytes.back() = 0xF7;
+        pieces.emplace_back (bytes.data(), (int) bytes.size());
+    }
+    const auto sent = pieces;
+    ASSERT_TRUE (out->sendMessagesTogether (std::move (pieces), juce::Time::getMillisecondCounterHiRes()));
+    ASSERT_TRUE (devices.waitForDelivered (id, 1, 10000));
+    out->stopBackgroundThread();
+    const auto beforeRestart = devices.delivered (id).size();
+    EXPECT_LT (beforeRestart, 4u);
+
+    out->startBackgroundThread();
+    ASSERT_TRUE (devices.waitForDelivered (id, 4, 10000));
+    const auto delivered = devices.delivered (id);
+    ASSERT_EQ (delivered.size(), 4u);
+    for (size_t p = 0; p < 4; ++p)
+    {
+        const auto* raw = sent[p].getRawData();
+        EXPECT_EQ (delivered[p].bytes, std::vector<uint8_t> (raw, raw + sent[p].getRawDataSize())) << p;
+    }
+    out->close();
 }
