@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
 # Runs a test program on the current X display, or inside a private Xvfb server when there is none.
 set -euo pipefail
-if [ -n "${DISPLAY:-}" ] || ! command -v xvfb-run >/dev/null; then
+if [ -n "${DISPLAY:-}" ] || ! command -v Xvfb >/dev/null; then
     exec "$@"
 fi
-# Each run picks its own display number from its process id (xvfb-run -a alone lets two runs that
-# start together, from different checkouts or test runners, pick the same number).
-n=$(( 100 + $$ % 800 ))
-while [ -e "/tmp/.X$n-lock" ]; do n=$(( n + 1 )); done
-exec xvfb-run -n "$n" -s "-screen 0 1600x1200x24" "$@"
+# The server picks a free display number itself and says which (-displayfd): runs that start
+# together, from different checkouts, test runners or containers sharing the machine's sockets,
+# never pick the same one.
+numberFile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
+server=$!
+stopServer() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$numberFile"; }
+trap stopServer EXIT
+for _ in $(seq 400); do
+    [ -s "$numberFile" ] && break
+    kill -0 "$server" 2>/dev/null || { echo "with-display.sh: Xvfb failed to start" >&2; exit 1; }
+    sleep 0.025
+done
+n=$(head -n 1 "$numberFile")
+[ -n "$n" ] || { echo "with-display.sh: Xvfb named no display" >&2; exit 1; }
+status=0
+DISPLAY=":$n" "$@" || status=$?
+exit "$status"
