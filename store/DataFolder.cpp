@@ -227,7 +227,12 @@ juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce
     // Only a regular file is ever replaced; a folder, a pipe or a device stays.
     if (const auto kind = kindOf (target); kind != Kind::none && kind != Kind::regular)
         return failed ("it is not a regular file");
-    if (! target.getParentDirectory().createDirectory())
+    // Writers side by side may create the same new folder together: one that finds a level made by
+    // another meanwhile tries again from there.
+    const auto folder = target.getParentDirectory();
+    for (int attempt = 0; attempt < 8 && ! folder.isDirectory(); ++attempt)
+        folder.createDirectory();
+    if (! folder.isDirectory())
         return failed ("its folder cannot be created");
 
     juce::File temp;

@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 TEST (DataFolder, WritesCreateTheFolderAndReplaceWhole)
 {
     testsupport::TempFolder home;
@@ -201,4 +205,34 @@ TEST (DataFolder, AFileReadWholeDoesNotFollowLaterChangesAndOneThatIsKeptAsideIs
     EXPECT_NE (second, aside);
     EXPECT_EQ (DataFolder::readFileToBlock (second), juce::MemoryBlock ("again", 5));
     EXPECT_EQ (DataFolder::readFileToBlock (aside), juce::MemoryBlock ("short", 5));
+}
+
+// Files written side by side into a folder that does not exist yet (a new profile's first stop): each
+// writer creates the folder, and one that finds it made by another meanwhile still writes its file.
+TEST (DataFolder, WritersCreatingTheSameNewFolderTogetherAllWriteTheirFiles)
+{
+    testsupport::TempFolder temp;
+    const juce::MemoryBlock bytes ("0123456789", 10);
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto folder = temp.dir().getChildFile ("round" + juce::String (round)).getChildFile ("a").getChildFile ("b");
+        constexpr int writers = 8;
+        std::atomic<int> ready { 0 };
+        std::vector<int> ok (writers, 0);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back ([&, w]
+            {
+                ++ready;
+                while (ready.load() < writers) {}
+                ok[(size_t) w] = DataFolder::writeBlockToFile (bytes, folder.getChildFile ("file" + juce::String (w))) ? 1 : 0;
+            });
+        for (auto& t : threads)
+            t.join();
+        for (int w = 0; w < writers; ++w)
+        {
+            EXPECT_EQ (ok[(size_t) w], 1) << "round " << round << ", writer " << w;
+            EXPECT_EQ (folder.getChildFile ("file" + juce::String (w)).getSize(), 10) << "round " << round << ", writer " << w;
+        }
+    }
 }
