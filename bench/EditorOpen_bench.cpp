@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "HostProcessEnvironment.h"
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace
 {
     // One process of our test host that opens the plug-in's editor as a DAW does (the size question,
@@ -20,20 +19,7 @@ namespace
     std::vector<double> timeOpenings (const char* plugin, const juce::File& home, int openings)
     {
         home.createDirectory();
-        juce::StringArray env;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const juce::String entry (*e);
-            // Our own switches (the emulated keyboard, say) stay out: the plug-in starts as on a user's machine.
-            if (! entry.startsWith ("HOME=") && ! entry.startsWith ("XDG_CONFIG_HOME=") && ! entry.startsWith ("OMBREL_"))
-                env.add (entry);
-        }
-        env.add ("HOME=" + home.getFullPathName());
-        env.add ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName());
-        std::vector<char*> envp;
-        for (auto& s : env)
-            envp.push_back (const_cast<char*> (s.toRawUTF8()));
-        envp.push_back (nullptr);
+        HostProcessEnvironment envp (home, true);
 
         char mode[] = "--time-editor-open";
         auto count = juce::String (openings);
@@ -50,7 +36,7 @@ namespace
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
 
         pid_t pid = 0;
-        const bool spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.data()) == 0;
+        const bool spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.get()) == 0;
         posix_spawn_file_actions_destroy (&actions);
         close (out[1]);
         std::string text;

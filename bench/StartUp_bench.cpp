@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "HostProcessEnvironment.h"
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace
 {
@@ -23,21 +22,7 @@ namespace
             home.deleteRecursively();
         home.createDirectory();
 
-        juce::StringArray env;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const juce::String entry (*e);
-            // Our own switches (the emulated keyboard, say) stay out: the plug-in starts as on a user's machine.
-            if (! entry.startsWith ("DISPLAY=") && ! entry.startsWith ("HOME=") && ! entry.startsWith ("XDG_CONFIG_HOME=")
-                && ! entry.startsWith ("OMBREL_"))
-                env.add (entry);
-        }
-        env.add ("HOME=" + home.getFullPathName());
-        env.add ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName());
-        std::vector<char*> envp;
-        for (auto& s : env)
-            envp.push_back (const_cast<char*> (s.toRawUTF8()));
-        envp.push_back (nullptr);
+        HostProcessEnvironment envp (home, false);
 
         char mode[] = "--open-close";
         char* argv[] = { const_cast<char*> (OMBREL_HOST_PATH), const_cast<char*> (plugin), mode, nullptr };
@@ -50,7 +35,7 @@ namespace
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
         int status = 0;
-        const bool ran = posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.data()) == 0
+        const bool ran = posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.get()) == 0
                          && waitpid (pid, &status, 0) == pid && WIFEXITED (status) && WEXITSTATUS (status) == 0;
         const auto end = std::chrono::steady_clock::now();
         posix_spawn_file_actions_destroy (&actions);

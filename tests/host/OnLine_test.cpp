@@ -25,6 +25,20 @@ namespace
             }
         return right;
     }
+
+    // Idles the host (bounded) until the footer's line reaches past where "OFF-LINE" ends; the line's
+    // right end as last seen, the editor's picture left in rgb.
+    int waitForFooterLine (VstTestHost& host, X11Session& x11, std::vector<unsigned char>& rgb)
+    {
+        int right = -1;
+        for (int i = 0; i < 200 && right <= 110; ++i)
+        {
+            host.idleFor (50);
+            if (x11.capture (host.editorParent(), 1028, 730, rgb))
+                right = footerTextRight (rgb, 1028);
+        }
+        return right;
+    }
 }
 
 // The built plug-in in our VST 2 host, with the emulated keyboard on its saved ports: opening the
@@ -43,14 +57,7 @@ TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
     ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
 
     std::vector<unsigned char> rgb;
-    int right = -1;
-    for (int i = 0; i < 200 && right < 110; ++i)
-    {
-        host.idleFor (50);
-        if (x11.capture (host.editorParent(), 1028, 730, rgb))
-            right = footerTextRight (rgb, 1028);
-    }
-    EXPECT_GT (right, 110) << "the model's line, not OFF-LINE";
+    EXPECT_GT (waitForFooterLine (host, x11, rgb), 110) << "the model's line, not OFF-LINE";
     if (! rgb.empty())
         writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_online.png", 1028, 730, rgb);
 
@@ -84,14 +91,7 @@ TEST (HostedOnLine, ANewProfileStartsOnTheEmulatedKeyboard)
     ASSERT_TRUE (host.openEditor (x11));
 
     std::vector<unsigned char> rgb;
-    int right = -1;
-    for (int i = 0; i < 200 && right < 110; ++i)
-    {
-        host.idleFor (50);
-        if (x11.capture (host.editorParent(), 1028, 730, rgb))
-            right = footerTextRight (rgb, 1028);
-    }
-    EXPECT_GT (right, 110) << "the model's line, not OFF-LINE";
+    EXPECT_GT (waitForFooterLine (host, x11, rgb), 110) << "the model's line, not OFF-LINE";
 
     const juce::String port ("TZ5 Emulated Keyboard");
     PortNameList saved { "?", "?", "?" };
