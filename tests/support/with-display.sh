@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a test program on the current X display, or inside a private Xvfb server when there is none.
+# Runs a test program inside a private Xvfb server of its own, so that tests moving the pointer can
+# run side by side and never touch the user's desktop; without Xvfb, on the current display.
 set -euo pipefail
-if [ -n "${DISPLAY:-}" ] || ! command -v Xvfb >/dev/null; then
+if ! command -v Xvfb >/dev/null; then
     exec "$@"
 fi
 # The server picks a free display number itself and says which (-displayfd): runs that start
