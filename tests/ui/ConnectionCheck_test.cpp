@@ -56,7 +56,7 @@ TEST_F (ConnectionCheckTest, EightStepsThroughOneInputAndOneOutputThenTheNotice)
 {
     devices.addInput ("Cable In");
     const auto out = devices.addOutput ("Cable Out");
-    controller = std::make_unique<MidiCntrState> (devices);   // first run: no ports open
+    controller = std::make_unique<MidiCntrState> (devices, home.folder());   // first run: no ports open
     ASSERT_EQ (pair(), "none/none");
 
     auto scanner = makeScan();
@@ -104,7 +104,7 @@ TEST_F (ConnectionCheckTest, AnAnswerInTheFirstStepEndsAtTheFirstTickWithoutTheN
     EmulatedKeyboard keyboard (devices);   // first in both lists
     devices.addInput ("Cable In");
     devices.addOutput ("Cable Out");
-    controller = std::make_unique<MidiCntrState> (devices);
+    controller = std::make_unique<MidiCntrState> (devices, home.folder());
     controller->selectInputPort (2);   // a cable the keyboard is not on
     controller->selectOutputPort (1);  // the keyboard's output
 
@@ -134,7 +134,7 @@ TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
     EmulatedKeyboard::Identity silent;
     silent.answers = false;
     keyboard.setIdentity (silent);
-    controller = std::make_unique<MidiCntrState> (devices);
+    controller = std::make_unique<MidiCntrState> (devices, home.folder());
     controller->selectInputPort (2);
     controller->selectOutputPort (2);
     ASSERT_EQ (pair(), "in2/out2");
@@ -164,7 +164,7 @@ TEST_F (ConnectionCheckTest, ALateAnswerToThePreviousPairDoesNotCountForTheNext)
     EmulatedKeyboard::Identity late;
     late.heldBack = true;
     keyboard.setIdentity (late);
-    controller = std::make_unique<MidiCntrState> (devices);
+    controller = std::make_unique<MidiCntrState> (devices, home.folder());
     controller->selectInputPort (1);
     controller->selectOutputPort (0);
 

@@ -44,7 +44,7 @@ namespace
         VirtualMidiDevices devices;
         EmulatedKeyboard keyboard { devices };
         ManualClock clock;
-        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (devices);
+        std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (devices, home.folder());
         std::unique_ptr<RecTrn> window;
 
         void SetUp() override
