@@ -349,3 +349,18 @@ TEST_F (MultiPage, TheHostsMultiAndModeShowOnThePageAndTheTabs)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return multiTab.isSelected() && ! programTab.isSelected(); }, 5000));
     EXPECT_EQ (controller().getPlayingMode(), 2);
 }
+
+// The event of an earlier choice can arrive after a later one was made (it waits for the message
+// thread's next delivery): the page keeps showing the multi that is current.
+TEST_F (MultiPage, ALateEventOfAnEarlierChoiceNeverTakesThePageBack)
+{
+    const auto ids = bankIds (4, 0);
+    ASSERT_GE (ids.size(), 3u);
+    main->stpSelChanged (PageEvent::make (PageEvent::KIND_ROW_MOVED, 114, 114, 0, ids[0]));
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
+    controller().postParameterEvent (ParameterTable::currentMulti, ids[2]);   // made current before
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
+    EXPECT_EQ (controller().getObjectModel().currentMultiId.load(), ids[0]);
+    EXPECT_EQ (controller().getSelectedMulti(), ids[0]);
+    EXPECT_EQ (page->getDisplay().getNumberText(), juce::String (ids[0]));
+}

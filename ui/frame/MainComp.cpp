@@ -394,13 +394,15 @@ void MainComp::applyParameterEvent (uint64_t e)
 
     if (index == ParameterTable::currentMulti)
     {
-        // Whoever made it current (the page, the host, an arrangement), the page shows it; the multi
-        // the page already shows keeps its rows as they are, edits made on them included.
-        if (multiShown && multiPage != nullptr && value > 0 && value != multiOnPage)
+        // Whoever made it current (the page, the host, an arrangement), the page shows the multi that
+        // is current now: a choice made after this event was posted has already replaced its value.
+        // The multi the page already shows keeps its rows as they are, edits made on them included.
+        const int current = c.getObjectModel().currentMultiId.load();
+        if (multiShown && multiPage != nullptr && value > 0 && current > 0 && current != multiOnPage)
         {
-            c.setSelectedMulti (value);
-            multiOnPage = value;
-            multiPage->showMulti (value);
+            c.setSelectedMulti (current);
+            multiOnPage = current;
+            multiPage->showMulti (current);
         }
         return;
     }
