@@ -265,7 +265,6 @@ QueuedMidiOutput::Queue::node_type QueuedMidiOutput::takeFirstReady()
 void QueuedMidiOutput::close()
 {
     const std::lock_guard<std::mutex> control (controlLock);
-    const auto started = std::chrono::steady_clock::now();
     {
         const std::lock_guard<std::mutex> sl (queueLock);
         if (closed)
@@ -275,9 +274,11 @@ void QueuedMidiOutput::close()
     joinThread();
 
     // What a sender was told had been taken, and is due, still goes out while the budget lasts; a
-    // wire too slow for it does not hold the close up. Clock or thru stamped for later is dropped,
-    // as it would be by any port that closes.
-    const auto deadline = started + std::chrono::microseconds ((int64_t) (closeBudgetMs * 1000.0));
+    // wire too slow for it does not hold the close up. The budget is the wire's time: a busy machine
+    // that keeps this thread waiting for a processor loses nothing for it. Clock or thru stamped for
+    // later is dropped, as it would be by any port that closes.
+    const auto budget = std::chrono::microseconds ((int64_t) (closeBudgetMs * 1000.0));
+    std::chrono::steady_clock::duration onTheWire {};
     Queue due;
     {
         const std::lock_guard<std::mutex> sl (queueLock);
@@ -291,12 +292,14 @@ void QueuedMidiOutput::close()
     {
         for (const auto& message : entry.messages)
         {
-            if (std::chrono::steady_clock::now() >= deadline)
+            if (onTheWire >= budget)
                 break;
+            const auto start = std::chrono::steady_clock::now();
             const std::lock_guard<std::mutex> wire (wireLock);
             writeToWire (message, key.stamp);
+            onTheWire += std::chrono::steady_clock::now() - start;
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (onTheWire >= budget)
             break;
     }
 

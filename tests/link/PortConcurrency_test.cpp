@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "link/MidiCntrState.h"
+#include "link/QueuedMidiOutput.h"
 #include "support/TestSupport.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/VirtualMidiDevices.h"
@@ -199,4 +202,69 @@ TEST (PortConcurrency, AStopBetweenTheLongMessagesPiecesKeepsTheRestAndFreesEver
         EXPECT_EQ (delivered[p].bytes, std::vector<uint8_t> (raw, raw + sent[p].getRawDataSize())) << p;
     }
     out->close();
+}
+
+namespace
+{
+    // An output whose wire takes as long as the test says for the first message: the write in
+    // progress when the output closes.
+    struct SlowFirstWrite : QueuedMidiOutput
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool writing = false, released = false;
+        std::vector<int> written;
+
+        ~SlowFirstWrite() override { close(); }
+
+        void release()
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            released = true;
+            changed.notify_all();
+        }
+
+        bool waitUntilWriting()
+        {
+            std::unique_lock<std::mutex> sl (lock);
+            return changed.wait_for (sl, std::chrono::seconds (10), [this] { return writing; });
+        }
+
+    protected:
+        void writeToWire (const juce::MidiMessage& message, double) override
+        {
+            std::unique_lock<std::mutex> sl (lock);
+            if (written.empty())
+            {
+                writing = true;
+                changed.notify_all();
+                changed.wait (sl, [this] { return released; });
+            }
+            written.push_back (message.getControllerValue());
+        }
+    };
+}
+
+// Closing waits for the message on the wire, then delivers what was taken and is due: its budget is
+// the wire's time, so the wait for a message in progress (or for a processor on a busy machine)
+// loses nothing that a sender was told had been taken.
+TEST (PortConcurrency, AClosingThatWaitsForTheMessageOnTheWireStillDeliversWhatWasTaken)
+{
+    SlowFirstWrite out;
+    out.startBackgroundThread();
+    const auto controller = [] (int v) { return std::vector<juce::MidiMessage> { juce::MidiMessage::controllerEvent (1, 7, v) }; };
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (out.sendMessagesTogether (controller (1), now));
+    ASSERT_TRUE (out.waitUntilWriting());
+    ASSERT_TRUE (out.sendMessagesTogether (controller (2), now));
+    ASSERT_TRUE (out.sendMessagesTogether (controller (3), now));
+
+    std::thread wire ([&]
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds ((int) (2 * MidiOutputPort::closeBudgetMs)));
+        out.release();
+    });
+    out.close();
+    wire.join();
+    EXPECT_EQ (out.written, (std::vector<int> { 1, 2, 3 }));
 }
