@@ -5,21 +5,35 @@ set -euo pipefail
 if ! command -v Xvfb >/dev/null; then
     exec "$@"
 fi
-# The server picks a free display number itself and says which (-displayfd): runs that start
-# together, from different checkouts, test runners or containers sharing the machine's sockets,
-# never pick the same one.
+# A display number drawn from a high range, never :0: a program of the run without DISPLAY (the
+# framework then tries ":0.0") must not find a test's server there and lose it when the test ends.
+# A number already taken, by a run of another checkout, test runner or container sharing the
+# machine's sockets, ends that server at once and another is drawn. The server says on -displayfd
+# when it is ready.
 numberFile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
-server=$!
-stopServer() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$numberFile"; }
+server=""
+stopServer() { [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }; rm -f "$numberFile"; }
 trap stopServer EXIT
-for _ in $(seq 400); do
-    [ -s "$numberFile" ] && break
-    kill -0 "$server" 2>/dev/null || { echo "with-display.sh: Xvfb failed to start" >&2; exit 1; }
-    sleep 0.025
+n=""
+for _ in $(seq 50); do
+    candidate=$(( 100 + (RANDOM * 32768 + RANDOM) % 30000 ))
+    : >"$numberFile"
+    Xvfb ":$candidate" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
+    server=$!
+    for _ in $(seq 400); do
+        [ -s "$numberFile" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.025
+    done
+    if [ -s "$numberFile" ] && kill -0 "$server" 2>/dev/null; then
+        n=$(head -n 1 "$numberFile")
+        break
+    fi
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    server=""
 done
-n=$(head -n 1 "$numberFile")
-[ -n "$n" ] || { echo "with-display.sh: Xvfb named no display" >&2; exit 1; }
+[ -n "$n" ] || { echo "with-display.sh: no Xvfb server could be started" >&2; exit 1; }
 status=0
 DISPLAY=":$n" "$@" || status=$?
 exit "$status"
