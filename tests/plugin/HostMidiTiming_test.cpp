@@ -149,12 +149,14 @@ TEST (HostMidiTiming, AutomationFloodOverTheCableStaysBoundedAndEndsAtTheLastVal
     EXPECT_TRUE (keyboard.received().waitForCount (ReceivedMidi::Kind::noteOn, 20, 10000)) << "every note arrives";
     EXPECT_EQ (ports.getNumDropped(), 0u);
 
-    // Closing in the middle of a flood waits for at most a few messages on the wire.
+    // Closing in the middle of a flood waits for at most a few messages on the wire, where a
+    // backlog would hold it for seconds. How long it takes on an idle machine (well under 200 ms) is
+    // the flood benchmark's close_ms; a loaded machine adds its own delays, which the bound allows.
     flood (1000, mostWaiting);
     const auto closing = std::chrono::steady_clock::now();
     ports.closeDevice (false, ports.getOutputIndex());
     const auto closeMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - closing).count();
-    EXPECT_LT (closeMs, 200.0);
+    EXPECT_LT (closeMs, 1000.0);
     EXPECT_FALSE (ports.isOutputOpen());
 }
 
