@@ -401,3 +401,14 @@ void MidiCntrState::saveSettingsFile()
 {
     SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile(), dataFiles);
 }
+
+//==================================================================================================
+ArrangementRecord MidiCntrState::storeLiveArrangement (const juce::String& name, int slot)
+{
+    return plugBank.storeLiveIntoSlot ([this] (int index) { return getParameterValue (index); }, name, slot);
+}
+
+juce::File MidiCntrState::getLibraryFile() const
+{
+    return dataFolder.libraryFile();
+}

@@ -35,15 +35,29 @@
 #include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
+#include "link/roles/ArrangementSlots.h"
+#include "link/roles/EditorSession.h"
+#include "link/roles/KeyboardConnection.h"
+#include "link/roles/NotePlayer.h"
+#include "link/roles/ObjectChoice.h"
+#include "link/roles/ParameterView.h"
+#include "link/roles/Transfers.h"
 
 // The central controller of the keyboard link. The processor holds exactly one; it owns the object
 // model, the parameter values, the ports, the editor's event queues and all state that the host,
-// the MIDI input and the editor share.
-class MidiCntrState : public juce::MidiInputCallback,
+// the MIDI input and the editor share. The editor reaches it only through the roles it implements.
+class MidiCntrState final : public juce::MidiInputCallback,
                       public juce::Timer,
                       public MIDI_OUTListener,
                       private ParameterLink::Events,
-                      private KeyboardTransactions::Events
+                      private KeyboardTransactions::Events,
+                      public ParameterView,
+                      public ObjectChoice,
+                      public KeyboardConnection,
+                      public NotePlayer,
+                      public EditorSession,
+                      public Transfers,
+                      public ArrangementSlots
 {
 public:
     static constexpr int numChannels = 16;
@@ -88,7 +102,7 @@ public:
 
     //==================================================================================================
     // Keyboard poll and input pause
-    void pollKeyboard();
+    void pollKeyboard() override;
     void pauseInput (int milliseconds);
     void timerCallback() override;
     bool isInputPaused() const noexcept            { return inputPaused.load(); }
@@ -98,10 +112,10 @@ public:
     // Stops the keyboard's input; the first step of shutting down.
     void closeInput();
 
-    juce::String getModelName() const;
+    juce::String getModelName() const override;
     void setModelName (const juce::String& name);
-    bool isDeviceMatch() const noexcept            { return deviceMatch.load(); }
-    void setDeviceMatch (bool match) noexcept      { deviceMatch = match; }
+    bool isDeviceMatch() const noexcept override   { return deviceMatch.load(); }
+    void setDeviceMatch (bool match) noexcept override { deviceMatch = match; }
 
     // The output delay of a sample-rate code, in milliseconds (0 for a code outside the table).
     // Read on the audio thread, set on the message thread.
@@ -115,7 +129,7 @@ public:
     void queueForHost (const juce::MidiMessage& message);
     void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
     void queuePitchBendForHost (int channel, int value) override;
-    void queueModWheelForHost (int channel, int value);
+    void queueModWheelForHost (int channel, int value) override;
 
     //==================================================================================================
     // juce::MidiInputCallback
@@ -146,12 +160,12 @@ public:
                                                               { return transactions.sendObjectRename (command, id, a1, name); }
     bool sendChannelSelect (int value)                        { return transactions.sendChannelSelect (value); }
     bool sendSysexMessage (const std::vector<uint8_t>& block) { return transactions.sendSysexMessage (block); }
-    bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value)
+    bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) override
                                                               { return transactions.sendAddressedEdit (selector, a1, channel, a2, a3, a4, a5, value); }
     bool sendAddressedCommand (int channel, int part, int value) { return transactions.sendAddressedCommand (channel, part, value); }
-    bool sendPitchBend (int channel, int value, bool alsoToHost) { return transactions.sendPitchBend (channel, value, alsoToHost); }
-    bool sendNoteOff (int channel, int note)                  { return transactions.sendNoteOff (channel, note); }
-    bool sendNoteOn (int channel, int note, int velocity)     { return transactions.sendNoteOn (channel, note, velocity); }
+    bool sendPitchBend (int channel, int value, bool alsoToHost) override { return transactions.sendPitchBend (channel, value, alsoToHost); }
+    bool sendNoteOff (int channel, int note) override         { return transactions.sendNoteOff (channel, note); }
+    bool sendNoteOn (int channel, int note, int velocity) override { return transactions.sendNoteOn (channel, note, velocity); }
     void loadStoredObjectIntoEdit (int id)                    { transactions.loadStoredObjectIntoEdit (id); }
 
     // MIDI_OUTListener
@@ -161,19 +175,19 @@ public:
     //==================================================================================================
     // Ports to the keyboard and the port file (message thread)
     MIDI_PORTS_Control& getPorts() noexcept        { return *ports; }
-    bool hasPorts() const noexcept                 { return ports != nullptr; }   // from the end of start-up
+    bool hasPorts() const noexcept override        { return ports != nullptr; }   // from the end of start-up
     const PortNameList& getPortNames() const noexcept { return portNames; }
 
-    void accessPortFile (int mode);                // 0 load, 1 save
+    void accessPortFile (int mode) override;              // 0 load, 1 save
     void readPortFile();
     void writePortFile();
     int findInputDevice (const juce::String& name);
     int findOutputDevice (const juce::String& name);
-    void selectInputPort (int n);                  // 0 "NONE", k the k-th device
-    void selectOutputPort (int n);
+    void selectInputPort (int n) override;                // 0 "NONE", k the k-th device
+    void selectOutputPort (int n) override;
     // The port of that name in the system's current list ("NONE" or an absent name: no port open).
-    void selectInputPortByName (const juce::String& name)   { selectPortByName (true, name); }
-    void selectOutputPortByName (const juce::String& name)  { selectPortByName (false, name); }
+    void selectInputPortByName (const juce::String& name) override  { selectPortByName (true, name); }
+    void selectOutputPortByName (const juce::String& name) override { selectPortByName (false, name); }
     // Set when a chosen port name differs from what the port file holds; cleared when it is written.
     bool isPortChoiceUnsaved() const noexcept      { return portChoiceUnsaved; }
 
@@ -182,7 +196,7 @@ public:
     void reopenSavedPorts();
     // Opens the named ports again (after a scan that tried others) and keeps the names as they
     // were, so the port file keeps the user's choice even when a device is missing right now.
-    void restorePorts (const juce::String& inputName, const juce::String& outputName);
+    void restorePorts (const juce::String& inputName, const juce::String& outputName) override;
 
     // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
     // before it is handled.
@@ -210,23 +224,23 @@ public:
     // before its images are in place.
     void requestChannelProgram (int channel, int programId) noexcept    { parameterLink.requestChannelProgram (channel, programId); }
     void requestCurrentMulti (int multiId) noexcept                     { parameterLink.requestCurrentMulti (multiId); }
-    void selectProgramHere (int programId, int channel)                 { parameterLink.selectProgramHere (programId, channel); }
-    bool makeMultiCurrentHere (int multiId)                             { return parameterLink.makeMultiCurrentHere (multiId); }
+    void selectProgramHere (int programId, int channel) override        { parameterLink.selectProgramHere (programId, channel); }
+    bool makeMultiCurrentHere (int multiId) override                    { return parameterLink.makeMultiCurrentHere (multiId); }
     void completeRequestedSelections()                                  { parameterLink.completeRequestedSelections(); }
     void queueHostParameter (int index, int value)                      { parameterLink.queueHostParameter (index, value); }
-    int getCurrentMultiId() const                                       { return parameterLink.getCurrentMultiId(); }
-    int getChannelProgramId (int channel) const                         { return parameterLink.getChannelProgramId (channel); }
+    int getCurrentMultiId() const override                              { return parameterLink.getCurrentMultiId(); }
+    int getChannelProgramId (int channel) const override                { return parameterLink.getChannelProgramId (channel); }
     juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
-    juce::String getParameterShortName (int index) const                { return parameterLink.parameterShortName (index); }
-    juce::String getParameterValueText (int index, int value) const     { return parameterLink.valueText (index, value); }
+    juce::String getParameterShortName (int index) const override       { return parameterLink.parameterShortName (index); }
+    juce::String getParameterValueText (int index, int value) const override { return parameterLink.valueText (index, value); }
 
     // The output delays from the settings (entries 10..18), each kept within 0..1000 ms.
     void applyLatencySettings();
     const OutputDelayTable& getDelayTable() const noexcept              { return delayTable; }
-    int getBufferRangeCode() const noexcept                             { return bufferRangeCode; }
+    int getBufferRangeCode() const noexcept override                    { return bufferRangeCode; }
     void setDelayTable (const std::vector<int>& delays)                 { delayTable.assign (delays); }
     // The editor's latency edit: the delay of one rate index and its settings entry (11 + index).
-    void setOutputDelay (int rateIdx, int ms);
+    void setOutputDelay (int rateIdx, int ms) override;
 
     ParameterTable& getParameterTable() noexcept                        { return parameterTable; }
     const ParameterTable& getParameterTable() const noexcept            { return parameterTable; }
@@ -234,9 +248,9 @@ public:
     KeyboardTransactions& getTransactions() noexcept                    { return transactions; }
 
     // Parameter table reads for the editor: 0 outside the table.
-    int getParameterCount() const noexcept           { return parameterTable.size(); }
-    int getParameterGroup (int index) const noexcept { return parameterTable.group (index); }
-    int getParameterValue (int index) const noexcept { return parameterTable.value (index); }
+    int getParameterCount() const noexcept override { return parameterTable.size(); }
+    int getParameterGroup (int index) const noexcept override { return parameterTable.group (index); }
+    int getParameterValue (int index) const noexcept override { return parameterTable.value (index); }
 
     //==================================================================================================
     // The editor's skin holders, handed over by the processor right after construction.
@@ -272,17 +286,17 @@ public:
     void setSampleRate (double rate) noexcept           { sampleRate = rate; }
     int getBlockSize() const noexcept                   { return blockSize.load(); }
     void setBlockSize (int size) noexcept               { blockSize = size; }
-    int getRateIndex() const noexcept                   { return rateIndex.load(); }
+    int getRateIndex() const noexcept override          { return rateIndex.load(); }
     void setRateIndex (int index) noexcept              { rateIndex = index; }
 
     // The link flags from the settings (any thread).
-    bool isClockOn() const noexcept                     { return clockOn.load(); }
+    bool isClockOn() const noexcept override            { return clockOn.load(); }
     void setClockOn (bool on) noexcept                  { clockOn = on; }
-    bool isThruHostToPort() const noexcept              { return thruHostToPort.load(); }
+    bool isThruHostToPort() const noexcept override     { return thruHostToPort.load(); }
     void setThruHostToPort (bool on) noexcept           { thruHostToPort = on; }
-    bool isThruPortToHost() const noexcept              { return thruPortToHost.load(); }
+    bool isThruPortToHost() const noexcept override     { return thruPortToHost.load(); }
     void setThruPortToHost (bool on) noexcept           { thruPortToHost = on; }
-    bool isProgramChangeWithAutomation() const noexcept { return parameterLink.isProgramChangeWithAutomation(); }
+    bool isProgramChangeWithAutomation() const noexcept override { return parameterLink.isProgramChangeWithAutomation(); }
     void setProgramChangeWithAutomation (bool on) noexcept { parameterLink.setProgramChangeWithAutomation (on); }
 
     // The keyboard's mode: 1 program, 2 multi (any thread).
@@ -304,22 +318,55 @@ public:
 
     //==================================================================================================
     // Editor state that outlives one editor window (message thread only).
-    bool isAboutShown() const noexcept                  { return aboutShown != 0; }
-    void setAboutShown (bool shown) noexcept            { aboutShown = shown ? 1 : 0; }
-    int getMidiChannel() const noexcept                 { return midiChannel; }   // 1..16
-    void setMidiChannel (int channel) noexcept          { midiChannel = channel; }
-    bool isKeyboardShown() const noexcept               { return keyboardShown; }
-    void setKeyboardShown (bool shown) noexcept         { keyboardShown = shown; }
-    int getKeyboardOctave() const noexcept              { return keyboardOctave; }
-    void setKeyboardOctave (int octave) noexcept        { keyboardOctave = octave; }
-    int getFixedVelocity() const noexcept               { return fixedVelocity; }
-    void setFixedVelocity (int velocity) noexcept       { fixedVelocity = velocity; }
-    int getHostModChannel() const noexcept              { return hostModChannel; }
-    int getSelectedMulti() const noexcept               { return selectedMulti; }
-    void setSelectedMulti (int multi) noexcept          { selectedMulti = multi; }
-    int getCurrentPage() const noexcept                 { return currentPage; }
-    int getPreviousPage() const noexcept                { return previousPage; }
-    void recordPage (int pageCode)                      { previousPage = currentPage; currentPage = pageCode; }
+    bool isAboutShown() const noexcept override         { return aboutShown != 0; }
+    void setAboutShown (bool shown) noexcept override   { aboutShown = shown ? 1 : 0; }
+    int getMidiChannel() const noexcept override        { return midiChannel; }   // 1..16
+    void setMidiChannel (int channel) noexcept override { midiChannel = channel; }
+    bool isKeyboardShown() const noexcept override      { return keyboardShown; }
+    void setKeyboardShown (bool shown) noexcept override { keyboardShown = shown; }
+    int getKeyboardOctave() const noexcept override     { return keyboardOctave; }
+    void setKeyboardOctave (int octave) noexcept override { keyboardOctave = octave; }
+    int getFixedVelocity() const noexcept override      { return fixedVelocity; }
+    void setFixedVelocity (int velocity) noexcept override { fixedVelocity = velocity; }
+    int getHostModChannel() const noexcept override     { return hostModChannel; }
+    int getSelectedMulti() const noexcept override      { return selectedMulti; }
+    void setSelectedMulti (int multi) noexcept override { selectedMulti = multi; }
+    int getCurrentPage() const noexcept override        { return currentPage; }
+    int getPreviousPage() const noexcept override       { return previousPage; }
+    void recordPage (int pageCode) override             { previousPage = currentPage; currentPage = pageCode; }
+
+    //==================================================================================================
+    // The rest of the editor's roles (see link/roles).
+    bool hasParameter (int index) const noexcept override             { return parameterTable.contains (index); }
+    int getParameterChannel (int index) const noexcept override       { return parameterTable.channel (index); }
+    int getParameterIndexInGroup (int index) const noexcept override  { return parameterTable.indexInGroup (index); }
+    int getParameterSendKind (int index) const noexcept override      { return parameterTable.sendKind (index); }
+    int getParameterMinimum (int index) const noexcept override       { return parameterTable.minimum (index); }
+    int getParameterMaximum (int index) const noexcept override       { return parameterTable.maximum (index); }
+
+    const ObjProgramBankClass& getProgramBank() const noexcept override { return rv8.getProgramBank(); }
+    const ObjSetupBankClass& getMultiBank() const noexcept override   { return rv8.getSetupBank(); }
+    const ObjMultiClass& getCurrentMulti() const noexcept override    { return rv8.getCurrentMulti(); }
+    const ObjProgramEditClass& getProgramEdit (int channel) const noexcept override { return rv8.getProgramEdit (channel); }
+    juce::String getObjectValueText (int displayCode, int value) const override { return rv8.getValueText (displayCode, value); }
+
+    juce::Array<juce::MidiDeviceInfo> getSystemInputs() override;
+    juce::Array<juce::MidiDeviceInfo> getSystemOutputs() override;
+    juce::String getChosenInputName() const override               { return portNames[0]; }
+    juce::String getChosenOutputName() const override              { return portNames[1]; }
+    int getThirdPortIndex() const override;
+    bool isInputOpen() const override;
+    bool isOutputOpen() const override;
+    std::vector<int> getOutputDelays() const override              { return delayTable.toVector(); }
+
+    BulkReceiveEngine::Link makeReceiveLink (MillisecondClock& clock) override { return BulkReceiveEngine::linkOf (*this, clock); }
+
+    ArrangementRecord getArrangement (int slot) const override      { return plugBank.getRecord (slot); }
+    juce::String getArrangementName (int slot) const override       { return plugBank.getRecordName (slot); }
+    void setArrangement (int slot, const ArrangementRecord& record) override { plugBank.setRecord (slot, record); }
+    void setArrangementName (int slot, const juce::String& name) override    { plugBank.setRecordName (slot, name); }
+    ArrangementRecord storeLiveArrangement (const juce::String& name, int slot) override;
+    juce::File getLibraryFile() const override;
 
 private:
     // ParameterLink::Events and KeyboardTransactions::Events

@@ -189,3 +189,30 @@ void MidiCntrState::setIncomingMidiTap (std::function<void (const juce::MidiMess
     const juce::SpinLock::ScopedLockType sl (incomingTapLock);
     std::swap (incomingTap, shared);
 }
+
+//==================================================================================================
+// The set-up overlay's and the connection check's reads (before start-up made the ports: none).
+juce::Array<juce::MidiDeviceInfo> MidiCntrState::getSystemInputs()
+{
+    return ports != nullptr ? ports->getSystemInputs() : juce::Array<juce::MidiDeviceInfo>();
+}
+
+juce::Array<juce::MidiDeviceInfo> MidiCntrState::getSystemOutputs()
+{
+    return ports != nullptr ? ports->getSystemOutputs() : juce::Array<juce::MidiDeviceInfo>();
+}
+
+int MidiCntrState::getThirdPortIndex() const
+{
+    return ports != nullptr ? ports->getThirdIndex() : 0;
+}
+
+bool MidiCntrState::isInputOpen() const
+{
+    return ports != nullptr && ports->isInputOpen();
+}
+
+bool MidiCntrState::isOutputOpen() const
+{
+    return ports != nullptr && ports->isOutputOpen();
+}

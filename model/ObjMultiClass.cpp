@@ -68,7 +68,7 @@ void ObjMultiClass::loadMulti (std::vector<uint8_t> newImage)
     }
 }
 
-void ObjMultiClass::indexZones()
+void ObjMultiClass::indexZones() const
 {
     const juce::ScopedLock sl (guard);
     const auto w = walkImage (image, nullptr, nullptr);

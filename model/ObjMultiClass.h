@@ -40,7 +40,7 @@ public:
 
     // Recomputes the zone starts and sizes from the image (no conversion; nothing is kept from the
     // previous image when this one is too short to walk).
-    void indexZones();
+    void indexZones() const;
     int getZoneStart (int zone) const;
     int getZoneSize (int zone) const;
     std::vector<uint8_t> getSection (int zone) const;
@@ -73,7 +73,8 @@ private:
     std::array<bool, numZones> converted {};
     std::atomic<int> changeCode { 0 };
     std::vector<uint8_t> image;
-    std::vector<int> zoneStarts, zoneSizes;
+    // An index of the image, rebuilt by indexZones().
+    mutable std::vector<int> zoneStarts, zoneSizes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ObjMultiClass)
 };

@@ -172,3 +172,8 @@ ObjProgramEditClass& RV8Class::getProgramEdit (int channelIndex) noexcept
 {
     return *programEdits[(size_t) juce::jlimit (0, 15, channelIndex)];
 }
+
+const ObjProgramEditClass& RV8Class::getProgramEdit (int channelIndex) const noexcept
+{
+    return *programEdits[(size_t) juce::jlimit (0, 15, channelIndex)];
+}

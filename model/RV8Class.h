@@ -86,11 +86,14 @@ public:
 
     // The edit of MIDI channel index 0..15 (out-of-range indexes are clamped).
     ObjProgramEditClass& getProgramEdit (int channelIndex) noexcept;
+    const ObjProgramEditClass& getProgramEdit (int channelIndex) const noexcept;
     ObjMultiClass& getCurrentMulti() noexcept        { return *currentMulti; }
+    const ObjMultiClass& getCurrentMulti() const noexcept { return *currentMulti; }
     ObjMasterClass& getMaster() noexcept             { return *master; }
 
     ObjProgramBankClass& getProgramBank() noexcept   { return *programBank; }
     ObjSetupBankClass& getSetupBank() noexcept       { return *setupBank; }
+    const ObjSetupBankClass& getSetupBank() const noexcept { return *setupBank; }
     ObjFXChainClass& getFxChainBank() noexcept       { return *fxChainBank; }
     const ObjProgramBankClass& getProgramBank() const noexcept { return *programBank; }
 

@@ -102,6 +102,13 @@ public:
     MidiCntrState& getController() noexcept override        { return controller; }
     juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
     EditorSkin& getSkin() noexcept override;
+    ParameterView& getParameters() noexcept override        { return controller; }
+    ObjectChoice& getObjects() noexcept override            { return controller; }
+    KeyboardConnection& getConnection() noexcept override   { return controller; }
+    NotePlayer& getNotePlayer() noexcept override           { return controller; }
+    EditorSession& getSession() noexcept override           { return controller; }
+    Transfers& getTransfers() noexcept override             { return controller; }
+    ArrangementSlots& getArrangements() noexcept override   { return controller; }
     const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
 
     int editorWidth = 1028, editorHeight = 730;

@@ -8,9 +8,9 @@ const juce::StringArray AboutPanel::creditLines {
     "Built with the JUCE framework."
 };
 
-AboutPanel::AboutPanel (MidiCntrState& c, int closeMs) : controller (c)
+AboutPanel::AboutPanel (EditorSession& c, int closeMs) : session (c)
 {
-    juce::ignoreUnused (controller);
+    juce::ignoreUnused (session);
     // The fill is translucent: the editor shows through, darkened, so the panel is not opaque.
     setOpaque (false);
     artwork = Artwork::get (Artwork::Id::aboutArt);

@@ -4,7 +4,7 @@
 
 #include "ui/frame/EditorPages.h"
 
-class MidiCntrState;
+class EditorSession;
 
 // The splash and about panel over the whole editor: the product artwork, the version and three
 // credit lines on a darkened view of the editor. It asks to be closed with a change message, on a
@@ -15,7 +15,7 @@ class AboutPanel : public EditorPages::About,
                    private juce::Timer
 {
 public:
-    AboutPanel (MidiCntrState& controller, int closeMs);
+    AboutPanel (EditorSession& session, int closeMs);
     ~AboutPanel() override;
 
     void stopCloseTimer() override;
@@ -34,7 +34,7 @@ public:
 private:
     void timerCallback() override;
 
-    MidiCntrState& controller;
+    EditorSession& session;
     juce::Image artwork;
     juce::Label versionLabel;
     bool timerRunning = false;

@@ -10,11 +10,11 @@ const AppBar::TabLayout AppBar::tabLayouts[7] = {
     { "ABOUT",    888, 607, 12, 60, 33 },
 };
 
-AppBar::AppBar (MidiCntrState& c) : controller (c)
+AppBar::AppBar (EditorSession& c) : session (c)
 {
-    juce::ignoreUnused (controller);
+    juce::ignoreUnused (session);
 
-    menuButton = std::make_unique<AppSetBarBut> (controller);
+    menuButton = std::make_unique<AppSetBarBut> (session);
     menuButton->setSize (36, 36);
     addAndMakeVisible (*menuButton);
     menuButton->setBounds (0, 14, 36, 36);

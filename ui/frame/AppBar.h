@@ -8,7 +8,7 @@
 #include "ui/frame/AppSetBarBut.h"
 #include "ui/frame/StsBut.h"
 
-class MidiCntrState;
+class EditorSession;
 
 // The tab bar across the top of the editor: seven tabs and the menu button. It reports the command
 // of the last press (a tab's id, 128 for the menu, 123 for a drag) with a change message.
@@ -18,7 +18,7 @@ class AppBar : public juce::Component,
                public juce::ChangeListener
 {
 public:
-    explicit AppBar (MidiCntrState& controller);
+    explicit AppBar (EditorSession& session);
     ~AppBar() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -41,7 +41,7 @@ public:
     static const TabLayout tabLayouts[7];
 
 private:
-    MidiCntrState& controller;
+    EditorSession& session;
     std::unique_ptr<AppSetBarBut> menuButton;
     std::vector<std::unique_ptr<StsBut>> tabs;
 

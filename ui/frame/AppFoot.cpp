@@ -2,9 +2,9 @@
 
 const juce::Rectangle<int> AppFoot::textBox { 10, 3, 500, 14 };
 
-AppFoot::AppFoot (MidiCntrState& c) : controller (c)
+AppFoot::AppFoot (EditorSession& c) : session (c)
 {
-    juce::ignoreUnused (controller);
+    juce::ignoreUnused (session);
 }
 
 void AppFoot::setStatusText (const juce::String& text)

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-class MidiCntrState;
+class EditorSession;
 
 // The footer: the link status on the left (the test-note player sits in the middle).
 class AppFoot : public juce::Component,
                 public juce::ChangeBroadcaster
 {
 public:
-    explicit AppFoot (MidiCntrState& controller);
+    explicit AppFoot (EditorSession& session);
 
     void setStatusText (const juce::String& text);
 
@@ -31,7 +31,7 @@ public:
     static const juce::Rectangle<int> textBox;
 
 private:
-    MidiCntrState& controller;
+    EditorSession& session;
     juce::String statusText;
     std::unique_ptr<juce::Component> player;
 

@@ -1,8 +1,8 @@
 #include "ui/frame/AppSetBarBut.h"
 
-AppSetBarBut::AppSetBarBut (MidiCntrState& c) : controller (c)
+AppSetBarBut::AppSetBarBut (EditorSession& c) : session (c)
 {
-    juce::ignoreUnused (controller);
+    juce::ignoreUnused (session);
 }
 
 void AppSetBarBut::mouseUp (const juce::MouseEvent&)

@@ -3,10 +3,18 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class MidiCntrState;
+class ParameterView;
+class ObjectChoice;
+class KeyboardConnection;
+class NotePlayer;
+class EditorSession;
+class Transfers;
+class ArrangementSlots;
 struct EditorSkin;
 
-// What the editor needs of the plug-in that shows it: the processor it edits, the controller, the
-// shared skin and the few processor calls the pages make. The processor implements it.
+// What the editor needs of the plug-in that shows it: the processor it edits, the roles through
+// which it reaches the keyboard's state, the shared skin and the few processor calls the pages
+// make. The processor implements it.
 class EditorHost
 {
 public:
@@ -15,6 +23,14 @@ public:
     virtual juce::AudioProcessor& getAudioProcessor() noexcept = 0;
     virtual MidiCntrState& getController() noexcept = 0;
     virtual EditorSkin& getSkin() noexcept = 0;
+
+    virtual ParameterView& getParameters() noexcept = 0;
+    virtual ObjectChoice& getObjects() noexcept = 0;
+    virtual KeyboardConnection& getConnection() noexcept = 0;
+    virtual NotePlayer& getNotePlayer() noexcept = 0;
+    virtual EditorSession& getSession() noexcept = 0;
+    virtual Transfers& getTransfers() noexcept = 0;
+    virtual ArrangementSlots& getArrangements() noexcept = 0;
 
     // A value edited in the editor: stored, reported to the host and sent to the keyboard.
     virtual void setParameterFromUi (int index, int raw) = 0;

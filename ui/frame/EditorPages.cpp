@@ -23,18 +23,18 @@ EditorPages EditorPages::standard()
     pages.makeProgramPage = [] (EditorHost& host) { return std::make_unique<PrgSelClass> (host); };
     pages.makeControls = [] (EditorHost& host) { return std::make_unique<kontrols> (host); };
     pages.makeMultiPage = [] (EditorHost& host) { return std::make_unique<StpSelClass> (host); };
-    pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getController(), h.getSkin().resor); };
-    pages.makeAbout = [] (EditorHost& h, int closeMs) { return std::make_unique<AboutPanel> (h.getController(), closeMs); };
+    pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getNotePlayer(), h.getSkin().resor); };
+    pages.makeAbout = [] (EditorHost& h, int closeMs) { return std::make_unique<AboutPanel> (h.getSession(), closeMs); };
     pages.makeSetupOverlay = [] (EditorHost&) { return std::make_unique<MIDI_Setup>(); };
     pages.makeTestNotePlayer = [] (EditorHost& h)
     {
-        auto player = std::make_unique<KeyPlayClass> (h.getController());
+        auto player = std::make_unique<KeyPlayClass> (h.getNotePlayer());
         // Fully transparent: the footer shows through.
         player->backgroundColour = juce::Colour (0x000a0a0a);
         player->textColour = juce::Colour (0xffffffff);
         return std::unique_ptr<juce::Component> (std::move (player));
     };
-    pages.makeTransferWindow = [] (EditorHost& host) { return std::make_unique<RecTrn> (host.getController()); };
-    pages.makeConnectionCheck = [] (EditorHost& host) { return std::make_unique<ConnectionCheckOverlay> (host.getController()); };
+    pages.makeTransferWindow = [] (EditorHost& host) { return std::make_unique<RecTrn> (host.getTransfers()); };
+    pages.makeConnectionCheck = [] (EditorHost& host) { return std::make_unique<ConnectionCheckOverlay> (host.getConnection()); };
     return pages;
 }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-StsGrid::StsGrid (ObjectBankStore* bank) : store (bank)
+StsGrid::StsGrid (const ObjectBankStore* bank) : store (bank)
 {
     backgroundImage = Artwork::get (Artwork::Id::listBackground);
     thumbImage = Artwork::get (Artwork::Id::listThumb);

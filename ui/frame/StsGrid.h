@@ -15,7 +15,7 @@ class ObjectBankStore;
 class StsGrid : public juce::Component, public juce::Timer, public juce::ChangeBroadcaster
 {
 public:
-    explicit StsGrid (ObjectBankStore* bank);
+    explicit StsGrid (const ObjectBankStore* bank);
     ~StsGrid() override;
 
     // Set-up, in the order owners call it.
@@ -87,7 +87,7 @@ private:
     int trackLength() const noexcept;
     void render (juce::Graphics& g);
 
-    ObjectBankStore* store;
+    const ObjectBankStore* store;
     int objectType = 0, context = 0;
     int filter = 0, filterArgument = 0;
     std::vector<int> ids;

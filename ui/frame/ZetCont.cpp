@@ -1,12 +1,12 @@
 #include "ui/frame/ZetCont.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/ObjectChoice.h"
 #include "ui/frame/Artwork.h"
 #include "ui/frame/PageEvent.h"
 
 #include <utility>
 
-ZetCont::ZetCont (MidiCntrState* c) : controller (c)
+ZetCont::ZetCont (ObjectChoice* o) : objects (o)
 {
 }
 
@@ -102,9 +102,9 @@ void ZetCont::increment()
 
 void ZetCont::sendValue()
 {
-    if (address1 == 0 || controller == nullptr)
+    if (address1 == 0 || objects == nullptr)
         return;
-    controller->sendAddressedEdit (0, address1, midiChannel, address2, address3, address4, address5, value);
+    objects->sendAddressedEdit (0, address1, midiChannel, address2, address3, address4, address5, value);
 }
 
 void ZetCont::queue (int64_t e)
@@ -138,7 +138,7 @@ std::vector<int64_t> ZetCont::takeEvents()
 
 juce::String ZetCont::getValueText() const
 {
-    return controller != nullptr ? controller->getObjectModel().getValueText (displayCode, value) : juce::String (value);
+    return objects != nullptr ? objects->getObjectValueText (displayCode, value) : juce::String (value);
 }
 
 //======================================================================================================

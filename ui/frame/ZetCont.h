@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-class MidiCntrState;
+class ObjectChoice;
 
 // ZetContStyle: the looks of the value control.
 namespace ZetContStyle
@@ -20,7 +20,7 @@ namespace ZetContStyle
 class ZetCont : public juce::Component, public juce::ChangeBroadcaster, private juce::Timer
 {
 public:
-    explicit ZetCont (MidiCntrState* controller);
+    explicit ZetCont (ObjectChoice* objects);
     ~ZetCont() override;
 
     // Owners call it before setup, so that setup knows the range. Sets the value to the minimum.
@@ -78,7 +78,7 @@ private:
     int clamp (int v) const noexcept { return juce::jlimit (minimum, juce::jmax (minimum, maximum), v); }
     void queue (int64_t e);
 
-    MidiCntrState* controller;
+    ObjectChoice* objects;
     int value = 0, minimum = 0, maximum = 0, displayCode = 0, style = 0;
     juce::String label;
     float x = 0, y = 0, width = 0, height = 0;

@@ -1,7 +1,8 @@
 #include "ui/library/Lib_Manager_Comp.h"
 
 #include "store/DataFolder.h"
-#include "link/MidiCntrState.h"
+#include "link/roles/ArrangementSlots.h"
+#include "link/roles/NotePlayer.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/library/LibClass.h"
 #include "ui/library/Plugin_Bank.h"
@@ -18,7 +19,7 @@ Lib_Manager_Comp::Lib_Manager_Comp (EditorHost& h)
     closeMark.addListener (this);
     addAndMakeVisible (closeMark);
 
-    testNotes = std::make_unique<KeyPlayClass> (host.getController());
+    testNotes = std::make_unique<KeyPlayClass> (host.getNotePlayer());
     testNotes->backgroundColour = juce::Colour (0x000a0a0a);
     testNotes->textColour = juce::Colour (0xffffffff);
     testNotes->setBounds (100, 4, 200, 20);
@@ -38,7 +39,7 @@ Lib_Manager_Comp::~Lib_Manager_Comp()
 
 juce::File Lib_Manager_Comp::getLibraryFile() const
 {
-    return host.getController().getDataFolder().libraryFile();
+    return host.getArrangements().getLibraryFile();
 }
 
 void Lib_Manager_Comp::setWindow (juce::DocumentWindow* w)
@@ -63,7 +64,7 @@ namespace
         other.reset();
         if (shown == nullptr)
         {
-            shown = std::make_unique<Shown> (host, host.getController().getDataFolder().libraryFile());
+            shown = std::make_unique<Shown> (host, host.getArrangements().getLibraryFile());
             parent.addAndMakeVisible (*shown);
         }
     }

@@ -1,6 +1,7 @@
 #include "ui/library/LibraryTab.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/ObjectChoice.h"
+#include "model/ObjProgramBankClass.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/library/ArrangementListView.h"
 
@@ -90,9 +91,9 @@ void LibraryTab::placePreview (int width)
 
 LibPreview::ProgramLookup LibraryTab::programLookup()
 {
-    return [&controller = host.getController()] (int id)
+    return [&objects = host.getObjects()] (int id)
     {
-        const auto& programs = controller.getObjectModel().getProgramBank();
+        const auto& programs = objects.getProgramBank();
         return LibPreview::ProgramInfo { programs.getProgramName (id), programs.getCategory (id) & 0xff,
                                          programs.getSubCategory (id) & 0xff };
     };

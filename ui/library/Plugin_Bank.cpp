@@ -1,6 +1,6 @@
 #include "ui/library/Plugin_Bank.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/ArrangementSlots.h"
 #include "store/DataFolder.h"
 #include "store/VstPresetFiles.h"
 #include "ui/frame/EditorHost.h"
@@ -21,7 +21,7 @@ namespace
 
 Plugin_Bank::Plugin_Bank (EditorHost& h, const juce::File& path)
     : LibraryTab (h, path),
-      pluginFile ([&bank = h.getController().getPlugBank()] (int slot) { return bank.getRecordName (slot); })
+      pluginFile ([&slots = h.getArrangements()] (int slot) { return slots.getArrangementName (slot); })
 {
     configureList (pluginFile);
     addButtons ({ { "LOAD BANK", loadBankId, 10 }, { "SAVE BANK", saveBankId, 50 }, { "APPLY", applyId, -80 },
@@ -33,9 +33,9 @@ Plugin_Bank::Plugin_Bank (EditorHost& h, const juce::File& path)
 
 Plugin_Bank::~Plugin_Bank() = default;
 
-PlugBank& Plugin_Bank::bank() noexcept
+ArrangementSlots& Plugin_Bank::bank() noexcept
 {
-    return host.getController().getPlugBank();
+    return host.getArrangements();
 }
 
 void Plugin_Bank::refreshList()
@@ -53,9 +53,9 @@ void Plugin_Bank::updatePreview()
         return;
     placePreview (340);
     // Read from the slot's bytes: a preview changes nothing the host saves.
-    const auto record = bank().getRecord (selectedSlot());
+    const auto record = bank().getArrangement (selectedSlot());
     preview.fillRows (LibPreview::readRecordPrograms (record.data()), programLookup());
-    preview.showArrangement (bank().getRecordName (selectedSlot()), false);
+    preview.showArrangement (bank().getArrangementName (selectedSlot()), false);
 }
 
 void Plugin_Bank::programNamesChanged()
@@ -112,7 +112,7 @@ void Plugin_Bank::loadPresetIntoSlot (int slot)
         const auto record = readOrReport (safe->files, file, VstPresetFiles::readProgram, "preset");
         if (! record)
             return;
-        safe->bank().setRecord (slot, *record);
+        safe->bank().setArrangement (slot, *record);
         safe->programNamesChanged();
         safe->updatePreview();
     });
@@ -120,8 +120,8 @@ void Plugin_Bank::loadPresetIntoSlot (int slot)
 
 void Plugin_Bank::savePresetOfSlot (int slot)
 {
-    const auto record = bank().getRecord (slot);
-    files.browse (saveDialogKind, saveProgramMode, bank().getRecordName (slot).trimEnd(),
+    const auto record = bank().getArrangement (slot);
+    files.browse (saveDialogKind, saveProgramMode, bank().getArrangementName (slot).trimEnd(),
                   [safe = juce::Component::SafePointer<Plugin_Bank> (this), record] (const juce::File& file)
     {
         if (safe != nullptr)
@@ -134,10 +134,8 @@ void Plugin_Bank::storeCurrentIntoSlot (const juce::String& name)
     if (! hasSelection())
         return;
     const int slot = selectedSlot();
-    const auto& controller = host.getController();
     // The slot keeps its own bytes beyond the live values, whatever was applied before.
-    bank().storeLiveIntoSlot ([&controller] (int index) { return controller.getParameterValue (index); },
-                              name.isEmpty() ? juce::String ("Untitled") : name, slot);
+    bank().storeLiveArrangement (name.isEmpty() ? juce::String ("Untitled") : name, slot);
     programNamesChanged();
     refreshList();
     updatePreview();
@@ -158,7 +156,7 @@ void Plugin_Bank::libButClicked (LibBut*, int id)
         case renameId:
             if (hasSelection())
             {
-                const auto name = bank().getRecordName (selectedSlot()).trimEnd();
+                const auto name = bank().getArrangementName (selectedSlot()).trimEnd();
                 showNameDialog ("Rename " + name + ":", name, "CANCEL", "OK", renameId);
             }
             break;
@@ -166,7 +164,7 @@ void Plugin_Bank::libButClicked (LibBut*, int id)
         case setCurrentId:
             if (hasSelection())
             {
-                auto name = bank().getRecordName (selectedSlot());
+                auto name = bank().getArrangementName (selectedSlot());
                 if (name.startsWith ("---") || name.isEmpty())
                     name = "Untitled";
                 showNameDialog ("Arrangement name: ", name, "CANCEL", "OK", setCurrentId);
@@ -202,7 +200,7 @@ void Plugin_Bank::textMsgAnswered (int resultId, int buttonId)
     {
         if (hasSelection() && text.isNotEmpty())
         {
-            bank().setRecordName (selectedSlot(), text);
+            bank().setArrangementName (selectedSlot(), text);
             programNamesChanged();
         }
         refreshList();

@@ -3,7 +3,7 @@
 #include "ui/library/LibraryTab.h"
 #include "ui/library/Plugin_File.h"
 
-class PlugBank;
+class ArrangementSlots;
 
 // The PRESET BANK tab: the 64 arrangements the host sees as its programs, with VST bank (.fxb) and
 // program (.fxp) files, making a slot the host's current program, renaming, and storing the live
@@ -31,7 +31,7 @@ public:
     void storeCurrentIntoSlot (const juce::String& name);
 
 private:
-    PlugBank& bank() noexcept;
+    ArrangementSlots& bank() noexcept;
     bool hasSelection() const noexcept   { return pluginFile.hasSelectedSlot(); }
     int selectedSlot() const noexcept    { return pluginFile.getSelectedItem(); }
     void programNamesChanged();

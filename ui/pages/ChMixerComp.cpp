@@ -1,6 +1,8 @@
 #include "ui/pages/ChMixerComp.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/ObjectChoice.h"
+#include "link/roles/ParameterView.h"
+#include "model/ObjProgramEditClass.h"
 #include "model/ObjectCategories.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
@@ -90,14 +92,14 @@ void ChMixerComp::createStrips()
     }
 
     controlsPerStrip = Mixer_Channel::configuredControls;
-    const auto& table = host.getController().getParameterTable();
+    const auto& parameters = host.getParameters();
     for (auto& s : strips)
         for (int p = 0; p < controlsPerStrip; ++p)
         {
             auto& c = s->getControl (p);
             c.addListener (this);
             c.parameterIndex = p;
-            c.objectType = table.group (p);
+            c.objectType = parameters.getParameterGroup (p);
             c.channel = s->getChannel();
             c.setVisible (true);
         }
@@ -114,12 +116,11 @@ void ChMixerComp::showPage (juce::Rectangle<int> area)
 
 void ChMixerComp::setParameter (int index, int value)
 {
-    auto& c = host.getController();
-    const auto& table = c.getParameterTable();
-    if (! table.contains (index) || table.group (index) != perChannelGroup)
+    const auto& c = host.getParameters();
+    if (! c.hasParameter (index) || c.getParameterGroup (index) != perChannelGroup)
         return;
-    const int channel = table.channel (index);
-    const int p = table.indexInGroup (index);
+    const int channel = c.getParameterChannel (index);
+    const int p = c.getParameterIndexInGroup (index);
     if (channel < 0 || channel >= numChannels || p < 0 || p > lastMirroredEntry)
         return;
     if (p == programEntry)
@@ -134,7 +135,7 @@ void ChMixerComp::refreshChannel (int channel)
 {
     if (channel < 0 || channel >= numChannels)
         return;
-    auto& c = host.getController();
+    const auto& c = host.getParameters();
     for (int p : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13 })
     {
         const int index = channel * 16 + p;
@@ -144,7 +145,7 @@ void ChMixerComp::refreshChannel (int channel)
 
 void ChMixerComp::refreshAllPrograms()
 {
-    auto& c = host.getController();
+    const auto& c = host.getParameters();
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const int index = channel * 16 + programEntry;
@@ -154,12 +155,11 @@ void ChMixerComp::refreshAllPrograms()
 
 void ChMixerComp::refreshProgramSlot (int index, int value)
 {
-    auto& c = host.getController();
-    const int channel = c.getParameterTable().channel (index);
+    const int channel = host.getParameters().getParameterChannel (index);
     if (channel < 0 || channel >= numChannels)
         return;
 
-    auto& edit = c.getObjectModel().getProgramEdit (channel);
+    const auto& edit = host.getObjects().getProgramEdit (channel);
     auto& button = buttonBar->getChannelButton (channel);
     button.numberText = juce::String (value).paddedLeft ('0', 4);
     button.splitName (edit.getProgramName());

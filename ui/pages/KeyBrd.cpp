@@ -1,18 +1,18 @@
 #include "ui/pages/KeyBrd.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/NotePlayer.h"
 #include "ui/frame/Artwork.h"
 
-KeyBrd::KeyBrd (MidiCntrState& c, const StsResor& resor) : controller (c)
+KeyBrd::KeyBrd (NotePlayer& c, const StsResor& resor) : player (c)
 {
     setOpaque (true);
 
-    velocityBar = std::make_unique<VelIndClass> (controller);
+    velocityBar = std::make_unique<VelIndClass> (player);
     velocityBar->setSize (70, 118);
-    velocityBar->setVelocity (controller.getFixedVelocity());
+    velocityBar->setVelocity (player.getFixedVelocity());
     addAndMakeVisible (*velocityBar);
 
-    keyPad = std::make_unique<PianoPad> (controller, resor);
+    keyPad = std::make_unique<PianoPad> (player, resor);
     keyPad->setKeyArea (848, 1000, 151);
     keyPad->setScale (1.0f);
     addAndMakeVisible (*keyPad);
@@ -20,7 +20,7 @@ KeyBrd::KeyBrd (MidiCntrState& c, const StsResor& resor) : controller (c)
     octaveMap = std::make_unique<OctaveKeyClass>();
     octaveMap->scale = 0.7f;
     // The controller keeps the octave across editors; the map starts where the piano plays.
-    octaveMap->setLowNote (controller.getKeyboardOctave() * 12);
+    octaveMap->setLowNote (player.getKeyboardOctave() * 12);
     octaveMap->setBounds (427, 7, 188, 11);
     addAndMakeVisible (*octaveMap);
 

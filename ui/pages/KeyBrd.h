@@ -10,7 +10,7 @@
 #include "ui/pages/VelIndClass.h"
 #include "ui/pages/WheelCnt.h"
 
-class MidiCntrState;
+class NotePlayer;
 class StsResor;
 
 // The on-screen keyboard at the bottom of the editor: velocity bar, pitch and modulation wheels and
@@ -19,7 +19,7 @@ class StsResor;
 class KeyBrd : public EditorPages::KeyboardStrip
 {
 public:
-    KeyBrd (MidiCntrState& controller, const StsResor& resor);
+    KeyBrd (NotePlayer& player, const StsResor& resor);
     ~KeyBrd() override;
 
     void placeKeyboard (int unused, int y, int width, int height);
@@ -52,7 +52,7 @@ public:
     static constexpr int stripTopLimit = 64;
 
 private:
-    MidiCntrState& controller;
+    NotePlayer& player;
     float scale = 1.0f;
     std::unique_ptr<OctaveKeyClass> octaveMap;
     std::unique_ptr<WheelCnt> modWheel, pitchWheel;

@@ -1,8 +1,8 @@
 #include "ui/pages/KeyPlayClass.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/NotePlayer.h"
 
-KeyPlayClass::KeyPlayClass (MidiCntrState& c) : controller (c)
+KeyPlayClass::KeyPlayClass (NotePlayer& c) : player (c)
 {
     setWantsKeyboardFocus (true);
     setSize (10, 10);
@@ -53,17 +53,17 @@ bool KeyPlayClass::keyPressed (const juce::KeyPress& key)
 
     if (c == 64)   // the space bar
     {
-        const int channel = controller.getMidiChannel();
+        const int channel = player.getMidiChannel();
         for (int note = 0; note < 128; ++note)
         {
             noteOn[(size_t) note] = 0;
-            controller.sendNoteOff (channel, note);
+            player.sendNoteOff (channel, note);
         }
         // A note started on another channel than the current one ends there too.
         for (auto& h : held)
         {
             if (h.note >= 0 && h.channel != channel)
-                controller.sendNoteOff (h.channel, h.note);
+                player.sendNoteOff (h.channel, h.note);
             h = {};
         }
         setStatusText ("All Notes OFF");
@@ -115,10 +115,10 @@ void KeyPlayClass::playKey (int k)
     if (noteOn[(size_t) note] != 0 || held[(size_t) k].note >= 0)
         return;
 
-    const int channel = controller.getMidiChannel();
+    const int channel = player.getMidiChannel();
     noteOn[(size_t) note] = 1;
     held[(size_t) k] = { channel, note };
-    controller.sendNoteOn (channel, note, noteVelocity);
+    player.sendNoteOn (channel, note, noteVelocity);
     setStatusText ("Play Chn: " + juce::String (channel) + " Key: " + noteName (note) + " Vel: " + juce::String (noteVelocity));
 }
 
@@ -128,7 +128,7 @@ void KeyPlayClass::endKey (int k)
     if (h.note < 0)
         return;
     noteOn[(size_t) h.note] = 0;
-    controller.sendNoteOff (h.channel, h.note);
+    player.sendNoteOff (h.channel, h.note);
     h = {};
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-class MidiCntrState;
+class NotePlayer;
 
 // The test-note player: while it has the keyboard focus, the computer keys Z S X D C V G B H N J M
 // play one octave on the controller's current channel; O/P move the octave, U/I the velocity, the
@@ -19,7 +19,7 @@ class KeyPlayClass : public juce::Component,
                      private juce::Timer
 {
 public:
-    explicit KeyPlayClass (MidiCntrState& controller);
+    explicit KeyPlayClass (NotePlayer& player);
     ~KeyPlayClass() override;
 
     // Which computer keys are held: the system's key state in the product; tests give their own,
@@ -55,7 +55,7 @@ private:
     void playKey (int offset);
     void endKey (int offset);
 
-    MidiCntrState& controller;
+    NotePlayer& player;
     int noteVelocity = 100;
     int baseNote = 36;
     juce::String statusText;

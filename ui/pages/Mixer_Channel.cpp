@@ -1,6 +1,6 @@
 #include "ui/pages/Mixer_Channel.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/ParameterView.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/NameSlot.h"
 #include "ui/frame/StsCont.h"
@@ -52,7 +52,7 @@ Mixer_Channel::Mixer_Channel (EditorHost& host, int channelIndex, const juce::Im
     }
     meter->setDefaultBounds();
 
-    const auto& table = host.getController().getParameterTable();
+    const auto& parameters = host.getParameters();
     for (int p = 0; p < configuredControls; ++p)
     {
         const auto& l = layouts[p];
@@ -60,7 +60,7 @@ Mixer_Channel::Mixer_Channel (EditorHost& host, int channelIndex, const juce::Im
         auto& c = *controls[(size_t) p];
         if (p == panEntry)
             c.knobLit = true;
-        c.setup (p, l.caption, l.x, l.y, l.w, l.h, table.minimum (entry), table.maximum (entry), l.style);
+        c.setup (p, l.caption, l.x, l.y, l.w, l.h, parameters.getParameterMinimum (entry), parameters.getParameterMaximum (entry), l.style);
         if (l.style == 203)
             c.valueCaptions.addArray ({ "PRG", "PRE", "POST" });
         c.labelColour = juce::Colour (0xffdddddd);

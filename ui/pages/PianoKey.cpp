@@ -1,9 +1,9 @@
 #include "ui/pages/PianoKey.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/NotePlayer.h"
 
-PianoKey::PianoKey (MidiCntrState& c, int number, bool isBlack)
-    : controller (c), keyNumber (number), black (isBlack ? 1 : 0)
+PianoKey::PianoKey (NotePlayer& c, int number, bool isBlack)
+    : player (c), keyNumber (number), black (isBlack ? 1 : 0)
 {
     setOpaque (true);
 }
@@ -21,7 +21,7 @@ void PianoKey::setImages (const juce::Image& up, const juce::Image& down)
 
 int PianoKey::velocityForPress (int y) const
 {
-    const int fixed = controller.getFixedVelocity();
+    const int fixed = player.getFixedVelocity();
     if (fixed >= 6)
         return juce::jmin (fixed, 127);
 
@@ -43,14 +43,14 @@ void PianoKey::pressKey (int y)
     const int v = velocityForPress (y);
     if (v < 0)
         return;
-    const int note = keyNumber + 12 * controller.getKeyboardOctave();
+    const int note = keyNumber + 12 * player.getKeyboardOctave();
     if (note > 127 || note < 0)
         return;
 
     velocity = v;
-    sentChannel = controller.getMidiChannel();
+    sentChannel = player.getMidiChannel();
     sentNote = note;
-    controller.sendNoteOn (sentChannel, sentNote, velocity);
+    player.sendNoteOn (sentChannel, sentNote, velocity);
     pressed = true;
     startTimer (20);
 }
@@ -60,7 +60,7 @@ void PianoKey::releaseKey()
     if (! pressed)
         return;
     velocity = 0;
-    controller.sendNoteOff (sentChannel, sentNote);
+    player.sendNoteOff (sentChannel, sentNote);
     sentNote = -1;
     pressed = false;
     startTimer (30);

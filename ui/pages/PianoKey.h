@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MidiCntrState;
+class NotePlayer;
 
 // One key of the on-screen piano. A press starts a note on the controller's current channel; the
 // key remembers the channel and note it started and ends exactly that one, whatever the channel or
@@ -13,7 +13,7 @@ class PianoKey : public juce::Component,
                  private juce::Timer
 {
 public:
-    PianoKey (MidiCntrState& controller, int keyNumber, bool black);
+    PianoKey (NotePlayer& player, int keyNumber, bool black);
     ~PianoKey() override;
 
     // y in pad coordinates: with a low fixed velocity the position on the key gives the velocity.
@@ -27,7 +27,7 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    MidiCntrState& controller;
+    NotePlayer& player;
     const int keyNumber;
     const int black;
     bool pressed = false;

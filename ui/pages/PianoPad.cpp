@@ -2,7 +2,7 @@
 
 #include "ui/frame/StsResor.h"
 
-PianoPad::PianoPad (MidiCntrState& c, const StsResor& resor) : controller (c)
+PianoPad::PianoPad (NotePlayer& c, const StsResor& resor) : player (c)
 {
     setOpaque (true);
 
@@ -22,7 +22,7 @@ PianoPad::PianoPad (MidiCntrState& c, const StsResor& resor) : controller (c)
     for (int k = 0; k < numKeys; ++k)
     {
         const bool isBlack = blackKey[(size_t) k] != 0;
-        auto key = std::make_unique<PianoKey> (controller, k, isBlack);
+        auto key = std::make_unique<PianoKey> (player, k, isBlack);
         key->setImages (isBlack ? resor.blackKey : resor.whiteKey, isBlack ? resor.blackKeyDown : resor.whiteKeyDown);
         addAndMakeVisible (*key);
         overlay->keys.push_back (key.get());

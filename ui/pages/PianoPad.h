@@ -9,7 +9,7 @@
 #include "ui/pages/KeyOverlay.h"
 #include "ui/pages/PianoKey.h"
 
-class MidiCntrState;
+class NotePlayer;
 class StsResor;
 
 // The piano of the keyboard strip: 127 keys laid out as octaves of seven 25-pixel white keys with
@@ -18,7 +18,7 @@ class PianoPad : public juce::Component
 {
 public:
     // The key pictures come from the skin's image holder.
-    PianoPad (MidiCntrState& controller, const StsResor& resor);
+    PianoPad (NotePlayer& player, const StsResor& resor);
     ~PianoPad() override;
 
     void setKeyArea (int y, int width, int height);
@@ -31,7 +31,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    MidiCntrState& controller;
+    NotePlayer& player;
     std::vector<std::unique_ptr<PianoKey>> keys;
     std::unique_ptr<KeyOverlay> overlay;
     std::array<int, 144> blackKey {}, keyOffset {};

@@ -1,6 +1,7 @@
 #include "ui/pages/ProgPanel.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/EditorSession.h"
+#include "model/ObjectBankStore.h"
 #include "model/ObjectCategories.h"
 #include "ui/frame/StsBut.h"
 #include "ui/frame/StsGrid.h"
@@ -45,12 +46,12 @@ namespace
     const juce::Rectangle<int> listHome { 0, 0, 274, 510 };
 }
 
-ProgPanel::ProgPanel (MidiCntrState* controllerToUse) : controller (controllerToUse)
+ProgPanel::ProgPanel (const ObjectBankStore* programs, EditorSession* sessionToUse) : session (sessionToUse)
 {
     shown = false;
     setOpaque (true);
 
-    list = std::make_unique<StsGrid> (controller != nullptr ? &controller->getObjectModel().getProgramBank().store : nullptr);
+    list = std::make_unique<StsGrid> (programs);
     addChildComponent (*list);
 
     makeButton (closeButton, "CLOSE", idClose, 12.0f, 838, 518, 60, 36);
@@ -99,8 +100,8 @@ void ProgPanel::openPanel (int channel, int width, int height)
     panelChannel = channel;
     shown = true;
     toFront (false);
-    if (controller != nullptr)
-        controller->recordPage (pageCode);
+    if (session != nullptr)
+        session->recordPage (pageCode);
 
     contentX = 0;
     contentY = 0;

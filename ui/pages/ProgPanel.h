@@ -5,7 +5,8 @@
 #include <array>
 #include <memory>
 
-class MidiCntrState;
+class EditorSession;
+class ObjectBankStore;
 class StsBut;
 class StsGrid;
 
@@ -32,7 +33,8 @@ public:
     static constexpr int contentHeightOpen = 598;
     static constexpr juce::uint32 fillColour = 0xff131313;
 
-    explicit ProgPanel (MidiCntrState* controller);
+    // The list shows the bank's programs; the session, when given, records the panel's page code.
+    ProgPanel (const ObjectBankStore* programs, EditorSession* session);
     ~ProgPanel() override;
 
     // Opens the panel over a page of the given size for the channel.
@@ -79,7 +81,7 @@ private:
                         int x, int y, int w, int h);
     void lightFilterButton();
 
-    MidiCntrState* controller;
+    EditorSession* session;
     std::array<std::unique_ptr<StsBut>, bankCount> bankButtons;
     std::array<std::unique_ptr<StsBut>, numCategories> categoryButtons;
     std::array<std::unique_ptr<StsBut>, numKeypadButtons> keypadButtons;

@@ -1,9 +1,9 @@
 #include "ui/pages/VelIndClass.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/NotePlayer.h"
 #include "ui/frame/Artwork.h"
 
-VelIndClass::VelIndClass (MidiCntrState& c) : controller (c)
+VelIndClass::VelIndClass (NotePlayer& c) : player (c)
 {
 }
 
@@ -13,7 +13,7 @@ void VelIndClass::setVelocity (int value)
     if (value == shownVelocity)
         return;
     shownVelocity = value;
-    controller.setFixedVelocity (value);
+    player.setFixedVelocity (value);
     const float s = scale;
     repaint (juce::Rectangle<float> (0, 16 * s, 60 * s, 102 * s).getSmallestIntegerContainer());
 }

@@ -2,14 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MidiCntrState;
+class NotePlayer;
 
 // The strip's velocity bar: drags on the bar set the controller's fixed velocity; below 5 it reads
 // "KBD" and the keys take the velocity from where they are clicked.
 class VelIndClass : public juce::Component
 {
 public:
-    explicit VelIndClass (MidiCntrState& controller);
+    explicit VelIndClass (NotePlayer& player);
 
     void setVelocity (int value);
     int getShownVelocity() const noexcept   { return shownVelocity; }
@@ -22,7 +22,7 @@ public:
     float scale = 1.0f;
 
 private:
-    MidiCntrState& controller;
+    NotePlayer& player;
     bool dragging = false;
     int shownVelocity = -1;
     juce::Image boxImage;

@@ -5,7 +5,7 @@
 #include "ui/pages/ZoneKeyClass.h"
 #include "ui/pages/courtain.h"
 
-ZonesArray::ZonesArray (MidiCntrState* c) : controller (c)
+ZonesArray::ZonesArray (ObjectChoice* o) : objects (o)
 {
     buildRows();
 }
@@ -18,10 +18,10 @@ void ZonesArray::buildRows()
     {
         const auto r = (size_t) i;
         curtains[r] = std::make_unique<courtain>();
-        lowControls[r] = std::make_unique<ZetCont> (controller);
-        highControls[r] = std::make_unique<ZetCont> (controller);
-        programControls[r] = std::make_unique<ZetCont> (controller);
-        statusControls[r] = std::make_unique<ZetCont> (controller);
+        lowControls[r] = std::make_unique<ZetCont> (objects);
+        highControls[r] = std::make_unique<ZetCont> (objects);
+        programControls[r] = std::make_unique<ZetCont> (objects);
+        statusControls[r] = std::make_unique<ZetCont> (objects);
         keyboards[r] = std::make_unique<ZoneKeyClass>();
         for (juce::Component* c : { (juce::Component*) curtains[r].get(), (juce::Component*) lowControls[r].get(),
                                     (juce::Component*) highControls[r].get(), (juce::Component*) programControls[r].get(),
@@ -84,7 +84,7 @@ void ZonesArray::refreshRows()
     repaint();
 }
 
-void ZonesArray::loadZones (ObjMultiClass& multi)
+void ZonesArray::loadZones (const ObjMultiClass& multi)
 {
     multi.indexZones();
     zoneCount = multi.getZoneCount();

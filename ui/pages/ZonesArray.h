@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-class MidiCntrState;
+class ObjectChoice;
 class ObjMultiClass;
 class ZetCont;
 class ZoneKeyClass;
@@ -24,11 +24,11 @@ public:
     // The last address byte that names each zone parameter on the keyboard.
     enum ZoneAddress { addressProgram = 14, addressLow = 15, addressHigh = 16 };
 
-    explicit ZonesArray (MidiCntrState* controller);
+    explicit ZonesArray (ObjectChoice* objects);
     ~ZonesArray() override;
 
     void refreshRows();
-    void loadZones (ObjMultiClass& multi);
+    void loadZones (const ObjMultiClass& multi);
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void paint (juce::Graphics&) override;
@@ -49,7 +49,7 @@ private:
     void buildRows();
     void showKeyRange (int row);
 
-    MidiCntrState* controller;
+    ObjectChoice* objects;
     int zoneCount = 1;
     std::array<std::unique_ptr<courtain>, numRows> curtains;
     std::array<std::unique_ptr<ZetCont>, numRows> programControls, lowControls, highControls, statusControls;

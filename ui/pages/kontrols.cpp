@@ -1,6 +1,6 @@
 #include "ui/pages/kontrols.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/ParameterView.h"
 #include "ui/frame/Artwork.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
@@ -108,7 +108,7 @@ StsCont& kontrols::getSlot (int slot) const
 
 void kontrols::bindControls (int channel)
 {
-    auto& c = host.getController();
+    const auto& c = host.getParameters();
     for (int s = 0; s < numSlots; ++s)
     {
         const int p = controlsParameterTable[(size_t) s] + channel * 128;
@@ -137,7 +137,7 @@ void kontrols::setChannel (int channel)
     }
     bindControls (channel);
 
-    auto& c = host.getController();
+    const auto& c = host.getParameters();
     const auto show = [&c] (StsCont& control)
     {
         const int v = c.getParameterValue (control.parameterIndex);
@@ -180,7 +180,7 @@ void kontrols::showPage (juce::Rectangle<int> area)
 
 void kontrols::refreshAll()
 {
-    auto& c = host.getController();
+    const auto& c = host.getParameters();
     for (int ch = 0; ch < numChannels; ++ch)
         for (int s = 0; s < numSlots; ++s)
         {
@@ -203,8 +203,8 @@ void kontrols::setModWheel (int channel, int value)
 
 void kontrols::updateParameter (int p, int v)
 {
-    auto& c = host.getController();
-    const int channel = c.getParameterTable().contains (p) ? c.getParameterTable().channel (p) : 0;
+    const auto& c = host.getParameters();
+    const int channel = c.hasParameter (p) ? c.getParameterChannel (p) : 0;
     if (channel < 0 || channel >= numChannels)
         return;
 
@@ -249,7 +249,7 @@ void kontrols::stsContChanged (StsCont*, int64_t e)
             host.setParameterFromUi (p, v);
             break;
         case StsCont::entered:
-            nameLabel->setText (host.getController().getParameterShortName (p));
+            nameLabel->setText (host.getParameters().getParameterShortName (p));
             break;
         case StsCont::left:
             nameLabel->setText ("");

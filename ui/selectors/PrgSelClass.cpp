@@ -1,6 +1,9 @@
 #include "ui/selectors/PrgSelClass.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/EditorSession.h"
+#include "link/roles/ObjectChoice.h"
+#include "link/roles/ParameterView.h"
+#include "model/ObjProgramBankClass.h"
 #include "model/ObjectCategories.h"
 #include "model/ProgramImage.h"
 #include "ui/frame/EditorHost.h"
@@ -30,7 +33,7 @@ PrgSelClass::PrgSelClass (EditorHost& editorHost) : host (editorHost)
     panelCode = 0;
     timerArmed = panelOpen = false;
 
-    programPanel = std::make_unique<ProgPanel> (&controller());
+    programPanel = std::make_unique<ProgPanel> (&host.getObjects().getProgramBank().store, &host.getSession());
     addChildComponent (*programPanel);
     programPanel->setVisible (false);
     programPanel->setBounds (panelParking);
@@ -72,9 +75,9 @@ PrgSelClass::~PrgSelClass()
     lcd->removeChangeListener (this);
 }
 
-MidiCntrState& PrgSelClass::controller() const noexcept
+const ParameterView& PrgSelClass::parameters() const noexcept
 {
-    return host.getController();
+    return host.getParameters();
 }
 
 //======================================================================================================
@@ -95,7 +98,7 @@ void PrgSelClass::showPage (int channel, juce::Rectangle<int> area)
     pageVisible = true;
     toFront (false);
     setVisible (true);
-    controller().recordPage (pageCode);
+    host.getSession().recordPage (pageCode);
 
     pageWidth = area.getWidth();
     pageHeight = area.getHeight();
@@ -113,7 +116,7 @@ void PrgSelClass::selectProgramSlot (int channel, int program)
     if (channel != pageChannel)
         return;
 
-    const auto& bank = controller().getObjectModel().getProgramBank();
+    const auto& bank = host.getObjects().getProgramBank();
     const bool readable = bank.store.getObjectSize (program) >= shortestReadableProgram;
     const int category = readable ? bank.getCategory (program) : 0;
     const int subCategory = readable ? bank.getSubCategory (program) : 0;
@@ -145,7 +148,7 @@ void PrgSelClass::selectProgramSlot (int channel, int program)
 
 void PrgSelClass::showControlValues()
 {
-    auto& c = controller();
+    const auto& c = parameters();
     for (int i = 0; i < boundControlCount; ++i)
     {
         auto& control = *controls[(size_t) i];
@@ -182,12 +185,11 @@ void PrgSelClass::timerCallback()
 
 void PrgSelClass::updateParameter (int index, int value)
 {
-    auto& c = controller();
-    const auto& table = c.getParameterTable();
-    if (table.channel (index) != pageChannel)
+    const auto& c = parameters();
+    if (c.getParameterChannel (index) != pageChannel)
         return;
 
-    if (table.sendKind (index) == programSendKind)
+    if (c.getParameterSendKind (index) == programSendKind)
         scheduleProgramChange (pageChannel, value);
 
     for (int i = 0; i < boundControlCount; ++i)
@@ -211,10 +213,10 @@ void PrgSelClass::applyParameterEvent (int64_t e)
     const int kind = PageEvent::kindOf (e);
     const int value = PageEvent::valueOf (e);
 
-    const auto& table = controller().getParameterTable();
+    const auto& c = parameters();
     // The three effect-chain slots only show their chains (controllers 0, 3 and 6 share the numbers).
-    const int inGroup = table.indexInGroup (q);
-    if (! table.contains (q) || inGroup == 0 || inGroup == 3 || inGroup == 6)
+    const int inGroup = c.getParameterIndexInGroup (q);
+    if (! c.hasParameter (q) || inGroup == 0 || inGroup == 3 || inGroup == 6)
         return;
 
     switch (kind)
@@ -227,7 +229,7 @@ void PrgSelClass::applyParameterEvent (int64_t e)
             host.setParameterFromUi (q, value);
             break;
         case StsCont::entered:
-            parameterLabel->setText (controller().getParameterShortName (q));
+            parameterLabel->setText (c.getParameterShortName (q));
             break;
         case StsCont::left:
             parameterLabel->setText ({});

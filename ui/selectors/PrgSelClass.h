@@ -13,7 +13,7 @@
 
 class EditorHost;
 class LCD_Comp;
-class MidiCntrState;
+class ParameterView;
 class ProgPanel;
 class StsCont;
 class StsLabel;
@@ -94,7 +94,7 @@ public:
     static const std::array<int, 9> switchControllers;
 
 private:
-    MidiCntrState& controller() const noexcept;
+    const ParameterView& parameters() const noexcept;
     void applyParameterEvent (int64_t event);
     void restoreLcdPosition();
     void showImagePanel();

@@ -3,7 +3,7 @@
 
 #include "ui/selectors/PrgSelClass.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/ParameterView.h"
 #include "model/ParameterTable.h"
 #include "ui/frame/Artwork.h"
 #include "ui/frame/StsCont.h"
@@ -67,7 +67,7 @@ StsCont& PrgSelClass::bindControl (int parameterIndex, const juce::String& capti
     auto& control = *controls[(size_t) i];
     control.setup (parameterIndex, caption, slot.getX(), slot.getY(), slot.getWidth(), slot.getHeight(), minimum, maximum, style);
     control.parameterIndex = parameterIndex;
-    control.objectType = controller().getParameterTable().group (parameterIndex);
+    control.objectType = parameters().getParameterGroup (parameterIndex);
     control.channel = pageChannel;
     slots[(size_t) i] = slot;
     control.setVisible (true);
@@ -76,7 +76,7 @@ StsCont& PrgSelClass::bindControl (int parameterIndex, const juce::String& capti
 
 void PrgSelClass::buildChannelControls (bool organLayout)
 {
-    const auto& table = controller().getParameterTable();
+    const auto& view = parameters();
     hideAllControls();
     for (int n : organLayout ? organOrder : fxSendOrder)
     {
@@ -85,7 +85,7 @@ void PrgSelClass::buildChannelControls (bool organLayout)
         auto& next = *controls[(size_t) boundControlCount];
         next.knobLit = cc.entry == ParameterTable::rowPan;
         next.altLitColour = 0;
-        auto& control = bindControl (q, cc.caption, organLayout ? cc.organ : cc.fxSend, table.minimum (q), table.maximum (q), cc.style);
+        auto& control = bindControl (q, cc.caption, organLayout ? cc.organ : cc.fxSend, view.getParameterMinimum (q), view.getParameterMaximum (q), cc.style);
         if (cc.entry == ParameterTable::rowInsertChain)      slotControlIndex[0] = boundControlCount - 1;
         else if (cc.entry == ParameterTable::rowAux1Chain)   slotControlIndex[1] = boundControlCount - 1;
         else if (cc.entry == ParameterTable::rowAux2Chain)   slotControlIndex[2] = boundControlCount - 1;
@@ -97,7 +97,7 @@ void PrgSelClass::buildChannelControls (bool organLayout)
 
 void PrgSelClass::buildOrganControls()
 {
-    const auto& table = controller().getParameterTable();
+    const auto& view = parameters();
     std::array<int, 9> drawbarIndex {};
     for (int i = 0; i < 9; ++i)
     {
@@ -116,7 +116,7 @@ void PrgSelClass::buildOrganControls()
         const int q = ParameterTable::controllerIndex (pageChannel, switchControllers[(size_t) i]);
         auto& sw = bindControl (q, switchLabels[(size_t) i], { bar.getX() - 10, switchY, switchW, switchH }, 0, 127,
                                 StsContStyle::textToggle);
-        sw.objectType = table.group (q);
+        sw.objectType = view.getParameterGroup (q);
         // The switches report channel 1: only channel 1's page shows their edits before the
         // controller's own change event comes back.
         sw.channel = 0;

@@ -1,6 +1,8 @@
 #include "ui/selectors/StpSelClass.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/ObjectChoice.h"
+#include "model/ObjMultiClass.h"
+#include "model/ObjSetupBankClass.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
 #include "ui/frame/LCD_Comp.h"
@@ -52,10 +54,10 @@ StpSelClass::StpSelClass (EditorHost& h) : host (h)
 
     display = std::make_unique<LCD_Comp> (LCD_Comp::multiDisplay, displayBoxWidth, displayBoxHeight);
     addChildComponent (*display);
-    zoneRows = std::make_unique<ZonesArray> (&host.getController());
+    zoneRows = std::make_unique<ZonesArray> (&host.getObjects());
     addChildComponent (*zoneRows);
 
-    objectList = std::make_unique<StsGrid> (&host.getController().getObjectModel().getSetupBank().store);
+    objectList = std::make_unique<StsGrid> (&host.getObjects().getMultiBank().store);
     std::vector<int> widths { 40, 160, 0, 0 };
     objectList->setColumnWidths (widths);
     objectList->listWidth = 210;
@@ -123,11 +125,11 @@ void StpSelClass::showPage (juce::Rectangle<int> area)
 
 void StpSelClass::showMulti (int multiNumber)
 {
-    auto& model = host.getController().getObjectModel();
-    auto& store = model.getSetupBank().store;
+    const auto& objects = host.getObjects();
+    const auto& store = objects.getMultiBank().store;
     display->showObject (multiNumber, store.readByte (multiNumber, 26), store.readByte (multiNumber, 26),
                          store.getObjectName (multiNumber), "", "", "");
-    zoneRows->loadZones (model.getCurrentMulti());
+    zoneRows->loadZones (objects.getCurrentMulti());
 }
 
 void StpSelClass::paint (juce::Graphics& g)

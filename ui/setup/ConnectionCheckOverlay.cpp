@@ -1,6 +1,6 @@
 #include "ui/setup/ConnectionCheckOverlay.h"
 
-ConnectionCheckOverlay::ConnectionCheckOverlay (MidiCntrState& controller) : scan (controller)
+ConnectionCheckOverlay::ConnectionCheckOverlay (KeyboardConnection& connection) : scan (connection)
 {
     setInterceptsMouseClicks (false, true);
     addAndMakeVisible (scan);

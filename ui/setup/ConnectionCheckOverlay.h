@@ -5,7 +5,7 @@
 #include "ui/frame/EditorPages.h"
 #include "ui/setup/MIDI_scan.h"
 
-class MidiCntrState;
+class KeyboardConnection;
 
 // The connection check as the editor opens it (set-up code 204): a layer over the whole editor that
 // holds the scan at the notice's place and lets every click outside the scan through. Its change
@@ -15,7 +15,7 @@ class ConnectionCheckOverlay : public EditorPages::ConnectionCheck,
                         private juce::ChangeListener
 {
 public:
-    explicit ConnectionCheckOverlay (MidiCntrState& controller);
+    explicit ConnectionCheckOverlay (KeyboardConnection& connection);
     ~ConnectionCheckOverlay() override;
 
     void rescan() override                      { scan.rescan(); }

@@ -1,6 +1,6 @@
 #include "ui/setup/MIDI_Setup.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/KeyboardConnection.h"
 #include "ui/frame/MIDI_SetupListener.h"
 
 const juce::Rectangle<int> MIDI_Setup::panel { 20, 120, 740, 260 };
@@ -107,20 +107,18 @@ void MIDI_Setup::setPortNames (const juce::StringArray& inputs, const juce::Stri
     repaint();
 }
 
-void MIDI_Setup::fillFromController (MidiCntrState& c)
+void MIDI_Setup::fillFromController (KeyboardConnection& c)
 {
     if (c.hasPorts())
     {
-        auto& ports = c.getPorts();
         // The system's lists as they are now: on a first run no port was ever opened and the port
         // controller's own lists are still empty.
-        setPortNames (deviceNames (ports.getSystemInputs()), deviceNames (ports.getSystemOutputs()));
-        const auto& saved = c.getPortNames();
-        selectedInput = positionOf (inputNames, saved[0]);
-        selectedOutput = positionOf (outputNames, saved[1]);
-        thirdChoice = ports.getThirdIndex() + 1;
-        inputOpen = ports.isInputOpen();
-        outputOpen = ports.isOutputOpen();
+        setPortNames (deviceNames (c.getSystemInputs()), deviceNames (c.getSystemOutputs()));
+        selectedInput = positionOf (inputNames, c.getChosenInputName());
+        selectedOutput = positionOf (outputNames, c.getChosenOutputName());
+        thirdChoice = c.getThirdPortIndex() + 1;
+        inputOpen = c.isInputOpen();
+        outputOpen = c.isOutputOpen();
     }
 
     clockBox.setTicked (c.isClockOn());
@@ -129,7 +127,7 @@ void MIDI_Setup::fillFromController (MidiCntrState& c)
     programChangeBox.setTicked (c.isProgramChangeWithAutomation());
 
     // The controller only runs with its own delays (no host buffer ranges).
-    latency.setValues (0, c.getBufferRangeCode(), c.getRateIndex(), c.getDelayTable().toVector());
+    latency.setValues (0, c.getBufferRangeCode(), c.getRateIndex(), c.getOutputDelays());
     repaint();
 }
 

@@ -1,7 +1,8 @@
 #include "ui/setup/MIDI_scan.h"
-#include "link/MidiCntrState.h"
+#include "link/roles/KeyboardConnection.h"
+#include "link/MIDI_PORTS_Control.h"
 
-MIDI_scan::MIDI_scan (MidiCntrState& c) : controller (c)
+MIDI_scan::MIDI_scan (KeyboardConnection& c) : connection (c)
 {
     link.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xcc8ed3ff));
     link.setBounds (350, 10, 150, 24);
@@ -18,16 +19,16 @@ MIDI_scan::~MIDI_scan()
 
 void MIDI_scan::rescan()
 {
-    if (! controller.hasPorts())
+    if (! connection.hasPorts())
         return;
     // The device lists as they are now, not as they were when a port was last opened.
-    inputNames = MIDI_PORTS_Control::namesOf (controller.getPorts().getSystemInputs());
-    outputNames = MIDI_PORTS_Control::namesOf (controller.getPorts().getSystemOutputs());
+    inputNames = MIDI_PORTS_Control::namesOf (connection.getSystemInputs());
+    outputNames = MIDI_PORTS_Control::namesOf (connection.getSystemOutputs());
     inputCount = inputNames.size();
     outputCount = outputNames.size();
-    inputBeforeScan = controller.getPortNames()[0];
-    outputBeforeScan = controller.getPortNames()[1];
-    controller.setDeviceMatch (false);
+    inputBeforeScan = connection.getChosenInputName();
+    outputBeforeScan = connection.getChosenOutputName();
+    connection.setDeviceMatch (false);
     outcome = Outcome::none;
     notConnected = false;
     confirming = false;
@@ -35,7 +36,7 @@ void MIDI_scan::rescan()
     inputCandidate = 1;
     outputCandidate = 0;
     scanning = true;
-    controller.selectInputPort (1);
+    connection.selectInputPort (1);
     nextStepScansInputs = false;
     answerNeedsConfirming = false;
     startTimer (stepPeriod);
@@ -44,7 +45,7 @@ void MIDI_scan::rescan()
 
 void MIDI_scan::poll()
 {
-    controller.pollKeyboard();
+    connection.pollKeyboard();
 }
 
 void MIDI_scan::tick()
@@ -53,7 +54,7 @@ void MIDI_scan::tick()
     if (! scanning || outcome != Outcome::none)
         return;
 
-    if (controller.isDeviceMatch())
+    if (connection.isDeviceMatch())
     {
         if (answerNeedsConfirming && ! confirming)
         {
@@ -82,7 +83,7 @@ void MIDI_scan::step (bool scanInputs, int i, int o)
         answerNeedsConfirming = false;
         if (o < outputCount + 1)
         {
-            controller.selectOutputPort (o + 1);   // one past the last device selects none
+            connection.selectOutputPort (o + 1);   // one past the last device selects none
             answerNeedsConfirming = true;
         }
         else
@@ -97,7 +98,7 @@ void MIDI_scan::step (bool scanInputs, int i, int o)
     inputCandidate = i + 1;
     if (i < inputCount + 1)
     {
-        controller.selectInputPort (i + 1);
+        connection.selectInputPort (i + 1);
         outputCandidate = 0;
         nextStepScansInputs = false;
         answerNeedsConfirming = false;
@@ -106,7 +107,7 @@ void MIDI_scan::step (bool scanInputs, int i, int o)
         return;
     }
 
-    if (controller.isDeviceMatch())
+    if (connection.isDeviceMatch())
     {
         finish (Outcome::found);
         return;
@@ -121,7 +122,7 @@ void MIDI_scan::step (bool scanInputs, int i, int o)
 
 void MIDI_scan::restorePreviousPorts()
 {
-    controller.restorePorts (inputBeforeScan, outputBeforeScan);
+    connection.restorePorts (inputBeforeScan, outputBeforeScan);
 }
 
 void MIDI_scan::finish (Outcome how)

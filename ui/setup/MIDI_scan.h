@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MidiCntrState;
+class KeyboardConnection;
 
 // The connection check: tries every pair of MIDI input and output in turn, one pair per step,
 // polling the keyboard on each, until the served model answers; without an answer it shows a
@@ -10,7 +10,7 @@ class MidiCntrState;
 // file at its next save); a scan that fails or is cancelled opens the ports of before again.
 //
 // The change message says the scan is over: the keyboard answered, or the user clicked the overlay.
-// Message thread only; the keyboard's answer arrives through the controller's match flag.
+// Message thread only; the keyboard's answer arrives through the connection's match flag.
 class MIDI_scan : public juce::Component,
                   public juce::ChangeBroadcaster,
                   private juce::Timer
@@ -19,7 +19,7 @@ public:
     static constexpr int defaultStepPeriodMs = 200;
     enum class Outcome { none, found, failed, cancelled };
 
-    explicit MIDI_scan (MidiCntrState& controller);
+    explicit MIDI_scan (KeyboardConnection& connection);
     ~MIDI_scan() override;
 
     void rescan();
@@ -47,7 +47,7 @@ private:
     void finish (Outcome how);
     void restorePreviousPorts();
 
-    MidiCntrState& controller;
+    KeyboardConnection& connection;
     int stepPeriod = defaultStepPeriodMs;
     bool nextStepScansInputs = false;
     bool notConnected = false;

@@ -8,7 +8,6 @@
 #include "ui/frame/StsBut.h"
 #include "ui/frame/stsbutListener.h"
 
-class MidiCntrState;
 
 // The transfer panel of the receive window: the range fields, START and CANCEL, a title, a status
 // line and a progress bar over the bulk receive engine. It covers its window while it is open.

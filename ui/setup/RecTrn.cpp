@@ -1,7 +1,7 @@
 #include "ui/setup/RecTrn.h"
-#include "link/MidiCntrState.h"
+#include "link/roles/Transfers.h"
 
-RecTrn::RecTrn (MidiCntrState& c, MillisecondClock& clk) : controller (c), clock (clk)
+RecTrn::RecTrn (Transfers& t, MillisecondClock& clk) : transfers (t), clock (clk)
 {
     struct Button { const char* caption; int id; int x, y, w, h; };
     const Button layout[] = { { "CLOSE", closeWindowCode, 400, 110, 100, 20 },
@@ -57,7 +57,7 @@ void RecTrn::openPanel (int typeCode)
 {
     if (panel != nullptr)
         return;
-    panel = std::make_unique<ProgBar> (BulkReceiveEngine::linkOf (controller, clock), getWidth(), getHeight());
+    panel = std::make_unique<ProgBar> (transfers.makeReceiveLink (clock), getWidth(), getHeight());
     panel->onEnded = [this] { startTimer (panelCloseDelayMs); };
     addAndMakeVisible (*panel);
     panel->toFront (true);

@@ -10,7 +10,7 @@
 #include "ui/frame/stsbutListener.h"
 #include "ui/setup/ProgBar.h"
 
-class MidiCntrState;
+class Transfers;
 
 // The RECEIVE DATA window: one button per kind that the keyboard's banks can be filled with; a
 // click opens the transfer panel over the window. CLOSE asks the opener to close the window (close
@@ -24,7 +24,7 @@ public:
     static constexpr int closeWindowCode = 1111;
     static constexpr int panelCloseDelayMs = 200;
 
-    explicit RecTrn (MidiCntrState& controller, MillisecondClock& clock = MillisecondClock::system());
+    explicit RecTrn (Transfers& transfers, MillisecondClock& clock = MillisecondClock::system());
     ~RecTrn() override;
 
     void setMode (int m) override   { mode = m; }
@@ -48,7 +48,7 @@ private:
     void openPanel (int typeCode);
     void closePanel();
 
-    MidiCntrState& controller;
+    Transfers& transfers;
     MillisecondClock& clock;
     int mode = 0;
     std::array<std::unique_ptr<StsBut>, 4> buttons;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class ObjProgramBankClass;
+class ObjSetupBankClass;
+class ObjMultiClass;
+class ObjProgramEditClass;
+
+// Reading and choosing the programs and multis the keyboard holds, for a channel or for the
+// keyboard as a whole. The banks are handed out to be read only: a choice goes through the calls
+// below, which keep the keyboard, the host and every page in step.
+class ObjectChoice
+{
+public:
+    virtual ~ObjectChoice() = default;
+
+    virtual const ObjProgramBankClass& getProgramBank() const noexcept = 0;
+    virtual const ObjSetupBankClass& getMultiBank() const noexcept = 0;
+    // The multi the keyboard plays, as its edit buffer holds it.
+    virtual const ObjMultiClass& getCurrentMulti() const noexcept = 0;
+    // The program a channel plays, as its edit buffer holds it (channels 0..15).
+    virtual const ObjProgramEditClass& getProgramEdit (int channel) const noexcept = 0;
+    // The text of an object value as the keyboard's display shows it.
+    virtual juce::String getObjectValueText (int displayCode, int value) const = 0;
+
+    virtual int getChannelProgramId (int channel) const = 0;
+    virtual int getCurrentMultiId() const = 0;
+    // A program chosen on a page for a channel, and a multi made current: the local images and
+    // tables follow at once, before the host and the keyboard hear of it.
+    virtual void selectProgramHere (int programId, int channel) = 0;
+    virtual bool makeMultiCurrentHere (int multiId) = 0;
+
+    // An edit of one zone value of the current multi, addressed on the keyboard.
+    virtual bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) = 0;
+};
