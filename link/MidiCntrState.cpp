@@ -412,3 +412,70 @@ juce::File MidiCntrState::getLibraryFile() const
 {
     return dataFolder.libraryFile();
 }
+
+//==================================================================================================
+// The editor's user actions, each in the order of its steps.
+void MidiCntrState::chooseProgram (int channel, int programId, bool asHalves)
+{
+    selectProgramHere (programId, channel);
+    if (asHalves)
+    {
+        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
+        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
+    }
+    else
+        postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
+}
+
+void MidiCntrState::chooseMulti (int multiId, bool asHalves)
+{
+    if (asHalves)
+    {
+        queueHostParameter (ParameterTable::multiHigh, multiId / 128);
+        queueHostParameter (ParameterTable::multiLow, multiId % 128);
+    }
+    else
+        postParameterEvent (ParameterTable::currentMulti, multiId);
+    makeMultiCurrentHere (multiId);
+}
+
+void MidiCntrState::sendModWheel (int channel, int value)
+{
+    if (ports != nullptr)
+        ports->sendModWheel (channel, value);
+}
+
+void MidiCntrState::setSettingsEntry (int index, const juce::String& text)
+{
+    if (settings.size() > index)
+        settings.set (index, text);
+    else
+        settings.add (text);
+}
+
+void MidiCntrState::setOption (Option option, bool on)
+{
+    // Each option and its settings entry.
+    switch (option)
+    {
+        case Option::thruHostToPort:              setThruHostToPort (on); setSettingsEntry (8, juce::String (on ? 1 : 0)); break;
+        case Option::clock:                       setClockOn (on); setSettingsEntry (43, juce::String (on ? 1 : 0)); break;
+        case Option::thruPortToHost:              setThruPortToHost (on); setSettingsEntry (46, juce::String (on ? 1 : 0)); break;
+        case Option::programChangeWithAutomation: setProgramChangeWithAutomation (on); setSettingsEntry (47, juce::String (on ? 1 : 0)); break;
+    }
+    pollKeyboard();
+    saveSettingsFile();
+}
+
+void MidiCntrState::setEditorSize (int width, int height)
+{
+    setSettingsEntry (6, juce::String (width));
+    setSettingsEntry (7, juce::String (height));
+}
+
+void MidiCntrState::takeEditorEvents (std::vector<uint32_t>& midi, std::vector<uint64_t>& parameters)
+{
+    completeRequestedSelections();
+    midi = drainMidiEvents();
+    parameters = drainParameterEvents();
+}

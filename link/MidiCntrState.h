@@ -36,6 +36,7 @@
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
 #include "link/roles/ArrangementSlots.h"
+#include "link/roles/EditorFeed.h"
 #include "link/roles/EditorSession.h"
 #include "link/roles/KeyboardConnection.h"
 #include "link/roles/NotePlayer.h"
@@ -57,7 +58,8 @@ class MidiCntrState final : public juce::MidiInputCallback,
                       public NotePlayer,
                       public EditorSession,
                       public Transfers,
-                      public ArrangementSlots
+                      public ArrangementSlots,
+                      public EditorFeed
 {
 public:
     static constexpr int numChannels = 16;
@@ -85,8 +87,8 @@ public:
     void postProgramChangeEvent (int channel, int program);
     void postRawEvent (int kind, int channel, int data1, int data2);
 
-    void addStateListener (stateListener* listener);
-    void removeStateListener (stateListener* listener);
+    void addStateListener (stateListener* listener) override;
+    void removeStateListener (stateListener* listener) override;
 
     std::vector<uint32_t> drainMidiEvents()       { return midiEvents.drain(); }
     void drainMidiEventsInto (std::vector<uint32_t>& out) { midiEvents.drainInto (out); }
@@ -158,7 +160,7 @@ public:
     bool sendEditObject (int channel)                         { return transactions.sendEditObject (channel); }
     bool sendObjectRename (int command, int id, int a1, const juce::String& name)
                                                               { return transactions.sendObjectRename (command, id, a1, name); }
-    bool sendChannelSelect (int value)                        { return transactions.sendChannelSelect (value); }
+    bool sendChannelSelect (int value) override               { return transactions.sendChannelSelect (value); }
     bool sendSysexMessage (const std::vector<uint8_t>& block) { return transactions.sendSysexMessage (block); }
     bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) override
                                                               { return transactions.sendAddressedEdit (selector, a1, channel, a2, a3, a4, a5, value); }
@@ -192,7 +194,7 @@ public:
     bool isPortChoiceUnsaved() const noexcept      { return portChoiceUnsaved; }
 
     // Writes the settings list to the settings file now.
-    void saveSettingsFile();
+    void saveSettingsFile() override;
     void reopenSavedPorts();
     // Opens the named ports again (after a scan that tried others) and keeps the names as they
     // were, so the port file keeps the user's choice even when a device is missing right now.
@@ -368,6 +370,14 @@ public:
     ArrangementRecord storeLiveArrangement (const juce::String& name, int slot) override;
     juce::File getLibraryFile() const override;
 
+    int getLoadedMultiId() const noexcept override                  { return rv8.currentMultiId.load(); }
+    void chooseProgram (int channel, int programId, bool asHalves) override;
+    void chooseMulti (int multiId, bool asHalves) override;
+    void sendModWheel (int channel, int value) override;
+    void setOption (Option option, bool on) override;
+    void setEditorSize (int width, int height) override;
+    void takeEditorEvents (std::vector<uint32_t>& midiEvents, std::vector<uint64_t>& parameterEvents) override;
+
 private:
     // ParameterLink::Events and KeyboardTransactions::Events
     void hostPairsQueued() override                     { handlerComp.sendChangeMessage(); }
@@ -475,6 +485,7 @@ private:
 
     void runStartup();
     void applyLinkFlags();
+    void setSettingsEntry (int index, const juce::String& text);
 
     mutable juce::SpinLock modelNameLock;
     juce::String modelName;

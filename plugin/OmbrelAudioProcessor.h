@@ -109,6 +109,7 @@ public:
     EditorSession& getSession() noexcept override           { return controller; }
     Transfers& getTransfers() noexcept override             { return controller; }
     ArrangementSlots& getArrangements() noexcept override   { return controller; }
+    EditorFeed& getFeed() noexcept override                 { return controller; }
     const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
 
     int editorWidth = 1028, editorHeight = 730;

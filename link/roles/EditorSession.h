@@ -17,4 +17,6 @@ public:
     virtual int getCurrentPage() const noexcept = 0;
     virtual int getPreviousPage() const noexcept = 0;
     virtual void recordPage (int pageCode) = 0;
+    // The editor's size, kept in the settings for the next window.
+    virtual void setEditorSize (int width, int height) = 0;
 };

@@ -42,6 +42,13 @@ public:
     virtual bool isThruPortToHost() const noexcept = 0;
     virtual bool isProgramChangeWithAutomation() const noexcept = 0;
 
+    enum class Option { thruHostToPort, clock, thruPortToHost, programChangeWithAutomation };
+    // An option ticked or cleared: set, kept in the settings, the keyboard asked again who it is,
+    // and the settings file written.
+    virtual void setOption (Option option, bool on) = 0;
+    // Writes the settings to the settings file now.
+    virtual void saveSettingsFile() = 0;
+
     virtual int getBufferRangeCode() const noexcept = 0;
     virtual int getRateIndex() const noexcept = 0;
     virtual std::vector<int> getOutputDelays() const = 0;

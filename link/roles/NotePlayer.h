@@ -16,6 +16,9 @@ public:
     virtual bool sendNoteOn (int channel, int note, int velocity) = 0;
     virtual bool sendNoteOff (int channel, int note) = 0;
     virtual bool sendPitchBend (int channel, int value, bool alsoToHost) = 0;
+    virtual void sendModWheel (int channel, int value) = 0;
     virtual void queueModWheelForHost (int channel, int value) = 0;
     virtual int getHostModChannel() const noexcept = 0;
+    // The keyboard shows the channel picked (in program mode; it sends nothing otherwise).
+    virtual bool sendChannelSelect (int channelIndex) = 0;
 };

@@ -26,10 +26,17 @@ public:
 
     virtual int getChannelProgramId (int channel) const = 0;
     virtual int getCurrentMultiId() const = 0;
+    // The multi whose image the edit buffer holds now.
+    virtual int getLoadedMultiId() const noexcept = 0;
     // A program chosen on a page for a channel, and a multi made current: the local images and
     // tables follow at once, before the host and the keyboard hear of it.
     virtual void selectProgramHere (int programId, int channel) = 0;
     virtual bool makeMultiCurrentHere (int multiId) = 0;
+    // A program picked on a page for a channel (program 1 on): the local images at once, then the
+    // host hears of it, as the two halves it automates when asHalves, else as the event the pages show.
+    virtual void chooseProgram (int channel, int programId, bool asHalves) = 0;
+    // A multi picked on a page: the host hears of it the same way, then the local images follow.
+    virtual void chooseMulti (int multiId, bool asHalves) = 0;
 
     // An edit of one zone value of the current multi, addressed on the keyboard.
     virtual bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) = 0;

@@ -20,4 +20,6 @@ public:
     virtual int getParameterValue (int index) const noexcept = 0;
     virtual juce::String getParameterShortName (int index) const = 0;
     virtual juce::String getParameterValueText (int index, int value) const = 0;
+    // The keyboard's mode: 1 program, 2 multi.
+    virtual int getPlayingMode() const = 0;
 };

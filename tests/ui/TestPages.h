@@ -70,15 +70,15 @@ namespace testpages
     struct ProgramPage : Painted<EditorPages::ProgramPage>
     {
         Log& log;
-        MidiCntrState& controller;
+        EditorSession& session;
         std::vector<PrgSelListener*> listeners;
-        ProgramPage (Log& l, MidiCntrState& c) : log (l), controller (c) { colour = juce::Colour (0xff204020); }
+        ProgramPage (Log& l, EditorSession& s) : log (l), session (s) { colour = juce::Colour (0xff204020); }
         void addPrgSelListener (PrgSelListener* p) override { listeners.push_back (p); }
         void loadList (int ch, int program) override { log.add ("program.list " + std::to_string (ch) + " " + std::to_string (program)); }
         void showPage (int ch, juce::Rectangle<int> area) override
         {
             setBounds (area);
-            controller.recordPage (122);
+            session.recordPage (122);
             log.add ("program.show " + std::to_string (ch) + " " + str (area));
         }
         void updateParameter (int i, int v) override { log.add ("program.param " + std::to_string (i) + " " + std::to_string (v)); }
@@ -170,7 +170,7 @@ namespace testpages
         EditorPages p;
         p.makeMixer = [&log] (EditorHost&) { return std::make_unique<Mixer> (log); };
         p.makeControls = [&log] (EditorHost&) { return std::make_unique<Controls> (log); };
-        p.makeProgramPage = [&log] (EditorHost& host) { return std::make_unique<ProgramPage> (log, host.getController()); };
+        p.makeProgramPage = [&log] (EditorHost& host) { return std::make_unique<ProgramPage> (log, host.getSession()); };
         p.makeMultiPage = [&log] (EditorHost&) { return std::make_unique<MultiPage> (log); };
         p.makeKeyboardStrip = [&log] (EditorHost&) { return std::make_unique<KeyboardStrip> (log); };
         if (withAbout)

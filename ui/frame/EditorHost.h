@@ -10,6 +10,7 @@ class NotePlayer;
 class EditorSession;
 class Transfers;
 class ArrangementSlots;
+class EditorFeed;
 struct EditorSkin;
 
 // What the editor needs of the plug-in that shows it: the processor it edits, the roles through
@@ -31,6 +32,7 @@ public:
     virtual EditorSession& getSession() noexcept = 0;
     virtual Transfers& getTransfers() noexcept = 0;
     virtual ArrangementSlots& getArrangements() noexcept = 0;
+    virtual EditorFeed& getFeed() noexcept = 0;
 
     // A value edited in the editor: stored, reported to the host and sent to the keyboard.
     virtual void setParameterFromUi (int index, int raw) = 0;
