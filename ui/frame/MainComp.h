@@ -36,7 +36,8 @@ class MainComp : public juce::AudioProcessorEditor,
                  public juce::AsyncUpdater
 {
 public:
-    explicit MainComp (EditorHost& hostToUse, EditorPages pages = EditorPages::standard());
+    // The pages to drive come from the plug-in, which knows them (the frame knows their interfaces).
+    MainComp (EditorHost& hostToUse, EditorPages pages);
     ~MainComp() override;
 
     // Page codes that the controller remembers as the current and previous page.
