@@ -88,7 +88,7 @@ endforeach()
 if(offences)
     list(JOIN offences "\n" listing)
     message(FATAL_ERROR "Includes that get around the layers in ${FOLDER}/ (name a file from the layer's "
-                        "include root, such as \"model/...\", or beside the including file, and a header "
-                        "the layer reaches through interfaces by those interfaces):\n${listing}")
+                        "include root, such as \"model/...\", or beside the including file; what a forbidden "
+                        "header declares, through the interfaces the layer is given):\n${listing}")
 endif()
 file(TOUCH ${STAMP})
