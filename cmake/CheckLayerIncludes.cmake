@@ -1,4 +1,5 @@
-# Run as a script: cmake -DSOURCE_DIR=<root> -DFOLDER=<layer folder> -DSTAMP=<file> -P CheckLayerIncludes.cmake
+# Run as a script: cmake -DSOURCE_DIR=<root> -DFOLDER=<layer folder> -DSTAMP=<file>
+#                        [-DFORBIDDEN_HEADERS_FILE=<file>] -P CheckLayerIncludes.cmake
 #
 # A layer compiles against an include root that holds its own folder and the layers below it, so
 # "ui/..." does not build from link/. A path that climbs with .. gets around that: the compiler looks
@@ -7,7 +8,9 @@
 #   - a quoted include with .. must stay inside the layer's folder and name a file that is there
 #     (found beside the including file, the compiler never tries the include root with it);
 #   - an include in angle brackets never holds .. (it is looked up under the include root only);
-#   - no include names an absolute path.
+#   - no include names an absolute path;
+#   - no include names a header of FORBIDDEN_HEADERS_FILE (one a line, as "link/Header.h"): the layer
+#     may use what such a header declares only through the interfaces that other headers give it.
 # Anything else fails the build with a list of the offending lines; STAMP is written when all is well.
 
 foreach(required SOURCE_DIR FOLDER STAMP)
@@ -15,6 +18,12 @@ foreach(required SOURCE_DIR FOLDER STAMP)
         message(FATAL_ERROR "CheckLayerIncludes: ${required} is not set")
     endif()
 endforeach()
+
+set(forbidden)
+if(FORBIDDEN_HEADERS_FILE)
+    file(STRINGS ${FORBIDDEN_HEADERS_FILE} forbidden)
+    list(FILTER forbidden EXCLUDE REGEX "^[ \t]*$")
+endif()
 
 set(layer ${SOURCE_DIR}/${FOLDER})
 file(GLOB_RECURSE files ${layer}/*.h ${layer}/*.hpp ${layer}/*.hh ${layer}/*.inl ${layer}/*.ipp
@@ -33,8 +42,14 @@ foreach(file ${files})
         endif()
         set(bracket ${CMAKE_MATCH_1})
         string(REPLACE "\\" "/" path "${CMAKE_MATCH_2}")
+        # The path as the include root resolves it: "./" steps and doubled slashes say nothing.
+        string(REGEX REPLACE "/+" "/" named "${path}")
+        string(REGEX REPLACE "(^|/)(\\./)+" "\\1" named "${named}")
+        list(FIND forbidden "${named}" at)
         set(why)
-        if(path MATCHES "^(/|[A-Za-z]:)")
+        if(NOT at EQUAL -1)
+            set(why "includes ${named}, which this layer reaches only through its interfaces")
+        elseif(path MATCHES "^(/|[A-Za-z]:)")
             set(why "an absolute path")
         elseif(path MATCHES "(^|/)\\.\\.(/|$)")
             if(bracket STREQUAL "<")
@@ -73,6 +88,7 @@ endforeach()
 if(offences)
     list(JOIN offences "\n" listing)
     message(FATAL_ERROR "Includes that get around the layers in ${FOLDER}/ (name a file from the layer's "
-                        "include root, such as \"model/...\", or beside the including file):\n${listing}")
+                        "include root, such as \"model/...\", or beside the including file; what a forbidden "
+                        "header declares, through the interfaces the layer is given):\n${listing}")
 endif()
 file(TOUCH ${STAMP})

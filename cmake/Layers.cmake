@@ -1,8 +1,11 @@
 # Our code, one static library per layer, linked one way:
-#   model <- store <- link <- ui <- plugin,   and the emulated keyboard (emulator) beside ui.
+#   model <- store <- link <- ui <- plugin,   and the emulated keyboard (emulator) beside ui,
+# where ui is itself layered by folder:
+#   ui/frame <- ui/pages <- ui/selectors, ui/library;   ui/frame <- ui/setup.
 # Each layer compiles against an include root of its own that holds links to its folder and to the
 # layers below it only, so that an include going up the layers does not build; an include that climbs
-# out of the layer's folder with .. fails the build as well (cmake/CheckLayerIncludes.cmake).
+# out of the layer's folder with .., or that names a header the layer may reach only through its
+# interfaces, fails the build as well (cmake/CheckLayerIncludes.cmake).
 
 # JUCE as the shared code target compiled it: its headers (as system headers, so their warnings do
 # not hide ours), its definitions and its objects.
@@ -14,11 +17,13 @@ target_link_libraries(ombrel_juce INTERFACE $<LINK_ONLY:TZ5Ombrel> juce::juce_re
 set(OMBREL_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-roots)
 include(${CMAKE_CURRENT_LIST_DIR}/LayerRoots.cmake)
 
-# ombrel_layer(<library> <folder> FOLDERS <folders it may include from> SOURCES <globs> LINKS <libs>)
+# ombrel_layer(<library> <folder> FOLDERS <folders it may include from> SOURCES <globs> LINKS <libs>
+#              [FORBIDDEN_HEADERS <headers its files may not include directly>])
 function(ombrel_layer library folder)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "FOLDERS;SOURCES;LINKS;FORBIDDEN_HEADERS" ${ARGN})
     ombrel_layer_root(${folder} ${ARG_FOLDERS})
-    set(root ${${folder}_LAYER_ROOT})
+    ombrel_layer_name(${folder} name)
+    set(root ${${name}_LAYER_ROOT})
     set(sources)
     foreach(pattern ${ARG_SOURCES})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
@@ -31,7 +36,7 @@ function(ombrel_layer library folder)
     target_include_directories(${library} PRIVATE ${root})
     # JUCE privately: its definitions must not reach the format wrappers, which set their own.
     target_link_libraries(${library} PUBLIC ${ARG_LINKS} PRIVATE ombrel_juce juce::juce_recommended_warning_flags)
-    ombrel_layer_includes_check(${folder} ${library})
+    ombrel_layer_includes_check(${folder} ${library} FORBIDDEN_HEADERS ${ARG_FORBIDDEN_HEADERS})
 endfunction()
 
 ombrel_layer(ombrel_model model
@@ -47,9 +52,39 @@ ombrel_layer(ombrel_link link FOLDERS model store
     SOURCES link/*.cpp
     LINKS ombrel_store)
 
-ombrel_layer(ombrel_ui ui FOLDERS model store link
-    SOURCES ui/*.cpp
-    LINKS ombrel_link)
+# The editor: the frame (main component, shared widgets, the pages' interfaces), then the pages, which
+# the selectors and the library build on, and the set-up windows, which need the frame only.
+# Headers the editor's files may not include directly (link/MidiCntrState.h, once they need it no more):
+set(OMBREL_UI_FORBIDDEN_HEADERS)
+ombrel_layer(ombrel_ui_frame ui/frame FOLDERS model store link
+    SOURCES ui/frame/*.cpp
+    LINKS ombrel_link
+    FORBIDDEN_HEADERS ${OMBREL_UI_FORBIDDEN_HEADERS})
+ombrel_layer(ombrel_ui_pages ui/pages FOLDERS model store link ui/frame
+    SOURCES ui/pages/*.cpp
+    LINKS ombrel_ui_frame
+    FORBIDDEN_HEADERS ${OMBREL_UI_FORBIDDEN_HEADERS})
+ombrel_layer(ombrel_ui_selectors ui/selectors FOLDERS model store link ui/frame ui/pages
+    SOURCES ui/selectors/*.cpp
+    LINKS ombrel_ui_pages
+    FORBIDDEN_HEADERS ${OMBREL_UI_FORBIDDEN_HEADERS})
+ombrel_layer(ombrel_ui_library ui/library FOLDERS model store link ui/frame ui/pages
+    SOURCES ui/library/*.cpp
+    LINKS ombrel_ui_pages
+    FORBIDDEN_HEADERS ${OMBREL_UI_FORBIDDEN_HEADERS})
+ombrel_layer(ombrel_ui_setup ui/setup FOLDERS model store link ui/frame
+    SOURCES ui/setup/*.cpp
+    LINKS ombrel_ui_frame
+    FORBIDDEN_HEADERS ${OMBREL_UI_FORBIDDEN_HEADERS})
+# The whole editor, for the plug-in and the tests.
+add_library(ombrel_ui INTERFACE)
+target_link_libraries(ombrel_ui INTERFACE ombrel_ui_selectors ombrel_ui_library ombrel_ui_setup)
+# A folder of ui/ that is no layer above would not be built at all.
+file(GLOB ui_folders LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/ui CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*)
+list(REMOVE_ITEM ui_folders frame pages selectors library setup)
+if(ui_folders)
+    message(FATAL_ERROR "ui/ holds ${ui_folders}, which no layer of cmake/Layers.cmake builds")
+endif()
 # The editor's artwork.
 include(${CMAKE_SOURCE_DIR}/cmake/Resources.cmake)
 

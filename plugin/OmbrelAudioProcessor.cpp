@@ -3,6 +3,7 @@
 #include "link/MidiBytes.h"
 #include "plugin/HostEventFilter.h"
 #include "plugin/PluginMidiDevices.h"
+#include "plugin/StandardEditorPages.h"
 #include "store/DataFolder.h"
 #include "store/BankChunk.h"
 #include "store/ProgramChunk.h"
@@ -113,7 +114,7 @@ bool OmbrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* OmbrelAudioProcessor::createEditor()
 {
-    return new OmbrelAudioProcessorEditor (*this, EditorPages::standard(), OmbrelAudioProcessorEditor::Build::whenShown);
+    return new OmbrelAudioProcessorEditor (*this, standardEditorPages(), OmbrelAudioProcessorEditor::Build::whenShown);
 }
 
 //======================================================================================================

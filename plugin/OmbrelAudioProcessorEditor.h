@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/frame/EditorPages.h"
+#include "plugin/StandardEditorPages.h"
 
 class OmbrelAudioProcessor;
 class MainComp;
@@ -23,7 +23,7 @@ public:
     // getMainComp asks for it first).
     enum class Build { now, whenShown };
 
-    explicit OmbrelAudioProcessorEditor (OmbrelAudioProcessor& processor, EditorPages pages = EditorPages::standard(),
+    explicit OmbrelAudioProcessorEditor (OmbrelAudioProcessor& processor, EditorPages pages = standardEditorPages(),
                                          Build build = Build::now);
     ~OmbrelAudioProcessorEditor() override;
 

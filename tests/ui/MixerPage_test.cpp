@@ -4,6 +4,7 @@
 #include "TestPages.h"
 #include "link/MidiCntrState.h"
 #include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/StandardEditorPages.h"
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
 #include "ui/frame/NameSlot.h"
@@ -221,7 +222,7 @@ struct MixerInFrame : ::testing::Test
 
     MixerInFrame()
     {
-        auto pages = EditorPages::standard();
+        auto pages = standardEditorPages();
         pages.makeControls = [this] (EditorHost&) { return std::make_unique<testpages::Controls> (log); };
         main = std::make_unique<MainComp> (processor, pages);
         EXPECT_TRUE (testsupport::pumpUntilEventsDelivered (controller, *main));

@@ -4,6 +4,7 @@
 
 #include "EditorRig.h"
 #include "Snapshot.h"
+#include "plugin/StandardEditorPages.h"
 #include "store/SettingsFile.h"
 #include "ui/setup/MIDI_Setup.h"
 
@@ -254,7 +255,7 @@ TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
     processor.getController().setAboutShown (1);
 
     {
-        auto without = EditorPages::standard();
+        auto without = standardEditorPages();
         without.makeConnectionCheck = nullptr;
         MainComp plain (processor, without);
         auto* setup = openSetup (plain);
@@ -262,7 +263,7 @@ TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
         EXPECT_FALSE (setup->getCheckButton().isVisible()) << "nothing to offer";
     }
     {
-        MainComp standard (processor);
+        MainComp standard (processor, standardEditorPages());
         auto* setup = openSetup (standard);
         ASSERT_NE (setup, nullptr);
         EXPECT_TRUE (setup->getCheckButton().isVisible()) << "the standard editor offers it";
@@ -275,7 +276,7 @@ TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
         void rescan() override { ++*scans; }
     };
     int scans = 0;
-    auto pages = EditorPages::standard();
+    auto pages = standardEditorPages();
     pages.makeConnectionCheck = [&scans] (EditorHost&) { return std::make_unique<Check> (&scans); };
     MainComp main (processor, pages);
     main.setSize (1028, 730);

@@ -15,7 +15,8 @@ class MIDI_SetupListener;
 
 // The pages and windows that the main component opens, switches and parks. Each page derives from
 // the matching base here and is built by the factory that names it, so the frame drives pages it
-// does not know. A factory left empty means that page is not part of this build: its tab does nothing.
+// does not know (the plug-in fills in the factories: plugin/StandardEditorPages.h). A factory left
+// empty means that page is not part of this build: its tab does nothing.
 class EditorPages
 {
 public:
@@ -166,6 +167,4 @@ public:
     // The footer's test-note player.
     std::function<std::unique_ptr<juce::Component> (EditorHost&)> makeTestNotePlayer;
 
-    // The pages that this build of the editor carries.
-    static EditorPages standard();
 };

@@ -10,8 +10,13 @@
 #include "ui/frame/AppBar.h"
 #include "ui/frame/AppFoot.h"
 #include "ui/frame/EditorPages.h"
+#include "ui/frame/EventRouter.h"
+#include "ui/frame/LibraryCommands.h"
 #include "ui/frame/MIDI_SetupListener.h"
+#include "ui/frame/PageSwitcher.h"
 #include "ui/frame/PrgSelListener.h"
+#include "ui/frame/SelectionCommands.h"
+#include "ui/frame/SetupCommands.h"
 #include "ui/frame/StpSelListener.h"
 #include "ui/frame/WoodSide.h"
 #include "ui/frame/stsbutListener.h"
@@ -20,9 +25,12 @@
 class EditorHost;
 class MidiCntrState;
 
-// The whole content of the editor window: frame (side panels, tab bar, footer, keyboard strip), the
-// pages it switches and parks, and the routing of the controller's and the pages' events. It keeps
-// nothing that outlives it: a new one rebuilds the same picture from the processor and the controller.
+// The whole content of the editor window: the frame (side panels, tab bar, footer) and the parts it
+// delegates to: the event router (the controller's events to the views that show them, by table),
+// the page switcher (the pages, the keyboard strip and the mode tabs), the selection commands (what
+// the program and multi pages choose), the set-up commands (the MIDI set-up overlay and the windows
+// it opens) and the library commands (the library window). It keeps nothing that outlives it: a new
+// one rebuilds the same picture from the processor and the controller.
 class MainComp : public juce::AudioProcessorEditor,
                  public juce::ChangeListener,
                  public stsbutListener,
@@ -36,11 +44,12 @@ class MainComp : public juce::AudioProcessorEditor,
                  public juce::AsyncUpdater
 {
 public:
-    explicit MainComp (EditorHost& hostToUse, EditorPages pages = EditorPages::standard());
+    // The pages to drive come from the plug-in, which knows them (the frame knows their interfaces).
+    MainComp (EditorHost& hostToUse, EditorPages pages);
     ~MainComp() override;
 
     // Page codes that the controller remembers as the current and previous page.
-    enum PageCode { pageControls = 111, pageMixer = 113, pageProgram = 122, pageMulti = 123 };
+    using enum PageSwitcher::PageCode;
 
     // Tab bar commands.
     enum Command { cmdProgram = 301, cmdMulti = 302, cmdMidi = 77, cmdKeys = 967, cmdMixer = 816,
@@ -103,60 +112,57 @@ public:
     AppBar* getAppBar() const noexcept                         { return appBar.get(); }
     AppFoot* getFooter() const noexcept                        { return footer.get(); }
     WoodSide* getSide (int side) const noexcept                { return side == 0 ? leftSide.get() : rightSide.get(); }
-    EditorPages::Mixer* getMixer() const noexcept              { return mixer.get(); }
-    EditorPages::Controls* getControls() const noexcept        { return controls.get(); }
-    EditorPages::ProgramPage* getProgramPage() const noexcept  { return programPage.get(); }
-    EditorPages::MultiPage* getMultiPage() const noexcept      { return multiPage.get(); }
-    EditorPages::KeyboardStrip* getKeyboardStrip() const noexcept { return keyboardStrip.get(); }
-    EditorPages::About* getAbout() const noexcept              { return about.get(); }
-    EditorPages::SetupOverlay* getSetupOverlay() const noexcept { return setupOverlay.get(); }
-    EditorPages::TransferWindow* getTransferWindow() const noexcept { return transferWindow.get(); }
-    EditorPages::ConnectionCheck* getConnectionCheck() const noexcept { return connectionCheck.get(); }
-    juce::DocumentWindow* getLibraryWindow() const noexcept    { return libraryWindow.get(); }
+    EditorPages::Mixer* getMixer() const noexcept              { return pageSwitcher.getMixer(); }
+    EditorPages::Controls* getControls() const noexcept        { return pageSwitcher.getControls(); }
+    EditorPages::ProgramPage* getProgramPage() const noexcept  { return pageSwitcher.getProgramPage(); }
+    EditorPages::MultiPage* getMultiPage() const noexcept      { return pageSwitcher.getMultiPage(); }
+    EditorPages::KeyboardStrip* getKeyboardStrip() const noexcept { return pageSwitcher.getKeyboardStrip(); }
+    EditorPages::About* getAbout() const noexcept              { return pageSwitcher.getAbout(); }
+    EditorPages::SetupOverlay* getSetupOverlay() const noexcept { return setupCommands.getSetupOverlay(); }
+    EditorPages::TransferWindow* getTransferWindow() const noexcept { return setupCommands.getTransferWindow(); }
+    EditorPages::ConnectionCheck* getConnectionCheck() const noexcept { return setupCommands.getConnectionCheck(); }
+    juce::DocumentWindow* getLibraryWindow() const noexcept    { return libraryCommands.getLibraryWindow(); }
     bool isBuilt() const noexcept                              { return built; }
-    int getMode() const noexcept                               { return mode; }
+    int getMode() const noexcept                               { return pageSwitcher.getMode(); }
     int getPendingParameter() const noexcept                   { return pendingParameter; }
-
-    bool mixerShown = false, controlsShown = false, programShown = false, multiShown = false;
-    bool aboutShown = false, setupOpen = false, transferOpen = false;
 
     static constexpr juce::uint32 backgroundColour = 0xff191919;
 
 private:
+    // The controller, for the frame's own few calls; the parts take it at construction.
     MidiCntrState& controller() const noexcept;
-    int programOfChannel (int channel) const;
+    // The event table: which views show each parameter group and entry and each kind of editor event.
+    void routeEvents();
     void setSettingsEntry (int index, const juce::String& text);
     void setStatusText (const juce::String& text);
-    void bringStripToFront();
-    void hideMixer (bool refresh);
-    void showMixerAt (juce::Rectangle<int> area);
-    void switchKeyboardMode (int newMode);
-    void handleMixerEvents();
+    // The tabs follow the keyboard's mode; a burst of mode changes is checked once, when it is over.
+    void keyboardModeChanged();
 
     EditorHost& host;
     EditorPages pages;
+    EventRouter router;
+    PageSwitcher pageSwitcher;
+    SelectionCommands selectionCommands;
+    SetupCommands setupCommands;
+    LibraryCommands libraryCommands;
 
-    std::unique_ptr<EditorPages::Mixer> mixer;
-    std::unique_ptr<EditorPages::MultiPage> multiPage;
-    std::unique_ptr<EditorPages::Controls> controls;
-    std::unique_ptr<EditorPages::ProgramPage> programPage;
+public:
+    // Whether each page and window is shown, as the parts that show them keep it.
+    bool& mixerShown { pageSwitcher.mixerShown };
+    bool& controlsShown { pageSwitcher.controlsShown };
+    bool& programShown { pageSwitcher.programShown };
+    bool& multiShown { pageSwitcher.multiShown };
+    bool& aboutShown { pageSwitcher.aboutShown };
+    bool& setupOpen { setupCommands.setupOpen };
+    bool& transferOpen { setupCommands.transferOpen };
+
+private:
     std::unique_ptr<WoodSide> leftSide, rightSide;
     std::unique_ptr<AppBar> appBar;
     std::unique_ptr<AppFoot> footer;
-    std::unique_ptr<EditorPages::KeyboardStrip> keyboardStrip;
-    std::unique_ptr<EditorPages::About> about;
-    std::unique_ptr<EditorPages::SetupOverlay> setupOverlay;
-    std::unique_ptr<EditorPages::TransferWindow> transferWindow;
-    std::unique_ptr<EditorPages::ConnectionCheck> connectionCheck;
-    std::unique_ptr<juce::DocumentWindow> libraryWindow;
-    EditorPages::LibraryContent* libraryContent = nullptr;   // owned by libraryWindow
 
     bool built = false;
-    bool latencyEdited = false;
-    int mode = 1;
     int pendingParameter = 0;
-    int programPageChannel = 0;
-    int multiOnPage = 0;       // the multi the MULTI page shows, 0 before one is shown
     juce::Image logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)

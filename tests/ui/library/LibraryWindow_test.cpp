@@ -4,6 +4,7 @@
 #include "X11Session.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
+#include "plugin/StandardEditorPages.h"
 #include "store/BankChunk.h"
 #include "store/DataFolder.h"
 #include "store/ProgramChunk.h"
@@ -49,7 +50,7 @@ namespace
             processor->getController().setAboutShown (1);
             processor->addListener (&hostSide);
             auto pages = testpages::make (log);
-            pages.makeLibraryContent = EditorPages::standard().makeLibraryContent;
+            pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
             ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (processor->getController(), main()));
         }
@@ -183,7 +184,7 @@ TEST_F (LibraryWindow, PresetBankFilesRoundTripThroughTheTab)
         ProgramChangeCounter freshHost;
         fresh->addListener (&freshHost);
         auto pages = testpages::make (log);
-        pages.makeLibraryContent = EditorPages::standard().makeLibraryContent;
+        pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
         fresh->getController().setAboutShown (1);
         auto freshEditor = std::make_unique<OmbrelAudioProcessorEditor> (*fresh, std::move (pages));
         freshEditor->getMainComp()->handleAppBarCommand (MainComp::cmdMenu);

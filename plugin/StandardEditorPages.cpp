@@ -1,4 +1,4 @@
-#include "ui/frame/EditorPages.h"
+#include "plugin/StandardEditorPages.h"
 
 #include "ui/frame/AboutPanel.h"
 #include "ui/frame/EditorHost.h"
@@ -14,7 +14,7 @@
 #include "ui/setup/MIDI_Setup.h"
 #include "ui/setup/RecTrn.h"
 
-EditorPages EditorPages::standard()
+EditorPages standardEditorPages()
 {
     // Each page registers its factory here as it joins the editor.
     EditorPages pages;

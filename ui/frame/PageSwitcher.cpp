@@ -1,0 +1,496 @@
+#include "ui/frame/PageSwitcher.h"
+
+#include "link/MidiCntrState.h"
+#include "link/MIDI_PORTS_Control.h"
+#include "model/ParameterTable.h"
+#include "ui/frame/AppBar.h"
+#include "ui/frame/EditorHost.h"
+#include "ui/frame/PageEvent.h"
+
+#include <utility>
+
+namespace
+{
+    // Builds a page on its first opening, as a hidden child; false when this build has no such page.
+    template <typename Page, typename Make, typename Arg, typename Register>
+    bool createOnFirstUse (std::unique_ptr<Page>& page, const Make& make, Arg& arg, juce::Component& parent, Register&& registerWith)
+    {
+        if (page != nullptr)
+            return true;
+        if (! make)
+            return false;
+        page = make (arg);
+        if (page == nullptr)
+            return false;
+        parent.addChildComponent (*page);
+        registerWith (*page);
+        return true;
+    }
+
+    const juce::Rectangle<int> mixerParking { -4000, 50, 50, 50 };
+    const juce::Rectangle<int> controlsParking { -2000, -2000, 50, 50 };
+    const juce::Rectangle<int> programParking { -3600, -3000, 50, 50 };
+    const juce::Rectangle<int> multiParking { -3800, -3000, 50, 50 };
+}
+
+PageSwitcher::PageSwitcher (juce::Component& e, EditorHost& h, MidiCntrState& c, const EditorPages& p,
+                            Listeners l)
+    : editor (e), host (h), controller (c), pages (p), listeners (l),
+      // Before PROGRAM or MULTI is pressed here, the editor's mode is the keyboard mode it finds.
+      mode (c.getPlayingMode())
+{
+}
+
+PageSwitcher::~PageSwitcher() = default;
+
+//======================================================================================================
+void PageSwitcher::buildKeyboardStrip()
+{
+    if (pages.makeKeyboardStrip)
+        keyboardStrip = pages.makeKeyboardStrip (host);
+    if (keyboardStrip == nullptr)
+        return;
+    editor.addChildComponent (*keyboardStrip);
+    keyboardStrip->setAlwaysOnTop (true);
+    keyboardStrip->addChangeListener (this);
+    for (auto* b : { keyboardStrip->getOctaveButtons(), keyboardStrip->getModWheel(), keyboardStrip->getPitchWheel() })
+        if (b != nullptr)
+            b->addChangeListener (this);
+    keyboardStrip->setPlacement (16, 558, 996, 172);
+}
+
+void PageSwitcher::buildMixer()
+{
+    if (pages.makeMixer)
+        mixer = pages.makeMixer (host);
+    if (mixer == nullptr)
+        return;
+    mixer->setSize (944, 678);
+    editor.addChildComponent (*mixer);
+    mixer->addChangeListener (this);
+}
+
+void PageSwitcher::deletePages()
+{
+    mixer.reset();
+    controls.reset();
+    multiPage.reset();
+    keyboardStrip.reset();
+    about.reset();
+    programPage.reset();
+    modeTabs = nullptr;
+}
+
+juce::Rectangle<int> PageSwitcher::pageArea() const
+{
+    // The footer's band stays clear: pages end 20 pixels above it.
+    return { 16, 64, editor.getWidth() - 32, editor.getHeight() - 84 };
+}
+
+juce::Rectangle<int> PageSwitcher::lowerPageArea() const
+{
+    return { 16, 126, editor.getWidth() - 32, editor.getHeight() - 146 };
+}
+
+void PageSwitcher::layoutPages()
+{
+    const auto upper = pageArea();
+    if (mixerShown && mixer != nullptr)
+        showMixerAt (upper);
+    if (controlsShown && controls != nullptr)
+    {
+        controls->showPage (upper);
+        controller.recordPage (pageControls);
+        controls->pageVisible = true;
+        controls->setVisible (true);
+    }
+    if (programShown && programPage != nullptr)
+        programPage->showPage (programPageChannel, lowerPageArea());
+    if (multiShown && multiPage != nullptr)
+    {
+        multiPage->showPage (upper);
+        controller.recordPage (pageMulti);
+    }
+}
+
+void PageSwitcher::layoutKeyboardStrip()
+{
+    if (keyboardStrip == nullptr)
+        return;
+    keyboardStrip->layoutAtScale (1.0f);
+    if (controller.isKeyboardShown())
+    {
+        // A new editor shows the strip as the last one left it.
+        keyboardStrip->setPlacement (16, editor.getHeight() - 172, editor.getWidth() - 32, 172);
+        keyboardStrip->setVisible (true);
+        bringStripToFront();
+    }
+}
+
+void PageSwitcher::bringStripToFront()
+{
+    if (keyboardStrip == nullptr)
+        return;
+    keyboardStrip->setAlwaysOnTop (false);
+    keyboardStrip->setAlwaysOnTop (true);
+    keyboardStrip->toFront (false);
+    // The about panel stays above everything while it is shown.
+    if (about != nullptr)
+        about->toFront (false);
+}
+
+//======================================================================================================
+void PageSwitcher::setMode (int newMode)
+{
+    mode = newMode;
+    // Pauses incoming MIDI while the keyboard switches, stores the mode and tells the host.
+    host.setKeyboardMode (newMode);
+
+    modeTabs->getTab (modeTabs->programTab)->setSelected (newMode == 1);
+    modeTabs->getTab (modeTabs->multiTab)->setSelected (newMode == 2);
+
+    if (newMode == 1)
+    {
+        const int ch = controller.getMidiChannel();
+        const int program = programOfChannel (ch - 1);
+        if (pages.makeProgramPage || programPage != nullptr)
+        {
+            hideAllPages();
+            openProgramPage (true, ch - 1, program);
+        }
+    }
+    else if (newMode == 2 && (pages.makeMultiPage || multiPage != nullptr))
+    {
+        hideAllPages();
+        showSetupSelector (true, 0);
+    }
+
+    if (controller.isKeyboardShown())
+        bringStripToFront();
+}
+
+void PageSwitcher::lightModeTabs()
+{
+    if (controller.getParameterCount() <= ParameterTable::playingMode)
+        return;
+    const int v = controller.getParameterValue (ParameterTable::playingMode);
+    if (v != 1 && v != 2)
+        return;
+    modeTabs->getTab (modeTabs->programTab)->setSelected (v == 1);
+    modeTabs->getTab (modeTabs->multiTab)->setSelected (v == 2);
+}
+
+void PageSwitcher::refreshModeTabs()
+{
+    lightModeTabs();
+    if (controlsShown && controls != nullptr)
+        controls->refreshAll();
+    if (mixer != nullptr)
+        mixer->refreshAllPrograms();
+}
+
+void PageSwitcher::showMixerAt (juce::Rectangle<int> area)
+{
+    mixer->showPage (area);
+    mixer->pageVisible = true;
+    mixer->setVisible (true);
+    controller.recordPage (pageMixer);
+}
+
+void PageSwitcher::hideMixer (bool refresh)
+{
+    mixerShown = false;
+    if (mixer == nullptr)
+        return;
+    mixer->park (mixerParking);
+    if (refresh)
+        mixer->refreshAllPrograms();
+}
+
+void PageSwitcher::hideAllPages()
+{
+    if (controlsShown)
+        showControls (false);
+    if (mixerShown)
+        hideMixer (true);
+    if (programShown && programPage != nullptr && programPage->pageVisible)
+    {
+        showProgramSelector (false, 0, 0);
+        if (controller.isKeyboardShown())
+            bringStripToFront();
+    }
+    if (multiShown && multiPage != nullptr && multiPage->pageVisible)
+        showSetupSelector (false, 0);
+}
+
+void PageSwitcher::showAbout (bool show, int closeMs)
+{
+    if (! show)
+    {
+        aboutShown = false;
+        if (about != nullptr)
+        {
+            about->stopCloseTimer();
+            about->setVisible (false);
+            about.reset();
+        }
+        return;
+    }
+
+    if (! pages.makeAbout || about != nullptr)
+        return;
+    about = pages.makeAbout (host, closeMs);
+    if (about == nullptr)
+        return;
+    aboutShown = true;
+    editor.addChildComponent (*about);
+    about->setBounds (0, 0, editor.getWidth(), editor.getHeight());
+    about->setAlwaysOnTop (true);
+    about->addChangeListener (&listeners.about);
+    // It covers this editor and takes its clicks; a process-wide modal state would also hold up
+    // every other editor of the process.
+    about->setVisible (true);
+    about->toFront (false);
+    if (editor.isShowing())
+        about->grabKeyboardFocus();
+}
+
+void PageSwitcher::showMixer (bool show)
+{
+    if (mixer == nullptr)
+        return;
+    mixerShown = show;
+    if (show)
+        showMixerAt (pageArea());
+    else
+        hideMixer (false);
+    mixer->refreshAllPrograms();
+}
+
+void PageSwitcher::showControls (bool show)
+{
+    if (! createOnFirstUse (controls, pages.makeControls, host, editor,
+                            [this] (EditorPages::Controls& p) { p.addChangeListener (this); }))
+        return;
+
+    controlsShown = show;
+    if (show)
+    {
+        controls->setChannel (0);
+        controls->showPage (pageArea());
+        controller.recordPage (pageControls);
+        controls->pageVisible = true;
+        controls->setVisible (true);
+        controls->refreshAll();
+    }
+    else
+        controls->park (controlsParking);
+}
+
+void PageSwitcher::openProgramPage (bool show, int channel, int program)
+{
+    if (programPage == nullptr && ! pages.makeProgramPage)
+        return;
+
+    if (show && controller.getPlayingMode() == 1 && mixer != nullptr)
+    {
+        // In program mode the mixer stays in view as a strip above the program page.
+        mixerShown = true;
+        showMixerAt ({ 16, 64, editor.getWidth() - 32, 62 });
+    }
+
+    showProgramSelector (show, channel, program);
+
+    if (controller.isKeyboardShown())
+        bringStripToFront();
+}
+
+void PageSwitcher::showProgramSelector (bool show, int channel, int program)
+{
+    if (! createOnFirstUse (programPage, pages.makeProgramPage, host, editor,
+                            [this] (EditorPages::ProgramPage& p) { p.addPrgSelListener (&listeners.programList); }))
+        return;
+
+    programShown = show;
+    if (show)
+    {
+        programPageChannel = channel;
+        programPage->loadList (channel, program);
+        programPage->showPage (channel, lowerPageArea());
+        programPage->pageVisible = true;
+        programPage->setVisible (true);
+    }
+    else
+    {
+        programPage->park (programParking);
+        if (controller.getPlayingMode() == 1)
+            showMixer (true);
+    }
+}
+
+void PageSwitcher::showSetupSelector (bool show, int channel)
+{
+    if (! createOnFirstUse (multiPage, pages.makeMultiPage, host, editor,
+                            [this] (EditorPages::MultiPage& p) { p.addStpSelListener (&listeners.multiList); }))
+        return;
+
+    multiShown = show;
+    if (show)
+    {
+        hideMixer (true);
+        multiPage->loadList (channel);
+        multiPage->showPage (pageArea());
+        controller.recordPage (pageMulti);
+        multiPage->pageVisible = true;
+        multiPage->setVisible (true);
+    }
+    else
+        multiPage->park (multiParking);
+
+    if (controller.isKeyboardShown())
+        bringStripToFront();
+}
+
+//======================================================================================================
+void PageSwitcher::handleMixerEvents()
+{
+    const auto events = std::exchange (mixer->pendingEvents, {});
+
+    for (auto e : events)
+    {
+        const int channel = PageEvent::channelOf (e);
+        controller.setMidiChannel (channel + 1);
+
+        if (PageEvent::kindOf (e) != PageEvent::KIND_STRIP_CLICKED || PageEvent::objectTypeOf (e) != 11)
+            continue;
+
+        controller.setMidiChannel (channel + 1);
+        const int program = programOfChannel (channel);
+        // In program mode the keyboard shows the picked channel too (sendChannelSelect sends only then).
+        controller.sendChannelSelect (channel);
+        // A build without the program page keeps the mixer in view rather than showing nothing.
+        if (programPage == nullptr && ! pages.makeProgramPage)
+            continue;
+        hideAllPages();
+        openProgramPage (true, channel, program);
+    }
+}
+
+int PageSwitcher::programOfChannel (int channel) const
+{
+    const int index = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
+    if (index < 0 || index >= controller.getParameterCount())
+        return 1;
+    const int v = controller.getParameterValue (index);
+    return v < 1 ? 1 : v;
+}
+
+void PageSwitcher::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (keyboardStrip != nullptr)
+    {
+        if (source == keyboardStrip->getModWheel())
+        {
+            const int value = keyboardStrip->getModWheelValue();
+            controller.queueModWheelForHost (controller.getHostModChannel(), value);
+            if (controller.hasPorts())
+                controller.getPorts().sendModWheel (controller.getMidiChannel(), value);
+            showControlsModWheel (controller.getMidiChannel() - 1, value);
+            return;
+        }
+        if (source == keyboardStrip->getPitchWheel())
+        {
+            const int value = keyboardStrip->getPitchWheelValue();
+            controller.sendPitchBend (controller.getMidiChannel(), value * 128, true);
+            showControlsPitchBend (controller.getMidiChannel() - 1, value);
+            return;
+        }
+        if (source == keyboardStrip->getOctaveButtons())
+        {
+            controller.setKeyboardOctave (keyboardStrip->getOctaveValue());
+            return;
+        }
+    }
+
+    if (mixerShown && mixer != nullptr && source == mixer.get())
+        handleMixerEvents();
+}
+
+//======================================================================================================
+void PageSwitcher::showMixerParameter (int index, int value)
+{
+    if (mixerShown && mixer != nullptr)
+        mixer->setParameter (index, value);
+}
+
+void PageSwitcher::showControlsParameter (int index, int value)
+{
+    if (controlsShown && controls != nullptr)
+        controls->updateParameter (index, value);
+}
+
+void PageSwitcher::showProgramPageParameter (int index, int value)
+{
+    if (programShown && programPage != nullptr)
+        programPage->updateParameter (index, value);
+}
+
+void PageSwitcher::showCurrentMulti (int value)
+{
+    // Whoever made it current (the page, the host, an arrangement), the page shows the multi that is
+    // current now: a choice made after this event was posted has already replaced its value. The
+    // multi the page already shows keeps its rows as they are, edits made on them included.
+    const int current = controller.getObjectModel().currentMultiId.load();
+    if (multiShown && multiPage != nullptr && value > 0 && current > 0 && current != multiOnPage)
+    {
+        controller.setSelectedMulti (current);
+        multiOnPage = current;
+        multiPage->showMulti (current);
+    }
+}
+
+void PageSwitcher::showProgramChoice (int channel, int program)
+{
+    if (programShown && programPage != nullptr)
+        programPage->setSelection (channel, program);
+}
+
+void PageSwitcher::showMultiChoice (int multi)
+{
+    if (multiShown && multiPage != nullptr)
+    {
+        controller.setSelectedMulti (multi);
+        multiOnPage = multi;
+        multiPage->showMulti (multi);
+    }
+}
+
+void PageSwitcher::showNoteLevel (int channel, int velocity)
+{
+    if (mixerShown && mixer != nullptr && velocity >= mixer->getMeterLevel (channel))
+        mixer->raiseMeter (channel, velocity);
+}
+
+void PageSwitcher::showStripPitchBend (int channel, int value)
+{
+    if (channel + 1 == controller.getMidiChannel() && keyboardStrip != nullptr)
+        keyboardStrip->setPitchWheelQuietly (value);
+}
+
+void PageSwitcher::showControlsPitchBend (int channel, int value)
+{
+    if (controlsShown && controls != nullptr)
+        controls->setPitchBend (channel, value);
+}
+
+void PageSwitcher::showStripModWheel (int channel, int value)
+{
+    if (channel + 1 == controller.getMidiChannel() && keyboardStrip != nullptr)
+        keyboardStrip->setModWheelQuietly (value);
+}
+
+void PageSwitcher::showControlsModWheel (int channel, int value)
+{
+    if (controlsShown && controls != nullptr)
+        controls->setModWheel (channel, value);
+}

@@ -1,0 +1,63 @@
+#include "ui/frame/SelectionCommands.h"
+
+#include "link/MidiCntrState.h"
+#include "model/ParameterTable.h"
+#include "ui/frame/PageEvent.h"
+#include "ui/frame/PageSwitcher.h"
+
+SelectionCommands::SelectionCommands (MidiCntrState& c, PageSwitcher& p) : controller (c), pages (p) {}
+
+void SelectionCommands::prgSelChanged (int64_t e)
+{
+    const int kind = PageEvent::kindOf (e);
+    if (PageEvent::objectTypeOf (e) != 11)
+        return;
+    if (kind == PageEvent::KIND_OBJECT_CHOSEN)
+        selectProgramForChannel (PageEvent::channelOf (e), PageEvent::valueOf (e), true);
+    else if (kind == PageEvent::KIND_ROW_MOVED)
+        selectProgramForChannel (PageEvent::channelOf (e), PageEvent::valueOf (e), false);
+}
+
+void SelectionCommands::stpSelChanged (int64_t e)
+{
+    const int kind = PageEvent::kindOf (e);
+    if (kind == PageEvent::KIND_OBJECT_CHOSEN)
+        selectSetup (PageEvent::valueOf (e), true);
+    else if (kind == PageEvent::KIND_ROW_MOVED)
+        selectSetup (PageEvent::valueOf (e), false);
+}
+
+void SelectionCommands::selectProgramForChannel (int channel, int program, bool asHalves)
+{
+    // No program 0: a selection that names none leaves the channel's program edit as it is.
+    if (program <= 0 || channel < 0 || channel > 15)
+        return;
+
+    controller.selectProgramHere (program, channel);
+    if (asHalves)
+    {
+        controller.queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), program / 128);
+        controller.queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), program % 128);
+    }
+    else
+        controller.postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program);
+
+    pages.showProgramChoice (channel, program);
+}
+
+void SelectionCommands::selectSetup (int multi, bool asHalves)
+{
+    if (multi <= 0)
+        return;
+
+    if (asHalves)
+    {
+        controller.queueHostParameter (ParameterTable::multiHigh, multi / 128);
+        controller.queueHostParameter (ParameterTable::multiLow, multi % 128);
+    }
+    else
+        controller.postParameterEvent (ParameterTable::currentMulti, multi);
+    controller.makeMultiCurrentHere (multi);
+
+    pages.showMultiChoice (multi);
+}

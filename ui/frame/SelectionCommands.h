@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+class MidiCntrState;
+class PageSwitcher;
+
+// What the program and multi pages' lists choose: a program for a channel, a multi made current.
+// The choice goes to the controller and, through it, to the keyboard and the host; the page that
+// shows the choices shows it too.
+class SelectionCommands
+{
+public:
+    SelectionCommands (MidiCntrState& controller, PageSwitcher& pages);
+
+    // An event of the program page's list, or of the multi page's.
+    void prgSelChanged (int64_t event);
+    void stpSelChanged (int64_t event);
+
+    // As a choice from the list (asHalves: the host hears the number as its two 7-bit halves) or as
+    // a move along it (the event of the whole number is posted).
+    void selectProgramForChannel (int channel, int program, bool asHalves);
+    void selectSetup (int multiNumber, bool asHalves);
+
+private:
+    MidiCntrState& controller;
+    PageSwitcher& pages;
+};
