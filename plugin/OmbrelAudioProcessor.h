@@ -99,7 +99,7 @@ public:
                                                            void* ptr, float opt) override;
     uint64_t getNumDroppedHostEvents() const noexcept      { return droppedHostEvents.load(); }
 
-    MidiCntrState& getController() noexcept override        { return controller; }
+    MidiCntrState& getController() noexcept                 { return controller; }
     juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
     EditorSkin& getSkin() noexcept override;
     ParameterView& getParameters() noexcept override        { return controller; }

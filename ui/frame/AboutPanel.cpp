@@ -8,9 +8,8 @@ const juce::StringArray AboutPanel::creditLines {
     "Built with the JUCE framework."
 };
 
-AboutPanel::AboutPanel (EditorSession& c, int closeMs) : session (c)
+AboutPanel::AboutPanel (int closeMs)
 {
-    juce::ignoreUnused (session);
     // The fill is translucent: the editor shows through, darkened, so the panel is not opaque.
     setOpaque (false);
     artwork = Artwork::get (Artwork::Id::aboutArt);

@@ -4,7 +4,6 @@
 
 #include "ui/frame/EditorPages.h"
 
-class EditorSession;
 
 // The splash and about panel over the whole editor: the product artwork, the version and three
 // credit lines on a darkened view of the editor. It asks to be closed with a change message, on a
@@ -15,7 +14,7 @@ class AboutPanel : public EditorPages::About,
                    private juce::Timer
 {
 public:
-    AboutPanel (EditorSession& session, int closeMs);
+    explicit AboutPanel (int closeMs);
     ~AboutPanel() override;
 
     void stopCloseTimer() override;
@@ -34,7 +33,6 @@ public:
 private:
     void timerCallback() override;
 
-    EditorSession& session;
     juce::Image artwork;
     juce::Label versionLabel;
     bool timerRunning = false;

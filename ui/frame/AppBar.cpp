@@ -10,11 +10,9 @@ const AppBar::TabLayout AppBar::tabLayouts[7] = {
     { "ABOUT",    888, 607, 12, 60, 33 },
 };
 
-AppBar::AppBar (EditorSession& c) : session (c)
+AppBar::AppBar()
 {
-    juce::ignoreUnused (session);
-
-    menuButton = std::make_unique<AppSetBarBut> (session);
+    menuButton = std::make_unique<AppSetBarBut>();
     menuButton->setSize (36, 36);
     addAndMakeVisible (*menuButton);
     menuButton->setBounds (0, 14, 36, 36);

@@ -8,7 +8,6 @@
 #include "ui/frame/AppSetBarBut.h"
 #include "ui/frame/StsBut.h"
 
-class EditorSession;
 
 // The tab bar across the top of the editor: seven tabs and the menu button. It reports the command
 // of the last press (a tab's id, 128 for the menu, 123 for a drag) with a change message.
@@ -18,7 +17,7 @@ class AppBar : public juce::Component,
                public juce::ChangeListener
 {
 public:
-    explicit AppBar (EditorSession& session);
+    AppBar();
     ~AppBar() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -41,7 +40,6 @@ public:
     static const TabLayout tabLayouts[7];
 
 private:
-    EditorSession& session;
     std::unique_ptr<AppSetBarBut> menuButton;
     std::vector<std::unique_ptr<StsBut>> tabs;
 

@@ -2,9 +2,8 @@
 
 const juce::Rectangle<int> AppFoot::textBox { 10, 3, 500, 14 };
 
-AppFoot::AppFoot (EditorSession& c) : session (c)
+AppFoot::AppFoot()
 {
-    juce::ignoreUnused (session);
 }
 
 void AppFoot::setStatusText (const juce::String& text)

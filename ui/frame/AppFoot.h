@@ -4,14 +4,13 @@
 
 #include <memory>
 
-class EditorSession;
 
 // The footer: the link status on the left (the test-note player sits in the middle).
 class AppFoot : public juce::Component,
                 public juce::ChangeBroadcaster
 {
 public:
-    explicit AppFoot (EditorSession& session);
+    AppFoot();
 
     void setStatusText (const juce::String& text);
 
@@ -31,7 +30,6 @@ public:
     static const juce::Rectangle<int> textBox;
 
 private:
-    EditorSession& session;
     juce::String statusText;
     std::unique_ptr<juce::Component> player;
 

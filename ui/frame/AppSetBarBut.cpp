@@ -1,8 +1,7 @@
 #include "ui/frame/AppSetBarBut.h"
 
-AppSetBarBut::AppSetBarBut (EditorSession& c) : session (c)
+AppSetBarBut::AppSetBarBut()
 {
-    juce::ignoreUnused (session);
 }
 
 void AppSetBarBut::mouseUp (const juce::MouseEvent&)

@@ -2,14 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class EditorSession;
 
 // The tab bar's menu button (three bars); a click reports command 128.
 class AppSetBarBut : public juce::Component,
                      public juce::ChangeBroadcaster
 {
 public:
-    explicit AppSetBarBut (EditorSession& session);
+    AppSetBarBut();
 
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics& g) override;
@@ -18,7 +17,6 @@ public:
     int command = 0;
 
 private:
-    EditorSession& session;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSetBarBut)
 };

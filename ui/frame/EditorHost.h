@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class MidiCntrState;
 class ParameterView;
 class ObjectChoice;
 class KeyboardConnection;
@@ -22,7 +21,6 @@ public:
     virtual ~EditorHost() = default;
 
     virtual juce::AudioProcessor& getAudioProcessor() noexcept = 0;
-    virtual MidiCntrState& getController() noexcept = 0;
     virtual EditorSkin& getSkin() noexcept = 0;
 
     virtual ParameterView& getParameters() noexcept = 0;

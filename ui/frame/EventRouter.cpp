@@ -1,6 +1,7 @@
 #include "ui/frame/EventRouter.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/EditorFeed.h"
+#include "link/roles/ParameterView.h"
 #include "link/MidiEventCode.h"
 
 EventRouter::EditorEvent::EditorEvent (uint32_t code) noexcept
@@ -12,7 +13,7 @@ EventRouter::EditorEvent::EditorEvent (uint32_t code) noexcept
 {
 }
 
-EventRouter::EventRouter (MidiCntrState& c) : controller (c) {}
+EventRouter::EventRouter (EditorFeed& f, const ParameterView& p) : feed (f), parameters (p) {}
 
 void EventRouter::showGroup (int group, ParameterHandler handler)
 {
@@ -31,9 +32,9 @@ void EventRouter::showKind (int kind, EditorHandler handler)
 
 void EventRouter::drain()
 {
-    controller.completeRequestedSelections();
-    const auto editorEvents = controller.drainMidiEvents();
-    const auto parameterEvents = controller.drainParameterEvents();
+    std::vector<uint32_t> editorEvents;
+    std::vector<uint64_t> parameterEvents;
+    feed.takeEditorEvents (editorEvents, parameterEvents);
 
     for (auto e : editorEvents)
         handleEditorEvent (e);
@@ -57,8 +58,8 @@ void EventRouter::applyParameterEvent (uint64_t e) const
     const int index = ParameterEvent::indexOf (e);
     const int value = ParameterEvent::valueOf (e);
     // An index beyond the table has no group: only a route of its own entry takes it.
-    const bool inTable = index < controller.getParameterCount();
-    const int group = inTable ? controller.getParameterGroup (index) : 0;
+    const bool inTable = index < parameters.getParameterCount();
+    const int group = inTable ? parameters.getParameterGroup (index) : 0;
 
     for (const auto& route : parameterRoutes)
         if (route.index == everyEntry ? (inTable && route.group == group) : route.index == index)

@@ -4,7 +4,8 @@
 #include <functional>
 #include <vector>
 
-class MidiCntrState;
+class EditorFeed;
+class ParameterView;
 
 // The controller's events to the views that show them, by table. A parameter event goes to the views
 // registered for the parameter table's group of its index, or for that one entry; an editor event (a
@@ -27,7 +28,7 @@ public:
     using ParameterHandler = std::function<void (int index, int value)>;
     using EditorHandler = std::function<void (const EditorEvent& event)>;
 
-    explicit EventRouter (MidiCntrState& controller);
+    EventRouter (EditorFeed& feed, const ParameterView& parameters);
 
     // Every entry of a group of the parameter table.
     void showGroup (int group, ParameterHandler handler);
@@ -50,7 +51,8 @@ private:
     struct ParameterRoute { int group; int index; ParameterHandler handler; };
     struct EditorRoute { int kind; EditorHandler handler; };
 
-    MidiCntrState& controller;
+    EditorFeed& feed;
+    const ParameterView& parameters;
     std::vector<ParameterRoute> parameterRoutes;
     std::vector<EditorRoute> editorRoutes;
 };

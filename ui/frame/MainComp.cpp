@@ -1,6 +1,9 @@
 #include "ui/frame/MainComp.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/EditorFeed.h"
+#include "link/roles/EditorSession.h"
+#include "link/roles/KeyboardConnection.h"
+#include "link/roles/ParameterView.h"
 #include "link/MidiEventCode.h"
 #include "model/ParameterTable.h"
 #include "ui/frame/Artwork.h"
@@ -9,10 +12,10 @@
 
 MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
     : juce::AudioProcessorEditor (h.getAudioProcessor()), host (h), pages (std::move (pagesToUse)),
-      router (h.getController()),
-      pageSwitcher (*this, h, h.getController(), pages, { *this, *this, *this }),
-      selectionCommands (h.getController(), pageSwitcher),
-      setupCommands (*this, h, h.getController(), pages),
+      router (h.getFeed(), h.getParameters()),
+      pageSwitcher (*this, h, pages, { *this, *this, *this }),
+      selectionCommands (h.getObjects(), pageSwitcher),
+      setupCommands (*this, h, pages),
       libraryCommands (h, pages)
 {
     // The first opening of a process: the first picture's larger images decode and the mixer's
@@ -34,7 +37,7 @@ MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
     buildChildren();
 
     // Last, once every child exists: events posted before now stay queued until the next post.
-    controller().addStateListener (this);
+    host.getFeed().addStateListener (this);
 
     // Events posted before the registration (the keyboard's reply can beat it) would otherwise wait
     // for the next post: drain once now, so a new editor always shows the current state.
@@ -44,15 +47,10 @@ MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
 MainComp::~MainComp()
 {
     deleteChildren();
-    controller().removeStateListener (this);
+    host.getFeed().removeStateListener (this);
     logo = {};
     cancelPendingUpdate();
     stopTimer();
-}
-
-MidiCntrState& MainComp::controller() const noexcept
-{
-    return host.getController();
 }
 
 void MainComp::routeEvents()
@@ -77,7 +75,7 @@ void MainComp::routeEvents()
     router.showKind (0xB0, [views] (const Event& e) { if (e.data1 == 1) views->showStripModWheel (e.channel, e.data2); });
     router.showKind (0xB0, [views] (const Event& e) { if (e.data1 == 1) views->showControlsModWheel (e.channel, e.data2); });
     router.showKind ((int) MidiEventCode::KIND_MODE_CHANGED, [this] (const Event&) { refreshModeTabs(); });
-    router.showKind ((int) MidiEventCode::KIND_CONNECTED,    [this] (const Event&) { setStatusText (controller().getModelName() + ": ON-LINE"); });
+    router.showKind ((int) MidiEventCode::KIND_CONNECTED,    [this] (const Event&) { setStatusText (host.getConnection().getModelName() + ": ON-LINE"); });
     router.showKind ((int) MidiEventCode::KIND_POLLING,      [this] (const Event&) { setStatusText ("OFF-LINE"); });
 }
 
@@ -100,8 +98,6 @@ juce::Rectangle<int> MainComp::lowerPageArea() const
 
 void MainComp::buildChildren()
 {
-    auto& c = controller();
-
     leftSide = std::make_unique<WoodSide> (0);
     addAndMakeVisible (*leftSide);
     rightSide = std::make_unique<WoodSide> (1);
@@ -109,27 +105,28 @@ void MainComp::buildChildren()
 
     pageSwitcher.buildKeyboardStrip();
 
-    appBar = std::make_unique<AppBar> (c);
+    appBar = std::make_unique<AppBar>();
     addAndMakeVisible (*appBar);
     appBar->setBounds (16, 0, 1028, 64);
     appBar->addChangeListener (this);
     pageSwitcher.useModeTabs (*appBar);
 
-    footer = std::make_unique<AppFoot> (c);
+    footer = std::make_unique<AppFoot>();
     addAndMakeVisible (*footer);
     if (pages.makeTestNotePlayer)
         footer->setPlayer (pages.makeTestNotePlayer (host));
 
     setSize (1028, 730);
 
-    c.pollKeyboard();
+    host.getConnection().pollKeyboard();
     built = true;
 
     pageSwitcher.buildMixer();
 
-    if (c.isAboutShown() == 0)
+    auto& session = host.getSession();
+    if (! session.isAboutShown())
         openPage (102, true, 2000);
-    c.setAboutShown (1);
+    session.setAboutShown (true);
 
     refreshModeTabs();
     hideAllPages();
@@ -173,22 +170,12 @@ void MainComp::layoutSides()
     }
 }
 
-void MainComp::setSettingsEntry (int index, const juce::String& text)
-{
-    auto& settings = controller().getSettings();
-    if (settings.size() > index)
-        settings.set (index, text);
-    else
-        settings.add (text);
-}
-
 void MainComp::resized()
 {
     if (! built)
         return;
     layoutChildren();
-    setSettingsEntry (6, juce::String (getWidth()));
-    setSettingsEntry (7, juce::String (getHeight()));
+    host.getSession().setEditorSize (getWidth(), getHeight());
     if (! aboutShown)
         layoutSides();
 }
@@ -240,7 +227,7 @@ void MainComp::timerCallback()
         return;
     pendingParameter = 0;
 
-    auto& c = controller();
+    const auto& c = host.getParameters();
     const int keyboardMode = c.getParameterCount() > ParameterTable::playingMode ? c.getParameterValue (ParameterTable::playingMode) : 0;
     if (keyboardMode != getMode())
     {
@@ -296,7 +283,7 @@ void MainComp::handleAppBarCommand (int command)
         case cmdProgram: setMode (1); break;
         case cmdMulti:   setMode (2); break;
         case cmdMidi:    showMidiSetup (true); break;
-        case cmdKeys:    openPage (105, ! controller().isKeyboardShown()); break;
+        case cmdKeys:    openPage (105, ! host.getSession().isKeyboardShown()); break;
         case cmdMixer:
             if (getMixer() != nullptr)
             {
@@ -341,7 +328,7 @@ void MainComp::openPage (int command, bool show, int closeMs)
             auto* strip = getKeyboardStrip();
             if (strip == nullptr)
                 return;
-            auto& c = controller();
+            auto& c = host.getSession();
             c.setKeyboardShown (show);
             if (show)
             {

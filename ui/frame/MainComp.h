@@ -23,7 +23,6 @@
 #include "ui/frame/winToolListener.h"
 
 class EditorHost;
-class MidiCntrState;
 
 // The whole content of the editor window: the frame (side panels, tab bar, footer) and the parts it
 // delegates to: the event router (the controller's events to the views that show them, by table),
@@ -129,11 +128,8 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xff191919;
 
 private:
-    // The controller, for the frame's own few calls; the parts take it at construction.
-    MidiCntrState& controller() const noexcept;
     // The event table: which views show each parameter group and entry and each kind of editor event.
     void routeEvents();
-    void setSettingsEntry (int index, const juce::String& text);
     void setStatusText (const juce::String& text);
     // The tabs follow the keyboard's mode; a burst of mode changes is checked once, when it is over.
     void keyboardModeChanged();

@@ -1,6 +1,9 @@
 #include "ui/frame/PageSwitcher.h"
 
-#include "link/MidiCntrState.h"
+#include "link/roles/NotePlayer.h"
+#include "link/roles/ObjectChoice.h"
+#include "link/roles/ParameterView.h"
+#include "link/roles/EditorSession.h"
 #include "link/MIDI_PORTS_Control.h"
 #include "model/ParameterTable.h"
 #include "ui/frame/AppBar.h"
@@ -33,11 +36,10 @@ namespace
     const juce::Rectangle<int> multiParking { -3800, -3000, 50, 50 };
 }
 
-PageSwitcher::PageSwitcher (juce::Component& e, EditorHost& h, MidiCntrState& c, const EditorPages& p,
-                            Listeners l)
-    : editor (e), host (h), controller (c), pages (p), listeners (l),
+PageSwitcher::PageSwitcher (juce::Component& e, EditorHost& h, const EditorPages& p, Listeners l)
+    : editor (e), host (h), pages (p), listeners (l),
       // Before PROGRAM or MULTI is pressed here, the editor's mode is the keyboard mode it finds.
-      mode (c.getPlayingMode())
+      mode (h.getParameters().getPlayingMode())
 {
 }
 
@@ -100,7 +102,7 @@ void PageSwitcher::layoutPages()
     if (controlsShown && controls != nullptr)
     {
         controls->showPage (upper);
-        controller.recordPage (pageControls);
+        host.getSession().recordPage (pageControls);
         controls->pageVisible = true;
         controls->setVisible (true);
     }
@@ -109,7 +111,7 @@ void PageSwitcher::layoutPages()
     if (multiShown && multiPage != nullptr)
     {
         multiPage->showPage (upper);
-        controller.recordPage (pageMulti);
+        host.getSession().recordPage (pageMulti);
     }
 }
 
@@ -118,7 +120,7 @@ void PageSwitcher::layoutKeyboardStrip()
     if (keyboardStrip == nullptr)
         return;
     keyboardStrip->layoutAtScale (1.0f);
-    if (controller.isKeyboardShown())
+    if (host.getSession().isKeyboardShown())
     {
         // A new editor shows the strip as the last one left it.
         keyboardStrip->setPlacement (16, editor.getHeight() - 172, editor.getWidth() - 32, 172);
@@ -151,7 +153,7 @@ void PageSwitcher::setMode (int newMode)
 
     if (newMode == 1)
     {
-        const int ch = controller.getMidiChannel();
+        const int ch = host.getNotePlayer().getMidiChannel();
         const int program = programOfChannel (ch - 1);
         if (pages.makeProgramPage || programPage != nullptr)
         {
@@ -165,15 +167,15 @@ void PageSwitcher::setMode (int newMode)
         showSetupSelector (true, 0);
     }
 
-    if (controller.isKeyboardShown())
+    if (host.getSession().isKeyboardShown())
         bringStripToFront();
 }
 
 void PageSwitcher::lightModeTabs()
 {
-    if (controller.getParameterCount() <= ParameterTable::playingMode)
+    if (host.getParameters().getParameterCount() <= ParameterTable::playingMode)
         return;
-    const int v = controller.getParameterValue (ParameterTable::playingMode);
+    const int v = host.getParameters().getParameterValue (ParameterTable::playingMode);
     if (v != 1 && v != 2)
         return;
     modeTabs->getTab (modeTabs->programTab)->setSelected (v == 1);
@@ -194,7 +196,7 @@ void PageSwitcher::showMixerAt (juce::Rectangle<int> area)
     mixer->showPage (area);
     mixer->pageVisible = true;
     mixer->setVisible (true);
-    controller.recordPage (pageMixer);
+    host.getSession().recordPage (pageMixer);
 }
 
 void PageSwitcher::hideMixer (bool refresh)
@@ -216,7 +218,7 @@ void PageSwitcher::hideAllPages()
     if (programShown && programPage != nullptr && programPage->pageVisible)
     {
         showProgramSelector (false, 0, 0);
-        if (controller.isKeyboardShown())
+        if (host.getSession().isKeyboardShown())
             bringStripToFront();
     }
     if (multiShown && multiPage != nullptr && multiPage->pageVisible)
@@ -278,7 +280,7 @@ void PageSwitcher::showControls (bool show)
     {
         controls->setChannel (0);
         controls->showPage (pageArea());
-        controller.recordPage (pageControls);
+        host.getSession().recordPage (pageControls);
         controls->pageVisible = true;
         controls->setVisible (true);
         controls->refreshAll();
@@ -292,7 +294,7 @@ void PageSwitcher::openProgramPage (bool show, int channel, int program)
     if (programPage == nullptr && ! pages.makeProgramPage)
         return;
 
-    if (show && controller.getPlayingMode() == 1 && mixer != nullptr)
+    if (show && host.getParameters().getPlayingMode() == 1 && mixer != nullptr)
     {
         // In program mode the mixer stays in view as a strip above the program page.
         mixerShown = true;
@@ -301,7 +303,7 @@ void PageSwitcher::openProgramPage (bool show, int channel, int program)
 
     showProgramSelector (show, channel, program);
 
-    if (controller.isKeyboardShown())
+    if (host.getSession().isKeyboardShown())
         bringStripToFront();
 }
 
@@ -323,7 +325,7 @@ void PageSwitcher::showProgramSelector (bool show, int channel, int program)
     else
     {
         programPage->park (programParking);
-        if (controller.getPlayingMode() == 1)
+        if (host.getParameters().getPlayingMode() == 1)
             showMixer (true);
     }
 }
@@ -340,14 +342,14 @@ void PageSwitcher::showSetupSelector (bool show, int channel)
         hideMixer (true);
         multiPage->loadList (channel);
         multiPage->showPage (pageArea());
-        controller.recordPage (pageMulti);
+        host.getSession().recordPage (pageMulti);
         multiPage->pageVisible = true;
         multiPage->setVisible (true);
     }
     else
         multiPage->park (multiParking);
 
-    if (controller.isKeyboardShown())
+    if (host.getSession().isKeyboardShown())
         bringStripToFront();
 }
 
@@ -359,15 +361,15 @@ void PageSwitcher::handleMixerEvents()
     for (auto e : events)
     {
         const int channel = PageEvent::channelOf (e);
-        controller.setMidiChannel (channel + 1);
+        host.getSession().setMidiChannel (channel + 1);
 
         if (PageEvent::kindOf (e) != PageEvent::KIND_STRIP_CLICKED || PageEvent::objectTypeOf (e) != 11)
             continue;
 
-        controller.setMidiChannel (channel + 1);
+        host.getSession().setMidiChannel (channel + 1);
         const int program = programOfChannel (channel);
         // In program mode the keyboard shows the picked channel too (sendChannelSelect sends only then).
-        controller.sendChannelSelect (channel);
+        host.getNotePlayer().sendChannelSelect (channel);
         // A build without the program page keeps the mixer in view rather than showing nothing.
         if (programPage == nullptr && ! pages.makeProgramPage)
             continue;
@@ -379,9 +381,9 @@ void PageSwitcher::handleMixerEvents()
 int PageSwitcher::programOfChannel (int channel) const
 {
     const int index = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
-    if (index < 0 || index >= controller.getParameterCount())
+    if (index < 0 || index >= host.getParameters().getParameterCount())
         return 1;
-    const int v = controller.getParameterValue (index);
+    const int v = host.getParameters().getParameterValue (index);
     return v < 1 ? 1 : v;
 }
 
@@ -392,22 +394,21 @@ void PageSwitcher::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source == keyboardStrip->getModWheel())
         {
             const int value = keyboardStrip->getModWheelValue();
-            controller.queueModWheelForHost (controller.getHostModChannel(), value);
-            if (controller.hasPorts())
-                controller.getPorts().sendModWheel (controller.getMidiChannel(), value);
-            showControlsModWheel (controller.getMidiChannel() - 1, value);
+            host.getNotePlayer().queueModWheelForHost (host.getNotePlayer().getHostModChannel(), value);
+            host.getNotePlayer().sendModWheel (host.getNotePlayer().getMidiChannel(), value);
+            showControlsModWheel (host.getNotePlayer().getMidiChannel() - 1, value);
             return;
         }
         if (source == keyboardStrip->getPitchWheel())
         {
             const int value = keyboardStrip->getPitchWheelValue();
-            controller.sendPitchBend (controller.getMidiChannel(), value * 128, true);
-            showControlsPitchBend (controller.getMidiChannel() - 1, value);
+            host.getNotePlayer().sendPitchBend (host.getNotePlayer().getMidiChannel(), value * 128, true);
+            showControlsPitchBend (host.getNotePlayer().getMidiChannel() - 1, value);
             return;
         }
         if (source == keyboardStrip->getOctaveButtons())
         {
-            controller.setKeyboardOctave (keyboardStrip->getOctaveValue());
+            host.getNotePlayer().setKeyboardOctave (keyboardStrip->getOctaveValue());
             return;
         }
     }
@@ -440,10 +441,10 @@ void PageSwitcher::showCurrentMulti (int value)
     // Whoever made it current (the page, the host, an arrangement), the page shows the multi that is
     // current now: a choice made after this event was posted has already replaced its value. The
     // multi the page already shows keeps its rows as they are, edits made on them included.
-    const int current = controller.getObjectModel().currentMultiId.load();
+    const int current = host.getObjects().getLoadedMultiId();
     if (multiShown && multiPage != nullptr && value > 0 && current > 0 && current != multiOnPage)
     {
-        controller.setSelectedMulti (current);
+        host.getSession().setSelectedMulti (current);
         multiOnPage = current;
         multiPage->showMulti (current);
     }
@@ -459,7 +460,7 @@ void PageSwitcher::showMultiChoice (int multi)
 {
     if (multiShown && multiPage != nullptr)
     {
-        controller.setSelectedMulti (multi);
+        host.getSession().setSelectedMulti (multi);
         multiOnPage = multi;
         multiPage->showMulti (multi);
     }
@@ -473,7 +474,7 @@ void PageSwitcher::showNoteLevel (int channel, int velocity)
 
 void PageSwitcher::showStripPitchBend (int channel, int value)
 {
-    if (channel + 1 == controller.getMidiChannel() && keyboardStrip != nullptr)
+    if (channel + 1 == host.getNotePlayer().getMidiChannel() && keyboardStrip != nullptr)
         keyboardStrip->setPitchWheelQuietly (value);
 }
 
@@ -485,7 +486,7 @@ void PageSwitcher::showControlsPitchBend (int channel, int value)
 
 void PageSwitcher::showStripModWheel (int channel, int value)
 {
-    if (channel + 1 == controller.getMidiChannel() && keyboardStrip != nullptr)
+    if (channel + 1 == host.getNotePlayer().getMidiChannel() && keyboardStrip != nullptr)
         keyboardStrip->setModWheelQuietly (value);
 }
 

@@ -10,7 +10,6 @@
 
 class AppBar;
 class EditorHost;
-class MidiCntrState;
 
 // The editor's pages: the mixer, CONTROLS, the program and multi pages, the keyboard strip and the
 // about panel. It builds each page (the mixer and the strip with the editor, the others on their
@@ -33,8 +32,7 @@ public:
         juce::ChangeListener& about;
     };
 
-    PageSwitcher (juce::Component& editor, EditorHost& host, MidiCntrState& controller,
-                  const EditorPages& pages, Listeners listeners);
+    PageSwitcher (juce::Component& editor, EditorHost& host, const EditorPages& pages, Listeners listeners);
     ~PageSwitcher() override;
 
     //==================================================================================================
@@ -102,7 +100,6 @@ private:
 
     juce::Component& editor;
     EditorHost& host;
-    MidiCntrState& controller;
     const EditorPages& pages;
     Listeners listeners;
     AppBar* modeTabs = nullptr;

@@ -1,11 +1,10 @@
 #include "ui/frame/SelectionCommands.h"
 
-#include "link/MidiCntrState.h"
-#include "model/ParameterTable.h"
+#include "link/roles/ObjectChoice.h"
 #include "ui/frame/PageEvent.h"
 #include "ui/frame/PageSwitcher.h"
 
-SelectionCommands::SelectionCommands (MidiCntrState& c, PageSwitcher& p) : controller (c), pages (p) {}
+SelectionCommands::SelectionCommands (ObjectChoice& o, PageSwitcher& p) : objects (o), pages (p) {}
 
 void SelectionCommands::prgSelChanged (int64_t e)
 {
@@ -33,14 +32,7 @@ void SelectionCommands::selectProgramForChannel (int channel, int program, bool 
     if (program <= 0 || channel < 0 || channel > 15)
         return;
 
-    controller.selectProgramHere (program, channel);
-    if (asHalves)
-    {
-        controller.queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), program / 128);
-        controller.queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), program % 128);
-    }
-    else
-        controller.postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program);
+    objects.chooseProgram (channel, program, asHalves);
 
     pages.showProgramChoice (channel, program);
 }
@@ -50,14 +42,7 @@ void SelectionCommands::selectSetup (int multi, bool asHalves)
     if (multi <= 0)
         return;
 
-    if (asHalves)
-    {
-        controller.queueHostParameter (ParameterTable::multiHigh, multi / 128);
-        controller.queueHostParameter (ParameterTable::multiLow, multi % 128);
-    }
-    else
-        controller.postParameterEvent (ParameterTable::currentMulti, multi);
-    controller.makeMultiCurrentHere (multi);
+    objects.chooseMulti (multi, asHalves);
 
     pages.showMultiChoice (multi);
 }

@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-class MidiCntrState;
+class ObjectChoice;
 class PageSwitcher;
 
 // What the program and multi pages' lists choose: a program for a channel, a multi made current.
-// The choice goes to the controller and, through it, to the keyboard and the host; the page that
+// The choice goes to the keyboard and the host as one action of the object choice; the page that
 // shows the choices shows it too.
 class SelectionCommands
 {
 public:
-    SelectionCommands (MidiCntrState& controller, PageSwitcher& pages);
+    SelectionCommands (ObjectChoice& objects, PageSwitcher& pages);
 
     // An event of the program page's list, or of the multi page's.
     void prgSelChanged (int64_t event);
@@ -23,6 +23,6 @@ public:
     void selectSetup (int multiNumber, bool asHalves);
 
 private:
-    MidiCntrState& controller;
+    ObjectChoice& objects;
     PageSwitcher& pages;
 };

@@ -1,10 +1,20 @@
 #include "ui/frame/SetupCommands.h"
 
-#include "link/MidiCntrState.h"
-#include "link/MIDI_PORTS_Control.h"
+#include "link/roles/KeyboardConnection.h"
+#include "ui/frame/EditorHost.h"
 
-SetupCommands::SetupCommands (juce::Component& e, EditorHost& h, MidiCntrState& c, const EditorPages& p)
-    : editor (e), host (h), controller (c), pages (p)
+namespace
+{
+    // The delay the connection keeps for a rate index, 0 outside its table.
+    int delayOf (const KeyboardConnection& connection, int rate)
+    {
+        const auto delays = connection.getOutputDelays();
+        return rate >= 0 && rate < (int) delays.size() ? delays[(size_t) rate] : 0;
+    }
+}
+
+SetupCommands::SetupCommands (juce::Component& e, EditorHost& h, const EditorPages& p)
+    : editor (e), host (h), connection (h.getConnection()), pages (p)
 {
 }
 
@@ -35,15 +45,6 @@ void SetupCommands::setStatusText (const juce::String& text)
 {
     if (setupOpen && setupOverlay != nullptr)
         setupOverlay->setStatusText (text);
-}
-
-void SetupCommands::setSettingsEntry (int index, const juce::String& text)
-{
-    auto& settings = controller.getSettings();
-    if (settings.size() > index)
-        settings.set (index, text);
-    else
-        settings.add (text);
 }
 
 void SetupCommands::later (std::function<void()> command)
@@ -91,7 +92,7 @@ void SetupCommands::showMidiSetup (bool show)
         latencyEdited = false;
         editor.addChildComponent (*setupOverlay);
         setupOverlay->addSetupListener (this);
-        setupOverlay->fillFromController (controller);
+        setupOverlay->fillFromController (connection);
         if (auto* panel = setupOverlay->getLatencyPanel())
             panel->addChangeListener (this);
         setupOverlay->onLatencyEditEnded = [this] { applyLatencyEdit (true); };
@@ -100,7 +101,7 @@ void SetupCommands::showMidiSetup (bool show)
         setupOverlay->setBounds (0, 0, editor.getWidth(), editor.getHeight());
         setupOverlay->toFront (false);
         setupOverlay->setVisible (true);
-        controller.pollKeyboard();
+        connection.pollKeyboard();
     }
     else
     {
@@ -109,8 +110,8 @@ void SetupCommands::showMidiSetup (bool show)
             return;
         // Every way of closing keeps the port choice for the next start, and a delay edit still
         // waiting for its save is saved now.
-        if (controller.hasPorts())
-            controller.accessPortFile (1);
+        if (connection.hasPorts())
+            connection.accessPortFile (1);
         applyLatencyEdit (latencyEdited);
         if (auto* panel = setupOverlay->getLatencyPanel())
             panel->removeChangeListener (this);
@@ -127,16 +128,9 @@ void SetupCommands::midiSetupChanged (int code, int value)
 
 void SetupCommands::handleMidiSetupCommand (int code, int value)
 {
-    auto& c = controller;
-    const int flag = value == 1 ? 1 : 0;
-
-    auto option = [&] (void (MidiCntrState::*set) (bool) noexcept, int entry)
-    {
-        (c.*set) (flag == 1);
-        setSettingsEntry (entry, juce::String (flag));
-        c.pollKeyboard();
-        c.saveSettingsFile();
-    };
+    auto& c = connection;
+    using Option = KeyboardConnection::Option;
+    auto option = [&] (Option o) { c.setOption (o, value == 1); };
 
     // The overlay's list may be older than the system's: the port is found again by its name.
     auto choosePort = [&] (bool isInput)
@@ -149,16 +143,16 @@ void SetupCommands::handleMidiSetupCommand (int code, int value)
         else
             c.selectOutputPortByName (name);
         if (setupOverlay != nullptr && c.hasPorts())
-            setupOverlay->showPortState (code, value, isInput ? c.getPorts().isInputOpen() : c.getPorts().isOutputOpen());
+            setupOverlay->showPortState (code, value, isInput ? c.isInputOpen() : c.isOutputOpen());
     };
 
     switch (code)
     {
         case 201: c.pollKeyboard(); break;
-        case 202: option (&MidiCntrState::setThruHostToPort, 8); break;
-        case 206: option (&MidiCntrState::setClockOn, 43); break;
-        case 210: option (&MidiCntrState::setThruPortToHost, 46); break;
-        case 212: option (&MidiCntrState::setProgramChangeWithAutomation, 47); break;
+        case 202: option (Option::thruHostToPort); break;
+        case 206: option (Option::clock); break;
+        case 210: option (Option::thruPortToHost); break;
+        case 212: option (Option::programChangeWithAutomation); break;
         case 300: case 302:
             choosePort (code == 300);
             c.pollKeyboard();
@@ -172,14 +166,14 @@ void SetupCommands::handleMidiSetupCommand (int code, int value)
             later ([this] { openConnectionCheck (true); });
             break;
         case 203:
-            later ([this] { showMidiSetup (false); controller.pollKeyboard(); });
+            later ([this] { showMidiSetup (false); connection.pollKeyboard(); });
             break;
         case 2012:
         case 2013:
             later ([this, code]
             {
                 showMidiSetup (false);
-                controller.saveSettingsFile();
+                connection.saveSettingsFile();
                 openTransferWindow (true, code);
             });
             break;
@@ -194,14 +188,14 @@ void SetupCommands::applyLatencyEdit (bool save)
         return;
     const int rate = setupOverlay->getLatencyRateIndex();
     const int delay = setupOverlay->getLatencyDelay();
-    if (rate >= 0 && rate <= 5 && controller.getDelayTable().get (rate) != delay)
+    if (rate >= 0 && rate <= 5 && delayOf (connection, rate) != delay)
     {
-        controller.setOutputDelay (rate, delay);
+        connection.setOutputDelay (rate, delay);
         latencyEdited = true;
     }
     if (save && latencyEdited)
     {
-        controller.saveSettingsFile();
+        connection.saveSettingsFile();
         latencyEdited = false;
     }
 }
@@ -231,7 +225,7 @@ void SetupCommands::openConnectionCheck (bool show)
     connectionCheck.reset();
     // The check may have opened other ports: the overlay shows them as they are now.
     if (setupOpen && setupOverlay != nullptr)
-        setupOverlay->fillFromController (controller);
+        setupOverlay->fillFromController (connection);
 }
 
 void SetupCommands::openTransferWindow (bool show, int transferMode)

@@ -9,24 +9,24 @@
 #include "ui/frame/MIDI_SetupListener.h"
 
 class EditorHost;
-class MidiCntrState;
+class KeyboardConnection;
 
 // The windows over the editor that set up the link to the keyboard: the MIDI set-up overlay and what
 // it starts (the latency edit, the connection check, the receive/transmit window). It opens and
-// closes them and carries out the overlay's commands on the controller.
+// closes them and carries out the overlay's commands on the keyboard's connection.
 class SetupCommands : public MIDI_SetupListener,
                       private juce::ChangeListener
 {
 public:
     // The windows are children of the editor, which they cover.
-    SetupCommands (juce::Component& editor, EditorHost& host, MidiCntrState& controller, const EditorPages& pages);
+    SetupCommands (juce::Component& editor, EditorHost& host, const EditorPages& pages);
     ~SetupCommands() override;
 
     void showMidiSetup (bool show);
     // The overlay's commands count while it is open.
     void midiSetupChanged (int code, int value) override;
     void handleMidiSetupCommand (int code, int value);
-    // The latency panel's delay into the controller's delay of that rate and its settings entry;
+    // The latency panel's delay into the connection's delay of that rate and its settings entry;
     // the settings file is written when asked and something changed.
     void applyLatencyEdit (bool save);
     // Starts the connection check over the editor, or ends it.
@@ -47,14 +47,13 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void setSettingsEntry (int index, const juce::String& text);
     // Commands that close the overlay arrive from inside its own button handler: they run from the
     // message loop, after that handler has returned, if the editor is still there.
     void later (std::function<void()> command);
 
     juce::Component& editor;
     EditorHost& host;
-    MidiCntrState& controller;
+    KeyboardConnection& connection;
     const EditorPages& pages;
 
     std::unique_ptr<EditorPages::SetupOverlay> setupOverlay;
