@@ -7,7 +7,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "store/ProgramChunk.h"
 #include "store/StateFiles.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <unistd.h>
 

@@ -4,6 +4,8 @@
 #include "TestPages.h"
 #include "link/MidiCntrState.h"
 #include "plugin/OmbrelAudioProcessor.h"
+#include "support/ControllerPump.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
 #include "ui/frame/NameSlot.h"

@@ -6,6 +6,8 @@
 #include "Snapshot.h"
 #include "store/SettingsFile.h"
 #include "ui/setup/MIDI_Setup.h"
+#include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 using editorrig::emulatorName;
 
