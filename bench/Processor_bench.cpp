@@ -5,7 +5,7 @@
 #include "plugin/PluginMidiDevices.h"
 #include "emulator/EmulatorDevices.h"
 #include "emulator/EmulatedKeyboard.h"
-#include "tests/support/PlayingHead.h"
+#include "shared/PlayingHead.h"
 
 #include <cstdlib>
 

@@ -54,8 +54,9 @@ ombrel_layer(ombrel_link link FOLDERS model store
 
 # The editor: the frame (main component, shared widgets, the pages' interfaces), then the pages, which
 # the selectors and the library build on, and the set-up windows, which need the frame only.
-# Headers the editor's files may not include directly (link/MidiCntrState.h, once they need it no more):
-set(OMBREL_UI_FORBIDDEN_HEADERS)
+# The editor reaches the controller only through the roles it implements (link/roles): its files may
+# not include the controller's header.
+set(OMBREL_UI_FORBIDDEN_HEADERS link/MidiCntrState.h)
 ombrel_layer(ombrel_ui_frame ui/frame FOLDERS model store link
     SOURCES ui/frame/*.cpp
     LINKS ombrel_link
@@ -113,8 +114,15 @@ foreach(format TZ5Ombrel_VST TZ5Ombrel_Standalone)
     target_link_libraries(${format} PRIVATE ombrel_plugin ombrel_emulator_registration)
 endforeach()
 
-# Tests, tools and benchmarks link OmbrelCore: every layer, the emulated keyboard, and the source
-# root to include from.
+# The emulated keyboard as the formats have it, registration included, with its include root: for
+# the test programs and benchmarks that use it.
+add_library(ombrel_emulator_registered INTERFACE)
+target_link_libraries(ombrel_emulator_registered INTERFACE ombrel_emulator)
+target_sources(ombrel_emulator_registered INTERFACE $<TARGET_OBJECTS:ombrel_emulator_registration>)
+target_include_directories(ombrel_emulator_registered INTERFACE ${OMBREL_LAYER_ROOTS}/emulator)
+
+# The tools that draw the artwork and write the fixtures link OmbrelCore: every layer, the emulated
+# keyboard, and the source root to include from. Tests and benchmarks link only the layers they use.
 add_library(OmbrelCore INTERFACE)
 target_link_libraries(OmbrelCore INTERFACE ombrel_plugin ombrel_emulator ombrel_juce)
 target_sources(OmbrelCore INTERFACE $<TARGET_OBJECTS:ombrel_emulator_registration>)

@@ -3,7 +3,6 @@
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
 #include "store/DataFolder.h"
-#include "store/SettingsFile.h"
 
 #include <future>
 #include <system_error>
@@ -52,7 +51,7 @@ MidiCntrState::~MidiCntrState()
 
     // 1: the settings, every entry (87 after a normal start-up), on their way to the disk while the
     // bank files are written.
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile(), dataFiles, true);
+    settingsStore.save (dataFolder, dataFiles, true);
     LifecycleTrace::note ("shutdown: settings");
 
     // 2: the bank files; then every file of the shutdown is on the disk.
@@ -89,21 +88,10 @@ void MidiCntrState::runStartup()
     }
     LifecycleTrace::note ("startup: rows cleared");
 
-    // 3: settings, then the 32 spare entries.
-    const bool firstStart = ! dataFolder.settingsFile().exists();
-    SettingsFile::loadSaveSettings (SettingsFile::load, settings, settingsReset, dataFolder.settingsFile(), dataFiles);
-    for (int i = 0; i < settingsExtraEntries; ++i)
-        settings.add ("0");
+    // 3-4: settings, the 32 spare entries and the MIDI channel setting; the link takes its flags and
+    // delays from them below.
+    settingsStore.loadAtStartup (dataFolder, dataFiles);
     LifecycleTrace::note ("startup: settings");
-
-    // 4: the MIDI channel setting.
-    if (settings.size() > 42)
-    {
-        const auto& text = settings[42];
-        const int channel = text.getIntValue();
-        if (! text.containsOnly ("0123456789") || text.isEmpty() || channel < 1 || channel > 16)
-            settings.set (42, "1");
-    }
     midiChannel = 1;
 
     // 5: the parameter table.
@@ -129,11 +117,9 @@ void MidiCntrState::runStartup()
     reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
 
-    // What this instance found: the settings are written later only when they changed here, so that
-    // another instance's changes to the same folder stay (the port file likewise, see accessPortFile).
-    // A first start found only the defaults it wrote: its stop writes the settings it completed.
-    if (! firstStart)
-        dataFiles.noteAsLoaded (dataFolder.settingsFile(), SettingsFile::settingsBytes (SettingsFile::joinSettingsText (settings)));
+    // What this instance found: the settings are written later only when they changed here (the port
+    // file likewise, see accessPortFile).
+    settingsStore.noteAsFound (dataFolder, dataFiles);
     // Files a first start creates are on the disk before the start-up ends.
     dataFiles.finishWrites();
 }
@@ -196,7 +182,8 @@ void MidiCntrState::saveStoreFiles()
 
 void MidiCntrState::applyLinkFlags()
 {
-    auto entryIs1 = [this] (int i) { return settings[i].getIntValue() == 1; };
+    const auto& settings = settingsStore.entries();
+    auto entryIs1 = [&settings] (int i) { return settings[i].getIntValue() == 1; };
     clockOn = entryIs1 (43);
     thruHostToPort = entryIs1 (8);
     thruPortToHost = entryIs1 (46);
@@ -348,17 +335,8 @@ int MidiCntrState::getOutputDelay (int rateIdx) const noexcept
 //======================================================================================================
 void MidiCntrState::applyLatencySettings()
 {
-    while (settings.size() < 19)
-        settings.add ("0");
-
-    if (settings[10].getIntValue() != 333)
-    {
-        settings.set (10, "333");
-        for (int i = 11; i <= 16; ++i)
-            settings.set (i, "0");
-        settings.set (17, "402");
-        settings.set (18, "0");
-    }
+    settingsStore.normaliseLatencyEntries();
+    const auto& settings = settingsStore.entries();
 
     // A delay comes from a user-editable text; keep it to what a MIDI output can sensibly wait.
     // The table never reallocates: the audio thread reads it while this runs.
@@ -392,6 +370,7 @@ void MidiCntrState::setOutputDelay (int rateIdx, int ms)
         return;
     ms = juce::jlimit (0, 1000, ms);
     delayTable.set (rateIdx, ms);
+    auto& settings = settingsStore.entries();
     while (settings.size() <= 11 + rateIdx)
         settings.add ("0");
     settings.set (11 + rateIdx, juce::String (ms));
@@ -399,7 +378,7 @@ void MidiCntrState::setOutputDelay (int rateIdx, int ms)
 
 void MidiCntrState::saveSettingsFile()
 {
-    SettingsFile::loadSaveSettings (SettingsFile::save, settings, settingsReset, dataFolder.settingsFile(), dataFiles);
+    settingsStore.save (dataFolder, dataFiles);
 }
 
 //==================================================================================================

@@ -27,6 +27,7 @@
 #include "link/ParameterLink.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
+#include "store/SettingsStore.h"
 #include "store/PlugBank.h"
 #include "link/SysexAssembler.h"
 #include "link/stateCable.h"
@@ -63,7 +64,7 @@ class MidiCntrState final : public juce::MidiInputCallback,
 {
 public:
     static constexpr int numChannels = 16;
-    static constexpr int settingsExtraEntries = 32;
+    static constexpr int settingsExtraEntries = SettingsStore::extraEntries;
     static constexpr int watchIntervalMs = 10;
 
     // The platform's MIDI devices, or the given ones; files in the given data folder (the user's by
@@ -268,12 +269,12 @@ public:
     // The 64 arrangements the host keeps in its project.
     PlugBank& getPlugBank() noexcept                    { return plugBank; }
     // The settings file's entries (message thread).
-    juce::StringArray& getSettings() noexcept           { return settings; }
+    juce::StringArray& getSettings() noexcept           { return settingsStore.entries(); }
     const DataFolder& getDataFolder() const noexcept    { return dataFolder; }
     // Every read and write of the data folder's files goes through it: one found unreadable is never
     // written over.
     DataFileGuard& getDataFiles() noexcept              { return dataFiles; }
-    uint8_t getSettingsReset() const noexcept           { return settingsReset; }
+    uint8_t getSettingsReset() const noexcept           { return settingsStore.getReset(); }
 
     // Channel refresh: the program edit's tables from its image and from the three effect chains'
     // control segments, then the channel's controller lists.
@@ -425,14 +426,13 @@ private:
     std::atomic<int> rateIndex { 0 };
 
     uint8_t aboutShown = 0;
-    uint8_t settingsReset = 0;
 
     std::atomic<bool> clockOn { false }, thruHostToPort { false }, thruPortToHost { false };
     std::atomic<bool> transferRouting { false };
     std::atomic<int> playingMode { 1 };
     int midiChannel = 0;
 
-    juce::StringArray settings;
+    SettingsStore settingsStore;
     int currentPage = 0, previousPage = 0;
 
     HostProgramRows hostRows;

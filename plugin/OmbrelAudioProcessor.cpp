@@ -44,7 +44,8 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
     // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
     // leaves 64 sane slots.
     controller.getPlugBank().resetToDefaults();
-    StateFiles::loadBankStateFile (*this, controller.getDataFolder().presetBankFile(), controller.getDataFiles());
+    if (const auto bank = StateFiles::loadBankStateFile (controller.getDataFolder().presetBankFile(), controller.getDataFiles()))
+        setStateInformation (bank->getData(), (int) bank->getSize());
 
     // The state files as this instance found them: written at shutdown only when they changed here.
     juce::MemoryBlock bankChunk;
@@ -64,7 +65,13 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
         endParameterChangeGesture (index);
 
     controller.closeInput();
-    StateFiles::writeStateFilesAtShutdown (*this, controller.getDataFiles(), controller.getDataFolder());
+    // The chunks as the host would get them now; taking the program chunk makes the live arrangement
+    // the current record, as a host's save would.
+    juce::MemoryBlock programChunk, bankChunk;
+    getCurrentProgramStateInformation (programChunk);
+    getStateInformation (bankChunk);
+    StateFiles::writeStateFilesAtShutdown (std::move (programChunk), std::move (bankChunk),
+                                           controller.getDataFiles(), controller.getDataFolder());
     LifecycleTrace::note ("shutdown: state files");
 
     controller.removeStateCable (this);

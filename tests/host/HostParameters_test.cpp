@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "VstTestHost.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 // The keyboard's parameters as a VST 2 host sees them through the built plug-in.
 class PluginParameters : public ::testing::Test

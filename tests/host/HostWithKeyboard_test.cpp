@@ -5,6 +5,7 @@
 #include "store/SettingsFile.h"
 #include "plugin/HostEventFilter.h"
 #include "support/EmulatorTranscript.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "HostedEditor.h"
 #include "support/EmulatorTranscript.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 class HostedEditorSession : public ::testing::Test
 {

@@ -5,7 +5,7 @@
 #include "X11Session.h"
 #include "HostedEditor.h"
 #include "support/EmulatorTranscript.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 // The built plug-in in our VST 2 host with the emulated keyboard on its saved ports (CTest runs this
 // with the emulated keyboard and its transcript): the first editor's splash goes with a click, the

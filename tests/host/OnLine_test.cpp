@@ -6,7 +6,7 @@
 #include "HostedEditor.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "VstTestHost.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 #include "testhost/VstTestHost.h"
 
 // The host keeps the bank chunk (index 0) and the program chunk (index 1) in its project and hands

@@ -3,6 +3,7 @@
 #include "store/DataFolder.h"
 #include "link/MidiCntrState.h"
 #include "model/FactoryRecords.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 namespace

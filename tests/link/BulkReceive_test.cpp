@@ -7,6 +7,7 @@
 #include "link/MidiCntrState.h"
 #include "link/ObjectReadBack.h"
 #include "link/TransferMessages.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <memory>

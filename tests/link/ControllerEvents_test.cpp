@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "model/ParameterTable.h"
 #include "link/MidiCntrState.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <thread>

@@ -8,7 +8,7 @@
 
 #include "link/MidiCntrState.h"
 #include "support/ModelImages.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 using namespace modelimages;
 

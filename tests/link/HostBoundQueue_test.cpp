@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "link/MidiCntrState.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "model/ByteView.h"
 #include "model/ObjectMessage.h"
 #include "model/ProgramImage.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "emulator/EmulatedKeyboard.h"
 

@@ -3,7 +3,7 @@
 #include "link/MidiCntrState.h"
 #include "link/ParameterMessages.h"
 #include "link/SysexRouter.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <memory>
 

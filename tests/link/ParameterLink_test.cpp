@@ -5,7 +5,7 @@
 #include "link/MidiEventCode.h"
 #include "model/RV8Class.h"
 #include "link/ParameterMessages.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <memory>
 #include <string>

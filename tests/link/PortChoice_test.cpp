@@ -2,7 +2,7 @@
 
 #include "store/DataFolder.h"
 #include "link/MidiCntrState.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 #include "emulator/VirtualMidiDevices.h"
 
 namespace

@@ -8,6 +8,7 @@
 
 #include "link/MidiCntrState.h"
 #include "link/QueuedMidiOutput.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/VirtualMidiDevices.h"

@@ -2,6 +2,7 @@
 
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiCntrState.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "emulator/EmulatedKeyboard.h"
 

@@ -5,6 +5,7 @@
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>

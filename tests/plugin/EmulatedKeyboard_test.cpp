@@ -12,6 +12,7 @@
 #include "link/SysexAssembler.h"
 #include "plugin/PluginMidiDevices.h"
 #include "emulator/EmulatorDevices.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "emulator/EmulatedKeyboard.h"
 

@@ -6,7 +6,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "plugin/OmbrelAudioProcessor.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <atomic>

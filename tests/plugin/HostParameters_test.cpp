@@ -2,6 +2,7 @@
 #include "model/ParameterTable.h"
 #include "link/ParameterMessages.h"
 #include "plugin/OmbrelAudioProcessor.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <limits>

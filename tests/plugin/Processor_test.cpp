@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "link/LifecycleTrace.h"
 #include "plugin/OmbrelAudioProcessor.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <cmath>
 #include <thread>

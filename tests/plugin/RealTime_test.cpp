@@ -13,8 +13,9 @@
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "support/RealTimeProbe.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
-#include "support/PlayingHead.h"
+#include "shared/PlayingHead.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 

@@ -7,7 +7,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "store/ProgramChunk.h"
 #include "store/StateFiles.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <unistd.h>
 
@@ -217,19 +217,29 @@ TEST (StateChunks, ArrangementFilesAreReadAsProgramChunks)
 {
     testsupport::TempFolder home;
     OmbrelAudioProcessor p { home.folder() };
-    const auto file = home.dir().getChildFile ("My Set.tz5arr");
-    EXPECT_FALSE (StateFiles::loadProgramStateFile (p, file));
+    // An arrangement file's bytes go to the processor as a program chunk.
+    const auto loadArrangement = [&p] (const juce::File& f)
+    {
+        const auto bytes = StateFiles::loadProgramStateFile (f);
+        if (bytes)
+            p.setCurrentProgramStateInformation (bytes->getData(), (int) bytes->getSize());
+        return bytes.has_value();
+    };
+    const auto block = [] (const std::vector<uint8_t>& chunk) { return juce::MemoryBlock (chunk.data(), chunk.size()); };
 
-    ASSERT_TRUE (StateFiles::saveProgramStateFile (p, file));
+    const auto file = home.dir().getChildFile ("My Set.tz5arr");
+    EXPECT_FALSE (loadArrangement (file));
+
+    ASSERT_TRUE (StateFiles::saveStateFile (block (programChunk (p)), file));
     EXPECT_EQ (file.getSize(), 327);
-    EXPECT_TRUE (StateFiles::loadProgramStateFile (p, file));
+    EXPECT_TRUE (loadArrangement (file));
 
     // A bank file handed in as an arrangement file is ignored, not taken as a bank.
     const auto bankFile = home.dir().getChildFile ("x.tz5arr");
-    ASSERT_TRUE (StateFiles::saveBankStateFile (p, bankFile));
+    ASSERT_TRUE (StateFiles::saveStateFile (block (bankChunk (p)), bankFile));
     p.changeProgramName (9, "Before");
     const auto before = bankChunk (p);
-    EXPECT_TRUE (StateFiles::loadProgramStateFile (p, bankFile));
+    EXPECT_TRUE (loadArrangement (bankFile));
     EXPECT_EQ (bankChunk (p), before);
 }
 

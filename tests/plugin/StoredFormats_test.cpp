@@ -4,6 +4,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "store/DataFolder.h"
 #include "support/Fixtures.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <map>

@@ -3,7 +3,7 @@
 
 #include "store/ArrangementRecord.h"
 #include "store/ProgramChunk.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 #include <climits>
 #include <vector>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "store/DataFileGuard.h"
 #include "store/DataFolder.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <sys/stat.h>

@@ -21,28 +21,6 @@ namespace juce
 
 namespace testsupport
 {
-    // The data folder is named as the product's and does not exist yet, as on a first start.
-    TempFolder::TempFolder() : parent (juce::File::createTempFile ("ombrel-data")),
-                               data (parent.getChildFile ("Ombrel TZ5"))
-    {
-        parent.createDirectory();
-    }
-
-    TempFolder::~TempFolder()
-    {
-        parent.deleteRecursively();
-    }
-
-    UserFolder::UserFolder() : data (DataFolder::forCurrentUser())
-    {
-        data.folder().deleteRecursively();
-    }
-
-    UserFolder::~UserFolder()
-    {
-        data.folder().deleteRecursively();
-    }
-
     bool makeFifo (const juce::File& file)
     {
         file.getParentDirectory().createDirectory();
@@ -125,23 +103,6 @@ namespace testsupport
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
         return true;
-    }
-
-    bool pumpUntilEventsDelivered (const MidiCntrState& controller, const juce::AsyncUpdater& editor, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
-        const auto delivered = [&] { return ! controller.hasUndeliveredEvents() && ! editor.isUpdatePending(); };
-        // The editor's drain may post more (a change message, an event of its own): idle and look again.
-        for (;;)
-        {
-            const auto left = (int) (end - juce::Time::getMillisecondCounter());
-            if (! pumpUntil (delivered, juce::jmax (0, left)) || ! pumpUntilIdle (juce::jmax (0, left)))
-                return false;
-            if (delivered())
-                return true;
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-        }
     }
 
     namespace

@@ -2,8 +2,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include "link/MidiCntrState.h"
-#include "store/DataFolder.h"
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -12,38 +10,9 @@
 #include <thread>
 #include <vector>
 
+// What every test program may use: the message loop, bytes, logs, pipes and a run without root.
 namespace testsupport
 {
-    // A fresh temporary data folder for one test, removed when it goes; controllers and processors
-    // built with folder() keep their files there.
-    class TempFolder
-    {
-    public:
-        TempFolder();
-        ~TempFolder();
-        const DataFolder& folder() const noexcept { return data; }
-        // The folder the data folder sits in: there from the start, for a test's own files.
-        const juce::File& dir() const noexcept    { return parent; }
-
-    private:
-        juce::File parent;
-        DataFolder data;
-    };
-
-    // The user's data folder, emptied before and after: what a plug-in loaded through the test host
-    // uses (the test program runs with a HOME of its own, never the real user's).
-    class UserFolder
-    {
-    public:
-        UserFolder();
-        ~UserFolder();
-        const DataFolder& folder() const noexcept { return data; }
-        const juce::File& dir() const noexcept    { return data.folder(); }
-
-    private:
-        DataFolder data;
-    };
-
     // A block's bytes, for comparing: two empty juce::MemoryBlocks compared with == hand memcmp a
     // null pointer, which the sanitizer build rejects.
     std::vector<uint8_t> bytesOf (const juce::MemoryBlock& block);
@@ -59,13 +28,6 @@ namespace testsupport
     // updates), and whatever those posted in turn, has been delivered. Timers not yet due and what
     // other threads post later are not waited for.
     bool pumpUntilIdle (int timeoutMs = 10000);
-
-    // Runs the message loop until every event the controller posted so far has reached the editor
-    // (MainComp, as its drain) and the message loop is idle: nothing queued, the watcher has called
-    // the listeners, the editor's drain has run and so has what it posted. What a test then finds in
-    // the controller's queues was posted after this call.
-    bool pumpUntilEventsDelivered (const MidiCntrState& controller, const juce::AsyncUpdater& editor,
-                                   int timeoutMs = 10000);
 
     // Root reads and writes every file whatever its permissions. Run as root, this runs the current
     // test again in a child process under the unprivileged uid 65534, from a copy of the program that

@@ -6,6 +6,8 @@
 #include "KeyboardRig.h"
 #include "Snapshot.h"
 #include "ui/frame/AboutPanel.h"
+#include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 
 // The first editor of a processor shows the panel for 2000 ms; the next editor shows none.

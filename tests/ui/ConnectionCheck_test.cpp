@@ -6,6 +6,7 @@
 #include "Snapshot.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "link/MidiCntrState.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"

@@ -6,6 +6,8 @@
 #include "ui/frame/StsLabel.h"
 #include "ui/pages/ChannelCntrClass.h"
 #include "ui/pages/kontrols.h"
+#include "support/ControllerPump.h"
+#include "support/TestSupport.h"
 
 namespace
 {

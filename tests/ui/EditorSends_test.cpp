@@ -10,6 +10,8 @@
 #include "plugin/PluginMidiDevices.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
+#include "support/ControllerPump.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
 #include "ui/frame/PageEvent.h"

@@ -5,6 +5,7 @@
 #include "TestPages.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
 

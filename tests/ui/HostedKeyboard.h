@@ -4,6 +4,8 @@
 // editor open. What the plug-in sends is read back from the keyboard's log; flush() bounds the wait.
 
 #include "EditorRig.h"
+#include "support/TestFolders.h"
+#include "support/ControllerPump.h"
 
 // Hears what the processor reports to the host.
 struct HostEar : juce::AudioProcessorListener

@@ -10,7 +10,7 @@
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/VirtualMidiDevices.h"
 #include "link/MidiCntrState.h"
-#include "support/TestSupport.h"
+#include "support/TestFolders.h"
 
 namespace keyboardrig
 {

@@ -9,6 +9,8 @@
 #include "ui/pages/KeyBrd.h"
 #include "ui/pages/KeyPlayClass.h"
 #include "ui/setup/MIDI_Setup.h"
+#include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 using keyboardrig::Bytes;
 using editorrig::emulatorName;

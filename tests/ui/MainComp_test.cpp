@@ -7,6 +7,8 @@
 #include "store/DataFolder.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
+#include "support/ControllerPump.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
 #include "ui/frame/PageEvent.h"

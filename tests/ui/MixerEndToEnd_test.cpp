@@ -7,6 +7,8 @@
 #include "ui/pages/MixButt.h"
 #include "ui/pages/Mixer_Channel.h"
 #include "ui/selectors/PrgSelClass.h"
+#include "support/ControllerPump.h"
+#include "support/TestSupport.h"
 
 namespace
 {

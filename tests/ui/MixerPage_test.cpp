@@ -5,6 +5,8 @@
 #include "link/MidiCntrState.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/StandardEditorPages.h"
+#include "support/ControllerPump.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
 #include "ui/frame/NameSlot.h"

@@ -12,6 +12,8 @@
 #include "ui/pages/ZoneKeyClass.h"
 #include "ui/pages/ZonesArray.h"
 #include "ui/selectors/StpSelClass.h"
+#include "support/ControllerPump.h"
+#include "support/TestSupport.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "plugin/OmbrelAudioProcessorEditor.h"
 #include "plugin/PluginMidiDevices.h"
 #include "emulator/EmulatorDevices.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "ui/frame/MainComp.h"

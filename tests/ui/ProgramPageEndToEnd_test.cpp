@@ -12,6 +12,7 @@
 #include "ui/pages/MixButt.h"
 #include "ui/pages/ProgPanel.h"
 #include "ui/selectors/PrgSelClass.h"
+#include "support/TestSupport.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "link/MidiCntrState.h"
 #include "model/ObjectCategories.h"
 #include "plugin/OmbrelAudioProcessor.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/frame/Artwork.h"
 #include "ui/frame/LCD_Comp.h"

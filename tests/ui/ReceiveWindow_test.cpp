@@ -10,6 +10,7 @@
 #include "ui/frame/MainComp.h"
 
 #include <cstring>
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/setup/ProgBar.h"
 #include "ui/setup/RecTrn.h"

@@ -7,6 +7,8 @@
 #include "plugin/StandardEditorPages.h"
 #include "store/SettingsFile.h"
 #include "ui/setup/MIDI_Setup.h"
+#include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 using editorrig::emulatorName;
 

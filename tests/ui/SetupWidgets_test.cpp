@@ -7,6 +7,7 @@
 #include "ui/frame/Check_But.h"
 #include "ui/frame/RateSlider.h"
 #include "ui/setup/MIDI_Sync.h"
+#include "support/TestSupport.h"
 
 
 namespace

@@ -4,6 +4,7 @@
 
 #include "KeyboardRig.h"
 #include "ui/pages/KeyPlayClass.h"
+#include "support/TestSupport.h"
 
 using keyboardrig::Bytes;
 

@@ -2,6 +2,7 @@
 #include "MouseAt.h"
 #include "ui/frame/PageEvent.h"
 #include "ui/frame/ZetCont.h"
+#include "support/TestSupport.h"
 
 namespace
 {

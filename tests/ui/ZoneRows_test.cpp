@@ -6,6 +6,7 @@
 #include "ui/pages/ZoneKeyClass.h"
 #include "ui/pages/ZonesArray.h"
 #include "ui/pages/courtain.h"
+#include "support/TestSupport.h"
 
 namespace
 {

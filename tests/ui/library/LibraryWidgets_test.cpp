@@ -4,6 +4,7 @@
 #include "ui/Snapshot.h"
 #include "store/PlugBank.h"
 #include "store/ProgramChunk.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/library/LibBut.h"
 #include "ui/library/LibPreview.h"

@@ -9,6 +9,8 @@
 #include "store/DataFolder.h"
 #include "store/ProgramChunk.h"
 #include "store/VstPresetFiles.h"
+#include "support/ControllerPump.h"
+#include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/Snapshot.h"
 #include "ui/TestPages.h"
