@@ -426,6 +426,7 @@ void MidiCntrState::sendModWheel (int channel, int value)
 
 void MidiCntrState::setSettingsEntry (int index, const juce::String& text)
 {
+    auto& settings = settingsStore.entries();
     if (settings.size() > index)
         settings.set (index, text);
     else

@@ -186,8 +186,7 @@ TEST (PageEvent, FieldsRoundTripAndSpillAsTheReceiversExpect)
 
 TEST (AppBar, TabsReportTheirIdOnEveryPressAndTheMenuReports128)
 {
-    MidiCntrState controller;
-    AppBar bar (controller);
+    AppBar bar;
     std::vector<int> reports;
     struct L : juce::ChangeListener
     {
@@ -225,13 +224,12 @@ TEST (AppBar, TabsReportTheirIdOnEveryPressAndTheMenuReports128)
 
 TEST (AppFoot, StatusTextIsDrawnWhiteAtTheLeftAndCutWithoutEllipsis)
 {
-    MidiCntrState controller;
     struct Holder : juce::Component
     {
         AppFoot foot;
-        explicit Holder (MidiCntrState& c) : foot (c) { addAndMakeVisible (foot); foot.setBounds (0, 0, 996, 20); setSize (996, 20); }
+        Holder() { addAndMakeVisible (foot); foot.setBounds (0, 0, 996, 20); setSize (996, 20); }
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff191919)); }
-    } holder (controller);
+    } holder;
 
     auto empty = holder.createComponentSnapshot (holder.getLocalBounds());
     for (int x = 0; x < 600; x += 3)

@@ -391,24 +391,25 @@ void PageSwitcher::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (keyboardStrip != nullptr)
     {
+        auto& notes = host.getNotePlayer();
         if (source == keyboardStrip->getModWheel())
         {
             const int value = keyboardStrip->getModWheelValue();
-            host.getNotePlayer().queueModWheelForHost (host.getNotePlayer().getHostModChannel(), value);
-            host.getNotePlayer().sendModWheel (host.getNotePlayer().getMidiChannel(), value);
-            showControlsModWheel (host.getNotePlayer().getMidiChannel() - 1, value);
+            notes.queueModWheelForHost (notes.getHostModChannel(), value);
+            notes.sendModWheel (notes.getMidiChannel(), value);
+            showControlsModWheel (notes.getMidiChannel() - 1, value);
             return;
         }
         if (source == keyboardStrip->getPitchWheel())
         {
             const int value = keyboardStrip->getPitchWheelValue();
-            host.getNotePlayer().sendPitchBend (host.getNotePlayer().getMidiChannel(), value * 128, true);
-            showControlsPitchBend (host.getNotePlayer().getMidiChannel() - 1, value);
+            notes.sendPitchBend (notes.getMidiChannel(), value * 128, true);
+            showControlsPitchBend (notes.getMidiChannel() - 1, value);
             return;
         }
         if (source == keyboardStrip->getOctaveButtons())
         {
-            host.getNotePlayer().setKeyboardOctave (keyboardStrip->getOctaveValue());
+            notes.setKeyboardOctave (keyboardStrip->getOctaveValue());
             return;
         }
     }
