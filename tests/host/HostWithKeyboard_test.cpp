@@ -39,7 +39,7 @@ protected:
     }
 
     // Waits until the transcript holds a line that satisfies the condition.
-    bool waitForLine (const std::function<bool (const Line&)>& condition, int timeoutMs = 3000)
+    bool waitForLine (const std::function<bool (const Line&)>& condition, int timeoutMs = testsupport::waitBoundMs)
     {
         return testsupport::pumpUntil ([&]
         {
@@ -135,7 +135,7 @@ TEST_F (HostWithKeyboard, PlayingTransportDrivesTheKeyboardsClockAndStoppingSend
         for (const auto& l : lines)
             stops += l.bytes == std::vector<uint8_t> { 0xFC } ? 1 : 0;
         return stops == 2 && lines.back().bytes.size() == 3 && lines.back().bytes[0] == 0xF2;
-    }, 5000));
+    }));
     host.close();
 
     const auto lines = readTranscript (transcript);
@@ -190,7 +190,7 @@ TEST_F (HostWithKeyboard, HostSysexTheFrameworkCannotCarryIsDroppedWholeAndCount
         sysex.back() = 0xF7;
         const auto note = (uint8_t) (size - 65529 + 40);
         host.process (in, in, outL, outR, { { 0, sysex }, { 10, { 0x90, note, 0x40 } } });
-        ASSERT_TRUE (waitForLine ([note] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x90, note, 0x40 }; }, 10000))
+        ASSERT_TRUE (waitForLine ([note] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x90, note, 0x40 }; }))
             << "the block after a system-exclusive event of " << size << " bytes";
     }
 

@@ -17,8 +17,13 @@ namespace testsupport
     // null pointer, which the sanitizer build rejects.
     std::vector<uint8_t> bytesOf (const juce::MemoryBlock& block);
 
+    // How long a test waits for something that must happen. Generous, since it is spent only when
+    // the thing never comes: a machine running the suite beside other work may take seconds over a
+    // step that takes milliseconds when idle.
+    inline constexpr int waitBoundMs = 30000;
+
     // Runs the message loop until cond holds or timeoutMs passes; returns cond's last value.
-    bool pumpUntil (const std::function<bool()>& cond, int timeoutMs = 10000);
+    bool pumpUntil (const std::function<bool()>& cond, int timeoutMs = waitBoundMs);
 
     // Delivers pending messages (async updates, change messages, timers) for about ms milliseconds.
     // Only for checking that something does NOT happen: to wait for something, pumpUntil it.

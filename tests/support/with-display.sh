@@ -9,7 +9,8 @@ fi
 # framework then tries ":0.0") must not find a test's server there and lose it when the test ends.
 # A number already taken, by a run of another checkout, test runner or container sharing the
 # machine's sockets, ends that server at once and another is drawn. The server says on -displayfd
-# when it is ready.
+# when it is ready. It never resets: a test that unloads the plug-in can leave it without a client
+# for a moment, and a program connecting while a server resets loses its display and exits.
 numberFile=$(mktemp)
 server=""
 stopServer() { [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }; rm -f "$numberFile"; }
@@ -18,7 +19,7 @@ n=""
 for _ in $(seq 50); do
     candidate=$(( 100 + (RANDOM * 32768 + RANDOM) % 30000 ))
     : >"$numberFile"
-    Xvfb ":$candidate" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberFile" 2>/dev/null &
+    Xvfb ":$candidate" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$numberFile" 2>/dev/null &
     server=$!
     for _ in $(seq 400); do
         [ -s "$numberFile" ] && break

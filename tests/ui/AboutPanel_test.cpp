@@ -54,7 +54,7 @@ TEST (AboutPanel, FirstEditorShowsItOnATimerAndTheSecondShowsNone)
         // Nothing of the process is held up: no modal component, so other editors stay usable.
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 
-        ASSERT_TRUE (testsupport::pumpUntil ([&first] { return first.main->getAbout() == nullptr; }, 10000));
+        ASSERT_TRUE (testsupport::pumpUntil ([&first] { return first.main->getAbout() == nullptr; }));
         EXPECT_FALSE (first.main->aboutShown);
     }
     editorrig::Editor second (processor, true);

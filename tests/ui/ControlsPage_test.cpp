@@ -111,7 +111,7 @@ TEST_F (ControlsPage, ChannelButtonsChooseTheChannelAndShowingStartsOnChannelOne
 
     // A click on a channel's display chooses that channel too.
     click (page->getChannelDisplay (9));
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getCurrentChannel() == 9; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getCurrentChannel() == 9; }));
     EXPECT_EQ (litButtons(), (std::vector<int> { 9 }));
 
     // Leaving and coming back shows channel 1 again.
@@ -225,7 +225,7 @@ TEST_F (ControlsPage, KeyboardWheelsMoveTheirChannelsDisplay)
     {
         return page->getChannelDisplay (2).getValue (ChannelCntrClass::pitchIndex) == 80
             && page->getChannelDisplay (5).getValue (ChannelCntrClass::modIndex) == 42;
-    }, 5000));
+    }));
     EXPECT_EQ (page->getChannelDisplay (0).getValue (ChannelCntrClass::pitchIndex), 64);
 }
 
@@ -290,17 +290,17 @@ TEST_F (ControlsPage, HostAndKeyboardEditsShowOnThePage)
     auto& knob = page->getKnob (0);
     const int sliderEntry = ccEntry (0, 12), knobEntry = ccEntry (0, 71);
     processor->setParameter (sliderEntry, 1.0f);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == 127; }, 5000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == 127; }));
     EXPECT_EQ (page->getChannelDisplay (0).getValue (0), 127);
     EXPECT_EQ (slider.getValueText(), controller().getParameterValueText (sliderEntry, 127));
 
     keyboard->sendBytes ({ 0xB0, 71, 33 });
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return knob.getValue() == 33; }, 5000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return knob.getValue() == 33; }));
     EXPECT_EQ (controller().getParameterValue (knobEntry), 33);
 
     // Channel 5's drawbar from the keyboard moves only its own display's bar.
     keyboard->sendBytes ({ 0xB4, 13, 77 });
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getChannelDisplay (4).getValue (1) == 77; }, 5000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getChannelDisplay (4).getValue (1) == 77; }));
     EXPECT_NE (page->getSlider (1).getValue(), 77);
 }
 

@@ -23,7 +23,7 @@ namespace keyboardrig
         const Bytes marker { 0x8F, 0x7F, 0x00 };
         controller.getPorts().sendNoteOff (16, 127);
         EXPECT_TRUE (keyboard.received().waitUntil ([&marker] (const auto& log)
-                     { return ! log.empty() && log.back().bytes == marker; }, 10000));
+                     { return ! log.empty() && log.back().bytes == marker; }, testsupport::waitBoundMs));
         std::vector<Bytes> result;
         for (auto& m : keyboard.received().all())
             if (! m.bytes.empty() && m.bytes[0] >= 0x80 && m.bytes[0] < 0xF0)

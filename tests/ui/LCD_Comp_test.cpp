@@ -75,7 +75,7 @@ TEST (LCD_Comp, PressReachesTheOwnerBeforeAndApartFromTheRelease)
         // A fast click: press and release before the message loop runs.
         lcd.mouseDown (mouseAt (lcd, c.x, c.y));
         lcd.mouseUp (mouseAt (lcd, c.x, c.y));
-        testsupport::pumpUntil ([&] { return owner.seen.size() >= 2; }, 2000);
+        testsupport::pumpUntil ([&] { return owner.seen.size() >= 2; });
         EXPECT_EQ (owner.seen, (std::vector<int> { c.code, 506 })) << c.x << "," << c.y;
     }
 }

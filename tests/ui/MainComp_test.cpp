@@ -211,7 +211,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     deliverParameter (ParameterTable::playingMode, 2);
     EXPECT_EQ (main().getPendingParameter(), ParameterTable::playingMode);
     EXPECT_TRUE (main().isTimerRunning());
-    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 10000));
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }));
     EXPECT_EQ (log.count ("mixer.show"), 1);
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
     EXPECT_EQ (main().getPendingParameter(), 0);
@@ -221,7 +221,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     controller().getParameterTable().setValue (ParameterTable::playingMode, 1);
     log.calls.clear();
     deliverParameter (ParameterTable::playingMode, 1);
-    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }, 10000));
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }));
     EXPECT_EQ (log.count ("mixer.show"), 0);
     EXPECT_TRUE (main().controlsShown);
 }
@@ -429,7 +429,7 @@ TEST_F (Frame, AboutPanelOnlyOnTheFirstEditorAndClosesOnItsOwn)
     ASSERT_NE (main().getAbout(), nullptr);
     EXPECT_TRUE (main().getAbout()->isVisible());
     EXPECT_TRUE (log.has ("about.open 2000"));
-    EXPECT_TRUE (testsupport::pumpUntil ([this] { return main().getAbout() == nullptr; }, 10000));
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { return main().getAbout() == nullptr; }));
 
     // The ABOUT tab toggles it, with no timer.
     tab (ABOUT);

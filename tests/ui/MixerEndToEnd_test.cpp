@@ -34,7 +34,7 @@ TEST_F (HostedMixer, HostAutomationOfALevelMovesTheStripSlider)
     for (auto c : { Case { 1.0f, 24 }, Case { 0.0f, -96 }, Case { 0.5f, -36 } })
     {
         processor->setParameter (level, c.normalised);
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == c.shown; }, 5000)) << c.normalised;
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == c.shown; })) << c.normalised;
         EXPECT_EQ (slider.getValueText(), processor->getController().getParameterValueText (level, c.shown));
     }
 }
@@ -92,7 +92,7 @@ TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     button.mouseDown (mouseAt (button, 10, 10));
     button.mouseUp (mouseAt (button, 10, 10));
 
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller.getMidiChannel() == 6; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller.getMidiChannel() == 6; }));
     flush();
     const auto picks = keyboard->received().ofKind (ReceivedMidi::Kind::channelSelect);
     ASSERT_EQ (picks.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     EXPECT_EQ (page->getPageChannel(), 5);
     EXPECT_TRUE (mixer().isVisible());
     EXPECT_EQ (mixer().getHeight(), 62);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getPageProgram() == controller.getParameterValue (5 * 16 + 11); }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getPageProgram() == controller.getParameterValue (5 * 16 + 11); }));
 }
 
 TEST_F (HostedMixer, FullPageSnapshot)
@@ -120,7 +120,7 @@ TEST_F (HostedMixer, FullPageSnapshot)
         processor->setParameterFromUi (ch * 16 + 5, ch % 2);
         mixer().raiseMeter (ch, 20 + ch * 7);
     }
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getStrip (15).getControl (10).getValue() == 20; }, 5000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getStrip (15).getControl (10).getValue() == 20; }));
     main->handleAppBarCommand (MainComp::cmdMixer);
     ASSERT_EQ (editor->getWidth(), 1028);
     ASSERT_EQ (editor->getHeight(), 730);

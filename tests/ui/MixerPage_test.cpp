@@ -176,7 +176,7 @@ TEST_F (MixerFixture, ChannelButtonClicksReachThePageQueueAndPlateClicksAreDropp
     click (mixer->getButtonBar().getChannelButton (5));
     for (int i = 0; i < 40; ++i)
         click (mixer->getStrip (i % 16).getCategoryPlate());
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer->pendingEvents.size() == 2; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer->pendingEvents.size() == 2; }));
     testsupport::pumpFor (20);
     for (auto e : mixer->pendingEvents)
     {
@@ -240,7 +240,7 @@ TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
     main->selectProgramForChannel (5, 19, false);   // "Saw Lead"
     auto& button = mixer().getButtonBar().getChannelButton (5);
     click (button);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getProgramPage() != nullptr && main->getProgramPage()->isVisible(); }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getProgramPage() != nullptr && main->getProgramPage()->isVisible(); }));
     auto& page = dynamic_cast<PrgSelClass&> (*main->getProgramPage());
     EXPECT_EQ (controller.getMidiChannel(), 6);
     EXPECT_TRUE (mixer().pendingEvents.empty());
@@ -258,7 +258,7 @@ TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
 
     // The page lists every program with the channel's own selected, and shows it after its refresh.
     EXPECT_EQ (page.getProgramPanel().getList().getSelectedId(), 19);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page.getPageProgram() == 19; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page.getPageProgram() == 19; }));
     EXPECT_EQ (page.getLcd().getNameText().trimEnd(), "Saw Lead");
     EXPECT_EQ (page.getLcd().infoText2, "Ch. 6");
     EXPECT_EQ (controller.getParameterValue (5 * 16 + 11), 19);
@@ -269,7 +269,7 @@ TEST_F (MixerInFrame, HiddenPageHearsNothingAndIsRefreshedWhenShown)
     const int level = 2 * 16 + 10;
     controller.postParameterEvent (level, -30);
     controller.getParameterTable().setValue (level, -30);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getStrip (2).getControl (10).getValue() == -30; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getStrip (2).getControl (10).getValue() == -30; }));
 
     main->handleAppBarCommand (MainComp::cmdControls);
     ASSERT_FALSE (mixer().isVisible());
@@ -284,5 +284,5 @@ TEST_F (MixerInFrame, HiddenPageHearsNothingAndIsRefreshedWhenShown)
     EXPECT_TRUE (mixer().isVisible());
     EXPECT_EQ (mixer().getStrip (2).getControl (10).getValue(), 6);
     controller.postEvent (0x90020064u);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getMeterLevel (2) > 0; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getMeterLevel (2) > 0; }));
 }

@@ -328,7 +328,7 @@ TEST_F (MultiPage, TheHostsMultiAndModeShowOnThePageAndTheTabs)
         clearReceived();
         processor->setParameter (ParameterTable::multiHigh, norm (ParameterTable::multiHigh, multi / 128));
         processor->setParameter (ParameterTable::multiLow, norm (ParameterTable::multiLow, multi % 128));
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getDisplay().getNumberText() == juce::String (multi); }, 5000));
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getDisplay().getNumberText() == juce::String (multi); }));
         EXPECT_EQ (controller().getObjectModel().currentMultiId.load(), multi);
         auto& current = controller().getObjectModel().getCurrentMulti();
         auto& rows = page->getZoneRows();
@@ -345,10 +345,10 @@ TEST_F (MultiPage, TheHostsMultiAndModeShowOnThePageAndTheTabs)
     auto& multiTab = *main->getAppBar()->getTab (main->getAppBar()->multiTab);
     ASSERT_TRUE (multiTab.isSelected());
     processor->setParameter (ParameterTable::playingMode, 0.0f);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return programTab.isSelected() && ! multiTab.isSelected(); }, 5000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return programTab.isSelected() && ! multiTab.isSelected(); }));
     EXPECT_EQ (controller().getPlayingMode(), 1);
     processor->setParameter (ParameterTable::playingMode, 1.0f);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return multiTab.isSelected() && ! programTab.isSelected(); }, 5000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return multiTab.isSelected() && ! programTab.isSelected(); }));
     EXPECT_EQ (controller().getPlayingMode(), 2);
 }
 

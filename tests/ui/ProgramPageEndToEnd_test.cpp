@@ -54,7 +54,7 @@ namespace
             ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getProgramPage() != nullptr && page().isVisible()
                                                                && page().getPageChannel() == channel
                                                                && page().getPageProgram() > 0
-                                                               && ! page().isRefreshArmed(); }, 5000));
+                                                               && ! page().isRefreshArmed(); }));
         }
 
         // Opens the browser, lists a category and clicks the program's row.
@@ -74,7 +74,7 @@ namespace
 
         void waitUntilShown (int program)
         {
-            ASSERT_TRUE (testsupport::pumpUntil ([&] { return page().getPageProgram() == program && ! page().isRefreshArmed(); }, 5000));
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return page().getPageProgram() == program && ! page().isRefreshArmed(); }));
         }
     };
 }
@@ -100,7 +100,7 @@ TEST_F (HostedProgramPage, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithTheOp
         processor->addListener (&ear);
 
         chooseFromList (4, program);
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! valuesOf (ear, low).empty(); }, 5000)) << option;
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! valuesOf (ear, low).empty(); })) << option;
         processor->removeListener (&ear);
 
         EXPECT_EQ (valuesOf (ear, high), (std::vector<float> { table.normalise (0, table.minimum (high), table.maximum (high)) })) << option;
@@ -134,7 +134,7 @@ TEST_F (HostedProgramPage, RefreshWhileATabParksThePageLeavesNoBlackControls)
     // parked page.
     main->selectProgramForChannel (0, 11, true);
     main->handleAppBarCommand (MainComp::cmdMixer);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page().isRefreshArmed(); }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page().isRefreshArmed(); }));
     ASSERT_FALSE (page().isVisible());
     ASSERT_EQ (page().getPanelCode(), PrgSelClass::organPanelCode);
 

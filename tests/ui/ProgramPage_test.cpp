@@ -105,7 +105,7 @@ TEST_F (ProgramPageFixture, BurstOfProgramChangesRefreshesOnceWithTheLastOneFift
         juce::Thread::sleep (10);
     }
 
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastAt, 45.0) << "the period restarts with every change";
     EXPECT_EQ (page->getPageProgram(), comboOrgan);
     EXPECT_EQ (page->getLcd().getNameText().trimEnd(), "Combo Organ");
@@ -124,7 +124,7 @@ TEST_F (ProgramPageFixture, AnotherChannelsProgramChangeLeavesThePageAlone)
     EXPECT_FALSE (page->isRefreshArmed());
     page->selectProgramSlot (3, fullDrawbars);
     page->setSelection (3, fullDrawbars);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }));
 
     EXPECT_EQ (page->getPageProgram(), sawLead);
     EXPECT_EQ (page->getLcd().getNameText().trimEnd(), "Saw Lead");
@@ -139,7 +139,7 @@ TEST_F (ProgramPageFixture, OpeningForAnotherChannelShowsThatChannelsProgramEven
     {
         page->loadList (c.channel, c.program);
         show (c.channel);
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }, 3000));
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }));
         EXPECT_EQ (page->getPageProgram(), c.program);
         EXPECT_EQ (page->getLcd().getNumberText(), juce::String (c.program));
         EXPECT_EQ (page->getLcd().getNameText().trimEnd(), c.name);
@@ -356,7 +356,7 @@ TEST_F (ProgramPageFixture, ControlsShowTheCurrentPictureAfterARefreshWhileParke
     // The refresh runs while the page is parked small; then the page is shown again.
     page->setSelection (0, fullDrawbars);
     page->park ({ -3600, -3000, 50, 50 });
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page->isRefreshArmed(); }));
     ASSERT_EQ (page->getPanelCode(), PrgSelClass::organPanelCode);
     show (0);
 
@@ -497,7 +497,7 @@ TEST_F (ProgramPageFixture, KeypadTypesUpToFourDigitsAndEnterChoosesTheProgram)
     copyProgram (sawLead, 1234);
     show (6);
     page->loadList (6, 1);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! picks.events.empty(); }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! picks.events.empty(); }));
     picks.events.clear();
     click (page->getLcd());
     auto& lcd = page->getLcd();
@@ -525,7 +525,7 @@ TEST_F (ProgramPageFixture, KeypadTypesUpToFourDigitsAndEnterChoosesTheProgram)
     click (panel().getCategoryButton (2));
     keys ({ ProgPanel::idEnter });
     EXPECT_EQ (litButtons(), (std::vector<int> { 202 })) << "Enter lists every program again";
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return picks.events.size() >= 2; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return picks.events.size() >= 2; }));
     ASSERT_EQ (picks.events.size(), 2u);
     EXPECT_EQ (PageEvent::kindOf (picks.events[0]), PageEvent::KIND_ROW_MOVED);
     const auto chosen = picks.events[1];
@@ -540,7 +540,7 @@ TEST_F (ProgramPageFixture, KeypadTypesUpToFourDigitsAndEnterChoosesTheProgram)
     const int after = list().idAtRow (list().getSelectedRow());
     EXPECT_GT (after, 1234);
     keys ({ ProgPanel::idPrevious });
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return picks.events.size() >= 4; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return picks.events.size() >= 4; }));
     std::vector<int> chosenIds;
     for (auto e : picks.events)
         if (PageEvent::kindOf (e) == PageEvent::KIND_OBJECT_CHOSEN)

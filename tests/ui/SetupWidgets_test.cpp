@@ -120,7 +120,7 @@ TEST (RateSlider, HeldArrowRepeatsOnTheMessageLoopsTimer)
     slider.addChangeListener (&changes);
     slider.setValue (500);
     slider.mouseDown (mouseAt (slider, 5, 9));
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() <= 497; }, 5000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() <= 497; }));
     slider.mouseUp (mouseAt (slider, 5, 9));
     const int stopped = slider.getValue();
     testsupport::pumpFor (250);

@@ -173,6 +173,6 @@ TEST (TestNotePlayer, StatusTextGoesAfterItsTime)
     Player p (rig.controller);
     p.press ('I');
     EXPECT_EQ (p.player.getStatusText(), "Note Velocity: 105");
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return p.player.getStatusText().isEmpty(); }, 5000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return p.player.getStatusText().isEmpty(); }));
     EXPECT_EQ (KeyPlayClass::noteName (61), "C#5");
 }

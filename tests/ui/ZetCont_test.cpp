@@ -146,6 +146,6 @@ TEST_F (ValueControl, OwnersThatReadNoEventsKeepNoQueueButHearTheChange)
     z->addChangeListener (&ear);
     run (*z, { { 'w', 5, 1 } });
     EXPECT_TRUE (z->pendingEvents.empty());
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ear.heard == 1; }, 3000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ear.heard == 1; }));
     z->removeChangeListener (&ear);
 }

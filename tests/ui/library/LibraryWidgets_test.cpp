@@ -192,7 +192,7 @@ TEST (LibraryListView, ShortListSelectsByPressAndNeverScrolls)
     list.mouseWheelMove (mouseAt (list, { 100, 5 }), { 0.0f, -1.0f, false, false, false });
     EXPECT_EQ (list.getScrollPosition(), 0);
 
-    testsupport::pumpUntil ([&] { return changes.count > 0; }, 2000);
+    testsupport::pumpUntil ([&] { return changes.count > 0; });
     EXPECT_GT (changes.count, 0);
     list.removeChangeListener (&changes);
 }

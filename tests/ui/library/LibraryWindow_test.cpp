@@ -154,7 +154,7 @@ TEST_F (LibraryWindow, OpensFromTheMenuSwitchesTabsAndClosesWithItsCode)
         auto& shown = openWindow();
         c.press (shown);
         EXPECT_EQ (shown.closeCode, 1113) << c.what;
-        ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getLibraryWindow() == nullptr; }, 2000)) << c.what;
+        ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getLibraryWindow() == nullptr; })) << c.what;
     }
     auto& again = openWindow();
     EXPECT_NE (again.getPresetBankTab(), nullptr);
