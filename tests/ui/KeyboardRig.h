@@ -11,6 +11,7 @@
 #include "emulator/VirtualMidiDevices.h"
 #include "link/MidiCntrState.h"
 #include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 namespace keyboardrig
 {
