@@ -40,6 +40,7 @@
 #include "link/roles/EditorFeed.h"
 #include "link/roles/EditorSession.h"
 #include "link/roles/KeyboardConnection.h"
+#include "link/roles/LinkSettings.h"
 #include "link/roles/NotePlayer.h"
 #include "link/roles/ObjectChoice.h"
 #include "link/roles/ParameterView.h"
@@ -56,6 +57,7 @@ class MidiCntrState final : public juce::MidiInputCallback,
                       public ParameterView,
                       public ObjectChoice,
                       public KeyboardConnection,
+                      public LinkSettings,
                       public NotePlayer,
                       public EditorSession,
                       public Transfers,

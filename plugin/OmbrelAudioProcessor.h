@@ -105,6 +105,7 @@ public:
     ParameterView& getParameters() noexcept override        { return controller; }
     ObjectChoice& getObjects() noexcept override            { return controller; }
     KeyboardConnection& getConnection() noexcept override   { return controller; }
+    LinkSettings& getLinkSettings() noexcept override       { return controller; }
     NotePlayer& getNotePlayer() noexcept override           { return controller; }
     EditorSession& getSession() noexcept override           { return controller; }
     Transfers& getTransfers() noexcept override             { return controller; }

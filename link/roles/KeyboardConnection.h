@@ -2,10 +2,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-#include <vector>
-
-// The keyboard's ports and link options, as the set-up overlay and the connection check use them.
-// Message thread.
+// The keyboard's ports and who answers on them, as the set-up overlay and the connection check use
+// them. Message thread.
 class KeyboardConnection
 {
 public:
@@ -36,22 +34,4 @@ public:
     virtual bool isDeviceMatch() const noexcept = 0;
     virtual void setDeviceMatch (bool match) noexcept = 0;
     virtual juce::String getModelName() const = 0;
-
-    virtual bool isClockOn() const noexcept = 0;
-    virtual bool isThruHostToPort() const noexcept = 0;
-    virtual bool isThruPortToHost() const noexcept = 0;
-    virtual bool isProgramChangeWithAutomation() const noexcept = 0;
-
-    enum class Option { thruHostToPort, clock, thruPortToHost, programChangeWithAutomation };
-    // An option ticked or cleared: set, kept in the settings, the keyboard asked again who it is,
-    // and the settings file written.
-    virtual void setOption (Option option, bool on) = 0;
-    // Writes the settings to the settings file now.
-    virtual void saveSettingsFile() = 0;
-
-    virtual int getBufferRangeCode() const noexcept = 0;
-    virtual int getRateIndex() const noexcept = 0;
-    virtual std::vector<int> getOutputDelays() const = 0;
-    // The delay of one rate index and its settings entry.
-    virtual void setOutputDelay (int rateIdx, int ms) = 0;
 };

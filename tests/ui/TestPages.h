@@ -140,7 +140,7 @@ namespace testpages
         ~SetupOverlay() override { log.add ("setup.deleted"); }
         void addSetupListener (MIDI_SetupListener* l) override { listener = l; }
         void setStatusText (const juce::String& t) override { status = t; }
-        void fillFromController (KeyboardConnection&) override { log.add ("setup.fill"); }
+        void fillFromController (KeyboardConnection&, const LinkSettings&) override { log.add ("setup.fill"); }
         juce::String portNameAt (int, int) const override { return {}; }
         void showPortState (int, int, bool) override {}
         juce::ChangeBroadcaster* getLatencyPanel() override { return nullptr; }

@@ -5,6 +5,7 @@
 class ParameterView;
 class ObjectChoice;
 class KeyboardConnection;
+class LinkSettings;
 class NotePlayer;
 class EditorSession;
 class Transfers;
@@ -26,6 +27,7 @@ public:
     virtual ParameterView& getParameters() noexcept = 0;
     virtual ObjectChoice& getObjects() noexcept = 0;
     virtual KeyboardConnection& getConnection() noexcept = 0;
+    virtual LinkSettings& getLinkSettings() noexcept = 0;
     virtual NotePlayer& getNotePlayer() noexcept = 0;
     virtual EditorSession& getSession() noexcept = 0;
     virtual Transfers& getTransfers() noexcept = 0;

@@ -9,6 +9,7 @@
 
 class EditorHost;
 class KeyboardConnection;
+class LinkSettings;
 class PrgSelListener;
 class StpSelListener;
 class MIDI_SetupListener;
@@ -114,7 +115,7 @@ public:
         virtual void addSetupListener (MIDI_SetupListener* listener) = 0;
         virtual void setStatusText (const juce::String& text) = 0;
         // Port lists from the system's current devices, the chosen ports, the options and latency.
-        virtual void fillFromController (KeyboardConnection& connection) = 0;
+        virtual void fillFromController (KeyboardConnection& connection, const LinkSettings& settings) = 0;
         // The name at a position of the list that a port code (300, 301 input; 302 output) chose
         // from; empty outside the list.
         virtual juce::String portNameAt (int code, int position) const = 0;

@@ -1,20 +1,21 @@
 #include "ui/frame/SetupCommands.h"
 
 #include "link/roles/KeyboardConnection.h"
+#include "link/roles/LinkSettings.h"
 #include "ui/frame/EditorHost.h"
 
 namespace
 {
-    // The delay the connection keeps for a rate index, 0 outside its table.
-    int delayOf (const KeyboardConnection& connection, int rate)
+    // The delay kept for a rate index, 0 outside the table.
+    int delayOf (const LinkSettings& settings, int rate)
     {
-        const auto delays = connection.getOutputDelays();
+        const auto delays = settings.getOutputDelays();
         return rate >= 0 && rate < (int) delays.size() ? delays[(size_t) rate] : 0;
     }
 }
 
 SetupCommands::SetupCommands (juce::Component& e, EditorHost& h, const EditorPages& p)
-    : editor (e), host (h), connection (h.getConnection()), pages (p)
+    : editor (e), host (h), connection (h.getConnection()), settings (h.getLinkSettings()), pages (p)
 {
 }
 
@@ -92,7 +93,7 @@ void SetupCommands::showMidiSetup (bool show)
         latencyEdited = false;
         editor.addChildComponent (*setupOverlay);
         setupOverlay->addSetupListener (this);
-        setupOverlay->fillFromController (connection);
+        setupOverlay->fillFromController (connection, settings);
         if (auto* panel = setupOverlay->getLatencyPanel())
             panel->addChangeListener (this);
         setupOverlay->onLatencyEditEnded = [this] { applyLatencyEdit (true); };
@@ -129,8 +130,8 @@ void SetupCommands::midiSetupChanged (int code, int value)
 void SetupCommands::handleMidiSetupCommand (int code, int value)
 {
     auto& c = connection;
-    using Option = KeyboardConnection::Option;
-    auto option = [&] (Option o) { c.setOption (o, value == 1); };
+    using Option = LinkSettings::Option;
+    auto option = [&] (Option o) { settings.setOption (o, value == 1); };
 
     // The overlay's list may be older than the system's: the port is found again by its name.
     auto choosePort = [&] (bool isInput)
@@ -156,11 +157,11 @@ void SetupCommands::handleMidiSetupCommand (int code, int value)
         case 300: case 302:
             choosePort (code == 300);
             c.pollKeyboard();
-            c.saveSettingsFile();
+            settings.saveSettingsFile();
             break;
         case 301: case 303:
             c.pollKeyboard();
-            c.saveSettingsFile();
+            settings.saveSettingsFile();
             break;
         case 204:
             later ([this] { openConnectionCheck (true); });
@@ -173,7 +174,7 @@ void SetupCommands::handleMidiSetupCommand (int code, int value)
             later ([this, code]
             {
                 showMidiSetup (false);
-                connection.saveSettingsFile();
+                settings.saveSettingsFile();
                 openTransferWindow (true, code);
             });
             break;
@@ -188,14 +189,14 @@ void SetupCommands::applyLatencyEdit (bool save)
         return;
     const int rate = setupOverlay->getLatencyRateIndex();
     const int delay = setupOverlay->getLatencyDelay();
-    if (rate >= 0 && rate <= 5 && delayOf (connection, rate) != delay)
+    if (rate >= 0 && rate <= 5 && delayOf (settings, rate) != delay)
     {
-        connection.setOutputDelay (rate, delay);
+        settings.setOutputDelay (rate, delay);
         latencyEdited = true;
     }
     if (save && latencyEdited)
     {
-        connection.saveSettingsFile();
+        settings.saveSettingsFile();
         latencyEdited = false;
     }
 }
@@ -225,7 +226,7 @@ void SetupCommands::openConnectionCheck (bool show)
     connectionCheck.reset();
     // The check may have opened other ports: the overlay shows them as they are now.
     if (setupOpen && setupOverlay != nullptr)
-        setupOverlay->fillFromController (connection);
+        setupOverlay->fillFromController (connection, settings);
 }
 
 void SetupCommands::openTransferWindow (bool show, int transferMode)

@@ -10,6 +10,7 @@
 
 class EditorHost;
 class KeyboardConnection;
+class LinkSettings;
 
 // The windows over the editor that set up the link to the keyboard: the MIDI set-up overlay and what
 // it starts (the latency edit, the connection check, the receive/transmit window). It opens and
@@ -26,7 +27,7 @@ public:
     // The overlay's commands count while it is open.
     void midiSetupChanged (int code, int value) override;
     void handleMidiSetupCommand (int code, int value);
-    // The latency panel's delay into the connection's delay of that rate and its settings entry;
+    // The latency panel's delay into the link's delay of that rate and its settings entry;
     // the settings file is written when asked and something changed.
     void applyLatencyEdit (bool save);
     // Starts the connection check over the editor, or ends it.
@@ -54,6 +55,7 @@ private:
     juce::Component& editor;
     EditorHost& host;
     KeyboardConnection& connection;
+    LinkSettings& settings;
     const EditorPages& pages;
 
     std::unique_ptr<EditorPages::SetupOverlay> setupOverlay;

@@ -1,6 +1,7 @@
 #include "ui/setup/MIDI_Setup.h"
 
 #include "link/roles/KeyboardConnection.h"
+#include "link/roles/LinkSettings.h"
 #include "ui/frame/MIDI_SetupListener.h"
 
 const juce::Rectangle<int> MIDI_Setup::panel { 20, 120, 740, 260 };
@@ -107,7 +108,7 @@ void MIDI_Setup::setPortNames (const juce::StringArray& inputs, const juce::Stri
     repaint();
 }
 
-void MIDI_Setup::fillFromController (KeyboardConnection& c)
+void MIDI_Setup::fillFromController (KeyboardConnection& c, const LinkSettings& settings)
 {
     if (c.hasPorts())
     {
@@ -121,13 +122,13 @@ void MIDI_Setup::fillFromController (KeyboardConnection& c)
         outputOpen = c.isOutputOpen();
     }
 
-    clockBox.setTicked (c.isClockOn());
-    thruOutBox.setTicked (c.isThruHostToPort());
-    thruInBox.setTicked (c.isThruPortToHost());
-    programChangeBox.setTicked (c.isProgramChangeWithAutomation());
+    clockBox.setTicked (settings.isClockOn());
+    thruOutBox.setTicked (settings.isThruHostToPort());
+    thruInBox.setTicked (settings.isThruPortToHost());
+    programChangeBox.setTicked (settings.isProgramChangeWithAutomation());
 
     // The controller only runs with its own delays (no host buffer ranges).
-    latency.setValues (0, c.getBufferRangeCode(), c.getRateIndex(), c.getOutputDelays());
+    latency.setValues (0, settings.getBufferRangeCode(), settings.getRateIndex(), settings.getOutputDelays());
     repaint();
 }
 

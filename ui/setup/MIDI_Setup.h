@@ -15,6 +15,7 @@
 #include "ui/setup/MIDI_Sync.h"
 
 class KeyboardConnection;
+class LinkSettings;
 
 // The MIDI set-up overlay: the keyboard's input and output ports, the four link options, the latency
 // panel and the link status, over the whole editor. It changes nothing itself: every choice goes to
@@ -43,7 +44,7 @@ public:
     // EditorPages::SetupOverlay
     void addSetupListener (MIDI_SetupListener* listener) override  { addListener (listener); }
     void setStatusText (const juce::String& text) override;
-    void fillFromController (KeyboardConnection& connection) override;
+    void fillFromController (KeyboardConnection& connection, const LinkSettings& settings) override;
     juce::String portNameAt (int code, int position) const override;
     void showPortState (int code, int position, bool open) override;
     juce::ChangeBroadcaster* getLatencyPanel() override  { return &latency; }
