@@ -414,6 +414,8 @@ juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juc
                                                                              void*, float)
 {
     // Called on the thread that hands over the host's events: an atomic count, nothing else.
+    if (index == HostEventFilter::blockBudgetTag)
+        return (juce::pointer_sized_int) &hostEventBudget;
     if (index != HostEventFilter::droppedEventsTag)
         return 0;
     if (value > 0)
