@@ -502,7 +502,12 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
 
     switch (kind)
     {
+        // A channel's whole program number follows its two halves, which are how a host chooses a
+        // program (the low half selects): a number written here alone would be one the keyboard never
+        // selected, and the channel's next low half would overwrite it behind the host's back.
         case ParameterSendKind::channelValue:
+            break;
+
         case ParameterSendKind::globalValue:
         case ParameterSendKind::programHigh:
             table.setValue (index, raw);
