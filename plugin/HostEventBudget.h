@@ -14,7 +14,7 @@ namespace HostEventFilter
     // entry read, one for each event the buffer holds when an event goes in, and one for every 64
     // bytes read, held or moved (a walk over one event costs about what moving 64 bytes does). A
     // block takes at most maxStepsPerBlock steps, some 680 short events or two of the longest with
-    // some 110 short ones (about half a millisecond: bench/HostEventFlood_bench.cpp), and at most
+    // some 120 short ones (about half a millisecond: bench/HostEventFlood_bench.cpp), and at most
     // maxBytesPerBlock of the buffer's bytes, which the buffer holds from the start.
     constexpr int64_t maxStepsPerBlock = int64_t { 1 } << 18;
     constexpr int64_t bytesPerStep = 64;
