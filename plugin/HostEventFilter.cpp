@@ -58,13 +58,49 @@ int HostEventFilter::storedLength (const uint8_t* data, int64_t size) noexcept
 
 bool HostEventFilter::isCarried (const VstEvent* event) noexcept
 {
-    if (event == nullptr || event->type != kVstSysExType)
-        return true;
+    int64_t scanned = 0;
+    return keptLength (event, scanned) >= 0;
+}
+
+int HostEventFilter::keptLength (const VstEvent* event, int64_t& scanned) noexcept
+{
+    scanned = 0;
+    if (event == nullptr)
+        return 0;
+    if (event->type == kVstMidiType)
+        return storedLength (reinterpret_cast<const uint8_t*> (reinterpret_cast<const VstMidiEvent*> (event)->midiData), 4);
+    if (event->type != kVstSysExType)
+        return 0;
+
     const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*> (event);
     // The framework reads the dump from its first byte, even when it claims no bytes.
     if (sysex->sysexDump == nullptr || sysex->dumpBytes <= 0)
-        return false;
+        return -1;
     // The framework takes the size as an int.
     const int size = (int) sysex->dumpBytes;
-    return size > 0 && storedLength (reinterpret_cast<const uint8_t*> (sysex->sysexDump), size) <= largestCarried;
+    if (size <= 0)
+        return -1;
+    // Past largestCarried bytes the event is too long wherever its end is.
+    scanned = std::min (size, largestCarried + 1);
+    const int length = storedLength (reinterpret_cast<const uint8_t*> (sysex->sysexDump), scanned);
+    return length <= largestCarried ? length : -1;
+}
+
+bool HostEventFilter::admit (const VstEvent* event, Tally& tally) noexcept
+{
+    int64_t scanned = 0;
+    const int length = keptLength (event, scanned);
+    tally.steps += 1 + scanned / bytesPerStep;
+    if (length <= 0)
+        return length == 0;
+    const int64_t size = (int64_t) length + 6;
+    if (tally.bytes + size > maxBytesPerBlock)
+        return false;
+    const int64_t steps = tally.events + (tally.bytes + size) / bytesPerStep;
+    if (tally.steps + steps > maxStepsPerBlock)
+        return false;
+    tally.steps += steps;
+    tally.bytes += size;
+    ++tally.events;
+    return true;
 }

@@ -414,6 +414,8 @@ juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juc
                                                                              void*, float)
 {
     // Called on the thread that hands over the host's events: an atomic count, nothing else.
+    if (index == HostEventFilter::blockBudgetTag)
+        return (juce::pointer_sized_int) &hostEventBudget;
     if (index != HostEventFilter::droppedEventsTag)
         return 0;
     if (value > 0)
@@ -500,7 +502,12 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
 
     switch (kind)
     {
+        // A channel's whole program number follows its two halves, which are how a host chooses a
+        // program (the low half selects): a number written here alone would be one the keyboard never
+        // selected, and the channel's next low half would overwrite it behind the host's back.
         case ParameterSendKind::channelValue:
+            break;
+
         case ParameterSendKind::globalValue:
         case ParameterSendKind::programHigh:
             table.setValue (index, raw);

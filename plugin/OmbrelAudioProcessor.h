@@ -7,6 +7,7 @@
 #include "link/HostTransport.h"
 #include "link/MidiClockGenerator.h"
 #include "link/MidiCntrState.h"
+#include "plugin/HostEventBudget.h"
 #include "ui/frame/EditorHost.h"
 
 struct EditorSkin;
@@ -93,8 +94,9 @@ public:
     // Spreads the host-bound queue's stamps (t0 smallest, t1 largest) over a block of numSamples.
     static int placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept;
 
-    // The VST 2 entry's count of host events that the framework could not have carried (dropped
-    // before they reached it), and its query of that count.
+    // The VST 2 entry's count of host events that the framework could not have carried or that did not
+    // fit a block (dropped before they reached it), and its query of that count; and the block budget
+    // the entry keeps for this instance.
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
     uint64_t getNumDroppedHostEvents() const noexcept      { return droppedHostEvents.load(); }
@@ -136,6 +138,7 @@ private:
     std::vector<int> openGestures;
 
     std::atomic<uint64_t> droppedHostEvents { 0 };
+    HostEventFilter::BlockBudget hostEventBudget;
 
     // The audio thread's alone.
     MidiClockGenerator clockGenerator;

@@ -1,7 +1,9 @@
 // The plug-in's VST 2 entry point. It is the framework's own, compiled under another name, with one
 // step put in front of the dispatcher: the host's events are sorted before the framework's wrapper
-// copies them into its MIDI buffer, which cannot carry every event a host may send (see
-// HostEventFilter). Everything else reaches the framework's dispatcher as the host sent it.
+// copies them into its MIDI buffer, which cannot carry every event a host may send nor any number of
+// them in one block (see HostEventFilter). The process calls go on as they are and then open the
+// next block's budget, as the framework empties its buffer there. Everything else reaches the
+// framework's dispatcher as the host sent it.
 
 #include <pluginterfaces/fst/aeffectx.h>
 
@@ -13,24 +15,90 @@ extern "C" AEffect* ombrelFrameworkVSTPluginMain (audioMasterCallback audioMaste
 
 namespace
 {
-    // The framework's dispatcher: one function for every instance.
+    // The framework's entry points: the same functions for every instance.
     std::atomic<AEffectDispatcherProc> frameworkDispatcher { nullptr };
+    std::atomic<AEffectProcessProc> frameworkProcess { nullptr };
+    std::atomic<AEffectProcessDoubleProc> frameworkProcessDouble { nullptr };
+
+    HostEventFilter::BlockBudget* blockBudget (AEffectDispatcherProc framework, AEffect* effect) noexcept
+    {
+        return reinterpret_cast<HostEventFilter::BlockBudget*> (
+            framework (effect, effVendorSpecific, HostEventFilter::blockBudgetTag, 0, nullptr, 0.0f));
+    }
+
+    // Grows the framework's buffer to what a block may put in it while no block runs, so that the
+    // audio thread never does: events of the longest carried size, which the framework's resume then
+    // empties before the first block.
+    void reserveEventBuffer (AEffectDispatcherProc framework, AEffect* effect)
+    {
+        static const auto* dump = []
+        {
+            static char bytes[HostEventFilter::largestCarried] {};
+            bytes[0] = (char) 0xF0;
+            bytes[HostEventFilter::largestCarried - 1] = (char) 0xF7;
+            return bytes;
+        }();
+        constexpr int parts = (int) (HostEventFilter::maxBytesPerBlock / (HostEventFilter::largestCarried + 6) + 1);
+        VstMidiSysexEvent sysex[parts] {};
+        alignas (VstEvents) unsigned char storage[sizeof (VstEvents) + parts * sizeof (VstEvent*)] {};
+        auto* events = reinterpret_cast<VstEvents*> (storage);
+        events->numEvents = parts;
+        for (int i = 0; i < parts; ++i)
+        {
+            sysex[i].type = kVstSysExType;
+            sysex[i].byteSize = (int) sizeof (VstMidiSysexEvent);
+            sysex[i].dumpBytes = HostEventFilter::largestCarried;
+            sysex[i].sysexDump = const_cast<char*> (dump);
+            events->events[i] = reinterpret_cast<VstEvent*> (&sysex[i]);
+        }
+        framework (effect, effProcessEvents, 0, 0, events, 0.0f);
+    }
 
     VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
-        if (opcode != effProcessEvents || ptr == nullptr)
+        if (opcode == effMainsChanged && value != 0)
+        {
+            // The framework's resume empties its buffer.
+            reserveEventBuffer (framework, effect);
+            const auto result = framework (effect, opcode, index, value, ptr, opt);
+            if (auto* budget = blockBudget (framework, effect))
+                budget->reset();
+            return result;
+        }
+        if (opcode != effProcessEvents)
             return framework (effect, opcode, index, value, ptr, opt);
+        // No list is no events.
+        if (ptr == nullptr)
+            return 0;
 
         // On the thread that processes audio: no allocation, no lock.
+        HostEventFilter::BlockBudget ownBudget;
+        auto* budget = blockBudget (framework, effect);
         VstIntPtr result = 0;
-        const int dropped = HostEventFilter::forward (static_cast<const VstEvents*> (ptr), [&] (const VstEvents* events)
+        const int dropped = HostEventFilter::forward (static_cast<const VstEvents*> (ptr), budget != nullptr ? *budget : ownBudget,
+                                                      [&] (const VstEvents* events)
         {
             result = framework (effect, opcode, index, value, const_cast<VstEvents*> (events), opt);
         });
         if (dropped > 0)
             framework (effect, effVendorSpecific, HostEventFilter::droppedEventsTag, dropped, nullptr, 0.0f);
         return result;
+    }
+
+    // The framework empties its event buffer at the end of each block.
+    void process (AEffect* effect, float** inputs, float** outputs, int frames)
+    {
+        frameworkProcess.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
+        if (auto* budget = blockBudget (frameworkDispatcher.load (std::memory_order_acquire), effect))
+            budget->reset();
+    }
+
+    void processDouble (AEffect* effect, double** inputs, double** outputs, int frames)
+    {
+        frameworkProcessDouble.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
+        if (auto* budget = blockBudget (frameworkDispatcher.load (std::memory_order_acquire), effect))
+            budget->reset();
     }
 }
 
@@ -48,6 +116,16 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     {
         frameworkDispatcher.store (effect->dispatcher, std::memory_order_release);
         effect->dispatcher = dispatch;
+    }
+    if (effect != nullptr && effect->processReplacing != nullptr && effect->processReplacing != process)
+    {
+        frameworkProcess.store (effect->processReplacing, std::memory_order_release);
+        effect->processReplacing = process;
+    }
+    if (effect != nullptr && effect->processDoubleReplacing != nullptr && effect->processDoubleReplacing != processDouble)
+    {
+        frameworkProcessDouble.store (effect->processDoubleReplacing, std::memory_order_release);
+        effect->processDoubleReplacing = processDouble;
     }
     return effect;
 }

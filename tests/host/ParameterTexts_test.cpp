@@ -94,7 +94,9 @@ TEST_F (ParameterTexts, ValueTextsByDisplayCode)
     // their trailing blanks; an object that does not exist shows its number and a blank.
     EXPECT_EQ (host.parameterDisplay (channelEntry (10, 11)), "1 Concert Grand       ");
     EXPECT_EQ (host.parameterDisplay (channelEntry (10, 15)), "1 Concert Grand       ");
-    EXPECT_EQ (textAfterSetting (channelEntry (10, 11), 1.0f), "8191 ");
+    host.setParameter (channelEntry (10, 14), 1.0f);   // the program chosen through its halves
+    host.setParameter (channelEntry (10, 15), 1.0f);
+    EXPECT_EQ (host.parameterDisplay (channelEntry (10, 11)), "8191 ");
     EXPECT_EQ (host.parameterDisplay (channelEntry (9, 0)), "NONE");
     EXPECT_EQ (host.parameterDisplay (2306), "1 Concert Hall        ");
     EXPECT_EQ (textAfterSetting (2306, 16.0f / 2047.0f), "17 Chorus Delay        ");

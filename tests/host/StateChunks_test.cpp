@@ -2,6 +2,9 @@
 #include "support/TestFolders.h"
 #include "testhost/VstTestHost.h"
 
+#include <cmath>
+#include <random>
+
 // The host keeps the bank chunk (index 0) and the program chunk (index 1) in its project and hands
 // them back to a new instance; that instance must give the same bytes back.
 TEST (HostStateChunks, ChunksTravelIntoASecondInstanceByteForByte)
@@ -44,4 +47,51 @@ TEST (HostStateChunks, ChunksTravelIntoASecondInstanceByteForByte)
     first.unload();
     EXPECT_EQ (home.dir().getChildFile ("preset bank.tz5arrbank").getSize(), 19225);
     EXPECT_EQ (home.dir().getChildFile ("preset.tz5arr").getSize(), 327);
+}
+
+// A validator's round trip, as hosts and users run it: every parameter set to a random value and the
+// saved state restored; then, with the same random numbers again, each parameter noted, set to its
+// random value, the state restored, and the noted value expected back. A channel's program number
+// (entry 11) and its two halves (14, 15) describe one number and agree throughout.
+TEST (HostStateChunks, ARestoredStateKeepsEveryValueTheHostNoted)
+{
+    testsupport::UserFolder home;
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open();
+    host.resume();
+    const int count = host.effect()->numParams;
+
+    const auto state = host.getChunk (0);
+    std::mt19937 first (1);
+    for (int i = 0; i < count; ++i)
+        host.setParameter (i, std::uniform_real_distribution<float> (0.0f, 1.0f) (first));
+    host.setChunk (0, state);
+
+    const auto raw = [&] (int index, int minimum, int maximum)
+    {
+        return minimum + (int) std::lround (host.getParameter (index) * (float) (maximum - minimum));
+    };
+    const auto programsAgree = [&]
+    {
+        for (int ch = 0; ch < 16; ++ch)
+        {
+            const int program = raw (16 * ch + 11, 1, 8191), high = raw (16 * ch + 14, 0, 63), low = raw (16 * ch + 15, 0, 127);
+            EXPECT_EQ (program, high * 128 + low) << "channel " << ch + 1;
+        }
+    };
+    programsAgree();
+
+    const auto saved = host.getChunk (0);
+    std::mt19937 again (1);
+    for (int i = 0; i < count; ++i)
+    {
+        const float noted = host.getParameter (i);
+        host.setParameter (i, std::uniform_real_distribution<float> (0.0f, 1.0f) (again));
+        host.setChunk (0, saved);
+        EXPECT_NEAR (host.getParameter (i), noted, 0.1f) << i << " " << host.parameterName (i);
+    }
+    programsAgree();
+    EXPECT_EQ (host.getChunk (0), saved);
+    host.suspend();
 }

@@ -156,7 +156,7 @@ TEST_F (HostParameters, EveryRawValueSurvivesTheHost)
     {
         const int kind = table.sendKind (index);
         if (kind == ParameterSendKind::insertChain || kind == ParameterSendKind::aux1Chain
-            || kind == ParameterSendKind::aux2Chain)
+            || kind == ParameterSendKind::aux2Chain || kind == ParameterSendKind::channelValue)
             continue;   // the host never changes these
         const int lo = table.minimum (index), hi = table.maximum (index);
         if (! seen.insert ({ lo, hi }).second)
@@ -238,8 +238,8 @@ TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
         processor.setParameter (index, 0.5f);
         EXPECT_EQ (table.value (index), before) << index;
     }
-    processor.setParameter (11, norm (11, 500));   // the program number: stored only
-    EXPECT_EQ (table.value (11), 500);
+    processor.setParameter (11, norm (11, 500));   // the program number: its halves choose it
+    EXPECT_EQ (table.value (11), 1);
     processor.setParameter (ParameterTable::currentMulti, norm (ParameterTable::currentMulti, 40));
     EXPECT_EQ (table.value (ParameterTable::currentMulti), 40);
     EXPECT_TRUE (sends().empty());

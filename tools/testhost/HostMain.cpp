@@ -76,6 +76,82 @@ namespace
         host.unload();
         return 0;
     }
+
+    // What a block of many host events costs through the plug-in's entry, beside the same block
+    // without events (the plain copy of its audio), alternating, rounds times each. The block holds
+    // events in one list, at 48 kHz and 512 samples: with pattern "notes" all at one sample, so that
+    // the framework walks every event it holds to put each one in; with "sysex-first" two of the
+    // longest events it carries at the block's last sample first and notes at its first sample after
+    // them, so that each note moves all bytes before it. Prints the milliseconds of each block,
+    // "plain-ms" and "events-ms" lines, and the plug-in's count of dropped events at the end.
+    int timeEventBlocks (const char* plugin, int numEvents, const std::string& pattern, int rounds)
+    {
+        VstTestHost host;
+        if (! host.load (plugin))
+        {
+            std::fprintf (stderr, "could not load %s: %s\n", plugin, host.error().c_str());
+            return 1;
+        }
+        constexpr int block = 512;
+        host.open (48000.0, block);
+        host.resume();
+        auto* fx = host.effect();
+
+        const bool sysexFirst = pattern == "sysex-first";
+        std::vector<VstMidiEvent> notes ((size_t) numEvents);
+        std::vector<VstMidiSysexEvent> sysex (2);
+        std::vector<char> dump (65529, 0x11);
+        dump.front() = (char) 0xF0;
+        dump.back() = (char) 0xF7;
+        std::vector<uint8_t> listBytes (sizeof (VstEvents) + sizeof (VstEvent*) * (size_t) numEvents);
+        auto* list = reinterpret_cast<VstEvents*> (listBytes.data());
+        list->numEvents = numEvents;
+        for (int i = 0; i < numEvents; ++i)
+        {
+            if (sysexFirst && i < 2)
+            {
+                auto& s = sysex[(size_t) i];
+                s.type = kVstSysExType;
+                s.byteSize = (int) sizeof (s);
+                s.deltaFrames = block - 1;
+                s.dumpBytes = (VstIntPtr) dump.size();
+                s.sysexDump = dump.data();
+                list->events[i] = reinterpret_cast<VstEvent*> (&s);
+                continue;
+            }
+            auto& e = notes[(size_t) i];
+            e.type = kVstMidiType;
+            e.byteSize = (int) sizeof (e);
+            e.deltaFrames = 0;
+            e.midiData[0] = (uint8_t) (i % 2 == 0 ? 0x90 : 0x80);
+            e.midiData[1] = (uint8_t) (36 + (i / 2) % 64);
+            e.midiData[2] = (uint8_t) (i % 2 == 0 ? 100 : 0);
+            list->events[i] = reinterpret_cast<VstEvent*> (&e);
+        }
+
+        std::vector<float> inL (block, 0.25f), inR (block, -0.25f), outL (block), outR (block);
+        float* ins[2] = { inL.data(), inR.data() };
+        float* outs[2] = { outL.data(), outR.data() };
+        using Clock = std::chrono::steady_clock;
+        const auto ms = [] (Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli> (b - a).count(); };
+        // One round untimed: the first blocks set the audio thread up.
+        for (int r = -1; r < rounds; ++r)
+        {
+            const auto t0 = Clock::now();
+            fx->processReplacing (fx, ins, outs, block);
+            const auto t1 = Clock::now();
+            host.dispatch (effProcessEvents, 0, 0, list);
+            fx->processReplacing (fx, ins, outs, block);
+            const auto t2 = Clock::now();
+            if (r >= 0)
+                std::printf ("plain-ms %.6f\nevents-ms %.6f\n", ms (t0, t1), ms (t1, t2));
+        }
+        // The plug-in's count of dropped host events (its vendor-specific 'ZtZD' query).
+        std::printf ("dropped %lld\n", (long long) host.dispatch (effVendorSpecific, 0x5A745A44, 0));
+        host.suspend();
+        host.unload();
+        return 0;
+    }
 }
 
 int main (int argc, char** argv)
@@ -84,7 +160,9 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "usage: %s <plug-in library> [seconds] [--picture file.png]\n"
                               "       %s <plug-in library> --open-close\n"
-                              "       %s <plug-in library> --time-editor-open [openings]\n", argv[0], argv[0], argv[0]);
+                              "       %s <plug-in library> --time-editor-open [openings]\n"
+                              "       %s <plug-in library> --time-event-blocks events notes|sysex-first [rounds]\n",
+                     argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
 
@@ -99,6 +177,9 @@ int main (int argc, char** argv)
         host.unload();
         return 0;
     }
+
+    if (argc > 4 && std::string (argv[2]) == "--time-event-blocks")
+        return timeEventBlocks (argv[1], std::max (0, std::atoi (argv[3])), argv[4], argc > 5 ? std::max (1, std::atoi (argv[5])) : 21);
 
     if (argc > 2 && std::string (argv[2]) == "--time-editor-open")
         return timeEditorOpenings (argv[1], argc > 3 ? std::max (1, std::atoi (argv[3])) : 1);

@@ -1,0 +1,118 @@
+#include <benchmark/benchmark.h>
+#include "HostProcessEnvironment.h"
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    struct EventBlocks
+    {
+        std::vector<double> plainMs, eventsMs;
+        double dropped = 0.0;
+    };
+
+    // One process of our test host that times blocks of the plug-in through its VST 2 entry: each
+    // round a plain block (the copy of its audio, no events) and then a block with numEvents host
+    // events in one list (see --time-event-blocks in tools/testhost/HostMain.cpp). No display, a
+    // profile of its own. Empty when the host failed.
+    EventBlocks timeEventBlocks (const juce::File& home, int numEvents, const char* pattern, int rounds)
+    {
+        home.createDirectory();
+        HostProcessEnvironment envp (home, false);
+
+        char mode[] = "--time-event-blocks";
+        auto count = juce::String (numEvents), times = juce::String (rounds);
+        char* argv[] = { const_cast<char*> (OMBREL_HOST_PATH), const_cast<char*> (OMBREL_VST_PATH), mode,
+                         const_cast<char*> (count.toRawUTF8()), const_cast<char*> (pattern),
+                         const_cast<char*> (times.toRawUTF8()), nullptr };
+
+        int out[2];
+        if (pipe (out) != 0)
+            return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
+        posix_spawn_file_actions_addclose (&actions, out[0]);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+        pid_t pid = 0;
+        const bool spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.get()) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+        close (out[1]);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; spawned && (n = read (out[0], buffer, sizeof (buffer))) > 0;)
+            text.append (buffer, (size_t) n);
+        close (out[0]);
+        int status = 0;
+        if (! spawned || waitpid (pid, &status, 0) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            return {};
+
+        EventBlocks blocks;
+        for (auto& line : juce::StringArray::fromLines (juce::String (text)))
+        {
+            const auto value = line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+            if (line.startsWith ("plain-ms "))
+                blocks.plainMs.push_back (value);
+            else if (line.startsWith ("events-ms "))
+                blocks.eventsMs.push_back (value);
+            else if (line.startsWith ("dropped "))
+                blocks.dropped = value;
+        }
+        return (int) blocks.eventsMs.size() == rounds && (int) blocks.plainMs.size() == rounds ? blocks : EventBlocks {};
+    }
+
+    double median (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        const auto n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+    }
+}
+
+// A host that sends state.range (0) events in one block of 512 samples at 48 kHz, through the
+// plug-in's VST 2 entry as a host calls it (effProcessEvents, then the block), beside the plain block
+// without events in the same process, alternating. Argument 1 is the pattern that costs the
+// framework's MIDI buffer most: 0 every event at one sample (each is put in after walking all held),
+// 1 two of the longest system-exclusive events at the last sample first and short events at the
+// first after them (each moves all bytes held). Counters: events_ms and plain_ms (medians), their
+// ratio, the slowest block with events and its share of the block's real-time budget (10.67 ms; on a
+// busy machine the slowest also holds the times the process was not running),
+// and the events dropped per block.
+static void BM_HostEventFloodAgainstPlainBlock (benchmark::State& state)
+{
+    constexpr int rounds = 41;
+    constexpr double budgetMs = 512.0 / 48.0;
+    const int numEvents = (int) state.range (0);
+    const char* pattern = state.range (1) == 0 ? "notes" : "sysex-first";
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ombrel-event-flood-bench");
+    home.deleteRecursively();
+
+    for (auto _ : state)
+    {
+        const auto blocks = timeEventBlocks (home, numEvents, pattern, rounds);
+        if (blocks.eventsMs.empty())
+        {
+            state.SkipWithError ("the test host failed");
+            break;
+        }
+        const double events = median (blocks.eventsMs), plain = median (blocks.plainMs);
+        state.counters["events_ms"] = events;
+        state.counters["plain_ms"] = plain;
+        state.counters["ratio"] = events / plain;
+        const double worst = *std::max_element (blocks.eventsMs.begin(), blocks.eventsMs.end());
+        state.counters["worst_ms"] = worst;
+        state.counters["worst_of_budget"] = worst / budgetMs;
+        state.counters["dropped_per_block"] = blocks.dropped / (rounds + 1);   // the untimed round too
+    }
+    home.deleteRecursively();
+    state.SetLabel ((juce::String (numEvents) + " events, " + pattern).toStdString());
+}
+BENCHMARK (BM_HostEventFloodAgainstPlainBlock)->ArgsProduct ({ { 4096, 65536 }, { 0, 1 } })
+    ->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
