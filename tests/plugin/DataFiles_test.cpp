@@ -552,15 +552,18 @@ TEST (DataFiles, AStartRemovesWhatKilledWritesLeftButNotAWriteInProgress)
     const auto inProgress = writing.waitForTemporary();
     ASSERT_TRUE (inProgress.existsAsFile());
     ASSERT_NE (inProgress, left);
+    const auto usersOwn = folder.file (".my notes.tmp");
+    ASSERT_TRUE (usersOwn.replaceWithText ("mine"));
 
     {
         OmbrelAudioProcessor next { folder };
         EXPECT_FALSE (left.exists()) << "left by a killed write";
+        EXPECT_TRUE (usersOwn.existsAsFile()) << "not a name this program writes";
         EXPECT_TRUE (inProgress.existsAsFile()) << "another process's write in progress";
 
         EXPECT_EQ (writing.finish(), 0);
         EXPECT_FALSE (inProgress.exists());
         EXPECT_EQ (folder.programDataFile().getSize(), (int64_t) WriterProcess::bytesWritten);
     }
-    EXPECT_EQ (folder.folder().getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 0);
+    EXPECT_EQ (folder.folder().getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 1) << "only the user's own";
 }
