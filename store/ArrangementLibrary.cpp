@@ -32,50 +32,68 @@ juce::MemoryBlock ArrangementLibrary::serialise() const
     return image;
 }
 
-ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size_t numBytes)
+ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size_t numBytes, juce::String* problem)
 {
-    const auto* bytes = static_cast<const uint8_t*> (data);
-    if (bytes == nullptr || numBytes < 12)
-        return ReadResult::ignored;
-
-    const auto count = TenByteNumber::read (bytes, numBytes, 0);
-    if (! count || *count > maxEntries)
-        return ReadResult::rejected;
-    if (*count < 1)
-        return ReadResult::ignored;
-
-    std::vector<juce::MemoryBlock> parsed;
-    parsed.reserve ((size_t) *count);
-
-    // 64 bits: count and lengths are bounded, so the position cannot wrap.
-    uint64_t pos = TenByteNumber::size;
-    for (int i = 0; i < *count; ++i)
+    juce::String why;
+    const auto result = [&]
     {
-        int length = 0;
-        if (pos < numBytes)
+        const auto* bytes = static_cast<const uint8_t*> (data);
+        if (bytes == nullptr || numBytes == 0)
+            return ReadResult::ignored;
+        if (numBytes < TenByteNumber::size)
         {
-            const auto stated = TenByteNumber::read (bytes, numBytes, (size_t) pos);
-            if (! stated || *stated > maxEntrySize)
-                return ReadResult::rejected;
-            length = *stated;
+            why = "it is too short to hold its number of entries";
+            return ReadResult::ignored;
         }
 
-        juce::MemoryBlock item ((size_t) length, true);
-        const uint64_t start = pos + TenByteNumber::size;
-        if (length > 0 && start < numBytes)
-            item.copyFrom (bytes + start, 0, (size_t) juce::jmin ((uint64_t) length, numBytes - start));
+        const auto count = TenByteNumber::read (bytes, numBytes, 0);
+        if (! count)
+            return ReadResult::rejected;
 
-        parsed.push_back (std::move (item));
-        pos = start + (uint64_t) length;
-    }
+        std::vector<juce::MemoryBlock> parsed;
+        // Only the entries that are there: a count that promises more costs nothing.
+        size_t pos = TenByteNumber::size;
+        while ((int) parsed.size() < *count && pos < numBytes)
+        {
+            const auto stated = TenByteNumber::read (bytes, numBytes, pos);
+            if (! stated || *stated > maxEntrySize || (int) parsed.size() == maxEntries)
+                return ReadResult::rejected;
+            if (numBytes - pos < (size_t) TenByteNumber::size)
+            {
+                why = "its last entry is cut short";
+                break;
+            }
+            pos += TenByteNumber::size;
+            const auto present = juce::jmin ((size_t) *stated, numBytes - pos);
+            parsed.emplace_back (bytes + pos, present);
+            pos += present;
+            if (present < (size_t) *stated)
+                why = "its last entry is cut short";
+        }
 
-    items = std::move (parsed);
-    modified = true;
-    return ReadResult::replaced;
+        if (why.isEmpty() && (int) parsed.size() < *count)
+            why = "it names " + juce::String (*count) + " entries but holds " + juce::String ((int) parsed.size());
+        else if (why.isEmpty() && pos < numBytes)
+            why = "it holds more bytes than its " + juce::String (*count) + " entries";
+
+        // Under 12 bytes or a count below 1: no entries, and the list stays as it was.
+        if (numBytes < 12 || *count < 1 || parsed.empty())
+            return ReadResult::ignored;
+
+        items = std::move (parsed);
+        modified = true;
+        return ReadResult::replaced;
+    }();
+
+    if (problem != nullptr)
+        *problem = result == ReadResult::rejected ? juce::String() : why;
+    return result;
 }
 
-ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& file)
+ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& file, juce::String* problem)
 {
+    if (problem != nullptr)
+        problem->clear();
     if (file == juce::File())
         return LoadResult::noFile;
     // Only a regular file is read (a pipe in its place would never end); one that cannot be read
@@ -84,7 +102,7 @@ ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& f
     if (read.status == DataFolder::ReadStatus::absent)
         return LoadResult::noFile;
     if (read.status != DataFolder::ReadStatus::read
-        || parse (read.bytes.getData(), read.bytes.getSize()) == ReadResult::rejected)
+        || parse (read.bytes.getData(), read.bytes.getSize(), problem) == ReadResult::rejected)
         return LoadResult::rejected;
 
     modified = false;
@@ -145,4 +163,129 @@ bool ArrangementLibrary::rename (int index, const juce::String& name)
     LibraryItem::setName (items[(size_t) index], name);
     modified = true;
     return true;
+}
+
+int ArrangementLibrary::mergeChanges (const ArrangementLibrary& base, const ArrangementLibrary& theirs)
+{
+    // Entries are matched by their bytes, each one at most once: a renamed entry is a removal and an
+    // addition.
+    const auto takeMatch = [] (const juce::MemoryBlock& item, const std::vector<juce::MemoryBlock>& in, std::vector<bool>& taken)
+    {
+        for (size_t i = 0; i < in.size(); ++i)
+            if (! taken[i] && in[i] == item)
+                return (bool) (taken[i] = true);
+        return false;
+    };
+
+    std::vector<bool> keptByThem (theirs.items.size(), false), inBase (base.items.size(), false);
+    std::vector<juce::MemoryBlock> removedByThem;
+    for (const auto& item : base.items)
+        if (! takeMatch (item, theirs.items, keptByThem))
+            removedByThem.push_back (item);
+
+    int changes = 0;
+    std::vector<bool> removed (removedByThem.size(), false);
+    std::vector<juce::MemoryBlock> merged;
+    for (auto& item : items)
+    {
+        if (takeMatch (item, removedByThem, removed))
+            ++changes;
+        else
+            merged.push_back (std::move (item));
+    }
+    for (const auto& item : theirs.items)
+    {
+        if (! takeMatch (item, base.items, inBase))
+        {
+            merged.push_back (item);
+            ++changes;
+        }
+    }
+    items = std::move (merged);
+    if (changes > 0)
+        modified = true;
+    return changes;
+}
+
+//======================================================================================================
+ArrangementLibrary::LoadResult LibraryFileSession::open (ArrangementLibrary& library, juce::String& problem)
+{
+    problem.clear();
+    const auto read = DataFolder::readFile (file, ArrangementLibrary::maxFileSize);
+    fileThere = read.status != DataFolder::ReadStatus::absent;
+    fileBytes = read.bytes;
+    keepAs.clear();
+
+    ArrangementLibrary::LoadResult result = ArrangementLibrary::LoadResult::loaded;
+    juce::String why;
+    if (read.status == DataFolder::ReadStatus::absent)
+    {
+        library.loadDefault();
+        result = ArrangementLibrary::LoadResult::noFile;
+    }
+    else if (read.status != DataFolder::ReadStatus::read
+             || library.parse (read.bytes.getData(), read.bytes.getSize(), &why) == ArrangementLibrary::ReadResult::rejected)
+    {
+        keepAs = "unreadable";
+        problem = "\"" + file.getFullPathName() + "\" is not an arrangement library this program can read. It is left as it is; "
+                  "once you add entries here, it is kept as \"" + file.getFileNameWithoutExtension() + " (unreadable)"
+                  + file.getFileExtension() + "\" before they are saved.";
+        result = ArrangementLibrary::LoadResult::rejected;
+    }
+    else if (why.isNotEmpty())
+    {
+        keepAs = "damaged";
+        problem = "\"" + file.getFullPathName() + "\" does not add up (" + why + "). The entries found are shown; "
+                  "the file is kept as \"" + file.getFileNameWithoutExtension() + " (damaged)" + file.getFileExtension()
+                  + "\" before the library is saved in its place.";
+    }
+    if (result != ArrangementLibrary::LoadResult::rejected)
+        library.modified = false;
+    base = library;
+    base.modified = false;
+    return result;
+}
+
+bool LibraryFileSession::hasChanges (const ArrangementLibrary& library) const
+{
+    return library.items != base.items;
+}
+
+juce::Result LibraryFileSession::save (ArrangementLibrary& library)
+{
+    if (! hasChanges (library))
+        return juce::Result::ok();
+
+    // Another instance may have saved the file since it was read: its entries are kept.
+    const auto now = DataFolder::readFile (file, ArrangementLibrary::maxFileSize);
+    const bool thereNow = now.status != DataFolder::ReadStatus::absent;
+    auto keep = keepAs;
+    auto merged = library;
+    if (thereNow != fileThere || now.bytes != fileBytes || now.status == DataFolder::ReadStatus::unreadable)
+    {
+        keep.clear();
+        ArrangementLibrary theirs;
+        juce::String why;
+        if (now.status == DataFolder::ReadStatus::unreadable
+            || (thereNow && theirs.parse (now.bytes.getData(), now.bytes.getSize(), &why) == ArrangementLibrary::ReadResult::rejected))
+            keep = "unreadable";
+        else if (why.isNotEmpty())
+            keep = "damaged";
+        merged.mergeChanges (base, theirs);
+    }
+
+    if (keep.isNotEmpty() && thereNow && DataFolder::keepAside (file, keep) == juce::File())
+        return juce::Result::fail ("the file there could not be kept under another name");
+
+    const auto image = merged.serialise();
+    if (const auto written = DataFolder::replaceFile (image.getData(), image.getSize(), file); written.failed())
+        return written;
+
+    merged.modified = false;
+    library = merged;
+    base = merged;
+    fileThere = true;
+    fileBytes = image;
+    keepAs.clear();
+    return juce::Result::ok();
 }

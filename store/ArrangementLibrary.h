@@ -44,13 +44,15 @@ public:
     // written as a zero length so that it keeps its place; an empty list gives a count of 0.
     juce::MemoryBlock serialise() const;
 
-    // Replaces the list by the entries of a file image. A count above the entries present gives
-    // empty entries at the end; a cut entry is padded with zeros to its stated length.
-    ReadResult parse (const void* data, size_t numBytes);
+    // Replaces the list by the entries of a file image, as many as it holds: a count that promises
+    // more entries than are there gives only those, an entry cut short keeps the bytes present.
+    // When the image does not add up (its count, a cut entry, bytes after the last entry),
+    // `problem` (when given) says how, for the user; it is cleared when it does.
+    ReadResult parse (const void* data, size_t numBytes, juce::String* problem = nullptr);
 
     // Reads a whole file (at most maxFileSize bytes); the modified flag is cleared unless nothing
-    // could be taken from it.
-    LoadResult loadFile (const juce::File& file);
+    // could be taken from it. `problem` as for parse.
+    LoadResult loadFile (const juce::File& file, juce::String* problem = nullptr);
 
     // Replaces the file in one step; the modified flag is cleared only when the file was written.
     bool saveFile (const juce::File& file);
@@ -65,7 +67,45 @@ public:
     // Only entries of at least 300 bytes have a name field to rewrite.
     bool rename (int index, const juce::String& name);
 
+    // Takes over what another writer changed in the file since `base` was read from it (`theirs` is
+    // the file now): the entries it removed go from this list, the ones it added are appended; this
+    // list's own changes stay. Entries are compared by their bytes. The number of entries changed.
+    int mergeChanges (const ArrangementLibrary& base, const ArrangementLibrary& theirs);
+
 private:
+    friend class LibraryFileSession;
     std::vector<juce::MemoryBlock> items;
     bool modified = false;
+};
+
+// The library file the library tab opens and closes with, which other instances on the same data
+// folder use too. It remembers what the file held when it was read, so that a save writes only
+// when this list changed since, takes over what another instance saved there meanwhile, and
+// keeps a file that could not be read, or did not add up, under another name before writing in its
+// place.
+class LibraryFileSession
+{
+public:
+    explicit LibraryFileSession (juce::File libraryFile) : file (std::move (libraryFile)) {}
+
+    // Fills the list from the file (the built-in library when there is none). `problem` tells the
+    // user about a file that could not be read or did not add up; empty when it was fine.
+    ArrangementLibrary::LoadResult open (ArrangementLibrary& library, juce::String& problem);
+
+    // Whether the list differs from what was read (or last saved).
+    bool hasChanges (const ArrangementLibrary& library) const;
+
+    // Writes the list when it changed here, first taking over what another instance saved to the
+    // file since (see mergeChanges; the list then shows that too). On failure nothing was written
+    // and the list is as it was; the reason is given back.
+    juce::Result save (ArrangementLibrary& library);
+
+    const juce::File& getFile() const noexcept   { return file; }
+
+private:
+    juce::File file;
+    ArrangementLibrary base;            // the list as read or last saved
+    bool fileThere = false;             // the file existed when read or last saved
+    juce::MemoryBlock fileBytes;        // and held these bytes
+    juce::String keepAs;                // why the file as read must be kept before it is replaced
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -18,6 +19,7 @@
  #include <cerrno>
  #include <cstdio>
  #include <fcntl.h>
+ #include <sys/file.h>
  #include <sys/mman.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -55,6 +57,31 @@ namespace
 
     enum class Kind { none, regular, folder, other };
 
+    std::mutex hookLock;
+    std::function<void (const juce::File&)> beforeRenameHook;
+
+    void runBeforeRenameHook (const juce::File& temp)
+    {
+        std::function<void (const juce::File&)> hook;
+        {
+            const std::lock_guard<std::mutex> l (hookLock);
+            hook = beforeRenameHook;
+        }
+        if (hook)
+            hook (temp);
+    }
+
+    // A name of the temporary files this program writes: "." + the file's name + "-" + hex + ".tmp".
+    bool isTemporaryName (const juce::String& name)
+    {
+        if (! name.startsWithChar ('.') || ! name.endsWith (".tmp"))
+            return false;
+        const auto stem = name.dropLastCharacters (4);
+        const auto dash = stem.lastIndexOfChar ('-');
+        const auto hex = stem.substring (dash + 1);
+        return dash > 1 && hex.isNotEmpty() && hex.length() <= 16 && hex.containsOnly ("0123456789abcdef");
+    }
+
     juce::String temporaryNameFor (const juce::File& target)
     {
         // Each thread draws from a generator of its own: the framework's shared one is not safe for
@@ -81,7 +108,7 @@ namespace
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::regular;
     }
 
-    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size)
+    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size, int& /*heldOpen*/)
     {
         const HANDLE h = CreateFileW (temp.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -131,6 +158,18 @@ namespace
     {
         DeleteFileW (temp.getFullPathName().toWideCharPointer());
     }
+
+    void releaseTemporary (int) {}
+
+    // A writer keeps its temporary file open without sharing until the bytes are on the disk, so no
+    // one can delete it meanwhile; it takes the file's name right after closing it. A file not
+    // written to for a minute is no write in progress.
+    bool removeIfAbandoned (const juce::File& temp)
+    {
+        if (juce::Time::getCurrentTime() - temp.getLastModificationTime() < juce::RelativeTime::minutes (1))
+            return false;
+        return DeleteFileW (temp.getFullPathName().toWideCharPointer()) != 0;
+    }
 }
 #else
 namespace
@@ -148,13 +187,21 @@ namespace
         return S_ISREG (st.st_mode) ? Kind::regular : S_ISDIR (st.st_mode) ? Kind::folder : Kind::other;
     }
 
-    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size)
+    // The writer holds an advisory lock on its temporary file from its creation until it has taken
+    // the file's name (heldOpen keeps it past the checked close): a start that cleans the folder
+    // removes only temporary files nobody holds, the ones a crashed writer left.
+    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size, int& heldOpen)
     {
         const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
             return juce::Result::fail (systemError ("creating the temporary file"));
 
         auto fail = [fd] (const juce::String& why) { ::close (fd); return juce::Result::fail (why); };
+        // A folder that cannot lock is written all the same.
+        while (::flock (fd, LOCK_EX) != 0 && errno == EINTR) {}
+        // Removed by a cleaning start between its creation and the lock: another name is tried.
+        if (struct stat created {}; ::fstat (fd, &created) != 0 || created.st_nlink == 0)
+            return fail ("the temporary file was removed");
         const auto* p = static_cast<const char*> (bytes);
         for (size_t done = 0; done < size;)
         {
@@ -181,8 +228,14 @@ namespace
         struct stat st {};
         if (::fstat (fd, &st) != 0 || st.st_size != (off_t) size)
             return fail ("the written file does not hold every byte");
+        heldOpen = ::fcntl (fd, F_DUPFD_CLOEXEC, 0);
         if (::close (fd) != 0)
+        {
+            if (heldOpen >= 0)
+                ::close (heldOpen);
+            heldOpen = -1;
             return juce::Result::fail (systemError ("closing"));
+        }
         return juce::Result::ok();
     }
 
@@ -205,6 +258,28 @@ namespace
     {
         ::unlink (temp.getFullPathName().toRawUTF8());
     }
+
+    void releaseTemporary (int heldOpen)
+    {
+        if (heldOpen >= 0)
+            ::close (heldOpen);
+    }
+
+    bool removeIfAbandoned (const juce::File& temp)
+    {
+        const auto path = temp.getFullPathName().toRawUTF8();
+        const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool removed = false;
+        struct stat held {}, named {};
+        // Locked: no writer holds it. Removed only while the name is still that file.
+        if (::fstat (fd, &held) == 0 && S_ISREG (held.st_mode) && ::flock (fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat (path, &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            removed = ::unlink (path) == 0;
+        ::close (fd);
+        return removed;
+    }
 }
 #endif
 
@@ -214,16 +289,57 @@ void DataFolder::limitWritesForTesting (int64_t bytes)
     writeBudget = bytes;
 }
 
-juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce::File& target)
+void DataFolder::beforeRenameForTesting (std::function<void (const juce::File&)> hook)
 {
-    auto failed = [&target] (const juce::String& why)
+    const std::lock_guard<std::mutex> l (hookLock);
+    beforeRenameHook = std::move (hook);
+}
+
+int DataFolder::removeAbandonedTemporaryFiles() const
+{
+    int removed = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, false, ".*.tmp", juce::File::findFiles, juce::File::FollowSymlinks::no))
     {
-        log ("could not save \"" + target.getFullPathName() + "\" (" + why + "); the file is left as it was");
+        const auto temp = entry.getFile();
+        if (isTemporaryName (temp.getFileName()) && removeIfAbandoned (temp))
+            ++removed;
+    }
+    if (removed > 0)
+        log ("removed " + juce::String (removed) + " temporary file(s) that earlier writes left unfinished in \""
+             + root.getFullPathName() + "\"");
+    return removed;
+}
+
+namespace
+{
+    // Where a write to the file really goes: a symbolic link is followed to the file it names, so
+    // that the link stays and its target gets the bytes.
+    juce::File followLinks (const juce::File& file)
+    {
+        auto resolved = file;
+        for (int hop = 0; hop < 40; ++hop)
+        {
+            if (! resolved.isSymbolicLink())
+                return resolved;
+            resolved = resolved.getLinkedTarget();
+        }
+        return {};
+    }
+}
+
+juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce::File& named)
+{
+    auto failed = [&named] (const juce::String& why)
+    {
+        log ("could not save \"" + named.getFullPathName() + "\" (" + why + "); the file is left as it was");
         return juce::Result::fail (why);
     };
 
-    if (target == juce::File())
+    if (named == juce::File())
         return juce::Result::fail ("no file");
+    const auto target = followLinks (named);
+    if (target == juce::File())
+        return failed ("its symbolic links lead round in a loop");
     // Only a regular file is ever replaced; a folder, a pipe or a device stays.
     if (const auto kind = kindOf (target); kind != Kind::none && kind != Kind::regular)
         return failed ("it is not a regular file");
@@ -236,24 +352,27 @@ juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce
         return failed ("its folder cannot be created");
 
     juce::File temp;
+    int heldOpen = -1;
     juce::Result written = juce::Result::fail ("no temporary file");
     for (int attempt = 0; attempt < 8 && written.failed(); ++attempt)
     {
         temp = target.getSiblingFile (temporaryNameFor (target));
         if (temp.exists())
             continue;
-        written = writeTemporary (temp, bytes, size);
+        written = writeTemporary (temp, bytes, size, heldOpen);
         if (written.failed())
             removeTemporary (temp);
     }
     if (written.failed())
         return failed (written.getErrorMessage());
 
-    if (const auto renamed = renameOver (temp, target); renamed.failed())
-    {
+    runBeforeRenameHook (temp);
+    const auto renamed = renameOver (temp, target);
+    if (renamed.failed())
         removeTemporary (temp);
+    releaseTemporary (heldOpen);
+    if (renamed.failed())
         return failed (renamed.getErrorMessage());
-    }
     return juce::Result::ok();
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The plug-in's data folder and the whole-file operations every file of it goes through. The
 // product's folder is "Ombrel TZ5" under the user's application-data directory; a folder is a value,
 // so whoever builds the controller chooses it (tests pass a folder of their own). A file that cannot
@@ -31,7 +33,8 @@ public:
     // every write is checked, the file is synced and its size checked, and only then is it renamed
     // over the old one. On any failure (a full disk, say) the old file stays as it was, the temporary
     // file is removed, and the failure is logged through juce::Logger and given back. A target that
-    // is there but is not a regular file (a folder, a pipe, a device) is never written over.
+    // is there but is not a regular file (a folder, a pipe, a device) is never written over. A
+    // symbolic link stays: the file it leads to is replaced, the same way, beside that file.
     static juce::Result replaceFile (const void* bytes, size_t size, const juce::File& target);
     static bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target);
     static bool writeBytesToFile (const void* bytes, size_t size, const juce::File& target);
@@ -70,9 +73,18 @@ public:
     enum class Comparison { same, differs, absent, unreadable };
     static Comparison compareWithFile (const juce::File& file, const void* bytes, size_t size);
 
+    // Removes from the folder the temporary files of writes that never finished (their writer
+    // crashed or was killed). A write in progress, of this process or another, holds its temporary
+    // file (locked, or open without sharing) and is left alone. The number removed.
+    int removeAbandonedTemporaryFiles() const;
+
     // Tests only: every write of file bytes after this call may take `bytes` in all, then fails as a
     // full disk does (negative: no limit).
     static void limitWritesForTesting (int64_t bytes);
+
+    // Tests only: runs for every later write with its temporary file, whole and on the disk, just
+    // before it takes the file's name (an empty function: none).
+    static void beforeRenameForTesting (std::function<void (const juce::File& temporary)> hook);
 
 private:
     juce::File root;

@@ -3,6 +3,8 @@
 
 void SettingsStore::loadAtStartup (const DataFolder& folder, DataFileGuard& files)
 {
+    // What writes killed mid-way left behind would otherwise pile up in the folder for good.
+    folder.removeAbandonedTemporaryFiles();
     firstStart = ! folder.settingsFile().exists();
     SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, folder.settingsFile(), files);
     for (int i = 0; i < extraEntries; ++i)

@@ -1,5 +1,5 @@
 // Any bytes read as an arrangement library leave the list as it was or give entries within the
-// reader's bounds; what was read writes back and reads again to the same entries.
+// reader's bounds; what was read writes back no larger, and reads again to the same entries.
 #include "fuzz/FuzzEntry.h"
 #include "store/ArrangementLibrary.h"
 
@@ -26,10 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             || lib.getName (i).length() > LibraryItem::nameLength)
             std::abort();
 
+    // What was read writes back no larger than it was, and adds up.
     const auto image = lib.serialise();
+    if (image.getSize() > size)
+        std::abort();
     ArrangementLibrary again;
-    if (again.parse (image.getData(), image.getSize()) != ArrangementLibrary::ReadResult::replaced
-        || again.serialise() != image)
+    juce::String problem;
+    if (again.parse (image.getData(), image.getSize(), &problem) != ArrangementLibrary::ReadResult::replaced
+        || again.serialise() != image || problem.isNotEmpty())
         std::abort();
     return 0;
 }

@@ -9,11 +9,19 @@
 #include "support/TestSupport.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
+#include <utility>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -399,4 +407,163 @@ TEST (DataFiles, APipeInPlaceOfAnyFileIsNeitherReadNorWrittenOver)
         EXPECT_TRUE (S_ISFIFO (st.st_mode)) << file.getFileName() << ": written over";
         EXPECT_GE (log.naming (file), 1) << file.getFileName();
     }
+}
+
+namespace
+{
+    // A second process of this test program that writes the program bank file of a data folder
+    // and stops with its temporary file whole, just before the rename, until told to go on (or
+    // until it is killed).
+    class WriterProcess
+    {
+    public:
+        static constexpr int reportFd = 100, goFd = 101;
+        static constexpr size_t bytesWritten = 100000;
+
+        ~WriterProcess()
+        {
+            closeEnds();
+            if (pid > 0)
+                kill();
+        }
+
+        bool start (const juce::File& folder)
+        {
+            int report[2], go[2];
+            if (::pipe2 (report, O_CLOEXEC) != 0)
+                return false;
+            if (::pipe2 (go, O_CLOEXEC) != 0)
+            {
+                ::close (report[0]);
+                ::close (report[1]);
+                return false;
+            }
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_adddup2 (&actions, report[1], reportFd);
+            posix_spawn_file_actions_adddup2 (&actions, go[0], goFd);
+
+            std::vector<std::string> env { "OMBREL_WRITER_FOLDER=" + folder.getFullPathName().toStdString() };
+            for (char** e = environ; *e != nullptr; ++e)
+                env.emplace_back (*e);
+            std::vector<char*> envp;
+            for (auto& e : env)
+                envp.push_back (e.data());
+            envp.push_back (nullptr);
+            std::string self = "/proc/self/exe", filter = "--gtest_filter=DataFilesWriter.DISABLED_WritesTheProgramBankAndWaitsBeforeTheRename",
+                        disabled = "--gtest_also_run_disabled_tests", brief = "--gtest_brief=1";
+            char* argv[] = { self.data(), filter.data(), disabled.data(), brief.data(), nullptr };
+            const bool started = ::posix_spawn (&pid, self.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+            posix_spawn_file_actions_destroy (&actions);
+            ::close (report[1]);
+            ::close (go[0]);
+            fromChild = report[0];
+            toChild = go[1];
+            if (! started)
+                pid = -1;
+            return started;
+        }
+
+        // The temporary file the writer holds, once it waits before the rename.
+        juce::File waitForTemporary()
+        {
+            std::string line;
+            for (char c = 0; c != '\n';)
+            {
+                pollfd p { fromChild, POLLIN, 0 };
+                if (::poll (&p, 1, testsupport::waitBoundMs) <= 0 || ::read (fromChild, &c, 1) != 1)
+                    return {};
+                if (c != '\n')
+                    line += c;
+            }
+            return juce::File (juce::String (line));
+        }
+
+        // Lets the write finish; the writer's exit status.
+        int finish()
+        {
+            const char c = 'g';
+            if (::write (toChild, &c, 1) != 1)
+                return -1;
+            return reap();
+        }
+
+        void kill()
+        {
+            ::kill (pid, SIGKILL);
+            reap();
+        }
+
+    private:
+        int reap()
+        {
+            int status = 0;
+            const auto done = ::waitpid (pid, &status, 0);
+            pid = -1;
+            return done > 0 && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        }
+
+        void closeEnds()
+        {
+            for (int* fd : { &fromChild, &toChild })
+                if (*fd >= 0)
+                    ::close (std::exchange (*fd, -1));
+        }
+
+        pid_t pid = -1;
+        int fromChild = -1, toChild = -1;
+    };
+}
+
+// Run only by WriterProcess, in a process of its own.
+TEST (DataFilesWriter, DISABLED_WritesTheProgramBankAndWaitsBeforeTheRename)
+{
+    const char* folder = std::getenv ("OMBREL_WRITER_FOLDER");
+    ASSERT_NE (folder, nullptr);
+    DataFolder::beforeRenameForTesting ([] (const juce::File& temporary)
+    {
+        const auto line = temporary.getFullPathName() + "\n";
+        ASSERT_EQ (::write (WriterProcess::reportFd, line.toRawUTF8(), line.getNumBytesAsUTF8()), (ssize_t) line.getNumBytesAsUTF8());
+        char go = 0;
+        if (::read (WriterProcess::goFd, &go, 1) < 0)
+            go = 0;   // the test is gone: finish all the same
+    });
+    const juce::MemoryBlock bytes (WriterProcess::bytesWritten, true);
+    EXPECT_TRUE (DataFolder::writeBlockToFile (bytes, DataFolder (juce::File (juce::String (folder))).programDataFile()));
+    DataFolder::beforeRenameForTesting ({});
+}
+
+// A write killed before its rename leaves its temporary file: the next start removes it, but not the
+// temporary file of a write another process has in progress on the same folder.
+TEST (DataFiles, AStartRemovesWhatKilledWritesLeftButNotAWriteInProgress)
+{
+    testsupport::TempFolder home;
+    const auto& folder = home.folder();
+    { OmbrelAudioProcessor first { folder }; }
+
+    WriterProcess killed, writing;
+    ASSERT_TRUE (killed.start (folder.folder()));
+    const auto left = killed.waitForTemporary();
+    ASSERT_TRUE (left.existsAsFile());
+    killed.kill();
+    ASSERT_TRUE (left.existsAsFile());
+
+    ASSERT_TRUE (writing.start (folder.folder()));
+    const auto inProgress = writing.waitForTemporary();
+    ASSERT_TRUE (inProgress.existsAsFile());
+    ASSERT_NE (inProgress, left);
+    const auto usersOwn = folder.file (".my notes.tmp");
+    ASSERT_TRUE (usersOwn.replaceWithText ("mine"));
+
+    {
+        OmbrelAudioProcessor next { folder };
+        EXPECT_FALSE (left.exists()) << "left by a killed write";
+        EXPECT_TRUE (usersOwn.existsAsFile()) << "not a name this program writes";
+        EXPECT_TRUE (inProgress.existsAsFile()) << "another process's write in progress";
+
+        EXPECT_EQ (writing.finish(), 0);
+        EXPECT_FALSE (inProgress.exists());
+        EXPECT_EQ (folder.programDataFile().getSize(), (int64_t) WriterProcess::bytesWritten);
+    }
+    EXPECT_EQ (folder.folder().getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 1) << "only the user's own";
 }

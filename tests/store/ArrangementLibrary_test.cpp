@@ -141,13 +141,30 @@ TEST (ArrangementLibrary, ReadsShortAndDamagedImagesByTheirRules)
     const auto entry = [] (const char* name) { return bytesOf (LibraryItem::build (chunk (0), name)); };
     const auto withLength = [] (const Bytes& item) { auto b = number ((uint32_t) item.size()); append (b, item); return b; };
 
+    Bytes threeEntries;
+    for (auto* n : { "One", "Two", "Three" })
+        append (threeEntries, withLength (entry (n)));
     Bytes twoOfFive = number (5);
     append (twoOfFive, withLength (entry ("One")));
     append (twoOfFive, withLength (entry ("Two")));
+    Bytes threeOf4096 = number (4096);
+    append (threeOf4096, threeEntries);
+    Bytes threeOf100000 = number (100000);
+    append (threeOf100000, threeEntries);
 
     Bytes cut = number (1);
     append (cut, withLength (entry ("Cut")));
     cut.resize (cut.size() - 100);
+    Bytes statesMore = number (2);
+    append (statesMore, withLength (entry ("Fine")));
+    append (statesMore, number (65536));
+    append (statesMore, entry ("Short"));
+    Bytes cutLength = number (2);
+    append (cutLength, withLength (entry ("Fine")));
+    append (cutLength, { 3, 1 });
+    Bytes trailing = number (1);
+    append (trailing, withLength (entry ("Fine")));
+    append (trailing, { 1, 2, 3 });
 
     Bytes emptyInMiddle = number (3);
     append (emptyInMiddle, withLength (entry ("A")));
@@ -155,10 +172,13 @@ TEST (ArrangementLibrary, ReadsShortAndDamagedImagesByTheirRules)
     append (emptyInMiddle, withLength (entry ("B")));
 
     Bytes countOnly = number (4);
+    Bytes zeroCountWithEntries = number (0);
+    append (zeroCountWithEntries, withLength (entry ("Lost")));
     Bytes hugeCount = number (1u << 30);
     append (hugeCount, number (0));
     Bytes tooManyEntries = number (ArrangementLibrary::maxEntries + 1);
-    append (tooManyEntries, number (0));
+    for (int i = 0; i <= ArrangementLibrary::maxEntries; ++i)
+        append (tooManyEntries, number (0));
     Bytes hugeLength = number (1);
     append (hugeLength, number (INT_MAX));
     append (hugeLength, entry ("Big"));
@@ -167,20 +187,28 @@ TEST (ArrangementLibrary, ReadsShortAndDamagedImagesByTheirRules)
     append (badLength, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 200 });
     Bytes badCount { 3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0 };
 
+    // What is there is read, never more: the count and the stated lengths promise nothing. A file
+    // that does not add up says how.
     using R = ArrangementLibrary::ReadResult;
-    struct Case { const char* what; Bytes image; R result; std::vector<juce::String> names; std::vector<size_t> sizes; };
+    struct Case { const char* what; Bytes image; R result; std::vector<juce::String> names; std::vector<size_t> sizes; const char* problem; };
     const std::vector<juce::String> before { "Old" };
     const Case cases[] = {
-        { "count 5, two entries", twoOfFive,     R::replaced, { "One", "Two", "", "", "" }, { 627, 627, 0, 0, 0 } },
-        { "cut last entry",       cut,           R::replaced, { "Cut" },                   { 627 } },
-        { "empty entry between",  emptyInMiddle, R::replaced, { "A", "", "B" },            { 627, 0, 627 } },
-        { "count only",           countOnly,     R::ignored,  before, { 627 } },
-        { "count 0",              number (0),    R::ignored,  before, { 627 } },
-        { "2^30 entries",         hugeCount,     R::rejected, before, { 627 } },
-        { "one entry too many",   tooManyEntries, R::rejected, before, { 627 } },
-        { "2 GB entry",           hugeLength,    R::rejected, before, { 627 } },
-        { "length not a number",  badLength,     R::rejected, before, { 627 } },
-        { "count not a number",   badCount,      R::rejected, before, { 627 } },
+        { "count 5, two entries",  twoOfFive,     R::replaced, { "One", "Two" },          { 627, 627 }, "it names 5 entries but holds 2" },
+        { "count 4096, three",     threeOf4096,   R::replaced, { "One", "Two", "Three" }, { 627, 627, 627 }, "it names 4096 entries but holds 3" },
+        { "count 100000, three",   threeOf100000, R::replaced, { "One", "Two", "Three" }, { 627, 627, 627 }, "it names 100000 entries but holds 3" },
+        { "cut last entry",        cut,           R::replaced, { "Cut" },                 { 527 }, "its last entry is cut short" },
+        { "length past the end",   statesMore,    R::replaced, { "Fine", "Short" },       { 627, 627 }, "its last entry is cut short" },
+        { "length cut",            cutLength,     R::replaced, { "Fine" },                { 627 }, "its last entry is cut short" },
+        { "bytes after the last",  trailing,      R::replaced, { "Fine" },                { 627 }, "it holds more bytes than its 1 entries" },
+        { "empty entry between",   emptyInMiddle, R::replaced, { "A", "", "B" },          { 627, 0, 627 }, "" },
+        { "count only",            countOnly,     R::ignored,  before, { 627 }, "it names 4 entries but holds 0" },
+        { "count 0",               number (0),    R::ignored,  before, { 627 }, "" },
+        { "count 0, an entry",     zeroCountWithEntries, R::ignored, before, { 627 }, "it holds more bytes than its 0 entries" },
+        { "2^30 entries, one",     hugeCount,     R::replaced, { "" },                    { 0 }, "it names 1073741824 entries but holds 1" },
+        { "one entry too many",    tooManyEntries, R::rejected, before, { 627 }, "" },
+        { "2 GB entry",            hugeLength,    R::rejected, before, { 627 }, "" },
+        { "length not a number",   badLength,     R::rejected, before, { 627 }, "" },
+        { "count not a number",    badCount,      R::rejected, before, { 627 }, "" },
     };
 
     for (const auto& c : cases)
@@ -188,22 +216,27 @@ TEST (ArrangementLibrary, ReadsShortAndDamagedImagesByTheirRules)
         auto lib = libraryOf ({ "Old" });
         ASSERT_TRUE (lib.isModified());
 
-        EXPECT_EQ (parse (lib, c.image), c.result) << c.what;
+        juce::String problem = "unset";
+        EXPECT_EQ (lib.parse (c.image.data(), c.image.size(), &problem), c.result) << c.what;
         EXPECT_EQ (names (lib), c.names) << c.what;
         std::vector<size_t> sizes;
         for (int i = 0; i < lib.size(); ++i)
             sizes.push_back (lib.getItem (i).getSize());
         EXPECT_EQ (sizes, c.sizes) << c.what;
+        EXPECT_EQ (problem, c.problem) << c.what;
         EXPECT_TRUE (lib.isModified()) << c.what;
+
+        // Written back, it is no larger than what was read.
+        if (c.result == R::replaced)
+        {
+            EXPECT_LE (lib.serialise().getSize(), c.image.size()) << c.what;
+        }
     }
 
-    // The cut entry keeps its stated length, its missing tail zero.
+    // The cut entry keeps the bytes that are there.
     ArrangementLibrary lib;
     parse (lib, cut);
-    const auto* item = static_cast<const uint8_t*> (lib.getItem (0).getData());
-    EXPECT_EQ (item[526], chunk (0)[226]);
-    EXPECT_EQ (item[527], 0);
-    EXPECT_EQ (item[626], 0);
+    EXPECT_EQ (bytesOf (lib.getItem (0)), Bytes (cut.begin() + 20, cut.end()));
 }
 
 TEST (ArrangementLibrary, EntriesKeepTheirOrderThroughSaveAndLoad)

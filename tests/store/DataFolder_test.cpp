@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -236,4 +237,52 @@ TEST (DataFolder, WritersCreatingTheSameNewFolderTogetherAllWriteTheirFiles)
             EXPECT_EQ (folder.getChildFile ("file" + juce::String (w)).getSize(), 10) << "round " << round << ", writer " << w;
         }
     }
+}
+
+// A data file that is a symbolic link (the user keeps it elsewhere): a save goes to the file the link
+// leads to, safely beside it, and the link stays a link.
+TEST (DataFolder, ASymbolicLinkStaysALinkAndItsTargetGetsTheBytes)
+{
+    testsupport::TempFolder home;
+    const auto elsewhere = home.dir().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("sub").createDirectory());
+    ASSERT_TRUE (home.folder().folder().createDirectory());
+
+    struct Case { const char* what; const char* linkText; const char* reaches; bool targetThere; };
+    const Case cases[] = {
+        { "absolute",           nullptr,                "sub/a.dat", true },
+        { "relative",           "../elsewhere/sub/b.dat", "sub/b.dat", true },
+        { "link to a link",     "chain.dat",            "sub/c.dat", true },
+        { "target not there",   nullptr,                "sub/d.dat", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto target = elsewhere.getChildFile (c.reaches);
+        if (c.targetThere)
+        {
+            ASSERT_TRUE (target.replaceWithText ("old"));
+        }
+        const auto link = home.folder().file (juce::String (c.what).replaceCharacter (' ', '_') + ".dat");
+        if (juce::String (c.what) == "link to a link")
+        {
+            const auto chain = home.folder().file ("chain.dat");
+            ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), chain.getFullPathName().toRawUTF8()), 0);
+        }
+        const auto linkText = c.linkText != nullptr ? juce::String (c.linkText) : target.getFullPathName();
+        ASSERT_EQ (::symlink (linkText.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << c.what;
+
+        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new bytes", 9), link)) << c.what;
+        struct stat st {};
+        ASSERT_EQ (::lstat (link.getFullPathName().toRawUTF8(), &st), 0) << c.what;
+        EXPECT_TRUE (S_ISLNK (st.st_mode)) << c.what << ": the link stays";
+        EXPECT_EQ (DataFolder::readFileToBlock (target), juce::MemoryBlock ("new bytes", 9)) << c.what;
+        EXPECT_EQ (elsewhere.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 0) << c.what;
+    }
+
+    // Links that lead round in a loop are not written through, nor over.
+    const auto a = home.folder().file ("loop-a.dat"), b = home.folder().file ("loop-b.dat");
+    ASSERT_EQ (::symlink (b.getFullPathName().toRawUTF8(), a.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (a.getFullPathName().toRawUTF8(), b.getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (DataFolder::writeBlockToFile (juce::MemoryBlock ("x", 1), a));
+    EXPECT_TRUE (a.isSymbolicLink() && b.isSymbolicLink());
 }

@@ -4,14 +4,15 @@
 #include "ui/frame/EditorHost.h"
 
 LibClass::LibClass (EditorHost& h, const juce::File& path)
-    : LibraryTab (h, path), stsFile (path)
+    : LibraryTab (h, path), stsFile (path), librarySession (path)
 {
     configureList (stsFile);
 
-    const auto loaded = stsFile.loadLibraryFile (path);
-    if (loaded == ArrangementLibrary::LoadResult::noFile)
-        stsFile.loadDefaultLibrary();
-    libraryFileUnread = loaded == ArrangementLibrary::LoadResult::rejected;
+    juce::String problem;
+    librarySession.open (stsFile.getLibrary(), problem);
+    stsFile.showLibraryRows();
+    if (problem.isNotEmpty())
+        files.reportFailure (problem);
 
     addButtons ({ { "LOAD", loadId, 10 }, { "SAVE", saveId, 90 }, { "CLEAR ALL", clearAllId, 170 },
                   { "APPLY", applyId, -100 }, { "RENAME", renameId, -200 }, { "DELETE", deleteId, -280 },
@@ -22,18 +23,45 @@ LibClass::LibClass (EditorHost& h, const juce::File& path)
 
 LibClass::~LibClass()
 {
-    // A library file that could not be read stays as it is while the list holds nothing of the
-    // user's; once the user loaded or edited a list, that list is written, and the unread file is
-    // first kept beside it under another name (named in the log). Without that, nothing is written.
-    if (libraryFileUnread)
+    // The window normally saved already (see saveLibrary); this is the last chance when it goes
+    // with the editor. What cannot be written to the library file is kept in a file beside it.
+    auto& library = stsFile.getLibrary();
+    if (! librarySession.hasChanges (library))
+        return;
+    const auto saved = librarySession.save (library);
+    if (saved.wasOk())
+        return;
+    const auto beside = libraryPath.getSiblingFile (libraryPath.getFileNameWithoutExtension() + " (unsaved)"
+                                                    + libraryPath.getFileExtension()).getNonexistentSibling (true);
+    const auto image = library.serialise();
+    if (DataFolder::replaceFile (image.getData(), image.getSize(), beside).wasOk())
+        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
+                             + saved.getErrorMessage() + "). Its entries were kept in \"" + beside.getFullPathName()
+                             + "\": load it in the library window to get them back.");
+    else
+        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
+                             + saved.getErrorMessage() + "); the entries changed since it was opened are lost.");
+}
+
+bool LibClass::saveLibrary()
+{
+    auto& library = stsFile.getLibrary();
+    const auto rowsBefore = library.size();
+    const auto saved = librarySession.save (library);
+    if (saved.failed())
     {
-        if (! listTakenOver && ! stsFile.getLibrary().isModified())
-            return;
-        if (libraryPath.exists() && DataFolder::keepAside (libraryPath, "unreadable") == juce::File())
-            return;
+        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
+                             + saved.getErrorMessage() + "). Its entries stay in this window: close it again to "
+                             "retry, or keep them elsewhere with SAVE.");
+        return false;
     }
-    // An emptied library is written too (as no entries): the old entries must not come back.
-    stsFile.saveLibraryFile (libraryPath);
+    // Entries another instance saved meanwhile joined the list.
+    if (library.size() != rowsBefore)
+    {
+        stsFile.showLibraryRows();
+        refreshList();
+    }
+    return true;
 }
 
 void LibClass::resized()
@@ -90,10 +118,11 @@ void LibClass::openLibraryFile (bool saveFirst)
         {
             if (safe == nullptr)
                 return;
-            if (safe->stsFile.loadLibraryFile (file) == ArrangementLibrary::LoadResult::rejected)
+            juce::String problem;
+            if (safe->stsFile.loadLibraryFile (file, &problem) == ArrangementLibrary::LoadResult::rejected)
                 safe->files.reportFailure ("\"" + file.getFileName() + "\" is not an arrangement library this program can read.");
-            else
-                safe->listTakenOver = true;
+            else if (problem.isNotEmpty())
+                safe->files.reportFailure ("\"" + file.getFileName() + "\" does not add up (" + problem + "); the entries found are shown.");
             safe->refreshList();
         });
     };

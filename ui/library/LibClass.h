@@ -23,6 +23,11 @@ public:
     void libButClicked (LibBut* source, int buttonId) override;
     void textMsgAnswered (int resultId, int buttonId) override;
 
+    // Writes the library to its file when it changed in this window, keeping what another instance
+    // saved there meanwhile. A failure is told to the user and the entries stay in the window, to
+    // be saved again; false then.
+    bool saveLibrary();
+
     void openLibraryFile (bool saveFirst);
     void applySelected();
     void addCurrent (const juce::String& name);
@@ -33,9 +38,7 @@ private:
     void saveLibraryAs (std::function<void()> afterSaved);
 
     StsFile stsFile;
-    // The library file was there but could not be read: it is never overwritten by a list that holds
-    // nothing of the user's, and kept aside before one that does is written.
-    bool libraryFileUnread = false;
-    // Another library file was loaded into the list since the tab opened.
-    bool listTakenOver = false;
+    // What the library file held when the tab opened: a file that could not be read, or did not add
+    // up, is kept aside before anything is written in its place.
+    LibraryFileSession librarySession;
 };

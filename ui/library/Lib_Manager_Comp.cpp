@@ -72,6 +72,9 @@ namespace
 
 void Lib_Manager_Comp::showPresetBankTab()
 {
+    // A library that could not be saved stays on show, with the user told.
+    if (libraryTab != nullptr && ! libraryTab->saveLibrary())
+        return;
     switchTab (*this, host, presetBankTab, libraryTab);
     tabTitle = "PRESET BANK";
     repaint();
@@ -88,6 +91,9 @@ void Lib_Manager_Comp::showLibraryTab()
 
 void Lib_Manager_Comp::askToClose()
 {
+    // A library that could not be saved keeps the window open, with the user told.
+    if (libraryTab != nullptr && ! libraryTab->saveLibrary())
+        return;
     closeCode = closeCode1113;
     sendChangeMessage();
 }

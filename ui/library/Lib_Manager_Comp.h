@@ -14,8 +14,9 @@ class Plugin_Bank;
 
 // The library manager window's content: a header line that doubles as the window's drag strip, the
 // PRESET BANK and LIBRARY tab buttons, DONE and a close mark, and one of the two tabs at a time.
-// Each switch builds the chosen tab afresh and deletes the other (the LIBRARY tab saves its library
-// as it goes). It asks its opener to close the window with close code 1113.
+// Each switch builds the chosen tab afresh and deletes the other. The LIBRARY tab saves its library
+// first: while that fails (the user is told), the tab stays and the window stays open. It asks its
+// opener to close the window with close code 1113.
 class Lib_Manager_Comp : public EditorPages::LibraryContent,
                          public LibButListener,
                          public winToolListener

@@ -7,9 +7,9 @@ StsFile::StsFile (const juce::File& path)
 {
 }
 
-ArrangementLibrary::LoadResult StsFile::loadLibraryFile (const juce::File& file)
+ArrangementLibrary::LoadResult StsFile::loadLibraryFile (const juce::File& file, juce::String* problem)
 {
-    const auto result = library.loadFile (file);
+    const auto result = library.loadFile (file, problem);
     if (result == ArrangementLibrary::LoadResult::loaded)
         rebuildRows (library.size());
     return result;

@@ -21,8 +21,10 @@ public:
     juce::String getRowName (int row) const override        { return library.getName (row); }
 
     // Each rebuilds the rows when the list was replaced.
-    ArrangementLibrary::LoadResult loadLibraryFile (const juce::File& file);
+    ArrangementLibrary::LoadResult loadLibraryFile (const juce::File& file, juce::String* problem = nullptr);
     void loadDefaultLibrary();
+    // After the library was replaced or grew from outside the list.
+    void showLibraryRows()                                  { rebuildRows (library.size()); }
     bool saveLibraryFile (const juce::File& file)           { return library.saveFile (file); }
 
     // Asks for a file name and writes the library there; afterSaved runs only when it was written,

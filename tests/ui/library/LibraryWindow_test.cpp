@@ -99,6 +99,53 @@ namespace
             return shown;
         }
 
+        // Another instance of the plug-in on the same data folder, with an editor of its own.
+        struct OtherInstance
+        {
+            explicit OtherInstance (const DataFolder& folder) : processor (std::make_unique<OmbrelAudioProcessor> (folder))
+            {
+                processor->getController().setAboutShown (1);
+                auto pages = testpages::make (log);
+                pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
+                editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
+            }
+            ~OtherInstance() { editor.reset(); testsupport::pumpFor (2); }
+
+            std::unique_ptr<OmbrelAudioProcessor> processor;
+            testpages::Log log;
+            std::unique_ptr<OmbrelAudioProcessorEditor> editor;
+        };
+
+        static LibClass& openLibraryTab (MainComp& m)
+        {
+            m.handleAppBarCommand (MainComp::cmdMenu);
+            auto& content = *dynamic_cast<Lib_Manager_Comp*> (m.getLibraryWindow()->getContentComponent());
+            content.getButton (Lib_Manager_Comp::libraryId).press();
+            return *content.getLibraryTab();
+        }
+
+        static bool closeLibraryWindow (MainComp& m)
+        {
+            dynamic_cast<Lib_Manager_Comp*> (m.getLibraryWindow()->getContentComponent())->getButton (Lib_Manager_Comp::doneId).press();
+            return testsupport::pumpUntil ([&m] { return m.getLibraryWindow() == nullptr; });
+        }
+
+        std::vector<juce::String> namesInLibraryFile()
+        {
+            ArrangementLibrary lib;
+            lib.loadFile (home.folder().libraryFile());
+            std::vector<juce::String> n;
+            for (int i = 0; i < lib.size(); ++i)
+                n.push_back (lib.getName (i));
+            return n;
+        }
+
+        void addEntry (LibClass& tab, const juce::String& name)
+        {
+            tab.getButton (LibClass::addCurrentId)->press();
+            answer (tab, TextInputCont::okId, name);
+        }
+
         void answer (LibraryTab& tab, int buttonId, const juce::String& text = {})
         {
             ASSERT_TRUE (tab.isOverlayShown());
@@ -525,9 +572,11 @@ TEST_F (LibraryWindow, PipesInPlaceOfTheLibraryOrAChosenPresetFileNeitherHangNor
     content.getButton (Lib_Manager_Comp::libraryId).press();
     auto& libTab = *content.getLibraryTab();
     EXPECT_EQ (libTab.getList().getRowCount(), 0);
+    ASSERT_EQ (dialogs.failures.size(), 1u);
+    EXPECT_TRUE (dialogs.failures[0].contains (library.getFullPathName())) << dialogs.failures[0];
     dialogs.answers = { lib };
     libTab.getButton (LibClass::loadId)->press();
-    EXPECT_EQ (dialogs.failures.size(), 1u);
+    EXPECT_EQ (dialogs.failures.size(), 2u);
     content.getButton (Lib_Manager_Comp::presetBankId).press();
     EXPECT_TRUE (isPipe (library)) << "nothing of the user's was in the list: left as it is";
 
@@ -543,12 +592,143 @@ TEST_F (LibraryWindow, PipesInPlaceOfTheLibraryOrAChosenPresetFileNeitherHangNor
     tab.getButton (Plugin_Bank::saveBankId)->press();
     dialogs.answers = { fxp };
     tab.getButton (Plugin_Bank::savePresetId)->press();
-    EXPECT_EQ (dialogs.failures.size(), 5u);
+    EXPECT_EQ (dialogs.failures.size(), 6u);
     EXPECT_EQ (bank().getRecord (3), slotBefore);
 
     EXPECT_FALSE (watchdog.fired()) << "a pipe was opened as a file";
     for (const auto& f : { library, fxb, fxp, lib })
         EXPECT_TRUE (isPipe (f)) << f.getFileName();
+}
+
+// Two instances on one data folder, each with its library window open: one that changed nothing
+// writes nothing when it closes, and one that changed its list keeps what the other saved meanwhile.
+TEST_F (LibraryWindow, TwoInstancesKeepEachOthersLibraryEntries)
+{
+    OtherInstance other (home.folder());
+    auto* otherProcessor = other.processor.get();
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (otherProcessor->getController(), *other.editor->getMainComp()));
+    auto& otherMain = *other.editor->getMainComp();
+    const std::vector<juce::String> builtIn { "EDM", "Hip Hop", "Rock" };
+
+    // A only looks; B adds and closes; then A closes.
+    auto& a = openLibraryTab (main());
+    auto& b = openLibraryTab (otherMain);
+    addEntry (b, "From B");
+    ASSERT_TRUE (closeLibraryWindow (otherMain));
+    EXPECT_EQ (a.getList().getRowCount(), 3);
+    ASSERT_TRUE (closeLibraryWindow (main()));
+    auto expected = builtIn;
+    expected.push_back ("From B");
+    EXPECT_EQ (namesInLibraryFile(), expected);
+
+    // Both change their lists: each close keeps the other's entry, and the last shows both.
+    auto& a2 = openLibraryTab (main());
+    auto& b2 = openLibraryTab (otherMain);
+    addEntry (a2, "From A");
+    selectRow (b2.getList(), 0);
+    b2.getButton (LibClass::deleteId)->press();
+    answer (b2, TextInputCont::okId);
+    addEntry (b2, "Also B");
+    ASSERT_TRUE (closeLibraryWindow (otherMain));
+    auto& aContent = *dynamic_cast<Lib_Manager_Comp*> (main().getLibraryWindow()->getContentComponent());
+    aContent.getButton (Lib_Manager_Comp::presetBankId).press();   // switching tabs saves as closing does
+    expected = { "Hip Hop", "Rock", "From B", "From A", "Also B" };
+    EXPECT_EQ (namesInLibraryFile(), expected) << "B's deletion stands, and both additions are kept";
+    auto& a3 = openLibraryTab (main());
+    EXPECT_EQ (a3.getList().getRowCount(), 5);
+    EXPECT_TRUE (dialogs.failures.empty());
+}
+
+// A save that fails (a full disk) when the library window closes: the user is told, and the window
+// stays open with its entries, to be saved again; the editor going away keeps them in a file beside.
+TEST_F (LibraryWindow, ALibrarySaveThatFailsIsToldAndItsEntriesStayWhereTheyCanBeSavedAgain)
+{
+    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    const auto file = home.folder().libraryFile();
+
+    auto& tab = openLibraryTab (main());
+    addEntry (tab, "Keep me");
+    DataFolder::limitWritesForTesting (0);
+
+    auto& content = *dynamic_cast<Lib_Manager_Comp*> (main().getLibraryWindow()->getContentComponent());
+    for (int id : { (int) Lib_Manager_Comp::doneId, (int) Lib_Manager_Comp::presetBankId })
+    {
+        const auto told = dialogs.failures.size();
+        content.getButton (id).press();
+        testsupport::pumpFor (50);
+        ASSERT_NE (main().getLibraryWindow(), nullptr) << id;
+        ASSERT_EQ (content.getLibraryTab(), &tab) << id;
+        EXPECT_EQ (tab.getList().getRowCount(), 4) << id;
+        ASSERT_EQ (dialogs.failures.size(), told + 1) << id;
+        EXPECT_TRUE (dialogs.failures.back().contains ("could not be saved")) << dialogs.failures.back();
+    }
+    EXPECT_FALSE (file.exists());
+
+    // With space again, closing saves.
+    DataFolder::limitWritesForTesting (-1);
+    ASSERT_TRUE (closeLibraryWindow (main()));
+    EXPECT_EQ (namesInLibraryFile().back(), "Keep me");
+
+    // The library file cannot be written (a folder in its place) and the editor closes with the
+    // window open: the entries go to a file beside it, and the user is told where.
+    ASSERT_TRUE (file.deleteFile() && file.createDirectory());
+    auto& again = openLibraryTab (main());
+    addEntry (again, "Late");
+    const auto told = dialogs.failures.size();
+    editor.reset();
+    const auto beside = file.getSiblingFile ("Lib (unsaved).tz5arrlib");
+    ASSERT_EQ (dialogs.failures.size(), told + 1);
+    EXPECT_TRUE (dialogs.failures.back().contains (beside.getFullPathName())) << dialogs.failures.back();
+    ArrangementLibrary kept;
+    ASSERT_EQ (kept.loadFile (beside), ArrangementLibrary::LoadResult::loaded);
+    EXPECT_EQ (kept.getName (kept.size() - 1), "Late");
+}
+
+// A library file whose numbers do not add up: the tab shows the entries there are and says so, an
+// unchanged list writes nothing, and a changed one keeps the file beside before it is replaced.
+TEST_F (LibraryWindow, ALibraryFileThatDoesNotAddUpIsReadAsItIsToldAndKept)
+{
+    const auto file = home.folder().libraryFile();
+    const auto image = [] (uint32_t count, int entries, int cutBy)
+    {
+        ArrangementLibrary lib;
+        for (int i = 0; i < entries; ++i)
+            lib.addItem ("Entry " + juce::String (i), ProgramChunk::write (ArrangementRecord::makeDefault (i % 3)));
+        auto bytes = lib.serialise();
+        TenByteNumber::write (count, static_cast<uint8_t*> (bytes.getData()));
+        bytes.setSize (bytes.getSize() - (size_t) cutBy);
+        return bytes;
+    };
+    struct Case { const char* what; juce::MemoryBlock bytes; int rows; const char* told; };
+    const Case cases[] = {
+        { "count 4096, three entries",   image (4096, 3, 0),   3, "it names 4096 entries but holds 3" },
+        { "count 100000, three entries", image (100000, 3, 0), 3, "it names 100000 entries but holds 3" },
+        { "last entry cut short",        image (2, 2, 300),    2, "its last entry is cut short" },
+        { "more entries than are read",  image (ArrangementLibrary::maxEntries + 1, ArrangementLibrary::maxEntries + 1, 0), 0,
+                                         "is not an arrangement library this program can read" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto kept = file.getSiblingFile (juce::String ("Lib (") + (c.rows > 0 ? "damaged" : "unreadable") + ").tz5arrlib");
+        kept.deleteFile();
+        ASSERT_TRUE (DataFolder::writeBlockToFile (c.bytes, file));
+        const auto told = dialogs.failures.size();
+
+        // Opened and closed unchanged: told, shown what is there, and nothing written.
+        auto& tab = openLibraryTab (main());
+        EXPECT_EQ (tab.getList().getRowCount(), c.rows) << c.what;
+        ASSERT_EQ (dialogs.failures.size(), told + 1) << c.what;
+        EXPECT_TRUE (dialogs.failures.back().contains (c.told)) << c.what << ": " << dialogs.failures.back();
+        ASSERT_TRUE (closeLibraryWindow (main()));
+        EXPECT_EQ (DataFolder::readFileToBlock (file), c.bytes) << c.what;
+
+        // Changed: the file is kept beside, byte for byte, and the list written in its place.
+        addEntry (openLibraryTab (main()), "Added");
+        ASSERT_TRUE (closeLibraryWindow (main()));
+        EXPECT_EQ (DataFolder::readFileToBlock (kept), c.bytes) << c.what;
+        EXPECT_EQ ((int) namesInLibraryFile().size(), c.rows + 1) << c.what;
+        EXPECT_EQ (file.getSize(), 10 + (c.rows + 1) * 637 - (c.what == juce::String ("last entry cut short") ? 300 : 0)) << c.what;
+    }
 }
 
 TEST (LibraryManager, TheEditorsOwnMenuButtonOpensIt)
