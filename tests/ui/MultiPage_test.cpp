@@ -153,6 +153,12 @@ TEST_F (MultiPage, KeypadTypesAtMostFourDigitsAndEnterChoosesTheMulti)
 
 TEST_F (MultiPage, PlusAndMinusWithoutASelectionSendNothing)
 {
+    // No multi is current (none was ever loaded): the page shows none, and its list marks no row.
+    controller().getObjectModel().getCurrentMulti().loadMulti ({});
+    main->handleAppBarCommand (MainComp::cmdMulti);
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
+    EXPECT_EQ (page->getDisplay().getNumberText(), "");
+    EXPECT_EQ (page->getZoneRows().getZoneCount(), 0);
     click (page->getKey (12));
     click (page->getKey (13));
     deliverListEvents();
@@ -320,7 +326,7 @@ TEST_F (MultiPage, TheHostsMultiAndModeShowOnThePageAndTheTabs)
 {
     auto& table = controller().getParameterTable();
     const auto norm = [&] (int index, int raw) { return ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)); };
-    EXPECT_EQ (page->getDisplay().getNumberText(), "");   // the first opening shows no multi
+    EXPECT_EQ (page->getDisplay().getNumberText(), "1");   // the first opening shows the current multi
 
     for (int multi : { 5, 3 })
     {
