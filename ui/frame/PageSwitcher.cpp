@@ -463,9 +463,9 @@ void PageSwitcher::showCurrentMulti (int value)
 
 void PageSwitcher::showMultiThatIsCurrent()
 {
-    const auto& objects = host.getObjects();
     if (multiPage == nullptr)
         return;
+    const auto& objects = host.getObjects();
     const int loaded = objects.getLoadedMultiId();
     const int current = loaded > 0 && objects.getCurrentMulti().hasImage() ? loaded : 0;
     if (current > 0)

@@ -71,10 +71,10 @@ public:
     void showProgramPageParameter (int index, int value);
     // The MULTI page follows the multi that is current (the event's value only tells that one is).
     void showCurrentMulti (int value);
-    // A choice made here, on the page that shows the choices.
     // The multi that is current on the MULTI page, as it is shown: also the first time, and in a new
     // editor. Without one the page shows none.
     void showMultiThatIsCurrent();
+    // A choice made here, on the page that shows the choices.
     void showProgramChoice (int channel, int program);
     void showMultiChoice (int multiNumber);
     void showNoteLevel (int channel, int velocity);
