@@ -191,6 +191,12 @@ bool KeyboardTransactions::sendAddressedEdit (int selector, int a1, int channel,
             if (image[i] != before[i])
                 edit.setImageByte ((int) i, image[i]);
     }
+    else if (a1 == multiZoneSection && a3 == 0 && a4 == 0)
+    {
+        // A zone edit of the keyboard's current multi: ours follows, so that whatever shows the
+        // multi again (a new editor, a second choice of the same multi) shows the edit.
+        model.getCurrentMulti().applyZoneEdit (a2, a5, value);
+    }
     return sendAddress (ParameterMessages::buildAddressSequence (channel, a1, a2, a3, a4, a5, value));
 }
 

@@ -81,7 +81,9 @@ public:
     bool sendObjectRename (int command, int id, int a1, const juce::String& name);
     bool sendChannelSelect (int value);
 
-    // Address sequences, sent at once.
+    // Address sequences, sent at once. Selector 0 with first address byte 5 is an edit of a zone of
+    // the current multi (zone, 0, 0, the zone value's address byte).
+    static constexpr int multiZoneSection = 5;
     bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value);
     bool sendAddressedCommand (int channel, int part, int value);
 

@@ -258,6 +258,9 @@ void ParameterLink::selectProgramHere (int programId, int channel)
 bool ParameterLink::makeMultiCurrentHere (int multiId)
 {
     requestedMulti.store (0);
+    // The multi already current keeps its zones as they are (edits made on the page included).
+    if (model.currentMultiId.load() == multiId && model.getCurrentMulti().hasImage())
+        return true;
     if (! model.getSetupBank().loadIntoMulti (multiId, model.getCurrentMulti()))
         return false;
     model.currentMultiId = multiId;

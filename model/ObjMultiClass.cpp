@@ -116,6 +116,40 @@ void ObjMultiClass::setZoneData (ByteView block, int zoneIndex)
     notify (zoneIndex);
 }
 
+void ObjMultiClass::applyZoneEdit (int zone, int address, int value)
+{
+    {
+        const juce::ScopedLock sl (guard);
+        if (zone < 0 || zone >= numZones)
+            return;
+        auto& z = *zones[(size_t) zone];
+        // Offsets in the zone's bytes: the keys in its head, the program (16 bits, high byte first)
+        // where its tail starts, known only for a zone indexed from a whole image.
+        std::vector<std::pair<int64_t, uint8_t>> bytes;
+        if (address == 15 || address == 16)
+            bytes.push_back ({ address == 15 ? 18 : 19, (uint8_t) juce::jlimit (0, 127, value) });
+        else if (address == 14 && z.positions.tailPos > 0)
+            bytes = { { z.positions.tailPos, (uint8_t) ((value >> 8) & 0xFF) }, { z.positions.tailPos + 1, (uint8_t) (value & 0xFF) } };
+
+        const auto w = walkImage (image, nullptr, nullptr);
+        for (const auto& [offset, byte] : bytes)
+        {
+            if (offset < (int64_t) z.block.size())
+                z.block[(size_t) offset] = byte;
+            // The image keeps the same bytes, for whoever reads the multi whole.
+            const int64_t at = zone < w.count ? w.starts[(size_t) zone] + offset : -1;
+            if (at >= 0 && offset < w.sizes[(size_t) zone] && at < (int64_t) image.size())
+                image[(size_t) at] = byte;
+        }
+    }
+}
+
+bool ObjMultiClass::hasImage() const
+{
+    const juce::ScopedLock sl (guard);
+    return ! image.empty();
+}
+
 //======================================================================================================
 int ObjMultiClass::getZoneStart (int zone) const
 {

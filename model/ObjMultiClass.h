@@ -48,6 +48,13 @@ public:
 
     int getMultiParameter (int section, int zone, int parameter) const;
 
+    // A zone edit the keyboard was sent, by the last byte of its address: 14 the program, 15 the low
+    // key, 16 the high key. The current multi then holds what the keyboard holds; other addresses,
+    // and zones or bytes the image does not hold, change nothing.
+    void applyZoneEdit (int zone, int address, int value);
+    // Whether a multi was loaded at all.
+    bool hasImage() const;
+
     // The zone count of the common part (byte 67), at most 16.
     int getZoneCount() const;
     std::vector<uint8_t> getImage() const;

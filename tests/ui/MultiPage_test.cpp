@@ -153,6 +153,12 @@ TEST_F (MultiPage, KeypadTypesAtMostFourDigitsAndEnterChoosesTheMulti)
 
 TEST_F (MultiPage, PlusAndMinusWithoutASelectionSendNothing)
 {
+    // No multi is current (none was ever loaded): the page shows none, and its list marks no row.
+    controller().getObjectModel().getCurrentMulti().loadMulti ({});
+    main->handleAppBarCommand (MainComp::cmdMulti);
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
+    EXPECT_EQ (page->getDisplay().getNumberText(), "");
+    EXPECT_EQ (page->getZoneRows().getZoneCount(), 0);
     click (page->getKey (12));
     click (page->getKey (13));
     deliverListEvents();
@@ -271,6 +277,24 @@ TEST_F (MultiPage, AZoneEditOnThePageReachesTheKeyboard)
             controllers.push_back ({ m.data1, m.data2 });
     EXPECT_EQ (controllers, (std::vector<std::pair<int, int>> {
         { 110, 5 }, { 111, 3 }, { 112, 0 }, { 113, 0 }, { 114, 15 }, { 118, 64 }, { 119, 48 } }));
+
+    // A wheel notch on the zone's program; the current multi holds both edits as the keyboard does,
+    // and choosing multi 3 again keeps them on the page without sending anything.
+    auto& program = rows.getProgram (3);
+    const int edited = program.getValue() + 1;
+    program.mouseWheelMove (mouseAt (program, 10, 5), { 0.0f, 0.1f, false, false, false });
+    ASSERT_EQ (program.getValue(), edited);
+    auto& multi = controller().getObjectModel().getCurrentMulti();
+    EXPECT_EQ (multi.getMultiParameter (43, 3, 17), 48);
+    EXPECT_EQ (multi.getMultiParameter (43, 3, 93), edited);
+    flush();
+    clearReceived();
+    main->stpSelChanged (PageEvent::make (7, 114, 114, 0, 3));
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
+    EXPECT_EQ (rows.getLow (3).getValue(), 48);
+    EXPECT_EQ (rows.getProgram (3).getValue(), edited);
+    flush();
+    EXPECT_EQ (keyboard->received().count (ReceivedMidi::Kind::controller), 0u);
 }
 
 TEST_F (MultiPage, Snapshot)
@@ -320,7 +344,7 @@ TEST_F (MultiPage, TheHostsMultiAndModeShowOnThePageAndTheTabs)
 {
     auto& table = controller().getParameterTable();
     const auto norm = [&] (int index, int raw) { return ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)); };
-    EXPECT_EQ (page->getDisplay().getNumberText(), "");   // the first opening shows no multi
+    EXPECT_EQ (page->getDisplay().getNumberText(), "1");   // the first opening shows the current multi
 
     for (int multi : { 5, 3 })
     {

@@ -77,12 +77,17 @@ namespace
     };
 }
 
-TEST_F (ZoneRows, BeforeAnyMultiAllRowsShowAtZeroUncovered)
+// Rows that show no zone cannot be clicked, so they send nothing.
+TEST_F (ZoneRows, BeforeAnyMultiNoRowShowsAndNoneIsCovered)
 {
-    EXPECT_EQ (rows->getZoneCount(), 1);
+    rows->refreshRows();
+    EXPECT_EQ (rows->getZoneCount(), 0);
     for (int i = 0; i < ZonesArray::numRows; ++i)
     {
-        EXPECT_EQ (rows->getLow (i).getValue(), 0);
+        EXPECT_FALSE (rows->getLow (i).isVisible());
+        EXPECT_FALSE (rows->getHigh (i).isVisible());
+        EXPECT_FALSE (rows->getProgram (i).isVisible());
+        EXPECT_FALSE (rows->getKeyboard (i).isVisible());
         EXPECT_EQ (rows->getProgram (i).getBounds(), juce::Rectangle<int> (25, 28 * i + 9, 140, 22));
         EXPECT_EQ (rows->getHigh (i).getBounds(), juce::Rectangle<int> (552, 28 * i + 10, 36, 18));
         EXPECT_EQ (rows->getKeyboard (i).getBounds(), juce::Rectangle<int> (206, 28 * i + 11, 341, 14));

@@ -5,6 +5,7 @@
 #include "link/roles/ParameterView.h"
 #include "link/roles/EditorSession.h"
 #include "link/MIDI_PORTS_Control.h"
+#include "model/ObjMultiClass.h"
 #include "model/ParameterTable.h"
 #include "ui/frame/AppBar.h"
 #include "ui/frame/EditorHost.h"
@@ -41,6 +42,9 @@ PageSwitcher::PageSwitcher (juce::Component& e, EditorHost& h, const EditorPages
       // Before PROGRAM or MULTI is pressed here, the editor's mode is the keyboard mode it finds.
       mode (h.getParameters().getPlayingMode())
 {
+    pitchBends.fill (64);
+    for (int c = 0; c < (int) modWheels.size(); ++c)
+        modWheels[(size_t) c] = juce::jlimit (0, 127, h.getParameters().getParameterValue (ParameterTable::controllerIndex (c, 1)));
 }
 
 PageSwitcher::~PageSwitcher() = default;
@@ -284,6 +288,11 @@ void PageSwitcher::showControls (bool show)
         controls->pageVisible = true;
         controls->setVisible (true);
         controls->refreshAll();
+        for (int c = 0; c < (int) modWheels.size(); ++c)
+        {
+            controls->setModWheel (c, modWheels[(size_t) c]);
+            controls->setPitchBend (c, pitchBends[(size_t) c]);
+        }
     }
     else
         controls->park (controlsParking);
@@ -341,6 +350,7 @@ void PageSwitcher::showSetupSelector (bool show, int channel)
     {
         hideMixer (true);
         multiPage->loadList (channel);
+        showMultiThatIsCurrent();
         multiPage->showPage (pageArea());
         host.getSession().recordPage (pageMulti);
         multiPage->pageVisible = true;
@@ -451,6 +461,19 @@ void PageSwitcher::showCurrentMulti (int value)
     }
 }
 
+void PageSwitcher::showMultiThatIsCurrent()
+{
+    if (multiPage == nullptr)
+        return;
+    const auto& objects = host.getObjects();
+    const int loaded = objects.getLoadedMultiId();
+    const int current = loaded > 0 && objects.getCurrentMulti().hasImage() ? loaded : 0;
+    if (current > 0)
+        host.getSession().setSelectedMulti (current);
+    multiOnPage = current;
+    multiPage->showMulti (current);
+}
+
 void PageSwitcher::showProgramChoice (int channel, int program)
 {
     if (programShown && programPage != nullptr)
@@ -481,6 +504,8 @@ void PageSwitcher::showStripPitchBend (int channel, int value)
 
 void PageSwitcher::showControlsPitchBend (int channel, int value)
 {
+    if (channel >= 0 && channel < (int) pitchBends.size())
+        pitchBends[(size_t) channel] = value;
     if (controlsShown && controls != nullptr)
         controls->setPitchBend (channel, value);
 }
@@ -493,6 +518,8 @@ void PageSwitcher::showStripModWheel (int channel, int value)
 
 void PageSwitcher::showControlsModWheel (int channel, int value)
 {
+    if (channel >= 0 && channel < (int) modWheels.size())
+        modWheels[(size_t) channel] = value;
     if (controlsShown && controls != nullptr)
         controls->setModWheel (channel, value);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 #include "ui/frame/EditorPages.h"
@@ -70,6 +71,9 @@ public:
     void showProgramPageParameter (int index, int value);
     // The MULTI page follows the multi that is current (the event's value only tells that one is).
     void showCurrentMulti (int value);
+    // The multi that is current on the MULTI page, as it is shown: also the first time, and in a new
+    // editor. Without one the page shows none.
+    void showMultiThatIsCurrent();
     // A choice made here, on the page that shows the choices.
     void showProgramChoice (int channel, int program);
     void showMultiChoice (int multiNumber);
@@ -114,6 +118,9 @@ private:
     int mode;
     int programPageChannel = 0;
     int multiOnPage = 0;       // the multi the MULTI page shows, 0 before one is shown
+    // Each channel's wheels as last reported, whichever page was shown: CONTROLS shows them when it
+    // is shown. The modulation wheels start where the keyboard last reported them.
+    std::array<int, 16> modWheels {}, pitchBends {};
 
     JUCE_DECLARE_NON_COPYABLE (PageSwitcher)
 };

@@ -146,6 +146,20 @@ void StsGrid::selectId (int number, bool notify)
         postEvent (PageEvent::KIND_OBJECT_CHOSEN);
 }
 
+void StsGrid::showSelectedId (int number)
+{
+    const auto it = std::find (ids.begin(), ids.end(), number);
+    const int row = it == ids.end() ? -1 : (int) (it - ids.begin());
+    selectedRow = row < rowCount ? row : -1;
+    if (selectedRow >= 0)
+    {
+        selectedId = number;
+        if (selectedRow < firstVisibleRow || selectedRow >= firstVisibleRow + rowsThatFit())
+            scrollRowToTop (selectedRow);
+    }
+    repaint();
+}
+
 void StsGrid::setSelectedRow (int row)
 {
     if (row < 0 || row >= rowCount)

@@ -33,6 +33,9 @@ public:
     // Selection and scrolling; rows count from 0.
     void selectRow (int row);
     void selectId (int number, bool notify);
+    // Marks the row of the number as the selected one without telling anyone, scrolling only when
+    // the row is out of view; a number the list does not show leaves no row selected.
+    void showSelectedId (int number);
     void setSelectedRow (int row);
     void moveSelection (int delta);
     void scrollRowToTop (int row);

@@ -78,7 +78,7 @@ void ZonesArray::refreshRows()
                                     (juce::Component*) highControls[r].get(), (juce::Component*) keyboards[r].get() })
         {
             c->setVisible (false);
-            c->setVisible (true);
+            c->setVisible (i < zoneCount);
         }
     }
     repaint();

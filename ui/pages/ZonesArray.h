@@ -50,7 +50,7 @@ private:
     void showKeyRange (int row);
 
     ObjectChoice* objects;
-    int zoneCount = 1;
+    int zoneCount = 0;   // no rows until a multi is shown: rows that show no zone send nothing
     std::array<std::unique_ptr<courtain>, numRows> curtains;
     std::array<std::unique_ptr<ZetCont>, numRows> programControls, lowControls, highControls, statusControls;
     std::array<std::unique_ptr<ZoneKeyClass>, numRows> keyboards;

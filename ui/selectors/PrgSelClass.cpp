@@ -128,6 +128,9 @@ void PrgSelClass::selectProgramSlot (int channel, int program)
     lcd->showObject (program, category, subCategory, name, ObjectCategories::getProgramCategoryName (category),
                      "Ch. " + juce::String (channel + 1), engine);
     pageProgram = program;
+    // The browser's list marks the program the channel plays, whoever chose it, so that its
+    // previous/next keys step from there.
+    programPanel->getList().showSelectedId (program);
 
     if (organ)
     {
@@ -303,11 +306,13 @@ void PrgSelClass::stsbutClicked (StsBut* source, int buttonId)
             panel.applyFilter (ProgPanel::filterAll, 0);
         else
             panel.applyFilter (ProgPanel::filterBank, bank);
+        panel.getList().showSelectedId (pageProgram);
         return;
     }
     if (const int category = panel.categoryIndexOf (source); category >= 0)
     {
         panel.applyFilter (ProgPanel::filterCategory, category);
+        panel.getList().showSelectedId (pageProgram);
         return;
     }
     if (source == &panel.getCloseButton())

@@ -130,6 +130,9 @@ void StpSelClass::showMulti (int multiNumber)
     display->showObject (multiNumber, store.readByte (multiNumber, 26), store.readByte (multiNumber, 26),
                          store.getObjectName (multiNumber), "", "", "");
     zoneRows->loadZones (objects.getCurrentMulti());
+    // The list marks the multi shown, whoever made it current, so that "+" and "-" step from there.
+    shownMulti = multiNumber;
+    objectList->showSelectedId (multiNumber);
 }
 
 void StpSelClass::paint (juce::Graphics& g)
@@ -173,6 +176,7 @@ void StpSelClass::stsbutClicked (StsBut* button, int id)
             listModeArgument = 0;
         }
         objectList->loadIds (listMode, listModeArgument);
+        objectList->showSelectedId (shownMulti);
         return;
     }
     for (auto& k : keypadButtons)

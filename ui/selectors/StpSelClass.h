@@ -69,6 +69,7 @@ private:
     std::vector<std::unique_ptr<StsBut>> listButtons, keypadButtons;
     int listMode = 4, listModeArgument = 0;
     int highlightedListButton = 0;
+    int shownMulti = 0;   // the multi the display and the zone rows show; 0: none
     juce::Rectangle<int> listFrameArea;
     juce::Point<int> displayPosition;
     const int displayBoxWidth = 280, displayBoxHeight = 150;
