@@ -576,12 +576,6 @@ void OmbrelAudioProcessor::setEditorPointerDown (bool down)
         endGestures (true);
 }
 
-int OmbrelAudioProcessor::getNumOpenGestures() const
-{
-    const juce::SpinLock::ScopedLockType sl (gestureLock);
-    return (int) openGestures.size();
-}
-
 void OmbrelAudioProcessor::endGestures (bool pointerReleased)
 {
     const auto now = juce::Time::getMillisecondCounter();

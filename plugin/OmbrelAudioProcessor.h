@@ -82,7 +82,6 @@ public:
     void beginParameterGesture (int index, bool fromEditor = false);
     // The editor's pointer went down or up; letting go ends the editor's gestures (message thread).
     void setEditorPointerDown (bool down);
-    int getNumOpenGestures() const;
     void setParameterFromUi (int index, int raw) override;
     void setKeyboardMode (int mode) override;
     void sendArrangementToKeyboard();
@@ -149,7 +148,7 @@ private:
         bool reopen = false, fromEditor = false;
         uint32_t touchedMs = 0;
     };
-    mutable juce::SpinLock gestureLock;
+    juce::SpinLock gestureLock;
     std::vector<Gesture> gestures;
     std::vector<int> openGestures;
     std::atomic<bool> editorPointerDown { false };
