@@ -1,6 +1,7 @@
 // The controller's incoming MIDI and its host-bound queue.
 #include "link/MidiCntrState.h"
 #include "link/MidiBytes.h"
+#include "link/SysexRouter.h"
 
 void MidiCntrState::queueForHost (const juce::MidiMessage& message)
 {
@@ -40,13 +41,22 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     if (tap != nullptr)
         (*tap) (message);
 
-    if (inputPaused.load())
-        return;
-
     const auto* data = message.getRawData();
     const int size = message.getRawDataSize();
     if (data == nullptr || size <= 0)
         return;
+
+    // After a mode switch the keyboard's own messages are ignored for a while, but the identity reply
+    // still passes: it answers a request of ours (the set-up overlay's, the editor's), and dropping it
+    // would leave the keyboard shown OFF-LINE until the user asked again.
+    if (inputPaused.load())
+    {
+        if (data[0] == 0xF0 || data[0] == 0xF7 || data[0] < 0x80)
+            if (auto complete = sysexAssembly.feed (data, size))
+                if (SysexRouter::route (complete->data(), complete->size(), false) == SysexRouter::Route::identityReply)
+                    handleSysex (std::move (*complete));
+        return;
+    }
 
     // A short or broken channel message is dropped whole: its data bytes index tables below.
     if (! MidiBytes::isWellFormed (data, size))

@@ -199,7 +199,9 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
         || kind == ParameterSendKind::aux2Chain)
         setChannelObjectId (table.channel (index), value, kind);
 
-    // Stored before it is queued, so that the host's report of it finds it equal and does not echo it.
+    // Stored before it is queued, so that the host's report of it finds it equal and does not echo it;
+    // what is stored, queued and posted is the value within the entry's range.
+    value = table.inRange (index, value);
     table.setValue (index, value);
     if (notifyHost)
         queueHostParameter (index, value);

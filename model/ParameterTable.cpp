@@ -146,15 +146,23 @@ int ParameterTable::value (int index) const noexcept
     return contains (index) ? values[(size_t) index].load (std::memory_order_relaxed) : 0;
 }
 
+int ParameterTable::inRange (int index, int raw) const noexcept
+{
+    if (! contains (index))
+        return raw;
+    const int low = minimums[(size_t) index], high = maximums[(size_t) index];
+    return raw < low ? low : (raw > high ? high : raw);
+}
+
 void ParameterTable::setValue (int index, int raw) noexcept
 {
     if (contains (index))
-        values[(size_t) index].store (raw, std::memory_order_relaxed);
+        values[(size_t) index].store (inRange (index, raw), std::memory_order_relaxed);
 }
 
 int ParameterTable::exchangeValue (int index, int raw) noexcept
 {
-    return contains (index) ? values[(size_t) index].exchange (raw, std::memory_order_relaxed) : 0;
+    return contains (index) ? values[(size_t) index].exchange (inRange (index, raw), std::memory_order_relaxed) : 0;
 }
 
 ParameterDescriptor ParameterTable::descriptor (int index) const

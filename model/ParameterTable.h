@@ -75,9 +75,13 @@ public:
     // rewritten when a program is selected while host threads read names, hence the guard.
     void setNameText (int index, const juce::String& text);
 
+    // Every value stored lies within its entry's minimum..maximum: a value from anywhere (a received
+    // object's bytes, the keyboard, a stored arrangement, the host) beyond an end is clamped to that end.
     int value (int index) const noexcept;
     void setValue (int index, int raw) noexcept;          // outside the table: ignored
     int exchangeValue (int index, int raw) noexcept;      // returns the previous value (0 outside)
+    // The value as it would be stored: clamped to the entry's range (unchanged outside the table).
+    int inRange (int index, int raw) const noexcept;
 
     ParameterDescriptor descriptor (int index) const;
 

@@ -39,7 +39,8 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
     setLatencySamples (0);
 
     numParameters = controller.getParameterTable().size();
-    gestureOpen.assign ((size_t) numParameters + 1, 0);
+    gestures.assign ((size_t) numParameters + 1, {});
+    openGestures.reserve ((size_t) numParameters + 1);
 
     // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
     // leaves 64 sane slots.
@@ -56,10 +57,13 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
+    gestureTimer.stopTimer();
     std::vector<int> opened;
     {
         const juce::SpinLock::ScopedLockType sl (gestureLock);
-        opened = openGestures;
+        opened.swap (openGestures);
+        for (int index : opened)
+            gestures[(size_t) index] = {};
     }
     for (int index : opened)
         endParameterChangeGesture (index);
@@ -547,25 +551,100 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
     }
 }
 
-void OmbrelAudioProcessor::beginParameterGesture (int index)
+void OmbrelAudioProcessor::beginParameterGesture (int index, bool fromEditor)
 {
     if (! juce::isPositiveAndBelow (index, numParameters))
         return;
     {
         const juce::SpinLock::ScopedLockType sl (gestureLock);
-        if (gestureOpen[(size_t) index] != 0)
+        auto& g = gestures[(size_t) index];
+        g.touchedMs = juce::Time::getMillisecondCounter();
+        g.fromEditor = g.fromEditor || fromEditor;
+        if (g.state == gestureOpen)
             return;
-        gestureOpen[(size_t) index] = 1;
+        if (g.state == gestureEnding)
+        {
+            g.reopen = true;   // begun again by the thread that is telling the end
+            return;
+        }
+        g.state = gestureOpen;
         openGestures.push_back (index);
+        // Started under the lock, so it never stops while a gesture is open.
+        if (! gestureTimer.isTimerRunning())
+            gestureTimer.startTimer ((int) gestureQuietMs / 5);
     }
     beginParameterChangeGesture (index);
+}
+
+void OmbrelAudioProcessor::setEditorPointerDown (bool down)
+{
+    editorPointerDown = down;
+    if (! down)
+        endGestures (true);
+}
+
+void OmbrelAudioProcessor::endGestures (bool pointerReleased)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    std::vector<int> ending;
+    {
+        const juce::SpinLock::ScopedLockType sl (gestureLock);
+        // Held while a button is down after a press in the editor (a press whose release went to a
+        // menu or another window is not held).
+        const bool held = editorPointerDown.load() && juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+        for (auto it = openGestures.begin(); it != openGestures.end();)
+        {
+            auto& g = gestures[(size_t) *it];
+            const bool quiet = now - g.touchedMs >= gestureQuietMs;
+            const bool due = g.fromEditor ? (pointerReleased || (quiet && ! held)) : quiet;
+            if (! due)
+            {
+                ++it;
+                continue;
+            }
+            g.state = gestureEnding;
+            ending.push_back (*it);
+            it = openGestures.erase (it);
+        }
+        if (openGestures.empty() && ending.empty())
+            gestureTimer.stopTimer();
+    }
+    if (ending.empty())
+        return;
+
+    for (int index : ending)
+        endParameterChangeGesture (index);
+
+    std::vector<int> reopened;
+    {
+        const juce::SpinLock::ScopedLockType sl (gestureLock);
+        for (int index : ending)
+        {
+            auto& g = gestures[(size_t) index];
+            if (g.state != gestureEnding)
+                continue;   // ended at destruction meanwhile
+            if (g.reopen)
+            {
+                g.state = gestureOpen;
+                g.reopen = false;
+                openGestures.push_back (index);
+                reopened.push_back (index);
+            }
+            else
+            {
+                g = {};
+            }
+        }
+    }
+    for (int index : reopened)
+        beginParameterChangeGesture (index);
 }
 
 void OmbrelAudioProcessor::setRawParameterNotifyingHost (int index, int raw)
 {
     const auto& table = controller.getParameterTable();
     const float x = ParameterTable::normalise (raw, table.minimum (index), table.maximum (index));
-    beginParameterGesture (index);
+    beginParameterGesture (index, true);
     if (juce::isPositiveAndBelow (index, numParameters))
     {
         setParameter (index, x);

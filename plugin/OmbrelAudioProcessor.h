@@ -74,7 +74,15 @@ public:
 
     void applyHostParameterChange (int index, int raw);
     void setRawParameterNotifyingHost (int index, int raw);
-    void beginParameterGesture (int index);
+
+    // Host change gestures, one open at a time per parameter. A gesture from the editor ends when the
+    // user lets go of the pointer (a wheel turn, which has no letting go, when it settles); any other
+    // report (the keyboard's changes, selections, arrangements) ends its gesture once the parameter
+    // has been quiet for gestureQuietMs. Gestures still open when the processor goes end then.
+    static constexpr uint32_t gestureQuietMs = 500;
+    void beginParameterGesture (int index, bool fromEditor = false);
+    // The editor's pointer went down or up; letting go ends the editor's gestures (message thread).
+    void setEditorPointerDown (bool down);
     void setParameterFromUi (int index, int raw) override;
     void setKeyboardMode (int mode) override;
     void sendArrangementToKeyboard();
@@ -132,10 +140,29 @@ private:
     // Set by host threads (program select, rename), read by whichever thread asks for the program chunk.
     std::atomic<int> currentProgram { 0 };
 
-    // Gestures are opened from host threads and the message thread alike.
+    // Gestures are opened from host threads and the message thread alike, and ended on the message
+    // thread (or at destruction). The host is called with no lock held: a gesture touched again while
+    // its end is being told is begun again right after.
+    enum : uint8_t { gestureClosed, gestureOpen, gestureEnding };
+    struct Gesture
+    {
+        uint8_t state = gestureClosed;
+        bool reopen = false, fromEditor = false;
+        uint32_t touchedMs = 0;
+    };
     juce::SpinLock gestureLock;
-    std::vector<uint8_t> gestureOpen;
+    std::vector<Gesture> gestures;
     std::vector<int> openGestures;
+    std::atomic<bool> editorPointerDown { false };
+    void endGestures (bool pointerReleased);
+
+    struct GestureTimer : juce::Timer
+    {
+        explicit GestureTimer (OmbrelAudioProcessor& p) : owner (p) {}
+        void timerCallback() override    { owner.endGestures (false); }
+        OmbrelAudioProcessor& owner;
+    };
+    GestureTimer gestureTimer { *this };
 
     std::atomic<uint64_t> droppedHostEvents { 0 };
     HostEventFilter::BlockBudget hostEventBudget;

@@ -14,6 +14,7 @@ OmbrelAudioProcessorEditor::OmbrelAudioProcessorEditor (OmbrelAudioProcessor& p,
     limits.setSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 
     setSize (owner.editorWidth, owner.editorHeight);
+    addMouseListener (&pointerWatch, true);
 
     if (build == Build::now)
         buildMainComp();
@@ -43,8 +44,21 @@ void OmbrelAudioProcessorEditor::parentHierarchyChanged()
         buildMainComp();
 }
 
+void OmbrelAudioProcessorEditor::PointerWatch::mouseDown (const juce::MouseEvent&)
+{
+    processor.setEditorPointerDown (true);
+}
+
+void OmbrelAudioProcessorEditor::PointerWatch::mouseUp (const juce::MouseEvent&)
+{
+    processor.setEditorPointerDown (false);
+}
+
 OmbrelAudioProcessorEditor::~OmbrelAudioProcessorEditor()
 {
+    removeMouseListener (&pointerWatch);
+    // A pointer still held over a closing editor lets go with it.
+    owner.setEditorPointerDown (false);
     removeChildComponent (corner.get());
     corner.reset();
     removeChildComponent (mainComp.get());

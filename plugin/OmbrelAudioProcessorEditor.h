@@ -42,7 +42,18 @@ public:
 private:
     void buildMainComp();
 
+    // Sees the pointer go down and up anywhere in the editor, after the control under it: letting go
+    // ends the host gestures that the editor's edits began.
+    struct PointerWatch : juce::MouseListener
+    {
+        explicit PointerWatch (OmbrelAudioProcessor& p) : processor (p) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        OmbrelAudioProcessor& processor;
+    };
+
     OmbrelAudioProcessor& owner;
+    PointerWatch pointerWatch { owner };
     EditorPages pages;
     juce::ComponentBoundsConstrainer limits;
     std::unique_ptr<juce::TooltipWindow> tooltips;

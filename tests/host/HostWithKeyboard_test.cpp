@@ -79,8 +79,6 @@ TEST_F (HostWithKeyboard, SelectingAnArrangementReportsItsValuesToTheHostInGestu
     const auto automate = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == 2305; });
     ASSERT_NE (begin, records.end());
     EXPECT_LT (begin - records.begin(), automate - records.begin());
-    for (const auto& r : records)
-        EXPECT_NE (r.opcode, audioMasterEndEdit) << "gestures stay open while the plug-in lives";
 
     // With "program change with automation" on (the default), the 16 channels' program selects go out.
     EXPECT_TRUE (testsupport::pumpUntil ([&]
@@ -91,11 +89,14 @@ TEST_F (HostWithKeyboard, SelectingAnArrangementReportsItsValuesToTheHostInGestu
         return selects >= 16;
     }));
 
+    // The mode's gesture ends, once its reports are quiet or at the latest when the plug-in closes.
     host.close();
-    bool ended = false;
     for (auto& r : host.takeAutomation())
-        ended = ended || (r.opcode == audioMasterEndEdit && r.index == 2305);
-    EXPECT_TRUE (ended) << "closing ends the open gestures";
+        records.push_back (r);
+    const auto ends = std::count_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterEndEdit && r.index == 2305; });
+    const auto begins = std::count_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterBeginEdit && r.index == 2305; });
+    EXPECT_EQ (begins, 1);
+    EXPECT_EQ (ends, begins);
 }
 
 TEST_F (HostWithKeyboard, PlayingTransportDrivesTheKeyboardsClockAndStoppingSendsStop)

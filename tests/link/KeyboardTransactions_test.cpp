@@ -114,11 +114,15 @@ TEST_F (TransactionsTest, ProgramRecordsSelectChangedChannelsAndQueueHalvesOnce)
 
 TEST_F (TransactionsTest, ProgramOneMatchesAStoredZero)
 {
-    table.setValue (row (2, ParameterTable::rowProgram), 0);
+    // Only a channel never selected holds 0: nothing stores a value below an entry's minimum.
+    ParameterTable fresh;
+    fresh.build();
+    ParameterLink freshLink { fresh, model, port, events };
+    KeyboardTransactions freshTransactions { model, transferRecord, transferRouting, fresh, freshLink, port, events };
     std::vector<int> programs (16, 1);
-    transactions.refreshChannelPrograms (programRecords (programs));
-    EXPECT_EQ (program (2), 0);
-    EXPECT_TRUE (link.takeHostPairs().empty());
+    freshTransactions.refreshChannelPrograms (programRecords (programs));
+    EXPECT_EQ (fresh.value (row (2, ParameterTable::rowProgram)), 0);
+    EXPECT_TRUE (freshLink.takeHostPairs().empty());
 }
 
 TEST_F (TransactionsTest, ShortRecordsAndNumbersOfNoProgramSelectNothing)

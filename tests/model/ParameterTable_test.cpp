@@ -30,10 +30,35 @@ TEST (ParameterTable, HasItsShapeAndBuildsOnce)
     EXPECT_EQ (t.size(), 0);
     t.build();
     EXPECT_EQ (t.size(), 2314);
-    t.setValue (5, 42);
+    t.setValue (4, 42);
     t.build();
     EXPECT_EQ (t.size(), 2314);
-    EXPECT_EQ (t.value (5), 42);
+    EXPECT_EQ (t.value (4), 42);
+}
+
+TEST (ParameterTable, StoresNoValueBeyondAnEntrysRange)
+{
+    ParameterTable t;
+    t.build();
+    struct Case { int index, raw, stored; };
+    const Case cases[] =
+    {
+        { 10,     27,    24 },   // level -96..24
+        { 10,   -128,   -96 },
+        { 4,     116,   100 },   // Aux 1 level 0..100
+        { 0,   59117,  8192 },   // insert chain 0..8192
+        { 2305,    0,     1 },   // playing mode 1..2
+        { 519,    64,    64 },   // in range: as it is
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        t.setValue (c.index, c.raw);
+        EXPECT_EQ (t.value (c.index), c.stored);
+        EXPECT_EQ (t.inRange (c.index, c.raw), c.stored);
+        t.exchangeValue (c.index, c.raw);
+        EXPECT_EQ (t.value (c.index), c.stored);
+    }
 }
 
 TEST (ParameterTable, EntriesByIndex)

@@ -29,6 +29,11 @@ namespace
             const std::lock_guard<std::mutex> g (lock);
             gestures.push_back (index);
         }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            gestureEnds.push_back (index);
+        }
 
         std::vector<Report> takeChanges()
         {
@@ -43,7 +48,7 @@ namespace
 
         std::mutex lock;
         std::vector<Report> changes;
-        std::vector<int> gestures;
+        std::vector<int> gestures, gestureEnds;
     };
 
     struct HostParameters : ::testing::Test
@@ -273,10 +278,16 @@ TEST_F (HostParameters, DeviceSideChangeReachesTheHostOnceAndNeverEchoes)
     processor.setParameter (index, changes[0].value);
     EXPECT_TRUE (sends().empty());
 
-    // The gesture opens once per parameter.
+    // One gesture is open at a time: a further change joins it, or begins another once it ended.
+    const auto lastChange = juce::Time::getMillisecondCounter();
     c.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 74, 41));
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 1; }));
-    EXPECT_EQ (host.gestures.size(), 1u);
+    EXPECT_EQ (host.gestures.size(), host.gestureEnds.size() + 1);
+
+    // Once the keyboard has been quiet for a while, the gesture ends.
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.gestureEnds.size() == host.gestures.size(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - lastChange, OmbrelAudioProcessor::gestureQuietMs);
+    EXPECT_EQ (host.gestureEnds.back(), index);
 }
 
 TEST_F (HostParameters, ProgramPickedInTheEditorGoesThroughTheHost)

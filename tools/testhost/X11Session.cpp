@@ -12,6 +12,7 @@ bool X11Session::windowSize (unsigned long, int&, int&) { return false; }
 unsigned long X11Session::firstChild (unsigned long) { return 0; }
 bool X11Session::movePointer (int, int) { return false; }
 bool X11Session::pressButton (bool) { return false; }
+bool X11Session::turnWheel (bool) { return false; }
 bool X11Session::capture (unsigned long, int, int, std::vector<unsigned char>&, int, int) { return false; }
 void X11Session::flush() {}
 void X11Session::close() {}
@@ -183,6 +184,17 @@ bool X11Session::pressButton (bool down)
     if (display == nullptr || button == nullptr)
         return false;
     button (display, 1, down ? 1 : 0, 0);
+    flush();
+    return true;
+}
+
+bool X11Session::turnWheel (bool up)
+{
+    auto button = sym<int (*) (Display*, unsigned, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
+    if (display == nullptr || button == nullptr)
+        return false;
+    button (display, up ? 4u : 5u, 1, 0);
+    button (display, up ? 4u : 5u, 0, 0);
     flush();
     return true;
 }

@@ -30,6 +30,8 @@ public:
     // Pointer input through the XTest extension; false when it is not available.
     bool movePointer (int x, int y);
     bool pressButton (bool down);
+    // One notch of the wheel (buttons 4 up and 5 down), pressed and released.
+    bool turnWheel (bool up);
 
     // The window's pixels as 8-bit RGB rows (width x height from (x, y)); false when the server's
     // format is not 32 bits per pixel.
