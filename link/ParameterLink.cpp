@@ -261,6 +261,8 @@ bool ParameterLink::makeMultiCurrentHere (int multiId)
     if (! model.getSetupBank().loadIntoMulti (multiId, model.getCurrentMulti()))
         return false;
     model.currentMultiId = multiId;
+    // The arrangement holds the multi that is current, whoever chose it.
+    table.setValue (ParameterTable::currentMulti, multiId);
     return true;
 }
 
