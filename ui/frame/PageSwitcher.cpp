@@ -144,6 +144,7 @@ void PageSwitcher::bringStripToFront()
 //======================================================================================================
 void PageSwitcher::setMode (int newMode)
 {
+    mode = newMode;
     // Pauses incoming MIDI while the keyboard switches, stores the mode and tells the host.
     host.setKeyboardMode (newMode);
     showModePage (newMode);
