@@ -261,11 +261,15 @@ bool ParameterLink::makeMultiCurrentHere (int multiId)
 {
     requestedMulti.store (0);
     // The multi already current keeps its zones as they are (edits made on the page included).
-    if (model.currentMultiId.load() == multiId && model.getCurrentMulti().hasImage())
-        return true;
-    if (! model.getSetupBank().loadIntoMulti (multiId, model.getCurrentMulti()))
-        return false;
-    model.currentMultiId = multiId;
+    const bool alreadyCurrent = model.currentMultiId.load() == multiId && model.getCurrentMulti().hasImage();
+    if (! alreadyCurrent)
+    {
+        if (! model.getSetupBank().loadIntoMulti (multiId, model.getCurrentMulti()))
+            return false;
+        model.currentMultiId = multiId;
+    }
+    // The arrangement holds the multi that is current, whoever chose it.
+    table.setValue (ParameterTable::currentMulti, multiId);
     return true;
 }
 

@@ -407,6 +407,9 @@ void OmbrelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
 
 void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
 {
+    // One step against the selections the message thread completes. Nothing in it calls the host: a
+    // host may call back into the plug-in from its callbacks and wait there for the message thread,
+    // which may be waiting for this lock. The host hears of the values from the change callback.
     const juce::ScopedLock sl (controller.getParameterLink().getSelectionLock());
     auto& table = controller.getParameterTable();
     controller.getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
@@ -529,7 +532,10 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
             const int multi = kind == ParameterSendKind::multiHigh ? raw * 128 + table.value (ParameterTable::multiLow)
                                                                    : table.value (ParameterTable::multiHigh) * 128 + raw;
             controller.sendParameterDelayed (ParameterTable::currentMulti, multi);
-            // The current multi here follows; the pages hear of it once it is loaded.
+            // The current multi here follows, and is what the arrangement holds at once; the pages
+            // hear of it once it is loaded.
+            if (multi >= 1 && multi <= table.maximum (ParameterTable::currentMulti))
+                table.setValue (ParameterTable::currentMulti, multi);
             controller.requestCurrentMulti (multi);
             break;
         }
@@ -696,19 +702,35 @@ void OmbrelAudioProcessor::setKeyboardMode (int mode)
 
 void OmbrelAudioProcessor::sendArrangementToKeyboard()
 {
+    // The keyboard goes to the arrangement's mode, then in MULTI mode to its multi, then its channels
+    // take their programs (through the host's report of their low halves), in that order: the values
+    // are already stored, so the host's reports find them equal and send nothing twice.
     auto& table = controller.getParameterTable();
     if (table.value (ParameterTable::playingMode) == 0)
         table.setValue (ParameterTable::playingMode, 1);
 
     const int mode = table.value (ParameterTable::playingMode);
     if (mode == 1 || mode == 2)
-        setKeyboardMode (mode);
-    if (mode == 2)
     {
-        // The pages hear of the multi once it is the current one here.
-        const int multi = table.value (ParameterTable::currentMulti);
+        controller.pauseInput (mode == 2 ? 1000 : 2000);
+        controller.setPlayingMode (mode);
+        controller.sendParameterDelayed (ParameterTable::playingMode, mode);
+        controller.applyParameterValue (ParameterTable::playingMode, mode, true, true);
+    }
+
+    // The multi and its two halves spell the same number in either mode; in MULTI mode it becomes the
+    // keyboard's current multi, and the pages hear of it once it is the current one here.
+    const int multi = table.value (ParameterTable::currentMulti);
+    if (multi >= 1 && multi <= table.maximum (ParameterTable::currentMulti))
+    {
+        if (mode == 2)
+        {
+            controller.sendParameterDelayed (ParameterTable::currentMulti, multi);
+            controller.requestCurrentMulti (multi);
+        }
         controller.applyParameterValue (ParameterTable::currentMulti, multi, true, false);
-        controller.requestCurrentMulti (multi);
+        controller.applyParameterValue (ParameterTable::multiHigh, multi / 128, true, false);
+        controller.applyParameterValue (ParameterTable::multiLow, multi % 128, true, false);
     }
 
     for (int ch = 0; ch < ParameterTable::numChannels; ++ch)

@@ -223,7 +223,8 @@ TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
     EXPECT_TRUE (parameterEvents().empty());
     c.completeRequestedSelections();
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 138 } }));
-    EXPECT_EQ (table.value (ParameterTable::currentMulti), 1);
+    // The multi the host chose is the arrangement's from now on.
+    EXPECT_EQ (table.value (ParameterTable::currentMulti), 138);
 
     processor.setParameter (ParameterTable::multiLow, norm (ParameterTable::multiLow, 20));
     ASSERT_EQ (sends().size(), 2u);
@@ -335,28 +336,69 @@ TEST_F (HostParameters, RenamingAProgramMakesItCurrentWithoutSending)
     EXPECT_TRUE (host.takeChanges().empty());
 }
 
-TEST_F (HostParameters, ArrangementSendsProgramSelectsOnlyWithTheOption)
+TEST_F (HostParameters, AnArrangementSendsItsModeThenItsMultiThenItsProgramSelects)
 {
-    for (bool option : { false, true })
+    // Whatever mode the keyboard was in, an arrangement puts it in its own: the mode first, in MULTI
+    // mode its multi next, then the channels' program selects (only with the option).
+    struct Case { int mode; bool option; };
+    for (const auto [mode, option] : { Case { 1, false }, Case { 1, true }, Case { 2, false }, Case { 2, true } })
     {
-        SCOPED_TRACE (option);
+        SCOPED_TRACE (testing::Message() << "mode " << mode << ", option " << option);
+        processor.setKeyboardMode (3 - mode);
         c.setProgramChangeWithAutomation (option);
+        drainReports();
         sends().clear();
         host.takeChanges();
         c.drainMidiEvents();
+        c.drainParameterEvents();
 
-        processor.sendArrangementToKeyboard();
-        ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 33; }));
+        auto record = ArrangementRecord::makeDefault (5);
+        for (const auto& f : ArrangementRecord::fields())
+            if (f.parameterIndex == ParameterTable::playingMode)
+                record.setValue (f, mode);
+            else if (f.parameterIndex == ParameterTable::currentMulti)
+                record.setValue (f, 300);
+        processor.applyArrangement (record);
+        EXPECT_EQ (c.getPlayingMode(), mode);
+        EXPECT_TRUE (c.isInputPaused());
+        ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 36; }));
         drainReports();
 
-        const auto selects = sendsOf (ParameterSend::Route::channelValue);
-        EXPECT_EQ (selects.size(), option ? 16u : 0u);
-        for (size_t ch = 0; ch < selects.size(); ++ch)
-            EXPECT_EQ (selects[ch].channel, (int) ch);
-        // Neither the mode nor the multi number leaves: the store holds them already.
-        EXPECT_EQ (sends().size(), selects.size());
-        EXPECT_EQ (host.takeChanges().size(), 33u);   // the mode, then two halves per channel
+        std::vector<std::vector<uint8_t>> expected { ParameterMessages::buildAddressSequence (0, 12, 0, 0, 0, 11, mode) };
+        if (mode == 2)
+            expected.push_back ({ 0x11, 300 / 128, 300 % 128 });
+        std::vector<std::vector<uint8_t>> got;
+        int selects = 0;
+        for (const auto& s : sends())
+        {
+            if (s.route != ParameterSend::Route::channelValue)
+                got.push_back (s.bytes());
+            else
+            {
+                EXPECT_EQ (s.channel, selects++);
+                EXPECT_EQ (s.high * 128 + s.low, 1);
+            }
+        }
+        EXPECT_EQ (got, expected) << "the mode, then in MULTI mode the multi, once each";
+        EXPECT_EQ (selects, option ? 16 : 0);
+        ASSERT_FALSE (sends().empty());
+        EXPECT_NE (sends().front().route, ParameterSend::Route::channelValue);
+
+        // The host reads the arrangement's mode and the multi whole and in halves; the pages hear of
+        // the mode, and in MULTI mode of the multi once it is current here.
+        EXPECT_EQ (table.value (ParameterTable::playingMode), mode);
+        EXPECT_EQ (table.value (ParameterTable::currentMulti), 300);
+        EXPECT_EQ (table.value (ParameterTable::multiHigh), 300 / 128);
+        EXPECT_EQ (table.value (ParameterTable::multiLow), 300 % 128);
+        const auto changes = host.takeChanges();
+        EXPECT_EQ (changes.size(), 36u);   // the mode, the multi and its halves, two halves per channel
+        EXPECT_EQ (changes.front().index, ParameterTable::playingMode);
         EXPECT_EQ (c.drainMidiEvents().back(), MidiEventCode::pack (MidiEventCode::KIND_MODE_CHANGED, 0, 0, 0));
+        c.completeRequestedSelections();
+        const auto events = parameterEvents();
+        EXPECT_NE (std::find (events.begin(), events.end(), std::pair<int, int> (ParameterTable::playingMode, mode)), events.end());
+        EXPECT_EQ (std::find (events.begin(), events.end(), std::pair<int, int> (ParameterTable::currentMulti, 300)) != events.end(),
+                   mode == 2);
     }
 }
 

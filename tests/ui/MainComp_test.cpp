@@ -204,7 +204,8 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     tab (CONTROLS);
     ASSERT_TRUE (main().controlsShown);
 
-    // The keyboard switched to multi while the editor is in program mode: back to the mixer, once.
+    // The keyboard switched to multi elsewhere while the editor is in program mode: the multi page,
+    // as its tab shows it, once.
     controller().getParameterTable().setValue (ParameterTable::playingMode, 2);
     log.calls.clear();
     deliverParameter (ParameterTable::playingMode, 2);
@@ -212,18 +213,25 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     EXPECT_EQ (main().getPendingParameter(), ParameterTable::playingMode);
     EXPECT_TRUE (main().isTimerRunning());
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }));
-    EXPECT_EQ (log.count ("mixer.show"), 1);
-    EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
+    EXPECT_EQ (log.count ("multi.show"), 1);
+    EXPECT_EQ (visiblePages(), "multi@16,64,996,646");
+    EXPECT_EQ (main().getMode(), 2);
     EXPECT_EQ (main().getPendingParameter(), 0);
 
     // Equal to the editor's own mode: the current page stays.
     tab (CONTROLS);
-    controller().getParameterTable().setValue (ParameterTable::playingMode, 1);
     log.calls.clear();
+    deliverParameter (ParameterTable::playingMode, 2);
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }));
+    EXPECT_EQ (log.count ("multi.show"), 0);
+    EXPECT_TRUE (main().controlsShown);
+
+    // Back to program mode elsewhere: the program page under the mixer strip, as PROGRAM shows them.
+    controller().getParameterTable().setValue (ParameterTable::playingMode, 1);
     deliverParameter (ParameterTable::playingMode, 1);
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }));
-    EXPECT_EQ (log.count ("mixer.show"), 0);
-    EXPECT_TRUE (main().controlsShown);
+    EXPECT_EQ (visiblePages(), "mixer@16,64,996,62 program@16,126,996,584");
+    EXPECT_EQ (main().getMode(), 1);
 }
 
 TEST_F (Frame, PageVisibilityAfterTabSequences)

@@ -77,6 +77,7 @@ VstTestHost::~VstTestHost()
 
 bool VstTestHost::load (const std::string& libraryPath)
 {
+    hostThread = std::this_thread::get_id();
     library = openLibrary (libraryPath, lastError);
     if (library == nullptr)
         return false;
@@ -377,8 +378,16 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
         case audioMasterBeginEdit:
         case audioMasterEndEdit:
         {
-            std::lock_guard<std::mutex> g (outLock);
-            automation.push_back ({ opcode, index, opt });
+            {
+                std::lock_guard<std::mutex> g (outLock);
+                automation.push_back ({ opcode, index, opt });
+            }
+            if (idlesFromAutomation && ! idlingFromCallback && std::this_thread::get_id() == hostThread)
+            {
+                idlingFromCallback = true;
+                editorIdle();
+                idlingFromCallback = false;
+            }
             return 1;
         }
 

@@ -8,10 +8,12 @@
 
 #include "X11Session.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class VstTestHost
@@ -105,6 +107,11 @@ public:
 
     std::vector<AutomationRecord> takeAutomation();
 
+    // A host that calls back into the plug-in from its own callbacks: while set, each automation
+    // callback (begin, change, end) that comes on the thread that loaded the plug-in idles the editor
+    // (effEditIdle) before it returns, as hosts do that keep their windows alive from anywhere.
+    std::atomic<bool> idlesFromAutomation { false };
+
     Transport transport;
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -119,6 +126,8 @@ private:
     X11Session* editorSession = nullptr;
     unsigned long parentWindow = 0;
     std::string lastError;
+    std::thread::id hostThread;
+    bool idlingFromCallback = false;   // the host thread's alone
 
     VstTimeInfo timeInfo {};
 

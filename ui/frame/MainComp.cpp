@@ -229,11 +229,9 @@ void MainComp::timerCallback()
 
     const auto& c = host.getParameters();
     const int keyboardMode = c.getParameterCount() > ParameterTable::playingMode ? c.getParameterValue (ParameterTable::playingMode) : 0;
-    if (keyboardMode != getMode())
-    {
-        hideAllPages();
-        showMixer (true);
-    }
+    // A mode switched elsewhere (an arrangement, the host) shows its page, as its tab would.
+    if ((keyboardMode == 1 || keyboardMode == 2) && keyboardMode != getMode())
+        pageSwitcher.showModePage (keyboardMode);
 }
 
 void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -151,7 +151,12 @@ void PageSwitcher::setMode (int newMode)
     mode = newMode;
     // Pauses incoming MIDI while the keyboard switches, stores the mode and tells the host.
     host.setKeyboardMode (newMode);
+    showModePage (newMode);
+}
 
+void PageSwitcher::showModePage (int newMode)
+{
+    mode = newMode;
     modeTabs->getTab (modeTabs->programTab)->setSelected (newMode == 1);
     modeTabs->getTab (modeTabs->multiTab)->setSelected (newMode == 2);
 

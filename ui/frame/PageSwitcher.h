@@ -54,6 +54,9 @@ public:
 
     //==================================================================================================
     void setMode (int mode);
+    // The mode's tab lit and its page shown, as its tab shows them, without switching the keyboard:
+    // for a mode chosen elsewhere (an arrangement, the host).
+    void showModePage (int mode);
     void lightModeTabs();      // PROGRAM or MULTI lit as the keyboard-mode value says
     void refreshModeTabs();
     void hideAllPages();
