@@ -512,10 +512,12 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
         // A channel's whole program number follows its two halves, which are how a host chooses a
         // program (the low half selects): a number written here alone would be one the keyboard never
         // selected, and the channel's next low half would overwrite it behind the host's back.
+        // The current multi likewise follows its halves (and whoever made a multi current): a number
+        // written here alone would be a multi the keyboard never made current, saved with the project.
         case ParameterSendKind::channelValue:
+        case ParameterSendKind::globalValue:
             break;
 
-        case ParameterSendKind::globalValue:
         case ParameterSendKind::programHigh:
             table.setValue (index, raw);
             break;

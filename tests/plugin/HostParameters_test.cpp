@@ -244,10 +244,12 @@ TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
         processor.setParameter (index, 0.5f);
         EXPECT_EQ (table.value (index), before) << index;
     }
-    processor.setParameter (11, norm (11, 500));   // the program number: its halves choose it
+    // The program number and the current multi: their halves choose them.
+    processor.setParameter (11, norm (11, 500));
     EXPECT_EQ (table.value (11), 1);
+    const int multiBefore = table.value (ParameterTable::currentMulti);
     processor.setParameter (ParameterTable::currentMulti, norm (ParameterTable::currentMulti, 40));
-    EXPECT_EQ (table.value (ParameterTable::currentMulti), 40);
+    EXPECT_EQ (table.value (ParameterTable::currentMulti), multiBefore);
     EXPECT_TRUE (sends().empty());
     EXPECT_TRUE (parameterEvents().empty());
 

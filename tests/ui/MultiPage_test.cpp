@@ -293,8 +293,9 @@ TEST_F (MultiPage, AZoneEditOnThePageReachesTheKeyboard)
     ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
     EXPECT_EQ (rows.getLow (3).getValue(), 48);
     EXPECT_EQ (rows.getProgram (3).getValue(), edited);
-    flush();
-    EXPECT_EQ (keyboard->received().count (ReceivedMidi::Kind::controller), 0u);
+    // Neither a zone edit nor a multi select; the identity poll's own follow-up may land any time.
+    EXPECT_TRUE (multiEdits().empty());
+    EXPECT_EQ (keyboard->received().count (ReceivedMidi::Kind::globalValue), 0u);
 }
 
 TEST_F (MultiPage, Snapshot)
