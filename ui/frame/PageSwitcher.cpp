@@ -139,6 +139,8 @@ void PageSwitcher::bringStripToFront()
     // The about panel stays above everything while it is shown.
     if (about != nullptr)
         about->toFront (false);
+    if (onStripRaised)
+        onStripRaised();
 }
 
 //======================================================================================================

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 #include "ui/frame/EditorPages.h"
@@ -50,6 +51,8 @@ public:
     void layoutPages();
     void layoutKeyboardStrip();
     void bringStripToFront();
+    // Called after the strip was raised: the windows over the editor go above it again.
+    std::function<void()> onStripRaised;
 
     //==================================================================================================
     void setMode (int mode);
