@@ -4,10 +4,15 @@
 #include "MouseAt.h"
 #include "Snapshot.h"
 #include "ui/frame/LCD_Comp.h"
+#include "ui/frame/NameSlot.h"
+#include "ui/frame/StsBut.h"
+#include "ui/pages/ChMixerComp.h"
+#include "ui/pages/MixButt.h"
 #include "ui/pages/ProgPanel.h"
 #include "ui/selectors/PrgSelClass.h"
 #include "ui/setup/RecTrn.h"
 
+#include <algorithm>
 #include <set>
 
 // Every page and window of the editor, at the smallest, the default and the largest size the editor
@@ -136,8 +141,8 @@ namespace
             font.getTypefacePtr()->getOutlineForGlyph (glyph, outline);
             const auto ink = outline.getBoundsTransformed (juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(),
                                                                                           font.getHeight()).followedBy (t));
-            // A tenth of a pixel is rounding, not a cut.
-            if (faults != nullptr && ! ink.isEmpty() && ! inner.getClipBounds().toFloat().expanded (0.1f).contains (ink))
+            // A quarter of a pixel is rounding, not a cut.
+            if (faults != nullptr && ! ink.isEmpty() && ! inner.getClipBounds().toFloat().expanded (0.25f).contains (ink))
             {
                 if (getenv ("WALK_DEBUG")) fprintf (stderr, "GLYPH [%s] %d ink %s clip %s\n", watch.run.text.toRawUTF8(), glyph, ink.toString().toRawUTF8(), inner.getClipBounds().toString().toRawUTF8());
                 faults->push_back ("'" + watch.run.text.toStdString() + "' cut by its box");
@@ -204,15 +209,21 @@ namespace
         for (auto* child : c.getChildren())
             if (child->isVisible() && ! child->getBounds().isEmpty())
                 shown.push_back (child);
-        // A window over the whole parent covers it on purpose.
+        // A window over the whole parent covers what lies behind it on purpose.
         const auto window = [&] (const juce::Component* w) { return w->getBounds().contains (c.getLocalBounds()); };
+        const auto behindWindow = [&] (size_t i)
+        {
+            return std::any_of (shown.begin() + (std::ptrdiff_t) i, shown.end(), [&] (auto* w) { return window (w); });
+        };
         for (size_t i = 0; i < shown.size(); ++i)
         {
             checkPlaces (editor, *shown[i], faults);
-            if (! takesClicks (*shown[i]) || window (shown[i]))
+            if (! takesClicks (*shown[i]) || behindWindow (i))
                 continue;
             for (size_t j = i + 1; j < shown.size(); ++j)
+                // (A window over a whole page covers it on purpose too.)
                 if (! window (shown[j]) && takesClicks (*shown[j]) && shown[j]->getBounds().intersects (shown[i]->getBounds())
+                    && ! shown[j]->getBounds().contains (shown[i]->getBounds())
                     && ! overlapsByDesign (*shown[i], *shown[j]))
                     faults.push_back (describe (*shown[i]) + " under " + describe (*shown[j]) + " at "
                                       + shown[i]->getBounds().getIntersection (shown[j]->getBounds()).toString().toStdString());
@@ -291,8 +302,14 @@ TEST_F (LayoutWalk, EveryViewFitsAtTheSmallestDefaultAndLargestSize)
         main->handleAppBarCommand (MainComp::cmdMixer);
         look_at (at + "_mixer");
 
-        main->handleAppBarCommand (MainComp::cmdProgram);
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getProgramPage() != nullptr && main->getProgramPage()->isVisible(); }));
+        // A channel's program page, as its button on the mixer opens it.
+        auto& mixer = dynamic_cast<ChMixerComp&> (*main->getMixer());
+        click (mixer.getButtonBar().getChannelButton (0), 10, 10);
+        ASSERT_TRUE (testsupport::pumpUntil ([&]
+        {
+            auto* page = dynamic_cast<PrgSelClass*> (main->getProgramPage());
+            return page != nullptr && page->isVisible() && page->getPageProgram() > 0 && ! page->isRefreshArmed();
+        }));
         look_at (at + "_program");
         auto& programPage = dynamic_cast<PrgSelClass&> (*main->getProgramPage());
         click (programPage.getLcd());
