@@ -76,36 +76,50 @@ namespace
     };
 }
 
-TEST_F (SetupOverlayReach, ATabEscapeAndEveryButtonCloseItAtTheSmallestSizeWithTheKeyboardShown)
+// At the default size and at the smallest the editor allows (452 x 150).
+TEST_F (SetupOverlayReach, ATabEscapeAndEveryButtonCloseItWithTheKeyboardShown)
 {
-    openOnScreen (OmbrelAudioProcessorEditor::minWidth, OmbrelAudioProcessorEditor::minHeight);
-    ASSERT_TRUE (main->getKeyboardStrip()->isVisible());
+    openOnScreen (1028, 730);
+    for (auto size : { juce::Point<int> (1028, 730), juce::Point<int> (OmbrelAudioProcessorEditor::minWidth, OmbrelAudioProcessorEditor::minHeight) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        x11.resizeWindow (parent, size.x, size.y);
+        ASSERT_TRUE (testsupport::pumpUntilIdle());
+        ASSERT_TRUE (main->getKeyboardStrip()->isVisible());
 
-    // A tab closes it.
-    ASSERT_NE (openWithTheTab(), nullptr);
-    auto& bar = *main->getAppBar();
-    EXPECT_EQ (reached (*bar.getTab (bar.mixerTab)), bar.getTab (bar.mixerTab)) << "the tabs stay in reach";
-    clickAt (centreOf (*bar.getTab (bar.mixerTab)));
-    EXPECT_TRUE (closes()) << "a tab closes the overlay";
+        // A tab closes it.
+        ASSERT_NE (openWithTheTab(), nullptr);
+        auto& bar = *main->getAppBar();
+        auto& mixerTab = *bar.getTab (bar.mixerTab);
+        EXPECT_EQ (reached (mixerTab), &mixerTab) << "the tabs stay in reach";
+        clickAt (centreOf (mixerTab));
+        EXPECT_TRUE (closes()) << "a tab closes the overlay";
+        main->showMidiSetup (false);
 
-    // Escape closes it.
-    ASSERT_NE (openWithTheTab(), nullptr);
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (closes()) << "Escape closes the overlay";
+        // Escape closes it.
+        ASSERT_NE (openWithTheTab(), nullptr);
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (closes()) << "Escape closes the overlay";
+        main->showMidiSetup (false);
 
-    // Every button is in reach, over the keyboard strip; OK closes it, RECEIVE DATA opens the
-    // receive window in its place.
-    auto* setup = openWithTheTab();
-    ASSERT_NE (setup, nullptr);
-    for (auto* b : { &setup->getOkButton(), &setup->getReceiveButton(), &setup->getCheckButton() })
-        if (b->isVisible())
-            EXPECT_EQ (reached (*b), b) << b->getCaption();
-    clickAt (centreOf (setup->getOkButton()));
-    EXPECT_TRUE (closes()) << "OK closes the overlay";
+        // Every button is in reach, over the keyboard strip; OK closes it, RECEIVE DATA opens the
+        // receive window in its place.
+        auto* setup = openWithTheTab();
+        ASSERT_NE (setup, nullptr);
+        for (auto* b : { &setup->getOkButton(), &setup->getReceiveButton(), &setup->getCheckButton() })
+            if (b->isVisible())
+                EXPECT_EQ (reached (*b), b) << b->getCaption();
+        clickAt (centreOf (setup->getOkButton()));
+        EXPECT_TRUE (closes()) << "OK closes the overlay";
+        main->showMidiSetup (false);
 
-    setup = openWithTheTab();
-    ASSERT_NE (setup, nullptr);
-    clickAt (centreOf (setup->getReceiveButton()));
-    EXPECT_TRUE (closes());
-    EXPECT_TRUE (testsupport::pumpUntil ([&] { return main->getTransferWindow() != nullptr; }));
+        setup = openWithTheTab();
+        ASSERT_NE (setup, nullptr);
+        clickAt (centreOf (setup->getReceiveButton()));
+        EXPECT_TRUE (closes());
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return main->getTransferWindow() != nullptr; }));
+        main->showMidiSetup (false);
+        main->openTransferWindow (false, 0);
+    }
 }
