@@ -10,6 +10,9 @@
 #include "ui/pages/MixButt.h"
 #include "ui/pages/ProgPanel.h"
 #include "ui/selectors/PrgSelClass.h"
+#include "ui/selectors/StpSelClass.h"
+#include "ui/pages/ZonesArray.h"
+#include "ui/frame/ZetCont.h"
 #include "ui/setup/RecTrn.h"
 
 #include <algorithm>
@@ -104,6 +107,7 @@ namespace
         explicit WatchingContext (juce::Image& image) : inner (image) {}
         juce::LowLevelGraphicsSoftwareRenderer inner;
         std::vector<std::string>* faults = nullptr;
+        std::vector<juce::Rectangle<float>> inks;   // every glyph drawn, where the context drew it
 
         bool isVectorDevice() const override                          { return false; }
         void setOrigin (juce::Point<int> p) override                  { inner.setOrigin (p); }
@@ -141,6 +145,7 @@ namespace
             font.getTypefacePtr()->getOutlineForGlyph (glyph, outline);
             const auto ink = outline.getBoundsTransformed (juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(),
                                                                                           font.getHeight()).followedBy (t));
+            inks.push_back (ink);
             // A quarter of a pixel is rounding, not a cut.
             if (faults != nullptr && ! ink.isEmpty() && ! inner.getClipBounds().toFloat().expanded (0.25f).contains (ink))
             {
@@ -358,4 +363,27 @@ TEST_F (LayoutWalk, EveryViewFitsAtTheSmallestDefaultAndLargestSize)
 
     for (auto& f : faults)
         ADD_FAILURE() << f;
+}
+
+// A key-zone note box draws its note left of its arrow: "G#-1" keeps its last character clear.
+TEST_F (LayoutWalk, ANoteBoxKeepsItsTextClearOfItsArrow)
+{
+    openEditor();
+    main->handleAppBarCommand (MainComp::cmdMulti);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getMultiPage() != nullptr && main->getMultiPage()->isVisible(); }));
+    auto& low = dynamic_cast<StpSelClass&> (*main->getMultiPage()).getZoneRows().getLow (0);
+    low.setValue (8);
+    ASSERT_EQ (low.getValueText(), "G#-1");
+
+    juce::Image image (juce::Image::ARGB, low.getWidth(), low.getHeight(), true);
+    WatchingContext context (image);
+    {
+        juce::Graphics g (context);
+        low.paintEntireComponent (g, true);
+    }
+    ASSERT_FALSE (context.inks.empty());
+    const int arrowLeft = low.getWidth() - 14;
+    for (auto& ink : context.inks)
+        EXPECT_LE (ink.getRight(), (float) arrowLeft + 0.25f) << "a character under the arrow at " << ink.toString();
+    snapshot::writeImage (image, "layout_note_box");
 }

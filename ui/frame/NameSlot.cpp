@@ -108,7 +108,7 @@ void NameSlot::paint (juce::Graphics& g)
         g.setFont (juce::Font ("Arial", 11.0f, juce::Font::plain));
         g.setColour (nameColour);
         TextFit::drawLine (g, *this, nameLine1, juce::Rectangle<int> { 6, 16, getWidth() - 8, 13 }, juce::Justification::centredLeft);
-        TextFit::drawLine (g, *this, nameLine2, juce::Rectangle<int> { 6, 28, getWidth() - 8, 13 }, juce::Justification::centredLeft);
+        TextFit::drawLine (g, *this, nameLine2, juce::Rectangle<int> { 6, 27, getWidth() - 8, 13 }, juce::Justification::centredLeft);
     }
     else
     {
