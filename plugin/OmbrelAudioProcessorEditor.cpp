@@ -74,7 +74,22 @@ void OmbrelAudioProcessorEditor::paint (juce::Graphics& g)
 void OmbrelAudioProcessorEditor::resized()
 {
     if (mainComp != nullptr)
-        mainComp->setBounds (mainComp->getX(), mainComp->getY(), getWidth(), getHeight());
+    {
+        // The pages are drawn for the default size: an editor smaller than that shows the whole
+        // picture scaled down (centred), never a part of it; a larger one gives the pages more room.
+        const int W = getWidth(), H = getHeight();
+        const float scale = std::min ({ 1.0f, (float) W / (float) MainComp::layoutWidth, (float) H / (float) MainComp::layoutHeight });
+        const int w = juce::jlimit (MainComp::layoutWidth, maxWidth, (int) ((float) W / scale + 0.01f));
+        const int h = juce::jlimit (MainComp::layoutHeight, maxHeight, (int) ((float) H / scale + 0.01f));
+        const bool same = mainComp->getBounds() == juce::Rectangle<int> (w, h);
+        mainComp->setTransform (scale < 1.0f ? juce::AffineTransform::scale (scale).translated (((float) W - (float) w * scale) / 2.0f,
+                                                                                                ((float) H - (float) h * scale) / 2.0f)
+                                             : juce::AffineTransform());
+        mainComp->setBounds (0, 0, w, h);
+        // The size kept for the next editor is the editor's, also when the picture keeps its own.
+        if (same)
+            mainComp->resized();
+    }
     if (corner != nullptr)
         corner->setBounds (getWidth() - 16, getHeight() - 16, 16, 16);
     owner.editorWidth = getWidth();

@@ -74,9 +74,10 @@ TEST_F (ControlsPage, DefaultPlacement)
         { "knob 9", page->getKnob (8), { 79 + 528, 66, 66, 60 } },
         { "channel button 1", page->getChannelButton (0), { 723, 80, 50, 36 } },
         { "channel button 16", page->getChannelButton (15), { 891, 188, 50, 36 } },
-        { "display 1", page->getChannelDisplay (0), { 23, 450, 230, 80 } },
-        { "display 16", page->getChannelDisplay (15), { 740, 734, 230, 80 } },
-        { "read-out", page->getNameLabel(), { 777, 220, 160, 24 } },
+        // The four rows of displays share the 196 pixels below the panel.
+        { "display 1", page->getChannelDisplay (0), { 23, 450, 129, 45 } },
+        { "display 16", page->getChannelDisplay (15), { 740, 597, 129, 45 } },
+        { "read-out", page->getNameLabel(), { 777, 228, 160, 24 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.c.getBounds(), c.bounds) << c.what;
@@ -243,10 +244,13 @@ TEST_F (ControlsPage, Snapshot)
     // The page's own dark ground shows right of the displays, the panel's brushed metal inside it.
     EXPECT_EQ (snapshot::argb (img, 16 + 990, 64 + 600), 0xff191919u);
 
-    // The last row of displays lies below the default page; a taller editor shows it.
+    // Every display lies inside the page, at the default size and in a taller editor (larger there).
+    EXPECT_TRUE (page->getLocalBounds().contains (page->getChannelDisplay (15).getBounds()));
+    const int defaultWidth = page->getChannelDisplay (15).getWidth();
     editor->setSize (1028, 900);
     ASSERT_TRUE (testsupport::pumpUntilIdle());
     EXPECT_TRUE (page->getLocalBounds().contains (page->getChannelDisplay (15).getBounds()));
+    EXPECT_GT (page->getChannelDisplay (15).getWidth(), defaultWidth);
     snapshot::write (*editor, "controls_page_tall");
 }
 

@@ -38,9 +38,9 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
     const int tabX[] = { 42, 143, 477, 542, 252, 347, 607 };
     for (int x : tabX)
         EXPECT_EQ (snapshot::argb (img, 16 + x + 2, 28), x == 42 ? StsBut::outlineLit : StsBut::outlineIdle) << x;
-    // Footer: white text inside the status box (16 + 10.., 706 + 3..17), nothing to its right.
+    // Footer: white text inside the status box (16 + 10.., 710 + 3..17), nothing to its right.
     int white = 0;
-    for (int y = 706 + 3; y < 706 + 17; ++y)
+    for (int y = 710 + 3; y < 710 + 17; ++y)
         for (int x = 26; x < 120; ++x)
             white += snapshot::argb (img, x, y) == 0xffffffffu ? 1 : 0;
     EXPECT_GT (white, 20);

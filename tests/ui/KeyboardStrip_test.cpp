@@ -38,7 +38,7 @@ TEST (KeyboardStrip, LayoutShowsTheKeysThatFitAndHitTestsByZone)
     auto& pad = s.strip.getPad();
     EXPECT_EQ (s.strip.getOctaveMap().getLowNote(), 60) << "a new strip starts at the controller's octave";
 
-    EXPECT_EQ (pad.getBounds(), juce::Rectangle<int> (180, 20, 786, 156));
+    EXPECT_EQ (pad.getBounds(), juce::Rectangle<int> (180, 20, 786, 152));
     for (int k = 0; k < PianoPad::numKeys; ++k)
         EXPECT_EQ (pad.getKey (k).isVisible(), k <= 52) << k;
 

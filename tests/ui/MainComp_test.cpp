@@ -102,8 +102,8 @@ TEST_F (Frame, OpensWithMixerInThePageAreaAboveTheFooter)
     EXPECT_TRUE (main().isBuilt());
     EXPECT_EQ (main().getBounds(), juce::Rectangle<int> (0, 0, 1028, 730));
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
-    EXPECT_EQ (main().getFooter()->getBounds(), juce::Rectangle<int> (16, 706, 996, 20));
-    EXPECT_EQ (main().getAppBar()->getBounds(), juce::Rectangle<int> (16, 0, 1028, 64));
+    EXPECT_EQ (main().getFooter()->getBounds(), juce::Rectangle<int> (16, 710, 996, 20));
+    EXPECT_EQ (main().getAppBar()->getBounds(), juce::Rectangle<int> (16, 0, 996, 64));
     EXPECT_EQ (main().getSide (0)->getBounds(), juce::Rectangle<int> (0, 0, 16, 730));
     EXPECT_EQ (main().getSide (1)->getBounds(), juce::Rectangle<int> (1012, 0, 16, 730));
     EXPECT_EQ (controller().getCurrentPage(), 113);
@@ -463,9 +463,13 @@ TEST_F (Frame, ResizeLaysOutAgainAndKeepsTheSize)
     EXPECT_EQ (controller().getSettings().size(), 8);
     EXPECT_EQ (controller().getSettings()[6], "900");
     EXPECT_EQ (controller().getSettings()[7], "600");
-    EXPECT_EQ (visiblePages(), "mixer@16,64,868,516");
-    EXPECT_EQ (main().getFooter()->getBounds(), juce::Rectangle<int> (16, 576, 868, 20));
-    EXPECT_EQ (main().getSide (1)->getBounds(), juce::Rectangle<int> (884, 0, 16, 600));
+    // Smaller than the default size: the picture is laid out 730 high and as wide as the editor's
+    // shape gives (900 x 600 at 600 / 730), and shown scaled down to fill the editor.
+    EXPECT_EQ (main().getBounds(), juce::Rectangle<int> (0, 0, 1095, 730));
+    EXPECT_EQ (editor->getLocalArea (&main(), main().getLocalBounds()), editor->getLocalBounds());
+    EXPECT_EQ (visiblePages(), "mixer@16,64,1063,646");
+    EXPECT_EQ (main().getFooter()->getBounds(), juce::Rectangle<int> (16, 710, 1063, 20));
+    EXPECT_EQ (main().getSide (1)->getBounds(), juce::Rectangle<int> (1079, 0, 16, 730));
     EXPECT_EQ (editor->getCorner()->getBounds(), juce::Rectangle<int> (884, 584, 16, 16));
 
     // The next editor opens at the last size.

@@ -87,7 +87,7 @@ TEST_F (MixerFixture, StripsSitAtTheMarginOfTheWidth)
         EXPECT_EQ (mixer->getMargin(), c.margin) << c.width;
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ (mixer->getStrip (i).getBounds(), juce::Rectangle<int> (c.margin + 61 * i, 62, 58, 582)) << c.width << " strip " << i;
-        EXPECT_EQ (mixer->getButtonBar().getBounds(), juce::Rectangle<int> (c.margin, 0, c.width, 62));
+        EXPECT_EQ (mixer->getButtonBar().getBounds(), juce::Rectangle<int> (c.margin, 0, juce::jmin (c.width - c.margin, 974), 62));
     }
     EXPECT_EQ (mixer->getStrip (15).getX(), 926);
 }

@@ -251,7 +251,7 @@ TEST (ReceiveWindowInEditor, ReceivesARangeAndClosesOnClose)
     auto* window = dynamic_cast<RecTrn*> (main.getTransferWindow());
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getMode(), ProgBar::receiveMode);
-    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 64, main.getWidth(), main.getHeight()));
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (16, 64, main.getWidth() - 32, main.getHeight() - 84)) << "the page area";
 
     window->clickButton (155);
     auto* panel = window->getPanel();
@@ -298,10 +298,11 @@ TEST (WindowsOverTheEditor, FollowItsSize)
         main.openConnectionCheck (true);
         ASSERT_NE (main.getSetupOverlay(), nullptr);
         ASSERT_NE (main.getConnectionCheck(), nullptr);
+        // Below the default size the editor shows the picture laid out at 1095 x 730, scaled.
         editor.editor->setSize (900, 600);
-        ASSERT_EQ (main.getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
-        EXPECT_EQ (main.getSetupOverlay()->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
-        EXPECT_EQ (main.getConnectionCheck()->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+        ASSERT_EQ (main.getBounds(), juce::Rectangle<int> (0, 0, 1095, 730));
+        EXPECT_EQ (main.getSetupOverlay()->getBounds(), main.getLocalBounds());
+        EXPECT_EQ (main.getConnectionCheck()->getBounds(), main.getLocalBounds());
         editor.editor->setSize (1200, 1000);
         EXPECT_EQ (main.getConnectionCheck()->getBounds(), juce::Rectangle<int> (0, 0, 1200, 1000));
         main.openConnectionCheck (false);
@@ -315,7 +316,7 @@ TEST (WindowsOverTheEditor, FollowItsSize)
         for (auto size : { juce::Point<int> (900, 600), juce::Point<int> (1233, 1092) })
         {
             editor.editor->setSize (size.x, size.y);
-            EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 64, size.x, size.y));
+            EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (16, 64, main.getWidth() - 32, main.getHeight() - 84)) << "the page area";
             EXPECT_EQ (window->getPanel()->getBounds(), window->getLocalBounds()) << "the panel covers its window";
         }
         snapshot::write (main, "editor_receive_window_resized");

@@ -1,4 +1,5 @@
 #include "ui/frame/AppFoot.h"
+#include "ui/frame/TextFit.h"
 
 const juce::Rectangle<int> AppFoot::textBox { 10, 3, 500, 14 };
 
@@ -19,7 +20,7 @@ void AppFoot::paint (juce::Graphics& g)
         return;
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font ("Arial", (float) (textHeight + 1), juce::Font::plain));
-    g.drawText (statusText, textBox, juce::Justification::centredLeft, false);
+    TextFit::drawLine (g, *this, statusText, textBox, juce::Justification::centredLeft);
 }
 
 void AppFoot::setPlayer (std::unique_ptr<juce::Component> p)

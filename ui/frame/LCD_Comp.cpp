@@ -1,4 +1,5 @@
 #include "ui/frame/LCD_Comp.h"
+#include "ui/frame/TextFit.h"
 
 #include "model/ObjectCategories.h"
 
@@ -134,7 +135,7 @@ void LCD_Comp::drawHighlightBar (juce::Graphics& g) const
 
 void LCD_Comp::drawText (juce::Graphics& g, const juce::String& text, float x, float y, float w, float h, juce::Justification j) const
 {
-    g.drawText (text, (int) (x * scale), (int) (y * scale), (int) (w * scale), (int) (h * scale), j, true);
+    TextFit::drawLine (g, *this, text, juce::Rectangle<float> (x, y, w, h) * scale, j);
 }
 
 void LCD_Comp::paint (juce::Graphics& g)

@@ -34,6 +34,7 @@ MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
 
     built = false;
     routeEvents();
+    pageSwitcher.onStripRaised = [this] { setupCommands.raiseWindows(); };
     buildChildren();
 
     // Last, once every child exists: events posted before now stay queued until the next post.
@@ -148,12 +149,13 @@ void MainComp::layoutChildren()
 {
     const int W = getWidth(), H = getHeight();
 
-    appBar->setBounds (16, 0, W, 64);
+    appBar->setBounds (16, 0, W - 32, 64);
     pageSwitcher.layoutPages();
-    // The windows over the editor follow its size.
-    setupCommands.layoutWindows();
-    footer->setBounds (16, H - 24, W - 32, 20);
+    // Below the page area, which ends 20 pixels above the bottom.
+    footer->setBounds (16, H - 20, W - 32, 20);
     pageSwitcher.layoutKeyboardStrip();
+    // The windows over the editor follow its size and stay above the strip.
+    setupCommands.layoutWindows();
 }
 
 void MainComp::layoutSides()
@@ -175,7 +177,10 @@ void MainComp::resized()
     if (! built)
         return;
     layoutChildren();
-    host.getSession().setEditorSize (getWidth(), getHeight());
+    // The size kept is the editor's, which shows this component scaled when it is smaller.
+    const auto* frame = getParentComponent();
+    host.getSession().setEditorSize (frame != nullptr ? frame->getWidth() : getWidth(),
+                                     frame != nullptr ? frame->getHeight() : getHeight());
     if (! aboutShown)
         layoutSides();
 }

@@ -126,6 +126,8 @@ public:
     int getPendingParameter() const noexcept                   { return pendingParameter; }
 
     static constexpr juce::uint32 backgroundColour = 0xff191919;
+    // The size the pages are drawn for: the editor shows a smaller size as this picture scaled down.
+    static constexpr int layoutWidth = 1028, layoutHeight = 730;
 
 private:
     // The event table: which views show each parameter group and entry and each kind of editor event.

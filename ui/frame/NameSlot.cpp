@@ -1,4 +1,5 @@
 #include "ui/frame/NameSlot.h"
+#include "ui/frame/TextFit.h"
 
 #include "ui/frame/Artwork.h"
 #include "ui/frame/PageEvent.h"
@@ -103,11 +104,11 @@ void NameSlot::paint (juce::Graphics& g)
         }
         g.setFont (juce::Font ("Arial", 10.0f, juce::Font::plain));
         g.setColour (numberColour);
-        g.drawText (numberText, 6, 1, 60, 14, juce::Justification::centredLeft, true);
+        TextFit::drawLine (g, *this, numberText, juce::Rectangle<int> { 6, 1, getWidth() - 8, 14 }, juce::Justification::centredLeft);
         g.setFont (juce::Font ("Arial", 11.0f, juce::Font::plain));
         g.setColour (nameColour);
-        g.drawText (nameLine1, 6, 16, 148, 13, juce::Justification::centredLeft, true);
-        g.drawText (nameLine2, 6, 27, 148, 13, juce::Justification::centredLeft, true);
+        TextFit::drawLine (g, *this, nameLine1, juce::Rectangle<int> { 6, 16, getWidth() - 8, 13 }, juce::Justification::centredLeft);
+        TextFit::drawLine (g, *this, nameLine2, juce::Rectangle<int> { 6, 27, getWidth() - 8, 13 }, juce::Justification::centredLeft);
     }
     else
     {
@@ -115,6 +116,6 @@ void NameSlot::paint (juce::Graphics& g)
             g.drawImage (smallPicture, 0, 0, 58, 18, 0, 0, smallPicture.getWidth(), smallPicture.getHeight());
         g.setFont (juce::Font ("Arial", 10.0f, juce::Font::plain));
         g.setColour (categoryColour);
-        g.drawText (categoryText, 0, 1, 58, 16, juce::Justification::centred, true);
+        TextFit::drawLine (g, *this, categoryText, juce::Rectangle<int> { 1, 1, getWidth() - 2, 16 }, juce::Justification::centred);
     }
 }

@@ -143,6 +143,8 @@ void PageSwitcher::bringStripToFront()
     // The about panel stays above everything while it is shown.
     if (about != nullptr)
         about->toFront (false);
+    if (onStripRaised)
+        onStripRaised();
 }
 
 //======================================================================================================

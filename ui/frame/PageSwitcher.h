@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "ui/frame/EditorPages.h"
@@ -51,6 +52,8 @@ public:
     void layoutPages();
     void layoutKeyboardStrip();
     void bringStripToFront();
+    // Called after the strip was raised: the windows over the editor go above it again.
+    std::function<void()> onStripRaised;
 
     //==================================================================================================
     void setMode (int mode);

@@ -1,4 +1,5 @@
 #include "ui/frame/RateSlider.h"
+#include "ui/frame/TextFit.h"
 
 #include "ui/frame/Artwork.h"
 
@@ -86,5 +87,5 @@ void RateSlider::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xfffff2ff));
     g.setFont (juce::Font ("Arial", "Regular", 13.0f));
-    g.drawText (juce::String ((int) value) + " ms", 28, 0, 140, 18, juce::Justification::centred, true);
+    TextFit::drawLine (g, *this, juce::String ((int) value) + " ms", juce::Rectangle<int> { 28, 0, 140, 18 }, juce::Justification::centred);
 }

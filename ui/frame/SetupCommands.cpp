@@ -37,9 +37,30 @@ void SetupCommands::layoutWindows()
     if (setupOpen && setupOverlay != nullptr)
         setupOverlay->setBounds (0, 0, W, H);
     if (transferOpen && transferWindow != nullptr)
-        transferWindow->setBounds (0, 64, W, H);
+        transferWindow->setBounds (transferArea());
     if (connectionCheck != nullptr)
         connectionCheck->setBounds (0, 0, W, H);
+    raiseWindows();
+}
+
+juce::Rectangle<int> SetupCommands::transferArea() const
+{
+    // The page area: below the tab bar, above the footer, between the side panels.
+    return { 16, 64, editor.getWidth() - 32, editor.getHeight() - 84 };
+}
+
+void SetupCommands::raiseWindows()
+{
+    // In the order they open over each other.
+    for (juce::Component* w : { (juce::Component*) setupOverlay.get(), (juce::Component*) transferWindow.get(),
+                                (juce::Component*) connectionCheck.get() })
+    {
+        if (w == nullptr)
+            continue;
+        w->setAlwaysOnTop (false);
+        w->setAlwaysOnTop (true);
+        w->toFront (false);
+    }
 }
 
 void SetupCommands::setStatusText (const juce::String& text)
@@ -100,8 +121,11 @@ void SetupCommands::showMidiSetup (bool show)
         setupOverlay->offerConnectionCheck (pages.makeConnectionCheck != nullptr);
         setupOverlay->toFront (false);
         setupOverlay->setBounds (0, 0, editor.getWidth(), editor.getHeight());
-        setupOverlay->toFront (false);
+        raiseWindows();
         setupOverlay->setVisible (true);
+        // For Escape.
+        if (setupOverlay->isShowing())
+            setupOverlay->grabKeyboardFocus();
         connection.pollKeyboard();
     }
     else
@@ -216,6 +240,7 @@ void SetupCommands::openConnectionCheck (bool show)
         connectionCheck->setAlwaysOnTop (true);
         connectionCheck->setVisible (true);
         connectionCheck->toFront (true);
+        raiseWindows();
         connectionCheck->rescan();
         return;
     }
@@ -242,7 +267,8 @@ void SetupCommands::openTransferWindow (bool show, int transferMode)
         transferWindow->addChangeListener (this);
         transferWindow->toFront (false);
         transferWindow->setMode (transferMode);
-        transferWindow->setBounds (0, 64, editor.getWidth(), editor.getHeight());
+        transferWindow->setBounds (transferArea());
+        raiseWindows();
         transferWindow->setVisible (true);
         transferOpen = true;
     }

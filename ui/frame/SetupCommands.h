@@ -38,6 +38,9 @@ public:
     void setStatusText (const juce::String& text);
     // Each open window again at the editor's size.
     void layoutWindows();
+    // The open windows above everything else of the editor, the keyboard strip included, so that
+    // their buttons stay in reach.
+    void raiseWindows();
     void deleteWindows();
 
     EditorPages::SetupOverlay* getSetupOverlay() const noexcept         { return setupOverlay.get(); }
@@ -51,6 +54,7 @@ private:
     // Commands that close the overlay arrive from inside its own button handler: they run from the
     // message loop, after that handler has returned, if the editor is still there.
     void later (std::function<void()> command);
+    juce::Rectangle<int> transferArea() const;
 
     juce::Component& editor;
     EditorHost& host;

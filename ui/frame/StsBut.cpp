@@ -1,4 +1,5 @@
 #include "ui/frame/StsBut.h"
+#include "ui/frame/TextFit.h"
 
 StsBut::StsBut (const juce::String& text, int id, bool noPress, float fontH, int bodyH)
     : noPressLook (noPress), buttonId (id), bodyHeight (bodyH), caption (text), fontHeight (fontH)
@@ -71,7 +72,7 @@ void StsBut::paint (juce::Graphics& g)
     {
         g.setFont (juce::Font ("Arial", fontHeight, juce::Font::plain));
         g.setColour (juce::Colour (text));
-        g.drawText (caption, 0, top, w, bodyHeight, juce::Justification::centred, false);
+        TextFit::drawLine (g, *this, caption, juce::Rectangle<int> { 2, top, w - 4, bodyHeight }, juce::Justification::centred);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
 #include "ui/frame/PageEvent.h"
+#include "ui/frame/TextFit.h"
 
 #include <cmath>
 
@@ -13,11 +14,12 @@ namespace
 
     juce::Font arial (float height) { return juce::Font ("Arial", height, juce::Font::plain); }
 
-    void centredText (juce::Graphics& g, const juce::String& s, int x, int y, int w, int h, float fontHeight, juce::Colour c)
+    void centredText (juce::Graphics& g, const juce::Component& owner, const juce::String& s, int x, int y, int w, int h,
+                      float fontHeight, juce::Colour c)
     {
         g.setFont (arial (fontHeight));
         g.setColour (c);
-        g.drawText (s, x, y, w, h, juce::Justification::centred, false);
+        TextFit::drawLine (g, owner, s, juce::Rectangle<int> { x, y, w, h }, juce::Justification::centred);
     }
 
     using Artwork::drawClamped;
@@ -338,8 +340,8 @@ void StsCont::paintSelectorBox (juce::Graphics& g)
     drawClamped (g, images[0], 0, 16, 200, 16, 0, 0, 200, 18);
     drawClamped (g, images[1], w - 14, 16, 14, 16, 0, 0, 14, 18);
     drawClamped (g, images[2], 0, 16, w, 18, 0, 0, 100, 18);
-    centredText (g, label, 0, 0, w, 12, 12.0f, labelColour);
-    centredText (g, valueText, 0, 16, w, 16, 12.0f, valueColour);
+    centredText (g, *this, label, 0, 0, w, 12, 12.0f, labelColour);
+    centredText (g, *this, valueText, 0, 16, w, 16, 12.0f, valueColour);
 }
 
 void StsCont::paintKnob (juce::Graphics& g)
@@ -358,11 +360,11 @@ void StsCont::paintKnob (juce::Graphics& g)
 
     if (hasLabel)
     {
-        centredText (g, label, 0, 0, w, 14, 12.0f, labelColour);
-        centredText (g, valueText, 0, 64, w, 14, 11.0f, valueColour);
+        centredText (g, *this, label, 0, 0, w, 14, 12.0f, labelColour);
+        centredText (g, *this, valueText, 0, 64, w, 14, 11.0f, valueColour);
     }
     else
-        centredText (g, valueText, 0, 46, w, 14, 11.0f, valueColour);
+        centredText (g, *this, valueText, 0, 46, w, 14, 11.0f, valueColour);
 }
 
 void StsCont::paintSlider (juce::Graphics& g)
@@ -390,8 +392,8 @@ void StsCont::paintSlider (juce::Graphics& g)
         g.drawImageAt (plate, 0, thumbOffset + (int) t);
 
     if (hasLabel)
-        centredText (g, label, 0, 0, w, 12, 12.0f, labelColour);
-    centredText (g, valueText, 0, hasLabel ? 170 : 158, w, 12, 11.0f, valueColour);
+        centredText (g, *this, label, 0, 0, w, 12, 12.0f, labelColour);
+    centredText (g, *this, valueText, 0, hasLabel ? 170 : 158, w, 12, 11.0f, valueColour);
 }
 
 void StsCont::paintTextToggle (juce::Graphics& g)
@@ -399,7 +401,7 @@ void StsCont::paintTextToggle (juce::Graphics& g)
     const int w = width;
     const int by = height - 20;
     if (label.isNotEmpty())
-        centredText (g, label, 0, 0, w, 14, 12.0f, juce::Colour (0xffffffff));
+        centredText (g, *this, label, 0, 0, w, 14, 12.0f, juce::Colour (0xffffffff));
 
     const juce::Rectangle<float> body (2.0f, (float) by, (float) (w - 4), 19.0f);
     g.setColour (juce::Colour (0xff292929));
@@ -412,7 +414,7 @@ void StsCont::paintTextToggle (juce::Graphics& g)
     {
         g.setFont (juce::Font ("Arial", "Bold", 14.0f));
         g.setColour (colour);
-        g.drawText (caption, body.toNearestInt(), juce::Justification::centred, false);
+        TextFit::drawLine (g, *this, caption, body, juce::Justification::centred);
     }
     g.setColour (colour);
     g.drawRoundedRectangle (body, 2.0f, 2.0f);
@@ -433,7 +435,7 @@ void StsCont::paintDrawbar (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     if (images[0].isValid())
         g.drawImageAt (images[0], dx, (int) b);
-    centredText (g, valueText, 0, 150, w, 12, 11.0f, valueColour);
+    centredText (g, *this, valueText, 0, 150, w, 12, 11.0f, valueColour);
     g.setColour (juce::Colour (0x44000000));
     g.fillRect (dx, 0, 32, 7);
     g.setColour (juce::Colour (0x33000000));
@@ -457,9 +459,9 @@ void StsCont::paintLed (juce::Graphics& g, bool labelBelow)
     g.setFont (arial (12.0f));
     g.setColour (labelColour);
     if (labelBelow)
-        g.drawText (label, 0, 10, w, 16, juce::Justification::centred, false);
+        TextFit::drawLine (g, *this, label, juce::Rectangle<int> { 0, 10, w, 16 }, juce::Justification::centred);
     else
-        g.drawText (label, 36, 0, w, h, juce::Justification::centredLeft, false);
+        TextFit::drawLine (g, *this, label, juce::Rectangle<int> { 36, 0, w - 36, h }, juce::Justification::centredLeft);
 }
 
 void StsCont::paintNumberBox (juce::Graphics& g)
@@ -468,10 +470,10 @@ void StsCont::paintNumberBox (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     if (images[0].isValid())
         g.drawImageAt (images[0], (w - 54) / 2, h - 13);
-    centredText (g, label, 0, 0, w, 12, 12.0f, labelColour);
+    centredText (g, *this, label, 0, 0, w, 12, 12.0f, labelColour);
     g.setFont (juce::Font ("Arial", "Regular", 9.0f));
     g.setColour (valueColour);
-    g.drawText (valueText, 0, h - 13, 54, 13, juce::Justification::centred, false);
+    TextFit::drawLine (g, *this, valueText, juce::Rectangle<int> { (w - 54) / 2, h - 13, 54, 13 }, juce::Justification::centred);
 }
 
 void StsCont::paintSwitch (juce::Graphics& g)
@@ -482,13 +484,13 @@ void StsCont::paintSwitch (juce::Graphics& g)
         g.setColour (labelColour);
         drawClamped (g, images[1], 0, 0, 34, 11, 0, 0, 34, 11);
         g.setFont (arial (10.0f));
-        g.drawText (text, 0, 0, 34, 11, juce::Justification::centred, false);
+        TextFit::drawLine (g, *this, text, juce::Rectangle<int> { 0, 0, 34, 11 }, juce::Justification::centred);
     }
     else
     {
         g.setColour (valueColour);
         drawClamped (g, images[0], 0, 0, 34, 11, 0, 0, 34, 11);
         g.setFont (arial (9.0f));
-        g.drawText (text, 0, 1, 34, 11, juce::Justification::centred, false);
+        TextFit::drawLine (g, *this, text, juce::Rectangle<int> { 0, 1, 34, 10 }, juce::Justification::centred);
     }
 }

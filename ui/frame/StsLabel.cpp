@@ -1,4 +1,5 @@
 #include "ui/frame/StsLabel.h"
+#include "ui/frame/TextFit.h"
 
 void StsLabel::setFontSpec (const juce::String& newText, const juce::String& face, float height, juce::Colour colour)
 {
@@ -45,5 +46,5 @@ void StsLabel::paint (juce::Graphics& g)
     }
     g.setFont (juce::Font (typefaceName, fontHeight, fontStyle));
     g.setColour (textColour);
-    g.drawText (text, 0, 0, w, h, justification, false);
+    TextFit::drawLine (g, *this, text, juce::Rectangle<int> { 0, 0, w, h }, justification);
 }

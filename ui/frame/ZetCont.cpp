@@ -1,4 +1,5 @@
 #include "ui/frame/ZetCont.h"
+#include "ui/frame/TextFit.h"
 
 #include "link/roles/ObjectChoice.h"
 #include "ui/frame/Artwork.h"
@@ -205,9 +206,11 @@ void ZetCont::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDet
 void ZetCont::paint (juce::Graphics& g)
 {
     const int w = (int) width;
-    int textTop = 1;
+    int textTop = 1, textWidth = w;
     if (style == ZetContStyle::valueBox)
     {
+        // The value stays left of the box's arrow.
+        textWidth = w - 14;
         Artwork::drawClamped (g, images[0], 0, 0, 200, 16, 0, 0, 200, 18);
         Artwork::drawClamped (g, images[1], w - 14, 0, 14, 16, 0, 0, 14, 18);
         Artwork::drawClamped (g, images[2], 0, 0, w, 18, 0, 0, 100, 18);
@@ -222,5 +225,5 @@ void ZetCont::paint (juce::Graphics& g)
 
     g.setFont (juce::Font ("Arial", valueFontHeight, valueFontStyle));
     g.setColour (valueColour);
-    g.drawText (getValueText(), 0, textTop, w, 14, juce::Justification::centred, false);
+    TextFit::drawLine (g, *this, getValueText(), juce::Rectangle<int> { 0, textTop, textWidth, 14 }, juce::Justification::centred);
 }

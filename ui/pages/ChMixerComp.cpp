@@ -101,7 +101,8 @@ void ChMixerComp::createStrips()
             c.parameterIndex = p;
             c.objectType = parameters.getParameterGroup (p);
             c.channel = s->getChannel();
-            c.setVisible (true);
+            // The entries without a place on the strip (program, solo, mute) are not shown.
+            c.setVisible (s->getLocalBounds().contains (c.getBounds()));
         }
 }
 
@@ -109,9 +110,14 @@ void ChMixerComp::showPage (juce::Rectangle<int> area)
 {
     margin = std::max (0, (area.getWidth() - narrowestFullWidth) / 2);
     setBounds (area);
-    buttonBar->setBounds (margin, 0, area.getWidth(), 62);
+    buttonBar->setBounds (margin, 0, juce::jmin (area.getWidth() - margin, narrowestFullWidth), 62);
+    // Above the program page the mixer is its button bar alone: the strips show only where they fit.
+    const bool stripsFit = area.getHeight() >= 62 + Mixer_Channel::stripHeight;
     for (int i = 0; i < numChannels; ++i)
+    {
         strips[(size_t) i]->setBounds (margin + stripPitch * i, 62, Mixer_Channel::stripWidth, Mixer_Channel::stripHeight);
+        strips[(size_t) i]->setVisible (stripsFit);
+    }
 }
 
 void ChMixerComp::setParameter (int index, int value)

@@ -1,4 +1,5 @@
 #include "ui/pages/ChannelCntrClass.h"
+#include "ui/frame/TextFit.h"
 
 #include "ui/frame/Artwork.h"
 
@@ -97,7 +98,7 @@ void ChannelCntrClass::paint (juce::Graphics& g)
     g.setFont (juce::Font ("Arial", 24.0f * scale, juce::Font::plain));
     g.setColour (juce::Colour (0xffaaaaaa));
     const auto number = channelNumberArea();
-    g.drawText (juce::String (channel + 1), number, juce::Justification::topLeft, false);
+    TextFit::drawLine (g, *this, juce::String (channel + 1), number, juce::Justification::topLeft);
 
     // The bars' x, their caps' size and the LED columns stay unscaled; only the caps' height moves.
     g.setColour (juce::Colours::black);

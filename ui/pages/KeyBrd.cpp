@@ -47,7 +47,7 @@ void KeyBrd::placeKeyboard (int, int y, int width, int height)
     octaveMap->setBounds ((int) ((float) (width - octaveMap->getWidth()) * 0.5f), octaveMap->getY(),
                           octaveMap->getWidth(), octaveMap->getHeight());
     if (width - 180 > 100)
-        keyPad->setKeyArea (20, width - 180, 156);
+        keyPad->setKeyArea (20, width - 180, juce::jmin (156, height - 20));   // inside the strip
     setBounds (16, y, width, height);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/pages/KeyPlayClass.h"
+#include "ui/frame/TextFit.h"
 
 #include "link/roles/NotePlayer.h"
 
@@ -166,5 +167,5 @@ void KeyPlayClass::paint (juce::Graphics& g)
         g.fillAll (backgroundColour);
     g.setColour (textColour);
     g.setFont (juce::Font ("Arial", "Regular", 12.0f));
-    g.drawText (statusText, 0, 0, 400, 20, juce::Justification::centredLeft, true);
+    TextFit::drawLine (g, *this, statusText, juce::Rectangle<int> { 0, 0, 400, 20 }, juce::Justification::centredLeft);
 }

@@ -1,4 +1,5 @@
 #include "ui/pages/MixButt.h"
+#include "ui/frame/TextFit.h"
 
 #include "ui/frame/NameSlot.h"
 
@@ -26,5 +27,5 @@ void MixButt::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffcccccc));
     g.setFont (juce::Font ("Arial", 11.0f, juce::Font::plain));
     for (int k = 0; k < numChannels; ++k)
-        g.drawText ("Chn. " + juce::String (k + 1), pitch * k - 1, 2, 58, 14, juce::Justification::centred, false);
+        TextFit::drawLine (g, *this, "Chn. " + juce::String (k + 1), juce::Rectangle<int> { pitch * k - 1, 2, 58, 14 }, juce::Justification::centred);
 }

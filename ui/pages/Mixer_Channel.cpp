@@ -68,7 +68,7 @@ Mixer_Channel::Mixer_Channel (EditorHost& host, int channelIndex, const juce::Im
 
     categoryPlate = std::make_unique<NameSlot> (1, 0);
     addAndMakeVisible (*categoryPlate);
-    categoryPlate->setBounds (0, 565, 58, 18);
+    categoryPlate->setBounds (0, stripHeight - 18, 58, 18);
 
     setSize (stripWidth, stripHeight);
 }

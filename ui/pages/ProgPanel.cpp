@@ -73,6 +73,8 @@ ProgPanel::ProgPanel (const ObjectBankStore* programs, EditorSession* sessionToU
     auto& none = *categoryButtons[0];
     none.setCaption ("- - - - -");
     none.setVisible (false);
+    // Category 14 has no place on the panel: it is not shown.
+    categoryButtons[14]->setVisible (false);
 
     std::vector<int> widths { 50, 180, 0, 0 };
     list->setColumnWidths (widths);

@@ -1,4 +1,5 @@
 #include "ui/pages/VelIndClass.h"
+#include "ui/frame/TextFit.h"
 
 #include "link/roles/NotePlayer.h"
 #include "ui/frame/Artwork.h"
@@ -54,10 +55,10 @@ void VelIndClass::paint (juce::Graphics& g)
 
     g.setFont (juce::Font ("Arial", 11 * s, juce::Font::plain));
     g.setColour (juce::Colour (0xff76bdd2));
-    g.drawText (v < 5 ? juce::String ("KBD") : juce::String (v),
-                juce::Rectangle<float> (26 * s, 16 * s, 25 * s, 13 * s), juce::Justification::centred, false);
+    TextFit::drawLine (g, *this, v < 5 ? juce::String ("KBD") : juce::String (v),
+                       juce::Rectangle<float> (26 * s, 16 * s, 25 * s, 13 * s), juce::Justification::centred);
 
     g.setFont (juce::Font ("Arial", 10 * s, juce::Font::plain));
     g.setColour (juce::Colours::white);
-    g.drawText ("Note Velocity", juce::Rectangle<float> (0, 0, 80 * s, 13 * s), juce::Justification::centredLeft, false);
+    TextFit::drawLine (g, *this, "Note Velocity", juce::Rectangle<float> (0, 0, 80 * s, 13 * s), juce::Justification::centredLeft);
 }

@@ -1,4 +1,5 @@
 #include "ui/pages/ZonesArray.h"
+#include "ui/frame/TextFit.h"
 
 #include "model/ObjMultiClass.h"
 #include "ui/frame/ZetCont.h"
@@ -182,5 +183,5 @@ void ZonesArray::paint (juce::Graphics& g)
     g.setFont (juce::Font ("Arial", "Regular", 11.0f));
     g.setColour (juce::Colour (0xffdddddd));
     for (int i = 0; i < juce::jmin (zoneCount, numRows); ++i)
-        g.drawText (juce::String (i + 1) + ".", 0, 8 + 28 * i, 18, 28, juce::Justification::centredRight, false);
+        TextFit::drawLine (g, *this, juce::String (i + 1) + ".", juce::Rectangle<int> { 0, 8 + 28 * i, 18, 28 }, juce::Justification::centredRight);
 }

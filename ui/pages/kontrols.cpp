@@ -20,7 +20,7 @@ namespace
     const char* const knobCaptions[] { "FILTER 1", "FILTER 2", "ATTACK", "RELEASE", "MOTION", "FX 1", "FX 2", "DELAY", "REVERB" };
     const char* const sliderCaptions[] { "16'", "5 1/3'", "8'", "4'", "2 2/3'", "2'", "1 3/5'", "1 1/3'", "1'" };
     const char* const toggleCaptions[] { "BRAKE", "ON/OFF", "CHOR/VIB", "DEPTH", "ON/OFF", "LOUD/SOFT", "DECAY F/S", "PITCH H/L", "KEY CLICK" };
-    constexpr int displayRowsY[] { 430, 526, 622, 714 };
+    constexpr int displayRowsTop = 430;
 }
 
 kontrols::kontrols (EditorHost& h) : host (h)
@@ -171,11 +171,15 @@ void kontrols::showPage (juce::Rectangle<int> area)
 
     setBounds (area);
 
+    // The four rows of displays share the height left below the panel, at half size at most.
+    const int rowsTop = marginY + displayRowsTop;
+    const float rowPitch = (float) juce::jmax (0, h - rowsTop) / 4.0f;
+    const float displayScale = juce::jlimit (0.1f, 0.5f, juce::jmin ((rowPitch - 4.0f) / 160.0f, 235.0f / 460.0f));
     for (int i = 0; i < numChannels; ++i)
-        channelDisplays[(size_t) i]->placeAt (marginX + 239 * (i % 4), marginY + displayRowsY[i / 4], 0.5f);
+        channelDisplays[(size_t) i]->placeAt (marginX + 239 * (i % 4), rowsTop + (int) (rowPitch * (float) (i / 4)), displayScale);
 
-    // The read-out's height does not follow the panel's margin.
-    nameLabel->setBounds (marginX + 754, 220, 160, 24);
+    // Below the channel buttons; its height does not follow the panel's margin.
+    nameLabel->setBounds (marginX + 754, 228, 160, 24);
 }
 
 void kontrols::refreshAll()

@@ -1,4 +1,5 @@
 #include "ui/setup/MIDI_Setup.h"
+#include "ui/frame/TextFit.h"
 
 #include "link/roles/KeyboardConnection.h"
 #include "link/roles/LinkSettings.h"
@@ -80,6 +81,7 @@ MIDI_Setup::MIDI_Setup()
         menu.showMenuAsync (options, std::move (done));
     };
 
+    setWantsKeyboardFocus (true);
     setSize (740, 260);
 }
 
@@ -225,11 +227,29 @@ void MIDI_Setup::changeListenerCallback (juce::ChangeBroadcaster* source)
         notifyListeners (codeThruPortToHost, flag (thruInBox));
 }
 
+bool MIDI_Setup::hitTest (int x, int y)
+{
+    return y >= tabBandHeight && juce::Component::hitTest (x, y);
+}
+
+bool MIDI_Setup::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    notifyListeners (codeOk, 0);
+    return true;
+}
+
 void MIDI_Setup::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent != this)
         return;
     const int x = e.x, y = e.y;
+    if (! panel.contains (x, y))
+    {
+        notifyListeners (codeOk, 0);
+        return;
+    }
     if (! (x > 40 && x < 330))
         return;
     if (y > 180 && y < 204)
@@ -249,7 +269,7 @@ void MIDI_Setup::drawPortField (juce::Graphics& g, int y, const juce::String& na
 
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font ("Arial", "Regular", 14.0f));
-    g.drawSingleLineText (name, 44, y + 16);
+    TextFit::drawLine (g, *this, name, juce::Rectangle<int> { 44, y, 262, 24 }, juce::Justification::centredLeft);
 
     const juce::Rectangle<float> lamp (310.0f, (float) y + 8.0f, 10.0f, 8.0f);
     g.setColour (juce::Colour (open ? 0xffff0000 : 0xff432d24));
@@ -260,7 +280,8 @@ void MIDI_Setup::drawPortField (juce::Graphics& g, int y, const juce::String& na
 
 void MIDI_Setup::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0x66000000));
+    g.setColour (juce::Colour (0x66000000));
+    g.fillRect (getLocalBounds().withTrimmedTop (tabBandHeight));
 
     const auto p = panel.toFloat();
     g.setColour (juce::Colour (0xdd15222a));

@@ -56,6 +56,11 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    // The tab bar above stays live (a tab closes the overlay); Escape and a click beside the panel
+    // close it as OK does.
+    bool hitTest (int x, int y) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    static constexpr int tabBandHeight = 64;
 
     // What the overlay shows; the listener writes them.
     bool inputOpen = false, outputOpen = false;

@@ -13,12 +13,14 @@ namespace
         label.setColour (juce::Label::textColourId, white);
         label.setJustificationType (justification);
         label.setEditable (false);
+        // Each label is at least four pixels taller than its font: descenders stay inside.
+        label.setBorderSize ({ 0, 2, 0, 2 });
     }
 
     void styleField (juce::TextEditor& field)
     {
         field.setMultiLine (false);
-        field.setFont (juce::Font ("Arial", 18.0f, juce::Font::plain));
+        field.setFont (juce::Font ("Arial", 16.0f, juce::Font::plain));
         field.setInputRestrictions (9);   // a number of the bank's range never needs more
     }
 
@@ -35,20 +37,21 @@ ProgBar::ProgBar (BulkReceiveEngine::Link link, int width, int height) : engine 
     const int x0 = originX, y0 = originY;
 
     styleLabel (title, "label text", 18.0f, juce::Justification::centredLeft);
-    title.setBounds (x0, y0 - 130, 440, 24);
+    title.setBounds (x0, y0 - 131, 440, 26);
     styleLabel (status, "label text", 16.0f, juce::Justification::centredLeft);
     status.setBounds (x0, y0 - 100, 440, 24);
     styleLabel (problem, {}, 16.0f, juce::Justification::centredLeft);
     problem.setBounds (x0, y0 + 80, 440, 24);
     problem.setColour (juce::Label::textColourId, juce::Colour (0xffffc870));
     styleLabel (fromLabel, "From ID#", 16.0f, juce::Justification::centred);
-    fromLabel.setBounds (x0 + 8, y0 - 60, 80, 16);
+    fromLabel.setBounds (x0 + 8, y0 - 62, 80, 20);
     styleLabel (toLabel, "To ID#", 16.0f, juce::Justification::centred);
-    toLabel.setBounds (x0 + 108, y0 - 60, 80, 16);
+    toLabel.setBounds (x0 + 108, y0 - 62, 80, 20);
     styleField (fromField);
-    fromField.setBounds (x0 + 8, y0 - 40, 80, 24);
+    // Tall enough for the font with the field's border and indents.
+    fromField.setBounds (x0 + 8, y0 - 40, 80, 28);
     styleField (toField);
-    toField.setBounds (x0 + 108, y0 - 40, 80, 24);
+    toField.setBounds (x0 + 108, y0 - 40, 80, 28);
 
     styleBar (backBar, 0xff767681, 0xff9b9ba6);
     backBar.setBounds (x0, y0, barWidth, 24);
@@ -60,8 +63,8 @@ ProgBar::ProgBar (BulkReceiveEngine::Link link, int width, int height) : engine 
     cancelButton.addListener (this);
     startButton.addListener (this);
 
-    // Takes the keyboard focus away from the number fields, outside the visible area.
-    focusHolder.setBounds (-417, 264, 150, 24);
+    // Takes the keyboard focus away from the number fields; it has no size, so it is never seen.
+    focusHolder.setBounds (0, 0, 0, 0);
 
     for (juce::Component* c : std::initializer_list<juce::Component*> { &title, &status, &fromLabel, &toLabel, &fromField, &toField,
                                                                         &backBar, &frontBar, &cancelButton, &startButton, &focusHolder, &problem })
