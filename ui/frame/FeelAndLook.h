@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 #include "ui/frame/Artwork.h"
 
@@ -30,6 +31,12 @@ public:
     // not hold it up. Message thread.
     static void prepareBackground (int w, int h, juce::uint32 tint);
 
+    // The background drawBackground draws, composed from the decoded artwork in the given number of
+    // bands of rows, each on a thread of its own (the calling thread draws the first). Each band is
+    // drawn by a context over a picture of the whole size, so every pixel is what one context drawing
+    // the whole picture computes (bands 1).
+    static juce::Image composeBackground (int w, int h, juce::uint32 tint, int bands);
+
     // A w x h black box centred on the rectangle (x, y, innerWidth, innerHeight): the well behind a display.
     static void drawDropShadow (juce::Graphics& g, int x, int y, int w, int h, int innerWidth, int innerHeight);
 
@@ -47,8 +54,22 @@ private:
     static PanelSet panelSet (juce::Image (*picture) (Artwork::Id));
     static void drawPanelBorder (const PanelSet& set, juce::Graphics& g, int w, int h);
     juce::Image composePanel (int w, int h) const;
-    // The background's picture; its pictures are asked for once the drawing context exists.
-    static juce::Image composeBackground (int w, int h, juce::uint32 tint, const std::function<PanelSet()>& pictures);
+    // The background's picture in bands; its pictures are asked for once the drawing contexts exist.
+    static juce::Image composeBackground (int w, int h, juce::uint32 tint, int bands, const std::function<PanelSet()>& pictures);
+    static void drawBackgroundInto (juce::Graphics& g, const PanelSet& set, int w, int h, juce::uint32 tint);
+    // How many bands a w x h background is composed in.
+    static int backgroundBands (int w, int h);
+
+    // The backgrounds this skin drew, newest first: a repaint at the same size and tint draws the same
+    // picture again rather than composing it anew. Message thread.
+    struct ComposedBackground
+    {
+        int w = 0, h = 0;
+        juce::uint32 tint = 0;
+        juce::Image picture;
+    };
+    std::vector<ComposedBackground> composedBackgrounds;
+    static constexpr size_t composedBackgroundsKept = 2;
 
     bool panelLoaded = false, frameLoaded = false;
     PanelSet panel;
