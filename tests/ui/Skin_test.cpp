@@ -228,4 +228,25 @@ TEST (FeelAndLook, ABackgroundComposedInBandsSideBySideIsTheOneComposedWhole)
             EXPECT_TRUE (sameBytes (drawn, whole)) << k.w << "x" << k.h << " drawn " << i + 1;
         }
     }
+
+    // A page drawn over it in bands: translucent pictures and a gradient blended onto it.
+    const auto background = FeelAndLook::composeBackground (984, 678, 0x44000000, 1);
+    juce::Image strip (juce::Image::ARGB, 58, 582, true);
+    {
+        juce::Graphics g (strip);
+        g.setColour (juce::Colour (0xff5b5b5b));
+        g.drawRoundedRectangle (0.0f, 0.0f, 58.0f, 582.0f, 4.0f, 1.0f);
+        g.setColour (juce::Colour (0x80bbbbbb));
+        g.fillEllipse (3.0f, 30.0f, 50.0f, 50.0f);
+    }
+    auto page = [&] (juce::Graphics& g)
+    {
+        g.drawImageAt (background, 0, 0);
+        for (int i = 0; i < 16; ++i)
+            g.drawImageAt (strip, 61 * i, 62);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f, juce::Colour (0x1ac3c3c3), 1168.0f, 616.0f, false));
+        g.fillRect (0, 0, 976, 626);
+    };
+    const auto pageWhole = FeelAndLook::drawInBands (juce::Image::RGB, 984, 678, 1, {}, page);
+    EXPECT_TRUE (sameBytes (FeelAndLook::drawInBands (juce::Image::RGB, 984, 678, 4, {}, page), pageWhole));
 }

@@ -173,40 +173,49 @@ juce::Image FeelAndLook::composeBackground (int w, int h, juce::uint32 tint, int
 
 juce::Image FeelAndLook::composeBackground (int w, int h, juce::uint32 tint, int bands, const std::function<PanelSet()>& pictures)
 {
+    PanelSet set;
+    return drawInBands (juce::Image::RGB, w, h, bands, [&set, &pictures] { set = pictures(); },
+                        [&set, w, h, tint] (juce::Graphics& g) { drawBackgroundInto (g, set, w, h, tint); });
+}
+
+juce::Image FeelAndLook::drawInBands (juce::Image::PixelFormat format, int w, int h, int bands,
+                                      const std::function<void()>& contextsMade, const std::function<void (juce::Graphics&)>& draw)
+{
     bands = juce::jlimit (1, juce::jmax (1, h), bands);
     auto rowsOf = [h, bands] (int b) { return juce::Range<int> (h * b / bands, h * (b + 1) / bands); };
 
     // Each band is drawn on a picture of its own of the whole size, through a context clipped to its
     // rows, so every pixel is computed as one context over the whole picture computes it. (Contexts on
     // one picture from several threads would share the picture's change notifications.)
-    juce::Image img (juce::Image::RGB, w, h, true);
+    juce::Image img (format, w, h, true);
     std::vector<juce::Image> pieces ((size_t) bands);
     std::vector<std::unique_ptr<juce::Graphics>> contexts;
     for (int b = 0; b < bands; ++b)
     {
-        // Every pixel of a band is filled before anything is drawn over it, and only the band's rows
-        // are taken: the rest of a band's own picture is never touched.
-        pieces[(size_t) b] = b == 0 ? img : juce::Image (juce::Image::RGB, w, h, false);
+        // The drawing covers every pixel first, and only the band's rows are taken: the rest of a
+        // band's own picture is never touched.
+        pieces[(size_t) b] = b == 0 ? img : juce::Image (format, w, h, false);
         contexts.push_back (std::make_unique<juce::Graphics> (pieces[(size_t) b]));
         if (bands > 1)
             contexts.back()->reduceClipRegion (0, rowsOf (b).getStart(), w, rowsOf (b).getLength());
     }
+    if (contextsMade)
+        contextsMade();
 
-    const auto set = pictures();
-    auto draw = [&set, &contexts, w, h, tint] (int b) { drawBackgroundInto (*contexts[(size_t) b], set, w, h, tint); };
+    auto drawBand = [&contexts, &draw] (int b) { draw (*contexts[(size_t) b]); };
     std::vector<std::future<void>> others;
     for (int b = 1; b < bands; ++b)
     {
         try
         {
-            others.push_back (std::async (std::launch::async, draw, b));
+            others.push_back (std::async (std::launch::async, drawBand, b));
         }
         catch (const std::system_error&)
         {
-            draw (b);    // no thread to spare: here, one after the other
+            drawBand (b);    // no thread to spare: here, one after the other
         }
     }
-    draw (0);
+    drawBand (0);
     for (auto& other : others)
         other.get();
     contexts.clear();
@@ -236,36 +245,40 @@ namespace
     PreparedBackground prepared;   // message thread
 }
 
-void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juce::uint32 tint)
+juce::Image FeelAndLook::backgroundPicture (int w, int h, juce::uint32 tint)
 {
     if (! panelLoaded)
         loadPanelSet();
     if (w <= 0 || h <= 0)
-        return;
+        return {};
 
-    juce::Image img;
     for (const auto& c : composedBackgrounds)
         if (c.w == w && c.h == h && c.tint == tint)
-            img = c.picture;
-    if (! img.isValid() && prepared.picture.valid())
+            return c.picture;
+    if (prepared.picture.valid())
     {
         const bool same = prepared.w == w && prepared.h == h && prepared.tint == tint;
-        img = prepared.picture.get();
-        if (! same)
-            img = {};
+        auto img = prepared.picture.get();
+        if (same && img.isValid())
+            return img;
     }
-    if (! img.isValid())
+    auto img = composeBackground (w, h, tint, backgroundBands (w, h), [this] { return panel; });
+    // The strip along the top is drawn at every repaint of the frame; larger backgrounds are kept by
+    // the pages that draw them.
+    if (h <= 128)
     {
-        img = composeBackground (w, h, tint, backgroundBands (w, h), [this] { return panel; });
-        // The strip along the top is drawn at every repaint of the frame; larger backgrounds are kept
-        // by the pages that draw them.
-        if (h <= 128)
-        {
-            composedBackgrounds.insert (composedBackgrounds.begin(), { w, h, tint, img });
-            if (composedBackgrounds.size() > composedBackgroundsKept)
-                composedBackgrounds.pop_back();
-        }
+        composedBackgrounds.insert (composedBackgrounds.begin(), { w, h, tint, img });
+        if (composedBackgrounds.size() > composedBackgroundsKept)
+            composedBackgrounds.pop_back();
     }
+    return img;
+}
+
+void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juce::uint32 tint)
+{
+    const auto img = backgroundPicture (w, h, tint);
+    if (! img.isValid())
+        return;
     g.setColour (juce::Colour (0xff000000));
     g.setOpacity (1.0f);
     g.drawImageAt (img, 0, 0);

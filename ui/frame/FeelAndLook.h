@@ -24,6 +24,8 @@ public:
 
     // The brushed-metal background, w x h at (0, 0), with the tint overlay at the tint's alpha.
     void drawBackground (juce::Graphics& g, int unusedX, int unusedY, int w, int h, juce::uint32 tint);
+    // The picture drawBackground draws (empty for an empty size). Message thread.
+    juce::Image backgroundPicture (int w, int h, juce::uint32 tint);
 
     // Composes on a thread of its own what the next drawBackground at this size and tint (of any
     // skin) draws; that call takes it, waiting for it if need be. Returns once the thread holds its
@@ -36,6 +38,17 @@ public:
     // drawn by a context over a picture of the whole size, so every pixel is what one context drawing
     // the whole picture computes (bands 1).
     static juce::Image composeBackground (int w, int h, juce::uint32 tint, int bands);
+
+    // A w x h picture drawn in bands of rows side by side: draw is called once per band, each on a
+    // thread of its own (the calling thread draws the first), with a context clipped to the band's
+    // rows over a picture of the whole size, so every pixel is what one context drawing the whole
+    // picture computes. draw must first cover every pixel (a fill or an opaque picture), and may only
+    // draw: it runs on several threads at once. contextsMade, when given, is called on the calling
+    // thread once every context exists and before any band is drawn.
+    static juce::Image drawInBands (juce::Image::PixelFormat format, int w, int h, int bands,
+                                    const std::function<void()>& contextsMade, const std::function<void (juce::Graphics&)>& draw);
+    // How many bands a w x h picture is drawn in.
+    static int backgroundBands (int w, int h);
 
     // A w x h black box centred on the rectangle (x, y, innerWidth, innerHeight): the well behind a display.
     static void drawDropShadow (juce::Graphics& g, int x, int y, int w, int h, int innerWidth, int innerHeight);
@@ -57,8 +70,6 @@ private:
     // The background's picture in bands; its pictures are asked for once the drawing contexts exist.
     static juce::Image composeBackground (int w, int h, juce::uint32 tint, int bands, const std::function<PanelSet()>& pictures);
     static void drawBackgroundInto (juce::Graphics& g, const PanelSet& set, int w, int h, juce::uint32 tint);
-    // How many bands a w x h background is composed in.
-    static int backgroundBands (int w, int h);
 
     // The backgrounds this skin drew, newest first: a repaint at the same size and tint draws the same
     // picture again rather than composing it anew. Message thread.
