@@ -22,6 +22,13 @@ DataFileGuard::~DataFileGuard()
 void DataFileGuard::writeInBackground (juce::MemoryBlock block, const juce::File& file)
 {
     waitForWriteOf (file);
+    // Bytes this instance holds as it found them need no write, only a look whether the file is still
+    // there: no thread for that.
+    if (isUnchangedHere (block, file))
+    {
+        writeNow (block.getData(), block.getSize(), file);
+        return;
+    }
     auto job = [this, block = std::move (block), file] { writeNow (block.getData(), block.getSize(), file); };
     std::shared_future<void> started;
     try
@@ -66,6 +73,13 @@ bool DataFileGuard::write (const void* bytes, size_t size, const juce::File& fil
 {
     waitForWriteOf (file);
     return writeNow (bytes, size, file);
+}
+
+bool DataFileGuard::isUnchangedHere (const juce::MemoryBlock& block, const juce::File& file) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto it = asLoaded.find (file.getFullPathName());
+    return it != asLoaded.end() && it->second.matches (block.getData(), block.getSize());
 }
 
 bool DataFileGuard::writeNow (const void* bytes, size_t size, const juce::File& file)

@@ -50,6 +50,7 @@ private:
     void hold (const juce::File& file);
     void waitForWriteOf (const juce::File& file);
     bool writeNow (const void* bytes, size_t size, const juce::File& file);
+    bool isUnchangedHere (const juce::MemoryBlock& block, const juce::File& file) const;
 
     mutable juce::CriticalSection lock;
     juce::Array<juce::File> held;

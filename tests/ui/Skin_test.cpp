@@ -5,6 +5,7 @@
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
 
+#include <cstring>
 #include <set>
 
 namespace
@@ -191,4 +192,61 @@ TEST (FeelAndLook, BackgroundTilesTheTextureInBandsOneToOneBelowWidth1009)
         // The border's bottom row, not texture.
         EXPECT_NE (img.getPixelAt (300, k.h - 1).getARGB(), texture.getPixelAt (295, 0).getARGB());
     }
+}
+
+TEST (FeelAndLook, ABackgroundComposedInBandsSideBySideIsTheOneComposedWhole)
+{
+    // The editor's smallest and largest sizes, the frame's strip along the top, the mixer's page and
+    // the controls panel, with the tints they are drawn with.
+    struct Case { int w, h; juce::uint32 tint; };
+    const Case cases[] = { { 452, 150, 0xff000000 }, { 1028, 64, 0xff000000 }, { 984, 678, 0x44000000 },
+                           { 950, 420, 0xff000000 }, { 1233, 1092, 0x44000000 }, { 701, 97, 0x80102030 } };
+    auto sameBytes = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+            return false;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+                return false;
+        return true;
+    };
+    FeelAndLook skin;
+    for (const auto& k : cases)
+    {
+        const auto whole = FeelAndLook::composeBackground (k.w, k.h, k.tint, 1);
+        for (int bands : { 2, 3, 4, 7 })
+            EXPECT_TRUE (sameBytes (FeelAndLook::composeBackground (k.w, k.h, k.tint, bands), whole)) << k.w << "x" << k.h << " in " << bands;
+        // Drawn twice by a skin (the second time from what it kept): the same picture both times.
+        for (int i = 0; i < 2; ++i)
+        {
+            juce::Image drawn (juce::Image::RGB, k.w, k.h, true);
+            {
+                juce::Graphics g (drawn);
+                skin.drawBackground (g, 0, 0, k.w, k.h, k.tint);
+            }
+            EXPECT_TRUE (sameBytes (drawn, whole)) << k.w << "x" << k.h << " drawn " << i + 1;
+        }
+    }
+
+    // A page drawn over it in bands: translucent pictures and a gradient blended onto it.
+    const auto background = FeelAndLook::composeBackground (984, 678, 0x44000000, 1);
+    juce::Image strip (juce::Image::ARGB, 58, 582, true);
+    {
+        juce::Graphics g (strip);
+        g.setColour (juce::Colour (0xff5b5b5b));
+        g.drawRoundedRectangle (0.0f, 0.0f, 58.0f, 582.0f, 4.0f, 1.0f);
+        g.setColour (juce::Colour (0x80bbbbbb));
+        g.fillEllipse (3.0f, 30.0f, 50.0f, 50.0f);
+    }
+    auto page = [&] (juce::Graphics& g)
+    {
+        g.drawImageAt (background, 0, 0);
+        for (int i = 0; i < 16; ++i)
+            g.drawImageAt (strip, 61 * i, 62);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f, juce::Colour (0x1ac3c3c3), 1168.0f, 616.0f, false));
+        g.fillRect (0, 0, 976, 626);
+    };
+    const auto pageWhole = FeelAndLook::drawInBands (juce::Image::RGB, 984, 678, 1, {}, page);
+    EXPECT_TRUE (sameBytes (FeelAndLook::drawInBands (juce::Image::RGB, 984, 678, 4, {}, page), pageWhole));
 }

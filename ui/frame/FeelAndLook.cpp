@@ -1,6 +1,9 @@
 #include "ui/frame/FeelAndLook.h"
 
+#include <cstring>
 #include <future>
+#include <system_error>
+#include <thread>
 
 #include "ui/frame/Artwork.h"
 
@@ -107,55 +110,124 @@ juce::Image FeelAndLook::composePanel (int w, int h) const
     return img;
 }
 
-juce::Image FeelAndLook::composeBackground (int w, int h, juce::uint32 tint, const std::function<PanelSet()>& pictures)
+void FeelAndLook::drawBackgroundInto (juce::Graphics& ig, const PanelSet& set, int w, int h, juce::uint32 tint)
 {
     // Cleared to the panel colour, so rows that no texture band reaches are not left black.
-    juce::Image img (juce::Image::RGB, w, h, true);
+    ig.saveState();
+    ig.fillAll (juce::Colour (0xff161616));
+    drawPanelBorder (set, ig, w, h);
+    ig.restoreState();
+
+    if (set.texture.isValid())
     {
-        juce::Graphics ig (img);
-        const auto set = pictures();
-        ig.saveState();
-        ig.fillAll (juce::Colour (0xff161616));
-        drawPanelBorder (set, ig, w, h);
-        ig.restoreState();
-
-        if (set.texture.isValid())
+        const int srcW = w >= 1009 ? 1009 : w - 10;
+        const int texH = set.texture.getHeight();
+        auto piece = [&] (int y, int rows)
         {
-            const int srcW = w >= 1009 ? 1009 : w - 10;
-            const int texH = set.texture.getHeight();
-            auto piece = [&] (int y, int rows)
-            {
-                if (rows <= 0 || srcW <= 0)
-                    return;
-                // A source taller than the set.texture is cut to its rows at the same scale.
-                const int srcRows = juce::jmin (rows, texH);
-                const int dstRows = srcRows == rows ? rows : srcRows;
-                ig.drawImage (set.texture, 5, y, w - 10, dstRows, 0, 0, srcW, srcRows);
-            };
+            if (rows <= 0 || srcW <= 0)
+                return;
+            // A source taller than the set.texture is cut to its rows at the same scale.
+            const int srcRows = juce::jmin (rows, texH);
+            const int dstRows = srcRows == rows ? rows : srcRows;
+            ig.drawImage (set.texture, 5, y, w - 10, dstRows, 0, 0, srcW, srcRows);
+        };
 
-            if (h < 114)
-                piece (5, h - 10);
-            else
+        if (h < 114)
+            piece (5, h - 10);
+        else
+        {
+            int y = 5;
+            for (int band = 0; band < 10; ++band)
             {
-                int y = 5;
-                for (int band = 0; band < 10; ++band)
+                piece (y, 114);
+                y += 114;
+                if (y > h - 124)
                 {
-                    piece (y, 114);
-                    y += 114;
-                    if (y > h - 124)
-                    {
-                        piece (y, h - y - 5);
-                        break;
-                    }
+                    piece (y, h - y - 5);
+                    break;
                 }
             }
         }
+    }
 
-        if (set.tintOverlay.isValid())
+    if (set.tintOverlay.isValid())
+    {
+        ig.setColour (juce::Colour (tint));
+        ig.setOpacity (juce::Colour (tint).getFloatAlpha());
+        ig.drawImage (set.tintOverlay, 0, 0, w, h, 0, 0, set.tintOverlay.getWidth(), set.tintOverlay.getHeight());
+    }
+}
+
+int FeelAndLook::backgroundBands (int w, int h)
+{
+    // The scaled tint overlay costs about the same for every row; a band under 32 rows is not worth
+    // a thread.
+    const int cores = (int) juce::jmax (1u, std::thread::hardware_concurrency());
+    return w <= 0 || h <= 0 ? 1 : juce::jlimit (1, juce::jmin (4, cores), h / 32);
+}
+
+juce::Image FeelAndLook::composeBackground (int w, int h, juce::uint32 tint, int bands)
+{
+    return composeBackground (w, h, tint, bands, [] { return panelSet (&Artwork::get); });
+}
+
+juce::Image FeelAndLook::composeBackground (int w, int h, juce::uint32 tint, int bands, const std::function<PanelSet()>& pictures)
+{
+    PanelSet set;
+    return drawInBands (juce::Image::RGB, w, h, bands, [&set, &pictures] { set = pictures(); },
+                        [&set, w, h, tint] (juce::Graphics& g) { drawBackgroundInto (g, set, w, h, tint); });
+}
+
+juce::Image FeelAndLook::drawInBands (juce::Image::PixelFormat format, int w, int h, int bands,
+                                      const std::function<void()>& contextsMade, const std::function<void (juce::Graphics&)>& draw)
+{
+    bands = juce::jlimit (1, juce::jmax (1, h), bands);
+    auto rowsOf = [h, bands] (int b) { return juce::Range<int> (h * b / bands, h * (b + 1) / bands); };
+
+    // Each band is drawn on a picture of its own of the whole size, through a context clipped to its
+    // rows, so every pixel is computed as one context over the whole picture computes it. (Contexts on
+    // one picture from several threads would share the picture's change notifications.)
+    juce::Image img (format, w, h, true);
+    std::vector<juce::Image> pieces ((size_t) bands);
+    std::vector<std::unique_ptr<juce::Graphics>> contexts;
+    for (int b = 0; b < bands; ++b)
+    {
+        // The drawing covers every pixel first, and only the band's rows are taken: the rest of a
+        // band's own picture is never touched.
+        pieces[(size_t) b] = b == 0 ? img : juce::Image (format, w, h, false);
+        contexts.push_back (std::make_unique<juce::Graphics> (pieces[(size_t) b]));
+        if (bands > 1)
+            contexts.back()->reduceClipRegion (0, rowsOf (b).getStart(), w, rowsOf (b).getLength());
+    }
+    if (contextsMade)
+        contextsMade();
+
+    auto drawBand = [&contexts, &draw] (int b) { draw (*contexts[(size_t) b]); };
+    std::vector<std::future<void>> others;
+    for (int b = 1; b < bands; ++b)
+    {
+        try
         {
-            ig.setColour (juce::Colour (tint));
-            ig.setOpacity (juce::Colour (tint).getFloatAlpha());
-            ig.drawImage (set.tintOverlay, 0, 0, w, h, 0, 0, set.tintOverlay.getWidth(), set.tintOverlay.getHeight());
+            others.push_back (std::async (std::launch::async, drawBand, b));
+        }
+        catch (const std::system_error&)
+        {
+            drawBand (b);    // no thread to spare: here, one after the other
+        }
+    }
+    drawBand (0);
+    for (auto& other : others)
+        other.get();
+    contexts.clear();
+
+    if (bands > 1)
+    {
+        const juce::Image::BitmapData out (img, juce::Image::BitmapData::readWrite);
+        for (int b = 1; b < bands; ++b)
+        {
+            const juce::Image::BitmapData in (pieces[(size_t) b], juce::Image::BitmapData::readOnly);
+            for (int y = rowsOf (b).getStart(); y < rowsOf (b).getEnd(); ++y)
+                std::memcpy (out.getLinePointer (y), in.getLinePointer (y), (size_t) (w * out.pixelStride));
         }
     }
     return img;
@@ -173,23 +245,40 @@ namespace
     PreparedBackground prepared;   // message thread
 }
 
-void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juce::uint32 tint)
+juce::Image FeelAndLook::backgroundPicture (int w, int h, juce::uint32 tint)
 {
     if (! panelLoaded)
         loadPanelSet();
     if (w <= 0 || h <= 0)
-        return;
+        return {};
 
-    juce::Image img;
+    for (const auto& c : composedBackgrounds)
+        if (c.w == w && c.h == h && c.tint == tint)
+            return c.picture;
     if (prepared.picture.valid())
     {
         const bool same = prepared.w == w && prepared.h == h && prepared.tint == tint;
-        img = prepared.picture.get();
-        if (! same)
-            img = {};
+        auto img = prepared.picture.get();
+        if (same && img.isValid())
+            return img;
     }
+    auto img = composeBackground (w, h, tint, backgroundBands (w, h), [this] { return panel; });
+    // The strip along the top is drawn at every repaint of the frame; larger backgrounds are kept by
+    // the pages that draw them.
+    if (h <= 128)
+    {
+        composedBackgrounds.insert (composedBackgrounds.begin(), { w, h, tint, img });
+        if (composedBackgrounds.size() > composedBackgroundsKept)
+            composedBackgrounds.pop_back();
+    }
+    return img;
+}
+
+void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juce::uint32 tint)
+{
+    const auto img = backgroundPicture (w, h, tint);
     if (! img.isValid())
-        img = composeBackground (w, h, tint, [this] { return panel; });
+        return;
     g.setColour (juce::Colour (0xff000000));
     g.setOpacity (1.0f);
     g.drawImageAt (img, 0, 0);
@@ -207,7 +296,7 @@ void FeelAndLook::prepareBackground (int w, int h, juce::uint32 tint)
     prepared.tint = tint;
     prepared.picture = std::async (std::launch::async, [w, h, tint, promise = std::move (contextMade)]() mutable
     {
-        return composeBackground (w, h, tint, [&promise]
+        return composeBackground (w, h, tint, backgroundBands (w, h), [&promise]
         {
             promise.set_value();
             return panelSet (&Artwork::decoded);

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 #include "ui/frame/Artwork.h"
 
@@ -23,12 +24,31 @@ public:
 
     // The brushed-metal background, w x h at (0, 0), with the tint overlay at the tint's alpha.
     void drawBackground (juce::Graphics& g, int unusedX, int unusedY, int w, int h, juce::uint32 tint);
+    // The picture drawBackground draws (empty for an empty size). Message thread.
+    juce::Image backgroundPicture (int w, int h, juce::uint32 tint);
 
     // Composes on a thread of its own what the next drawBackground at this size and tint (of any
     // skin) draws; that call takes it, waiting for it if need be. Returns once the thread holds its
     // drawing context, so text drawn next (the framework's first font look-up takes a while) does
     // not hold it up. Message thread.
     static void prepareBackground (int w, int h, juce::uint32 tint);
+
+    // The background drawBackground draws, composed from the decoded artwork in the given number of
+    // bands of rows, each on a thread of its own (the calling thread draws the first). Each band is
+    // drawn by a context over a picture of the whole size, so every pixel is what one context drawing
+    // the whole picture computes (bands 1).
+    static juce::Image composeBackground (int w, int h, juce::uint32 tint, int bands);
+
+    // A w x h picture drawn in bands of rows side by side: draw is called once per band, each on a
+    // thread of its own (the calling thread draws the first), with a context clipped to the band's
+    // rows over a picture of the whole size, so every pixel is what one context drawing the whole
+    // picture computes. draw must first cover every pixel (a fill or an opaque picture), and may only
+    // draw: it runs on several threads at once. contextsMade, when given, is called on the calling
+    // thread once every context exists and before any band is drawn.
+    static juce::Image drawInBands (juce::Image::PixelFormat format, int w, int h, int bands,
+                                    const std::function<void()>& contextsMade, const std::function<void (juce::Graphics&)>& draw);
+    // How many bands a w x h picture is drawn in.
+    static int backgroundBands (int w, int h);
 
     // A w x h black box centred on the rectangle (x, y, innerWidth, innerHeight): the well behind a display.
     static void drawDropShadow (juce::Graphics& g, int x, int y, int w, int h, int innerWidth, int innerHeight);
@@ -47,8 +67,20 @@ private:
     static PanelSet panelSet (juce::Image (*picture) (Artwork::Id));
     static void drawPanelBorder (const PanelSet& set, juce::Graphics& g, int w, int h);
     juce::Image composePanel (int w, int h) const;
-    // The background's picture; its pictures are asked for once the drawing context exists.
-    static juce::Image composeBackground (int w, int h, juce::uint32 tint, const std::function<PanelSet()>& pictures);
+    // The background's picture in bands; its pictures are asked for once the drawing contexts exist.
+    static juce::Image composeBackground (int w, int h, juce::uint32 tint, int bands, const std::function<PanelSet()>& pictures);
+    static void drawBackgroundInto (juce::Graphics& g, const PanelSet& set, int w, int h, juce::uint32 tint);
+
+    // The backgrounds this skin drew, newest first: a repaint at the same size and tint draws the same
+    // picture again rather than composing it anew. Message thread.
+    struct ComposedBackground
+    {
+        int w = 0, h = 0;
+        juce::uint32 tint = 0;
+        juce::Image picture;
+    };
+    std::vector<ComposedBackground> composedBackgrounds;
+    static constexpr size_t composedBackgroundsKept = 2;
 
     bool panelLoaded = false, frameLoaded = false;
     PanelSet panel;

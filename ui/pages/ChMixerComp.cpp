@@ -62,15 +62,23 @@ void ChMixerComp::buildPanel()
         g.drawText ("Alloc.", 2, 61, 34, 16, juce::Justification::centred, false);
     }
 
-    pageImage = juce::Image (juce::Image::ARGB, EditorSkin::mixerBackgroundWidth, EditorSkin::mixerBackgroundHeight, true);
-    juce::Graphics g (pageImage);
-    skin.feelAndLook.drawBackground (g, 0, 0, EditorSkin::mixerBackgroundWidth, EditorSkin::mixerBackgroundHeight,
-                                     EditorSkin::mixerBackgroundTint);
-    for (int i = 0; i < numChannels; ++i)
-        g.drawImageAt (strip, stripPitch * i, 62);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f,
-                                             juce::Colour (0x1ac3c3c3), 1168.0f, 616.0f, false));
-    g.fillRect (0, 0, 976, 626);
+    // Every pixel of the page is opaque, so it is kept without alpha (the strips draw it as a plain
+    // copy), and it is composed in bands of rows side by side.
+    constexpr int W = EditorSkin::mixerBackgroundWidth, H = EditorSkin::mixerBackgroundHeight;
+    const auto background = skin.feelAndLook.backgroundPicture (W, H, EditorSkin::mixerBackgroundTint);
+    pageImage = FeelAndLook::drawInBands (juce::Image::RGB, W, H, FeelAndLook::backgroundBands (W, H), {},
+                                          [&background, &strip] (juce::Graphics& g)
+    {
+        if (background.isValid())
+            g.drawImageAt (background, 0, 0);
+        else
+            g.fillAll (juce::Colour (0xff000000));
+        for (int i = 0; i < numChannels; ++i)
+            g.drawImageAt (strip, stripPitch * i, 62);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f,
+                                                 juce::Colour (0x1ac3c3c3), 1168.0f, 616.0f, false));
+        g.fillRect (0, 0, 976, 626);
+    });
     if (scale == 1.0f)
         skin.mixerPage = pageImage;
 }

@@ -41,7 +41,7 @@ Mixer_Channel::Mixer_Channel (EditorHost& host, int channelIndex, const juce::Im
 {
     setOpaque (true);
     if (pageImage.isValid())
-        stripImage = pageImage.getClippedImage ({ 61 * channel, 62, stripWidth, stripHeight }).createCopy();
+        stripImage = pageImage.getClippedImage ({ 61 * channel, 62, stripWidth, stripHeight });
 
     meter = std::make_unique<Vu_Meter>();
     addChildComponent (*meter);
