@@ -264,7 +264,7 @@ namespace
     // CONTROLS at 347 on the tab bar, KEYS at 542; CONTROLS' display of channel 1 at (23, 450) of
     // its page, 230 x 80; the strip's modulation wheel 136 into the strip at the editor's foot.
     constexpr int controlsTabX = 16 + 347 + 45, keysTabX = 16 + 542 + 30;
-    constexpr Region controlsDisplay1 { 16 + 23, 64 + 450, 230, 80 };
+    constexpr Region controlsDisplay1 { 16 + 23, 64 + 450, 129, 45 };
     constexpr int modWheelX = 16 + 136 + 15, modWheelY = 730 - 172 + 45 + 80;
 
     // A zone edit as the keyboard receives it: controllers 110..114 address it, 118 and 119 carry

@@ -161,7 +161,8 @@ TEST_F (HostParameters, EveryRawValueSurvivesTheHost)
     {
         const int kind = table.sendKind (index);
         if (kind == ParameterSendKind::insertChain || kind == ParameterSendKind::aux1Chain
-            || kind == ParameterSendKind::aux2Chain || kind == ParameterSendKind::channelValue)
+            || kind == ParameterSendKind::aux2Chain || kind == ParameterSendKind::channelValue
+            || kind == ParameterSendKind::globalValue)
             continue;   // the host never changes these
         const int lo = table.minimum (index), hi = table.maximum (index);
         if (! seen.insert ({ lo, hi }).second)

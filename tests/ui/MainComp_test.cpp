@@ -213,7 +213,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     EXPECT_EQ (main().getPendingParameter(), ParameterTable::playingMode);
     EXPECT_TRUE (main().isTimerRunning());
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }));
-    EXPECT_EQ (log.count ("multi.show"), 1);
+    EXPECT_EQ (log.count ("multi.show "), 1);
     EXPECT_EQ (visiblePages(), "multi@16,64,996,646");
     EXPECT_EQ (main().getMode(), 2);
     EXPECT_EQ (main().getPendingParameter(), 0);
@@ -223,7 +223,7 @@ TEST_F (Frame, TwoModeEventsWithin25msGiveOneCheck)
     log.calls.clear();
     deliverParameter (ParameterTable::playingMode, 2);
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return ! main().isTimerRunning(); }));
-    EXPECT_EQ (log.count ("multi.show"), 0);
+    EXPECT_EQ (log.count ("multi.show "), 0);
     EXPECT_TRUE (main().controlsShown);
 
     // Back to program mode elsewhere: the program page under the mixer strip, as PROGRAM shows them.
