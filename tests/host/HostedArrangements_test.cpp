@@ -43,18 +43,6 @@ namespace
         return out;
     }
 
-    // The same picture but for text drawn again at another sub-pixel place (a page shown again after
-    // it was parked): no byte apart by more than a shade.
-    bool looksLike (const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-    {
-        if (a.empty() || a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::abs ((int) a[i] - (int) b[i]) > 8)
-                return false;
-        return true;
-    }
-
     // What the keyboard was told to do, in the order it received it: "mode m" (the addressed edit of
     // the playing mode), "multi n" (the global value) and "program ch n" (a channel's program select).
     // The ports' 100 ms window for program selects may send the first one of a burst again when the
@@ -132,7 +120,7 @@ protected:
         x11.movePointer (restX, restY);
         return host.idleUntil ([&]
         {
-            return x11.capture (host.editorParent(), editorWidth, editorHeight, rgb) && looksLike (crop (rgb, r), expected);
+            return x11.capture (host.editorParent(), editorWidth, editorHeight, rgb) && hostededitor::looksLike (crop (rgb, r), expected);
         }, testsupport::waitBoundMs);
     }
 

@@ -8,6 +8,7 @@
 #include "store/PortFile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace hostededitor
@@ -21,6 +22,18 @@ namespace hostededitor
         for (size_t i = 0; i < rgb.size(); i += 3)
             n += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0 ? 1 : 0;
         return n;
+    }
+
+    // The same picture but for edges drawn again at another sub-pixel place or under another clip (a
+    // page shown again after it was parked, a part repainted alone): no byte apart by more than a shade.
+    inline bool looksLike (const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        if (a.empty() || a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs ((int) a[i] - (int) b[i]) > 8)
+                return false;
+        return true;
     }
 
     // The splash darkens the whole editor: left of its artwork no pixel is brighter than the darkened

@@ -76,7 +76,7 @@ protected:
         for (int i = 0; i < 100; ++i)
         {
             host.idleFor (50);
-            if (x11.capture (host.editorParent(), editorWidth, editorHeight, rgb) && crop (rgb, r) == expected)
+            if (x11.capture (host.editorParent(), editorWidth, editorHeight, rgb) && hostededitor::looksLike (crop (rgb, r), expected))
                 return true;
         }
         return false;

@@ -45,8 +45,12 @@ void ChannelCntrClass::setBar (int index, int value)
 {
     if (! ((index >= 0 && index < numBars) || index == pitchIndex || index == modIndex))
         return;
+    // Where the cap was and where it goes, whatever the scale: the fixed area alone leaves parts of an
+    // old cap behind at small scales.
+    const auto capArea = [this, index] { return index < numBars ? barCapArea (index) : wheelCapArea (index); };
+    const auto before = capArea();
     values[(size_t) index] = (int8_t) juce::jlimit (0, 127, value);
-    repaint (repaintArea (index));
+    repaint (repaintArea (index).getUnion (before.expanded (1)).getUnion (capArea().expanded (1)));
 }
 
 int ChannelCntrClass::ledSteps (int value) noexcept
