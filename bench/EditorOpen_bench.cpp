@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <numeric>
 #include <vector>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -21,35 +17,12 @@ namespace
         home.createDirectory();
         HostProcessEnvironment envp (home, true);
 
-        char mode[] = "--time-editor-open";
-        auto count = juce::String (openings);
-        char* argv[] = { const_cast<char*> (OMBREL_HOST_PATH), const_cast<char*> (plugin), mode,
-                         const_cast<char*> (count.toRawUTF8()), nullptr };
-
-        int out[2];
-        if (pipe (out) != 0)
-            return {};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
-        posix_spawn_file_actions_addclose (&actions, out[0]);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-        pid_t pid = 0;
-        const bool spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.get()) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-        close (out[1]);
-        std::string text;
-        char buffer[256];
-        for (ssize_t n; spawned && (n = read (out[0], buffer, sizeof (buffer))) > 0;)
-            text.append (buffer, (size_t) n);
-        close (out[0]);
-        int status = 0;
-        if (! spawned || waitpid (pid, &status, 0) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        const auto text = runHostForOutput ({ OMBREL_HOST_PATH, plugin, "--time-editor-open", juce::String (openings) }, envp);
+        if (! text)
             return {};
 
         std::vector<double> ms;
-        for (auto& line : juce::StringArray::fromLines (juce::String (text)))
+        for (auto& line : juce::StringArray::fromLines (juce::String (*text)))
             if (line.startsWith ("editor-open-ms "))
                 ms.push_back (line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue());
         return (int) ms.size() == openings ? ms : std::vector<double> {};

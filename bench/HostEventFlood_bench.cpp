@@ -3,10 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -26,36 +22,13 @@ namespace
         home.createDirectory();
         HostProcessEnvironment envp (home, false);
 
-        char mode[] = "--time-event-blocks";
-        auto count = juce::String (numEvents), times = juce::String (rounds);
-        char* argv[] = { const_cast<char*> (OMBREL_HOST_PATH), const_cast<char*> (OMBREL_VST_PATH), mode,
-                         const_cast<char*> (count.toRawUTF8()), const_cast<char*> (pattern),
-                         const_cast<char*> (times.toRawUTF8()), nullptr };
-
-        int out[2];
-        if (pipe (out) != 0)
-            return {};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
-        posix_spawn_file_actions_addclose (&actions, out[0]);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-        pid_t pid = 0;
-        const bool spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv, envp.get()) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-        close (out[1]);
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; spawned && (n = read (out[0], buffer, sizeof (buffer))) > 0;)
-            text.append (buffer, (size_t) n);
-        close (out[0]);
-        int status = 0;
-        if (! spawned || waitpid (pid, &status, 0) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        const auto text = runHostForOutput ({ OMBREL_HOST_PATH, OMBREL_VST_PATH, "--time-event-blocks",
+                                              juce::String (numEvents), pattern, juce::String (rounds) }, envp);
+        if (! text)
             return {};
 
         EventBlocks blocks;
-        for (auto& line : juce::StringArray::fromLines (juce::String (text)))
+        for (auto& line : juce::StringArray::fromLines (juce::String (*text)))
         {
             const auto value = line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
             if (line.startsWith ("plain-ms "))

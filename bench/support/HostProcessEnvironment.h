@@ -2,6 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -34,3 +40,37 @@ private:
     juce::StringArray entries;
     std::vector<char*> pointers;
 };
+
+// Runs a test-host process (args: the program, then its arguments) in the given environment and
+// returns what it printed, or nothing when it could not start or did not exit with 0. Its errors go
+// to /dev/null.
+inline std::optional<std::string> runHostForOutput (const juce::StringArray& args, HostProcessEnvironment& envp)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (const_cast<char*> (a.toRawUTF8()));
+    argv.push_back (nullptr);
+
+    int out[2];
+    if (pipe (out) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
+    posix_spawn_file_actions_addclose (&actions, out[0]);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = 0;
+    const bool spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.get()) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    close (out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; spawned && (n = read (out[0], buffer, sizeof (buffer))) > 0;)
+        text.append (buffer, (size_t) n);
+    close (out[0]);
+    int status = 0;
+    if (! spawned || waitpid (pid, &status, 0) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return std::nullopt;
+    return text;
+}
