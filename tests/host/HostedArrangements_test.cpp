@@ -16,7 +16,7 @@ namespace
 {
     constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
 
-    struct Region { int x, y, w, h; };
+    using Region = HostedEditorSession::Region;
 
     // Editor positions at 1028 x 730: the tab bar's PROGRAM and MULTI tabs; the page area; the MULTI
     // page's list rows (34 high), its multi (display and zone rows) and its keypad.
@@ -27,21 +27,8 @@ namespace
     constexpr int multiRowY (int row) { return 64 + 24 + 34 * row + 17; }
     constexpr Region multiShown { 16 + 290, 64 + 16, 670, 618 };
     constexpr Region multiKeypad { 660, 84, 310, 140 };
-    // Where the pointer rests while the editor is looked at: the tab bar's empty right end.
-    constexpr int restX = 1000, restY = 4;
 
     constexpr int programChunkRecord = 27;   // the record's place in the program chunk
-
-    std::vector<unsigned char> crop (const std::vector<unsigned char>& rgb, Region r)
-    {
-        std::vector<unsigned char> out;
-        for (int y = r.y; y < r.y + r.h; ++y)
-        {
-            const auto* row = &rgb[(size_t) (y * editorWidth + r.x) * 3];
-            out.insert (out.end(), row, row + r.w * 3);
-        }
-        return out;
-    }
 
     // What the keyboard was told to do, in the order it received it: "mode m" (the addressed edit of
     // the playing mode), "multi n" (the global value) and "program ch n" (a channel's program select).
@@ -104,38 +91,6 @@ namespace
 class HostedArrangements : public HostedEditorSession
 {
 protected:
-    // The region as the editor shows it now, with the pointer out of the way.
-    std::vector<unsigned char> look (Region r)
-    {
-        x11.movePointer (restX, restY);
-        host.idleFor (150);
-        if (! x11.capture (host.editorParent(), editorWidth, editorHeight, rgb))
-            return {};
-        return crop (rgb, r);
-    }
-
-    // Idles until the region shows what it showed before (bounded).
-    bool waitToShow (Region r, const std::vector<unsigned char>& expected)
-    {
-        x11.movePointer (restX, restY);
-        return host.idleUntil ([&]
-        {
-            return x11.capture (host.editorParent(), editorWidth, editorHeight, rgb) && hostededitor::looksLike (crop (rgb, r), expected);
-        }, testsupport::waitBoundMs);
-    }
-
-    int blueness (Region r) const
-    {
-        int n = 0;
-        for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x)
-            {
-                const auto* p = &rgb[(size_t) (y * editorWidth + x) * 3];
-                n += (p[2] > p[0] + 60) ? 1 : 0;
-            }
-        return n;
-    }
-
     // Idles until one tab is lit and the other not (bounded).
     bool waitUntilLit (Region tab, Region other)
     {

@@ -8,11 +8,29 @@
 #include "HostedEditor.h"
 #include "support/EmulatorTranscript.h"
 #include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 class HostedEditorSession : public ::testing::Test
 {
 public:
     static constexpr int editorWidth = 1028, editorHeight = 730;
+    // Where the pointer rests while the editor is looked at: the tab bar's empty right end.
+    static constexpr int restX = 1000, restY = 4;
+
+    struct Region { int x, y, w, h; };
+
+    // The region of a picture of the whole editor, row by row.
+    static std::vector<unsigned char> crop (const std::vector<unsigned char>& picture, Region r)
+    {
+        std::vector<unsigned char> out;
+        out.reserve ((size_t) (r.w * r.h * 3));
+        for (int y = r.y; y < r.y + r.h; ++y)
+        {
+            const auto* row = &picture[(size_t) (y * editorWidth + r.x) * 3];
+            out.insert (out.end(), row, row + r.w * 3);
+        }
+        return out;
+    }
 
 protected:
 
@@ -50,6 +68,40 @@ protected:
         x11.pressButton (false);
         host.idleFor (100);
         return true;
+    }
+
+    // The region as the editor shows it now, with the pointer out of the way.
+    std::vector<unsigned char> look (Region r)
+    {
+        x11.movePointer (restX, restY);
+        host.idleFor (150);
+        if (! x11.capture (host.editorParent(), editorWidth, editorHeight, rgb))
+            return {};
+        return crop (rgb, r);
+    }
+
+    // Idles until the region shows what it showed before (bounded); false when it never does.
+    bool waitToShow (Region r, const std::vector<unsigned char>& expected)
+    {
+        x11.movePointer (restX, restY);
+        return host.idleUntil ([&]
+        {
+            return x11.capture (host.editorParent(), editorWidth, editorHeight, rgb)
+                && hostededitor::looksLike (crop (rgb, r), expected);
+        }, testsupport::waitBoundMs);
+    }
+
+    // How much of a tab is drawn in the lit tab's blue, as the last capture shows it.
+    int blueness (Region r) const
+    {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+            {
+                const auto* p = &rgb[(size_t) (y * editorWidth + x) * 3];
+                n += (p[2] > p[0] + 60) ? 1 : 0;
+            }
+        return n;
     }
 
     testsupport::UserFolder home;

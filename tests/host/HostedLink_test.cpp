@@ -20,7 +20,6 @@ namespace
     // The tab bar at (16, 0), its tabs 12 down and 33 high: PROGRAM at 42, MIDI at 477.
     constexpr int tabY = 12 + 16;
     constexpr int programTabX = 16 + 42 + 48, midiTabX = 16 + 477 + 30;
-    constexpr int restX = 1000, restY = 4;
 
     // How wide the white text in a box of the picture is (from its leftmost to its rightmost column).
     int textWidth (const std::vector<unsigned char>& rgb, int left, int top, int width, int height)
@@ -49,7 +48,7 @@ namespace
     }
 
     // The mixer page at (16, 64): a channel's strip 11 pixels in, 61 apart, its controls from 62 down.
-    struct Region { int x, y, w, h; };
+    using Region = HostedEditorSession::Region;
     constexpr Region mixerControls (int channel) { return { 16 + 11 + 61 * channel, 64 + 62, 58, 565 }; }
     constexpr int levelSliderX (int channel) { return 16 + 11 + 61 * channel + 18 + 17; }
     constexpr int levelSliderY = 64 + 62 + 384 + 40;

@@ -13,15 +13,13 @@ namespace
 {
     constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
 
-    struct Region { int x, y, w, h; };
+    using Region = HostedEditorSession::Region;
 
     // Editor positions at 1028 x 730. The tab bar at (16, 0): PROGRAM at 42, MULTI at 143, MIXER at
     // 252 (12 down, 33 high).
     constexpr Region programTab { 16 + 42, 12, 96, 33 }, multiTab { 16 + 143, 12, 96, 33 };
     constexpr int tabY = 12 + 16;
     constexpr int programTabX = 16 + 42 + 48, multiTabX = 16 + 143 + 48, mixerTabX = 16 + 252 + 45;
-    // Where the pointer rests while the editor is looked at: the tab bar's empty right end.
-    constexpr int restX = 1000, restY = 4;
 
     // The mixer page at (16, 64): a channel's strip 11 pixels in, 61 apart, its program button 18 down.
     constexpr int stripX (int channel) { return 16 + 11 + 61 * channel; }
@@ -42,59 +40,11 @@ namespace
     constexpr int multiRowX = 16 + 24 + 60;
     constexpr int multiRowY (int row) { return 64 + 24 + 34 * row + 17; }
     constexpr Region multiShown { 16 + 290, 64 + 16, 670, 618 };
-
-    std::vector<unsigned char> crop (const std::vector<unsigned char>& rgb, Region r)
-    {
-        std::vector<unsigned char> out;
-        out.reserve ((size_t) (r.w * r.h * 3));
-        for (int y = r.y; y < r.y + r.h; ++y)
-        {
-            const auto* row = &rgb[(size_t) (y * editorWidth + r.x) * 3];
-            out.insert (out.end(), row, row + r.w * 3);
-        }
-        return out;
-    }
 }
 
 class HostedViews : public HostedEditorSession
 {
 protected:
-    // The region as the editor shows it now, with the pointer out of the way.
-    std::vector<unsigned char> look (Region r)
-    {
-        x11.movePointer (restX, restY);
-        host.idleFor (150);
-        if (! x11.capture (host.editorParent(), editorWidth, editorHeight, rgb))
-            return {};
-        return crop (rgb, r);
-    }
-
-    // Idles until the region shows what it showed before (bounded); false when it never does.
-    bool waitToShow (Region r, const std::vector<unsigned char>& expected)
-    {
-        x11.movePointer (restX, restY);
-        for (int i = 0; i < 100; ++i)
-        {
-            host.idleFor (50);
-            if (x11.capture (host.editorParent(), editorWidth, editorHeight, rgb) && hostededitor::looksLike (crop (rgb, r), expected))
-                return true;
-        }
-        return false;
-    }
-
-    // How much of a tab is drawn in the lit tab's blue, as the last capture shows it.
-    int blueness (Region r) const
-    {
-        int n = 0;
-        for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x)
-            {
-                const auto* p = &rgb[(size_t) (y * editorWidth + x) * 3];
-                n += (p[2] > p[0] + 60) ? 1 : 0;
-            }
-        return n;
-    }
-
     bool litAlone (Region tab, Region other) const  { return blueness (tab) > 2 * blueness (other) + 50; }
 
     // Idles until one tab is lit and the other not (bounded).
