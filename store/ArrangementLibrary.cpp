@@ -213,7 +213,7 @@ ArrangementLibrary::LoadResult LibraryFileSession::open (ArrangementLibrary& lib
     problem.clear();
     const auto read = DataFolder::readFile (file, ArrangementLibrary::maxFileSize);
     fileThere = read.status != DataFolder::ReadStatus::absent;
-    fileBytes = read.bytes;
+    fileBytes.replaceAll (read.bytes.getData(), read.bytes.getSize());   // an empty block may not be assigned
     keepAs.clear();
 
     ArrangementLibrary::LoadResult result = ArrangementLibrary::LoadResult::loaded;
@@ -285,7 +285,7 @@ juce::Result LibraryFileSession::save (ArrangementLibrary& library)
     library = merged;
     base = merged;
     fileThere = true;
-    fileBytes = image;
+    fileBytes.replaceAll (image.getData(), image.getSize());
     keepAs.clear();
     return juce::Result::ok();
 }

@@ -16,6 +16,19 @@ public:
     static constexpr int maxEntrySize = 65536;
     static constexpr juce::int64 maxFileSize = 16 * 1024 * 1024;
 
+    ArrangementLibrary() = default;
+    ArrangementLibrary (const ArrangementLibrary&) = default;
+    ArrangementLibrary (ArrangementLibrary&&) noexcept = default;
+    ArrangementLibrary& operator= (ArrangementLibrary&&) noexcept = default;
+    // A copy is built whole, never assigned entry over entry: the framework's block assignment hands
+    // a null pointer to memcpy for an empty entry, which the list may hold.
+    ArrangementLibrary& operator= (const ArrangementLibrary& other)
+    {
+        if (this != &other)
+            *this = ArrangementLibrary (other);
+        return *this;
+    }
+
     enum class ReadResult
     {
         replaced,   // the list now holds the image's entries
