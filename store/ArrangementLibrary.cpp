@@ -4,6 +4,19 @@
 #include "store/DataFolder.h"
 #include "store/ProgramChunk.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+    // Bytes compared as they are; the framework's own comparison hands memcmp a null pointer for an
+    // empty block, which a library may hold.
+    bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept
+    {
+        return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+    }
+}
+
 const juce::MemoryBlock& ArrangementLibrary::getItem (int index) const
 {
     static const juce::MemoryBlock none;
@@ -172,7 +185,7 @@ int ArrangementLibrary::mergeChanges (const ArrangementLibrary& base, const Arra
     const auto takeMatch = [] (const juce::MemoryBlock& item, const std::vector<juce::MemoryBlock>& in, std::vector<bool>& taken)
     {
         for (size_t i = 0; i < in.size(); ++i)
-            if (! taken[i] && in[i] == item)
+            if (! taken[i] && sameBytes (in[i], item))
                 return (bool) (taken[i] = true);
         return false;
     };
@@ -248,7 +261,7 @@ ArrangementLibrary::LoadResult LibraryFileSession::open (ArrangementLibrary& lib
 
 bool LibraryFileSession::hasChanges (const ArrangementLibrary& library) const
 {
-    return library.items != base.items;
+    return ! std::equal (library.items.begin(), library.items.end(), base.items.begin(), base.items.end(), sameBytes);
 }
 
 juce::Result LibraryFileSession::save (ArrangementLibrary& library)
@@ -261,7 +274,7 @@ juce::Result LibraryFileSession::save (ArrangementLibrary& library)
     const bool thereNow = now.status != DataFolder::ReadStatus::absent;
     auto keep = keepAs;
     auto merged = library;
-    if (thereNow != fileThere || now.bytes != fileBytes || now.status == DataFolder::ReadStatus::unreadable)
+    if (thereNow != fileThere || ! sameBytes (now.bytes, fileBytes) || now.status == DataFolder::ReadStatus::unreadable)
     {
         keep.clear();
         ArrangementLibrary theirs;
