@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "link/ChannelListTables.h"
-#include "link/EditorResources.h"
 #include "link/EventQueue.h"
 #include "link/FIFO_Class.h"
 #include "link/HandlerComp.h"
@@ -149,7 +148,7 @@ public:
     void handleSysex (std::vector<uint8_t> message)          { transactions.handleSysex (message); }
     void parseIdentityReply (std::vector<uint8_t> reply)     { transactions.parseIdentityReply (std::move (reply)); }
 
-    // Set while a transfer window or the write dialog runs a transfer: the keyboard's status replies
+    // Set while the transfer window runs a transfer: the keyboard's status replies
     // then go to the transfer record.
     void setTransferRouting (bool on) noexcept               { transferRouting = on; }
     bool isTransferRouting() const noexcept                  { return transferRouting.load(); }
@@ -256,11 +255,6 @@ public:
     int getParameterCount() const noexcept override { return parameterTable.size(); }
     int getParameterGroup (int index) const noexcept override { return parameterTable.group (index); }
     int getParameterValue (int index) const noexcept override { return parameterTable.value (index); }
-
-    //==================================================================================================
-    // The editor's skin holders, handed over by the processor right after construction.
-    void setEditorResources (std::unique_ptr<EditorResources> resources)   { editorResources = std::move (resources); }
-    EditorResources* getEditorResources() const noexcept                   { return editorResources.get(); }
 
     // The object model; its program, multi and effect-chain banks are loaded at start-up.
     RV8Class& getObjectModel() noexcept                 { return rv8; }
@@ -415,7 +409,6 @@ private:
 
     std::vector<stateCable*> stateCables;
     HandlerComp handlerComp;
-    std::unique_ptr<EditorResources> editorResources;
 
     EventQueue<uint32_t> midiEvents;
     EventQueue<uint64_t> parameterEvents;

@@ -88,11 +88,7 @@ EditorSkin& OmbrelAudioProcessor::getSkin() noexcept
     // project without opening the editor never pays for the artwork. It then lives as long as the
     // processor, so every editor reuses it. Message thread.
     if (skin == nullptr)
-    {
-        auto editorSkin = std::make_unique<EditorSkin>();
-        skin = editorSkin.get();
-        controller.setEditorResources (std::move (editorSkin));
-    }
+        skin = std::make_unique<EditorSkin>();
     return *skin;
 }
 

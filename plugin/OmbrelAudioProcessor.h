@@ -135,7 +135,7 @@ private:
 
     HostTransport lastPosInfo;
     MidiCntrState controller;
-    EditorSkin* skin = nullptr;   // owned by the controller
+    std::unique_ptr<EditorSkin> skin;
     int numParameters = 0;
     // Set by host threads (program select, rename), read by whichever thread asks for the program chunk.
     std::atomic<int> currentProgram { 0 };

@@ -1,13 +1,13 @@
 #include "ui/frame/AppBar.h"
 
 const AppBar::TabLayout AppBar::tabLayouts[7] = {
-    { "PROGRAM",  301,  42, 12, 96, 33 },
-    { "MULTI",    302, 143, 12, 96, 33 },
-    { "MIDI",      77, 477, 12, 60, 33 },
-    { "KEYS",     967, 542, 12, 60, 33 },
-    { "MIXER",    816, 252, 12, 90, 33 },
-    { "CONTROLS", 817, 347, 12, 90, 33 },
-    { "ABOUT",    888, 607, 12, 60, 33 },
+    { "PROGRAM",  cmdProgram,   42, 12, 96, 33 },
+    { "MULTI",    cmdMulti,    143, 12, 96, 33 },
+    { "MIDI",     cmdMidi,     477, 12, 60, 33 },
+    { "KEYS",     cmdKeys,     542, 12, 60, 33 },
+    { "MIXER",    cmdMixer,    252, 12, 90, 33 },
+    { "CONTROLS", cmdControls, 347, 12, 90, 33 },
+    { "ABOUT",    cmdAbout,    607, 12, 60, 33 },
 };
 
 AppBar::AppBar()
@@ -61,7 +61,7 @@ void AppBar::mouseDown (const juce::MouseEvent& e)
 void AppBar::mouseDrag (const juce::MouseEvent& e)
 {
     lastDrag = e.getPosition();
-    command = 123;
+    command = cmdDrag;
     sendChangeMessage();
 }
 

@@ -10,7 +10,7 @@
 
 
 // The tab bar across the top of the editor: seven tabs and the menu button. It reports the command
-// of the last press (a tab's id, 128 for the menu, 123 for a drag) with a change message.
+// of the last press (a tab's code, cmdMenu for the menu, cmdDrag for a drag) with a change message.
 class AppBar : public juce::Component,
                public juce::ChangeBroadcaster,
                public stsbutListener,
@@ -26,6 +26,10 @@ public:
     void resized() override {}
     void stsbutClicked (StsBut* source, int buttonId) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // The commands it reports: each tab's code, the menu button's and a drag's.
+    enum Command { cmdProgram = 301, cmdMulti = 302, cmdMidi = 77, cmdKeys = 967, cmdMixer = 816,
+                   cmdControls = 817, cmdAbout = 888, cmdMenu = 128, cmdDrag = 123 };
 
     StsBut* getTab (int index) const;
     AppSetBarBut* getMenuButton() const noexcept { return menuButton.get(); }

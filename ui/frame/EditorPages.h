@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,10 @@ class MIDI_SetupListener;
 class EditorPages
 {
 public:
+    // Page codes: the keys of the page table, and what the controller remembers as the current and
+    // previous page.
+    enum PageCode { pageControls = 111, pageMixer = 113, pageProgram = 122, pageMulti = 123 };
+
     // A page that can be parked off-screen and shown again where it was.
     class Page : public juce::Component, public juce::ChangeBroadcaster
     {
@@ -168,4 +173,18 @@ public:
     // The footer's test-note player.
     std::function<std::unique_ptr<juce::Component> (EditorHost&)> makeTestNotePlayer;
 
+    // Further pages, by page code: each is built on its first opening, shown over the whole page area
+    // (by its tab, when it has one, after the other pages are hidden) and parked when another page
+    // takes its place. A code of the pages above is theirs.
+    struct PageEntry
+    {
+        std::function<std::unique_ptr<Page> (EditorHost&)> make;
+        int tab = 0;   // the tab bar's command that shows it; 0 for none
+    };
+    std::map<int, PageEntry> pageTable;
+
+    void addPage (int code, int tab, std::function<std::unique_ptr<Page> (EditorHost&)> make)
+    {
+        pageTable[code] = { std::move (make), tab };
+    }
 };

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "link/EditorResources.h"
 #include "ui/frame/FeelAndLook.h"
 #include "ui/frame/StsResor.h"
 
 // The skin every editor of a processor draws from: the widget images and the page skin, kept by
-// the controller so that they are decoded once per processor.
-struct EditorSkin : EditorResources
+// the processor so that they are decoded once per processor.
+struct EditorSkin
 {
     StsResor resor;
     FeelAndLook feelAndLook;

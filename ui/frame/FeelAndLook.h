@@ -7,7 +7,7 @@
 
 #include "ui/frame/Artwork.h"
 
-// The page skin, kept by the controller for the life of the processor so that every editor draws from
+// The page skin, kept by the processor for as long as it lives, so that every editor draws from
 // the same decoded images. Images are decoded on first use; a set that failed to decode is not retried.
 class FeelAndLook : public juce::Component
 {

@@ -83,18 +83,8 @@ void MainComp::routeEvents()
 //======================================================================================================
 std::array<int, 4> MainComp::getPageArea() const
 {
-    const auto a = pageArea();
+    const auto a = pageSwitcher.pageArea();
     return { a.getX(), a.getY(), a.getWidth(), a.getHeight() };
-}
-
-juce::Rectangle<int> MainComp::pageArea() const
-{
-    return pageSwitcher.pageArea();
-}
-
-juce::Rectangle<int> MainComp::lowerPageArea() const
-{
-    return pageSwitcher.lowerPageArea();
 }
 
 void MainComp::buildChildren()
@@ -126,7 +116,7 @@ void MainComp::buildChildren()
 
     auto& session = host.getSession();
     if (! session.isAboutShown())
-        openPage (102, true, 2000);
+        openPage (pageAbout, true, 2000);
     session.setAboutShown (true);
 
     refreshModeTabs();
@@ -219,7 +209,7 @@ void MainComp::applyParameterEvent (uint64_t event)              { router.applyP
 void MainComp::keyboardModeChanged()
 {
     // The lit tab names the mode, whoever switched it.
-    lightModeTabs();
+    pageSwitcher.lightModeTabs();
     // Coalesces a burst of mode changes into one check.
     pendingParameter = ParameterTable::playingMode;
     startTimer (25);
@@ -250,7 +240,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 
     if (aboutShown && getAbout() != nullptr && source == getAbout())
-        openPage (102, false);
+        openPage (pageAbout, false);
 }
 
 void MainComp::prgSelChanged (int64_t event)                     { selectionCommands.prgSelChanged (event); }
@@ -264,7 +254,6 @@ void MainComp::selectProgramForChannel (int channel, int program, bool asHalves)
 void MainComp::selectSetup (int multi, bool asHalves)            { selectionCommands.selectSetup (multi, asHalves); }
 void MainComp::midiSetupChanged (int code, int value)            { setupCommands.midiSetupChanged (code, value); }
 void MainComp::handleMidiSetupCommand (int code, int value)      { setupCommands.handleMidiSetupCommand (code, value); }
-void MainComp::applyLatencyEdit (bool save)                      { setupCommands.applyLatencyEdit (save); }
 
 //======================================================================================================
 // Page switching
@@ -286,7 +275,7 @@ void MainComp::handleAppBarCommand (int command)
         case cmdProgram: setMode (1); break;
         case cmdMulti:   setMode (2); break;
         case cmdMidi:    showMidiSetup (true); break;
-        case cmdKeys:    openPage (105, ! host.getSession().isKeyboardShown()); break;
+        case cmdKeys:    openPage (pageKeyboardStrip, ! host.getSession().isKeyboardShown()); break;
         case cmdMixer:
             if (getMixer() != nullptr)
             {
@@ -301,14 +290,20 @@ void MainComp::handleAppBarCommand (int command)
                 showControls (true);
             }
             break;
-        case cmdAbout:   openPage (102, ! aboutShown); break;
+        case cmdAbout:   openPage (pageAbout, ! aboutShown); break;
         case cmdMenu:    showLibraryManager (true); break;
-        case cmdDrag:    winToolClicked (cmdDrag); break;
-        default: break;
+        case cmdDrag:    break;   // a drag on the bar moves nothing
+        default:
+            // A page of the page table with a tab of its own.
+            if (const int code = pageSwitcher.pageOfTab (command); code != 0)
+            {
+                hideAllPages();
+                pageSwitcher.showPage (code);
+            }
+            break;
     }
 }
 
-void MainComp::lightModeTabs()                                   { pageSwitcher.lightModeTabs(); }
 void MainComp::refreshModeTabs()                                 { pageSwitcher.refreshModeTabs(); }
 void MainComp::hideAllPages()                                    { pageSwitcher.hideAllPages(); }
 
@@ -316,17 +311,17 @@ void MainComp::openPage (int command, bool show, int closeMs)
 {
     switch (command)
     {
-        case 102:
+        case pageAbout:
             pageSwitcher.showAbout (show, closeMs);
             if (! show)
                 layoutSides();
             break;
 
-        case 104:
+        case pageMidiSetup:
             showMidiSetup (show);
             break;
 
-        case 105:
+        case pageKeyboardStrip:
         {
             auto* strip = getKeyboardStrip();
             if (strip == nullptr)

@@ -19,8 +19,6 @@
 #include "ui/frame/SetupCommands.h"
 #include "ui/frame/StpSelListener.h"
 #include "ui/frame/WoodSide.h"
-#include "ui/frame/stsbutListener.h"
-#include "ui/frame/winToolListener.h"
 
 class EditorHost;
 
@@ -32,11 +30,8 @@ class EditorHost;
 // one rebuilds the same picture from the processor and the controller.
 class MainComp : public juce::AudioProcessorEditor,
                  public juce::ChangeListener,
-                 public stsbutListener,
-                 public juce::ChangeBroadcaster,
                  public stateListener,
                  public MIDI_SetupListener,
-                 public winToolListener,
                  public PrgSelListener,
                  public StpSelListener,
                  public juce::Timer,
@@ -48,16 +43,16 @@ public:
     ~MainComp() override;
 
     // Page codes that the controller remembers as the current and previous page.
-    using enum PageSwitcher::PageCode;
+    using enum EditorPages::PageCode;
+    // What openPage opens: the about panel, the MIDI set-up overlay, the keyboard strip.
+    enum PageCommand { pageAbout = 102, pageMidiSetup = 104, pageKeyboardStrip = 105 };
 
-    // Tab bar commands.
-    enum Command { cmdProgram = 301, cmdMulti = 302, cmdMidi = 77, cmdKeys = 967, cmdMixer = 816,
-                   cmdControls = 817, cmdAbout = 888, cmdMenu = 128, cmdDrag = 123 };
+    // Tab bar commands, as the tab bar reports them.
+    using Command = AppBar::Command;
+    using enum AppBar::Command;
 
     //==================================================================================================
     std::array<int, 4> getPageArea() const;                 // {x, y, w, h} of the page area
-    juce::Rectangle<int> pageArea() const;
-    juce::Rectangle<int> lowerPageArea() const;
 
     void layoutChildren();
     void layoutSides();
@@ -79,20 +74,14 @@ public:
     void stpSelChanged (int64_t event) override;
     void selectProgramForChannel (int channel, int program, bool asHalves);
     void selectSetup (int multiNumber, bool asHalves);
-    void winToolClicked (int) override {}
-    void stsbutClicked (StsBut*, int) override {}
     void midiSetupChanged (int code, int value) override;
     void handleMidiSetupCommand (int code, int value);
-    // The latency panel's delay into the controller's delay of that rate and its settings entry;
-    // the settings file is written when asked and something changed.
-    void applyLatencyEdit (bool save);
 
     //==================================================================================================
     // Page switching
     void setMode (int mode);
     void handleAppBarCommand (int command);
     void refreshModeTabs();
-    void lightModeTabs();      // PROGRAM or MULTI lit as the keyboard-mode value says
     void hideAllPages();
     void openPage (int command, bool show, int closeMs = 0);
     void showMixer (bool show);
@@ -111,6 +100,8 @@ public:
     AppBar* getAppBar() const noexcept                         { return appBar.get(); }
     AppFoot* getFooter() const noexcept                        { return footer.get(); }
     WoodSide* getSide (int side) const noexcept                { return side == 0 ? leftSide.get() : rightSide.get(); }
+    // A page by its page code, null before its first opening.
+    EditorPages::Page* getPage (int code) const noexcept       { return pageSwitcher.getPage (code); }
     EditorPages::Mixer* getMixer() const noexcept              { return pageSwitcher.getMixer(); }
     EditorPages::Controls* getControls() const noexcept        { return pageSwitcher.getControls(); }
     EditorPages::ProgramPage* getProgramPage() const noexcept  { return pageSwitcher.getProgramPage(); }

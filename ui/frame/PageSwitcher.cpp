@@ -4,7 +4,6 @@
 #include "link/roles/ObjectChoice.h"
 #include "link/roles/ParameterView.h"
 #include "link/roles/EditorSession.h"
-#include "link/MIDI_PORTS_Control.h"
 #include "model/ObjMultiClass.h"
 #include "model/ParameterTable.h"
 #include "ui/frame/AppBar.h"
@@ -15,33 +14,44 @@
 
 namespace
 {
-    // Builds a page on its first opening, as a hidden child; false when this build has no such page.
-    template <typename Page, typename Make, typename Arg, typename Register>
-    bool createOnFirstUse (std::unique_ptr<Page>& page, const Make& make, Arg& arg, juce::Component& parent, Register&& registerWith)
-    {
-        if (page != nullptr)
-            return true;
-        if (! make)
-            return false;
-        page = make (arg);
-        if (page == nullptr)
-            return false;
-        parent.addChildComponent (*page);
-        registerWith (*page);
-        return true;
-    }
-
     const juce::Rectangle<int> mixerParking { -4000, 50, 50, 50 };
     const juce::Rectangle<int> controlsParking { -2000, -2000, 50, 50 };
     const juce::Rectangle<int> programParking { -3600, -3000, 50, 50 };
     const juce::Rectangle<int> multiParking { -3800, -3000, 50, 50 };
+    const juce::Rectangle<int> tablePageParking { -4200, -3000, 50, 50 };
+
+    // A typed factory as the table keeps it.
+    template <typename Page>
+    std::function<std::unique_ptr<EditorPages::Page> (EditorHost&)> asPageFactory (const std::function<std::unique_ptr<Page> (EditorHost&)>& make)
+    {
+        if (! make)
+            return {};
+        return [make] (EditorHost& host) { return std::unique_ptr<EditorPages::Page> (make (host)); };
+    }
 }
 
 PageSwitcher::PageSwitcher (juce::Component& e, EditorHost& h, const EditorPages& p, Listeners l)
-    : editor (e), host (h), pages (p), listeners (l),
+    : mixerShown (table[pageMixer].shown), controlsShown (table[pageControls].shown),
+      programShown (table[pageProgram].shown), multiShown (table[pageMulti].shown),
+      editor (e), host (h), pages (p), listeners (l),
       // Before PROGRAM or MULTI is pressed here, the editor's mode is the keyboard mode it finds.
       mode (h.getParameters().getPlayingMode())
 {
+    const auto standard = [this] (int code, auto make, juce::Rectangle<int> parking)
+    {
+        auto& slot = table[code];
+        slot.make = asPageFactory (make);
+        slot.parking = parking;
+        slot.hasOpener = true;
+    };
+    standard (pageMixer, p.makeMixer, mixerParking);
+    standard (pageControls, p.makeControls, controlsParking);
+    standard (pageProgram, p.makeProgramPage, programParking);
+    standard (pageMulti, p.makeMultiPage, multiParking);
+    for (const auto& [code, entry] : p.pageTable)
+        if (table.find (code) == table.end())
+            table[code] = { entry.make, tablePageParking, entry.tab };
+
     pitchBends.fill (64);
     for (int c = 0; c < (int) modWheels.size(); ++c)
         modWheels[(size_t) c] = juce::jlimit (0, 127, h.getParameters().getParameterValue (ParameterTable::controllerIndex (c, 1)));
@@ -67,8 +77,10 @@ void PageSwitcher::buildKeyboardStrip()
 
 void PageSwitcher::buildMixer()
 {
-    if (pages.makeMixer)
-        mixer = pages.makeMixer (host);
+    auto& slot = slotOf (pageMixer);
+    if (slot.make)
+        slot.page = slot.make (host);
+    auto* mixer = getMixer();
     if (mixer == nullptr)
         return;
     mixer->setSize (944, 678);
@@ -76,14 +88,34 @@ void PageSwitcher::buildMixer()
     mixer->addChangeListener (this);
 }
 
+template <typename Page, typename Register>
+Page* PageSwitcher::build (int code, Register&& registerWith)
+{
+    auto& slot = slotOf (code);
+    if (slot.page == nullptr && slot.make)
+    {
+        slot.page = slot.make (host);
+        if (slot.page != nullptr)
+        {
+            editor.addChildComponent (*slot.page);
+            registerWith (*static_cast<Page*> (slot.page.get()));
+        }
+    }
+    return static_cast<Page*> (slot.page.get());
+}
+
+EditorPages::Page* PageSwitcher::getPage (int code) const noexcept
+{
+    const auto slot = table.find (code);
+    return slot != table.end() ? slot->second.page.get() : nullptr;
+}
+
 void PageSwitcher::deletePages()
 {
-    mixer.reset();
-    controls.reset();
-    multiPage.reset();
+    for (auto& entry : table)
+        entry.second.page.reset();
     keyboardStrip.reset();
     about.reset();
-    programPage.reset();
     modeTabs = nullptr;
 }
 
@@ -101,6 +133,10 @@ juce::Rectangle<int> PageSwitcher::lowerPageArea() const
 void PageSwitcher::layoutPages()
 {
     const auto upper = pageArea();
+    auto* mixer = getMixer();
+    auto* controls = getControls();
+    auto* programPage = getProgramPage();
+    auto* multiPage = getMultiPage();
     if (mixerShown && mixer != nullptr)
         showMixerAt (upper);
     if (controlsShown && controls != nullptr)
@@ -116,6 +152,14 @@ void PageSwitcher::layoutPages()
     {
         multiPage->showPage (upper);
         host.getSession().recordPage (pageMulti);
+    }
+    for (auto& [code, slot] : table)
+    {
+        if (! slot.hasOpener && slot.shown && slot.page != nullptr)
+        {
+            slot.page->setBounds (upper);
+            host.getSession().recordPage (code);
+        }
     }
 }
 
@@ -166,13 +210,13 @@ void PageSwitcher::showModePage (int newMode)
     {
         const int ch = host.getNotePlayer().getMidiChannel();
         const int program = programOfChannel (ch - 1);
-        if (pages.makeProgramPage || programPage != nullptr)
+        if (pages.makeProgramPage || getProgramPage() != nullptr)
         {
             hideAllPages();
             openProgramPage (true, ch - 1, program);
         }
     }
-    else if (newMode == 2 && (pages.makeMultiPage || multiPage != nullptr))
+    else if (newMode == 2 && (pages.makeMultiPage || getMultiPage() != nullptr))
     {
         hideAllPages();
         showSetupSelector (true, 0);
@@ -196,14 +240,15 @@ void PageSwitcher::lightModeTabs()
 void PageSwitcher::refreshModeTabs()
 {
     lightModeTabs();
-    if (controlsShown && controls != nullptr)
-        controls->refreshAll();
-    if (mixer != nullptr)
+    if (controlsShown && getControls() != nullptr)
+        getControls()->refreshAll();
+    if (auto* mixer = getMixer())
         mixer->refreshAllPrograms();
 }
 
 void PageSwitcher::showMixerAt (juce::Rectangle<int> area)
 {
+    auto* mixer = getMixer();
     mixer->showPage (area);
     mixer->pageVisible = true;
     mixer->setVisible (true);
@@ -213,6 +258,7 @@ void PageSwitcher::showMixerAt (juce::Rectangle<int> area)
 void PageSwitcher::hideMixer (bool refresh)
 {
     mixerShown = false;
+    auto* mixer = getMixer();
     if (mixer == nullptr)
         return;
     mixer->park (mixerParking);
@@ -226,14 +272,17 @@ void PageSwitcher::hideAllPages()
         showControls (false);
     if (mixerShown)
         hideMixer (true);
-    if (programShown && programPage != nullptr && programPage->pageVisible)
+    if (programShown && getProgramPage() != nullptr && getProgramPage()->pageVisible)
     {
         showProgramSelector (false, 0, 0);
         if (host.getSession().isKeyboardShown())
             bringStripToFront();
     }
-    if (multiShown && multiPage != nullptr && multiPage->pageVisible)
+    if (multiShown && getMultiPage() != nullptr && getMultiPage()->pageVisible)
         showSetupSelector (false, 0);
+    for (auto& [code, slot] : table)
+        if (! slot.hasOpener && slot.shown)
+            hidePage (code);
 }
 
 void PageSwitcher::showAbout (bool show, int closeMs)
@@ -270,6 +319,7 @@ void PageSwitcher::showAbout (bool show, int closeMs)
 
 void PageSwitcher::showMixer (bool show)
 {
+    auto* mixer = getMixer();
     if (mixer == nullptr)
         return;
     mixerShown = show;
@@ -282,8 +332,8 @@ void PageSwitcher::showMixer (bool show)
 
 void PageSwitcher::showControls (bool show)
 {
-    if (! createOnFirstUse (controls, pages.makeControls, host, editor,
-                            [this] (EditorPages::Controls& p) { p.addChangeListener (this); }))
+    auto* controls = build<EditorPages::Controls> (pageControls, [this] (EditorPages::Controls& p) { p.addChangeListener (this); });
+    if (controls == nullptr)
         return;
 
     controlsShown = show;
@@ -307,10 +357,10 @@ void PageSwitcher::showControls (bool show)
 
 void PageSwitcher::openProgramPage (bool show, int channel, int program)
 {
-    if (programPage == nullptr && ! pages.makeProgramPage)
+    if (getProgramPage() == nullptr && ! pages.makeProgramPage)
         return;
 
-    if (show && host.getParameters().getPlayingMode() == 1 && mixer != nullptr)
+    if (show && host.getParameters().getPlayingMode() == 1 && getMixer() != nullptr)
     {
         // In program mode the mixer stays in view as a strip above the program page.
         mixerShown = true;
@@ -325,8 +375,8 @@ void PageSwitcher::openProgramPage (bool show, int channel, int program)
 
 void PageSwitcher::showProgramSelector (bool show, int channel, int program)
 {
-    if (! createOnFirstUse (programPage, pages.makeProgramPage, host, editor,
-                            [this] (EditorPages::ProgramPage& p) { p.addPrgSelListener (&listeners.programList); }))
+    auto* programPage = build<EditorPages::ProgramPage> (pageProgram, [this] (EditorPages::ProgramPage& p) { p.addPrgSelListener (&listeners.programList); });
+    if (programPage == nullptr)
         return;
 
     programShown = show;
@@ -348,8 +398,8 @@ void PageSwitcher::showProgramSelector (bool show, int channel, int program)
 
 void PageSwitcher::showSetupSelector (bool show, int channel)
 {
-    if (! createOnFirstUse (multiPage, pages.makeMultiPage, host, editor,
-                            [this] (EditorPages::MultiPage& p) { p.addStpSelListener (&listeners.multiList); }))
+    auto* multiPage = build<EditorPages::MultiPage> (pageMulti, [this] (EditorPages::MultiPage& p) { p.addStpSelListener (&listeners.multiList); });
+    if (multiPage == nullptr)
         return;
 
     multiShown = show;
@@ -370,9 +420,73 @@ void PageSwitcher::showSetupSelector (bool show, int channel)
         bringStripToFront();
 }
 
+bool PageSwitcher::showPage (int code)
+{
+    switch (code)
+    {
+        case pageMixer:
+            showMixer (true);
+            return getMixer() != nullptr;
+        case pageControls:
+            showControls (true);
+            return getControls() != nullptr;
+        case pageProgram:
+        {
+            const int channel = host.getNotePlayer().getMidiChannel() - 1;
+            openProgramPage (true, channel, programOfChannel (channel));
+            return getProgramPage() != nullptr;
+        }
+        case pageMulti:
+            showSetupSelector (true, 0);
+            return getMultiPage() != nullptr;
+        default:
+            break;
+    }
+
+    if (table.find (code) == table.end())
+        return false;
+    auto* page = build<EditorPages::Page> (code, [] (EditorPages::Page&) {});
+    if (page == nullptr)
+        return false;
+    slotOf (code).shown = true;
+    page->setBounds (pageArea());
+    host.getSession().recordPage (code);
+    page->pageVisible = true;
+    page->setVisible (true);
+    return true;
+}
+
+void PageSwitcher::hidePage (int code)
+{
+    switch (code)
+    {
+        case pageMixer:     hideMixer (true); return;
+        case pageControls:  showControls (false); return;
+        case pageProgram:   showProgramSelector (false, 0, 0); return;
+        case pageMulti:     showSetupSelector (false, 0); return;
+        default:            break;
+    }
+
+    const auto slot = table.find (code);
+    if (slot == table.end())
+        return;
+    slot->second.shown = false;
+    if (slot->second.page != nullptr)
+        slot->second.page->park (slot->second.parking);
+}
+
+int PageSwitcher::pageOfTab (int command) const
+{
+    for (const auto& [code, slot] : table)
+        if (command != 0 && slot.tab == command && (slot.make || slot.page != nullptr))
+            return code;
+    return 0;
+}
+
 //======================================================================================================
 void PageSwitcher::handleMixerEvents()
 {
+    auto* mixer = getMixer();
     const auto events = std::exchange (mixer->pendingEvents, {});
 
     for (auto e : events)
@@ -388,7 +502,7 @@ void PageSwitcher::handleMixerEvents()
         // In program mode the keyboard shows the picked channel too (sendChannelSelect sends only then).
         host.getNotePlayer().sendChannelSelect (channel);
         // A build without the program page keeps the mixer in view rather than showing nothing.
-        if (programPage == nullptr && ! pages.makeProgramPage)
+        if (getProgramPage() == nullptr && ! pages.makeProgramPage)
             continue;
         hideAllPages();
         openProgramPage (true, channel, program);
@@ -431,26 +545,26 @@ void PageSwitcher::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
     }
 
-    if (mixerShown && mixer != nullptr && source == mixer.get())
+    if (mixerShown && getMixer() != nullptr && source == getMixer())
         handleMixerEvents();
 }
 
 //======================================================================================================
 void PageSwitcher::showMixerParameter (int index, int value)
 {
-    if (mixerShown && mixer != nullptr)
+    if (auto* mixer = getMixer(); mixerShown && mixer != nullptr)
         mixer->setParameter (index, value);
 }
 
 void PageSwitcher::showControlsParameter (int index, int value)
 {
-    if (controlsShown && controls != nullptr)
+    if (auto* controls = getControls(); controlsShown && controls != nullptr)
         controls->updateParameter (index, value);
 }
 
 void PageSwitcher::showProgramPageParameter (int index, int value)
 {
-    if (programShown && programPage != nullptr)
+    if (auto* programPage = getProgramPage(); programShown && programPage != nullptr)
         programPage->updateParameter (index, value);
 }
 
@@ -460,6 +574,7 @@ void PageSwitcher::showCurrentMulti (int value)
     // current now: a choice made after this event was posted has already replaced its value. The
     // multi the page already shows keeps its rows as they are, edits made on them included.
     const int current = host.getObjects().getLoadedMultiId();
+    auto* multiPage = getMultiPage();
     if (multiShown && multiPage != nullptr && value > 0 && current > 0 && current != multiOnPage)
     {
         host.getSession().setSelectedMulti (current);
@@ -470,6 +585,7 @@ void PageSwitcher::showCurrentMulti (int value)
 
 void PageSwitcher::showMultiThatIsCurrent()
 {
+    auto* multiPage = getMultiPage();
     if (multiPage == nullptr)
         return;
     const auto& objects = host.getObjects();
@@ -483,13 +599,13 @@ void PageSwitcher::showMultiThatIsCurrent()
 
 void PageSwitcher::showProgramChoice (int channel, int program)
 {
-    if (programShown && programPage != nullptr)
+    if (auto* programPage = getProgramPage(); programShown && programPage != nullptr)
         programPage->setSelection (channel, program);
 }
 
 void PageSwitcher::showMultiChoice (int multi)
 {
-    if (multiShown && multiPage != nullptr)
+    if (auto* multiPage = getMultiPage(); multiShown && multiPage != nullptr)
     {
         host.getSession().setSelectedMulti (multi);
         multiOnPage = multi;
@@ -499,7 +615,7 @@ void PageSwitcher::showMultiChoice (int multi)
 
 void PageSwitcher::showNoteLevel (int channel, int velocity)
 {
-    if (mixerShown && mixer != nullptr && velocity >= mixer->getMeterLevel (channel))
+    if (auto* mixer = getMixer(); mixerShown && mixer != nullptr && velocity >= mixer->getMeterLevel (channel))
         mixer->raiseMeter (channel, velocity);
 }
 
@@ -513,7 +629,7 @@ void PageSwitcher::showControlsPitchBend (int channel, int value)
 {
     if (channel >= 0 && channel < (int) pitchBends.size())
         pitchBends[(size_t) channel] = value;
-    if (controlsShown && controls != nullptr)
+    if (auto* controls = getControls(); controlsShown && controls != nullptr)
         controls->setPitchBend (channel, value);
 }
 
@@ -527,6 +643,6 @@ void PageSwitcher::showControlsModWheel (int channel, int value)
 {
     if (channel >= 0 && channel < (int) modWheels.size())
         modWheels[(size_t) channel] = value;
-    if (controlsShown && controls != nullptr)
+    if (auto* controls = getControls(); controlsShown && controls != nullptr)
         controls->setModWheel (channel, value);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "ui/frame/EditorPages.h"
@@ -13,17 +14,19 @@
 class AppBar;
 class EditorHost;
 
-// The editor's pages: the mixer, CONTROLS, the program and multi pages, the keyboard strip and the
-// about panel. It builds each page (the mixer and the strip with the editor, the others on their
-// first opening), shows it in the page area, parks it off screen when another takes its place, and
-// keeps the mode tabs in step with the keyboard's mode. It also shows the controller's events on the
+// The editor's pages: the mixer, CONTROLS, the program and multi pages, any further page of the
+// editor's page table, the keyboard strip and the about panel. The pages are kept in one table keyed
+// by their page code. It builds each page (the mixer and the strip with the editor, the others on
+// their first opening), shows it in the page area, parks it off screen when another takes its place,
+// and keeps the mode tabs in step with the keyboard's mode. It also shows the controller's events on the
 // pages that are shown (see MainComp's event table) and carries out what the mixer and the strip ask:
 // a channel's program page, a wheel moved, an octave.
 class PageSwitcher : private juce::ChangeListener
 {
 public:
     // Page codes that the controller remembers as the current and previous page.
-    enum PageCode { pageControls = 111, pageMixer = 113, pageProgram = 122, pageMulti = 123 };
+    using PageCode = EditorPages::PageCode;
+    using enum EditorPages::PageCode;
 
     // The pages are children of the editor. The listeners hear the program and multi pages' lists and
     // the about panel's asking to be closed.
@@ -69,6 +72,13 @@ public:
     void openProgramPage (bool show, int channel, int program);
     void showProgramSelector (bool show, int channel, int program);
     void showSetupSelector (bool show, int channel);
+    // Any page of the table by its code, over the whole page area (the caller hides the others
+    // first); the mixer, CONTROLS, program and multi pages through their openers above. False when
+    // this build has no page of that code.
+    bool showPage (int code);
+    void hidePage (int code);
+    // The page that a tab of the tab bar shows, 0 for none.
+    int pageOfTab (int command) const;
 
     //==================================================================================================
     // The controller's events, each on the page that shows it while that page is shown.
@@ -90,15 +100,45 @@ public:
     void showControlsModWheel (int channel, int value);
 
     //==================================================================================================
-    EditorPages::Mixer* getMixer() const noexcept                  { return mixer.get(); }
-    EditorPages::Controls* getControls() const noexcept            { return controls.get(); }
-    EditorPages::ProgramPage* getProgramPage() const noexcept      { return programPage.get(); }
-    EditorPages::MultiPage* getMultiPage() const noexcept          { return multiPage.get(); }
+    // A page by its code: null before its first opening, and for a code this build has no page for.
+    EditorPages::Page* getPage (int code) const noexcept;
+    EditorPages::Mixer* getMixer() const noexcept                  { return pageAs<EditorPages::Mixer> (pageMixer); }
+    EditorPages::Controls* getControls() const noexcept            { return pageAs<EditorPages::Controls> (pageControls); }
+    EditorPages::ProgramPage* getProgramPage() const noexcept      { return pageAs<EditorPages::ProgramPage> (pageProgram); }
+    EditorPages::MultiPage* getMultiPage() const noexcept          { return pageAs<EditorPages::MultiPage> (pageMulti); }
     EditorPages::KeyboardStrip* getKeyboardStrip() const noexcept  { return keyboardStrip.get(); }
     EditorPages::About* getAbout() const noexcept                  { return about.get(); }
     int getMode() const noexcept                                   { return mode; }
 
-    bool mixerShown = false, controlsShown = false, programShown = false, multiShown = false;
+private:
+    // A page of the table: how it is built, where it is parked, the tab that shows it, the page once
+    // built and whether it counts as shown. The mixer, CONTROLS, program and multi pages are built
+    // by their typed factories and shown by openers of their own.
+    struct Slot
+    {
+        std::function<std::unique_ptr<EditorPages::Page> (EditorHost&)> make;
+        juce::Rectangle<int> parking;
+        int tab = 0;
+        bool hasOpener = false;
+        std::unique_ptr<EditorPages::Page> page;
+        bool shown = false;
+    };
+    std::map<int, Slot> table;
+
+    Slot& slotOf (int code)                              { return table.at (code); }
+    // The standard pages' slots are filled by their typed factories, so the page is of that type.
+    template <typename Page>
+    Page* pageAs (int code) const noexcept               { return static_cast<Page*> (getPage (code)); }
+    // Builds the page on its first opening, as a hidden child; null when this build has no such page.
+    template <typename Page, typename Register>
+    Page* build (int code, Register&& registerWith);
+
+public:
+    // Whether each page counts as shown.
+    bool& mixerShown;
+    bool& controlsShown;
+    bool& programShown;
+    bool& multiShown;
     bool aboutShown = false;
 
 private:
@@ -114,10 +154,6 @@ private:
     Listeners listeners;
     AppBar* modeTabs = nullptr;
 
-    std::unique_ptr<EditorPages::Mixer> mixer;
-    std::unique_ptr<EditorPages::MultiPage> multiPage;
-    std::unique_ptr<EditorPages::Controls> controls;
-    std::unique_ptr<EditorPages::ProgramPage> programPage;
     std::unique_ptr<EditorPages::KeyboardStrip> keyboardStrip;
     std::unique_ptr<EditorPages::About> about;
 

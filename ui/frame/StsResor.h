@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The editor's shared widget images, decoded when the controller is built and held for the life of the
+// The editor's shared widget images, decoded when the first editor opens and held for the life of the
 // processor, so every editor that is opened draws from the same decoded artwork (the image cache
 // shares them with widgets that load the same data themselves). Sizes and slicing: ui/frame/Artwork.h.
 class StsResor : public juce::Component

@@ -219,7 +219,7 @@ void ChMixerComp::stsContChanged (StsCont* source, int64_t event)
             const int entry = channel * 16 + p;
             const int kind = PageEvent::kindOf (event);
             const int value = PageEvent::valueOf (event);
-            if (kind == PageEvent::KIND_VALUE_CHANGED || kind == 7)
+            if (kind == PageEvent::KIND_VALUE_CHANGED || kind == PageEvent::KIND_OBJECT_CHOSEN)
             {
                 setParameter (entry, value);
                 host.setParameterFromUi (entry, value);

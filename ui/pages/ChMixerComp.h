@@ -19,7 +19,7 @@ class ChMixerComp : public EditorPages::Mixer, public StsContListener, public ju
 {
 public:
     static constexpr int numChannels = 16;
-    static constexpr int pageCode = 113;
+    static constexpr int pageCode = EditorPages::pageMixer;
     static constexpr int pageWidth = 944, pageHeight = 678;
     static constexpr int maxPendingEvents = 256;
 

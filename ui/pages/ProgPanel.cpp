@@ -3,13 +3,14 @@
 #include "link/roles/EditorSession.h"
 #include "model/ObjectBankStore.h"
 #include "model/ObjectCategories.h"
+#include "ui/frame/EditorPages.h"
 #include "ui/frame/StsBut.h"
 #include "ui/frame/StsGrid.h"
 #include "ui/frame/StsResor.h"
 
 namespace
 {
-    constexpr int pageCode = 122;
+    constexpr int pageCode = EditorPages::pageProgram;
     constexpr int bodyHeight = 20;
 
     struct Place { const char* caption; int id, x, y; };

@@ -25,7 +25,7 @@ class kontrols : public EditorPages::Controls, public StsContListener, public st
 public:
     static constexpr int numChannels = 16, numColumns = 9, numSlots = 27;
     static constexpr int panelWidth = 950, panelHeight = 420;
-    static constexpr int pageCode = 111;
+    static constexpr int pageCode = EditorPages::pageControls;
     // The controller entries (256 + controller number) of the slots for channel 0: sliders 0..8,
     // knobs 9..17, switches 18..26. A slot's entry for channel c is the entry + c * 128.
     static constexpr std::array<int, numSlots> controlsParameterTable {

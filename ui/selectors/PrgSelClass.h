@@ -30,7 +30,7 @@ class PrgSelClass : public EditorPages::ProgramPage,
                     public juce::Timer
 {
 public:
-    static constexpr int pageCode = 122;
+    static constexpr int pageCode = EditorPages::pageProgram;
     static constexpr int listKindPrograms = 11;
     static constexpr int controlCount = 50;
     static constexpr int channelControlCount = 7;

@@ -24,7 +24,7 @@ class StpSelClass : public EditorPages::MultiPage, public stsbutListener, public
 {
 public:
     static constexpr int objectTypeCode = 114;
-    static constexpr int pageCode = 123;
+    static constexpr int pageCode = EditorPages::pageMulti;
     // Keypad identifiers beyond the digits.
     enum KeyId { keyClear = 99, keyEnter = 100, keyMinus = 200, keyPlus = 201 };
     // List button identifiers: a filter argument below 100, or every multi.
