@@ -49,8 +49,14 @@ PageSwitcher::PageSwitcher (juce::Component& e, EditorHost& h, const EditorPages
     standard (pageProgram, p.makeProgramPage, programParking);
     standard (pageMulti, p.makeMultiPage, multiParking);
     for (const auto& [code, entry] : p.pageTable)
-        if (table.find (code) == table.end())
-            table[code] = { entry.make, tablePageParking, entry.tab };
+    {
+        if (table.find (code) != table.end())
+            continue;
+        auto& slot = table[code];
+        slot.make = entry.make;
+        slot.parking = tablePageParking;
+        slot.tab = entry.tab;
+    }
 
     pitchBends.fill (64);
     for (int c = 0; c < (int) modWheels.size(); ++c)
