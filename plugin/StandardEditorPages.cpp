@@ -16,7 +16,8 @@
 
 EditorPages standardEditorPages()
 {
-    // Each page registers its factory here as it joins the editor.
+    // Each page registers its factory here as it joins the editor. A further page joins with its
+    // code, the tab that shows it (0 for none) and its factory: pages.addPage (code, tab, factory).
     EditorPages pages;
     pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
     pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
