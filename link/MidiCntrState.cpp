@@ -348,11 +348,6 @@ void MidiCntrState::applyLatencySettings()
     bufferRangeCode = 0;
 }
 
-void MidiCntrState::sendParameterDelayed (int index, int value)
-{
-    parameterLink.sendParameter (index, value, getOutputDelay (rateIndex.load()), sampleRate.load());
-}
-
 void MidiCntrState::keyboardIdentified (const std::optional<juce::String>& name, bool match)
 {
     if (name)

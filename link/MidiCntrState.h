@@ -215,8 +215,6 @@ public:
     // Parameter table, values and send kinds (the work is parameterLink's).
     void buildParameterTable()                                          { parameterTable.build(); }
     void sendParameter (int index, int value, int delayMs, double rate) { parameterLink.sendParameter (index, value, delayMs, rate); }
-    // At the output delay of the current rate.
-    void sendParameterDelayed (int index, int value);
     void applyParameterValue (int index, int value, bool notifyHost, bool postEvent)
                                                                         { parameterLink.applyParameterValue (index, value, notifyHost, postEvent); }
     void selectChannelObject (int programId, int channel)               { parameterLink.selectChannelObject (programId, channel); }
@@ -305,8 +303,8 @@ public:
     void setProgramChangeWithAutomation (bool on) noexcept { parameterLink.setProgramChangeWithAutomation (on); }
 
     // The keyboard's mode: 1 program, 2 multi (any thread).
-    int getPlayingMode() const override                 { return playingMode.load(); }
-    void setPlayingMode (int mode) noexcept             { playingMode = mode; }
+    int getPlayingMode() const override                 { return parameterLink.getPlayingMode(); }
+    void setPlayingMode (int mode) noexcept             { parameterLink.setPlayingMode (mode); }
 
     // The host's own bank selects and program changes per channel, as its MIDI brought them (audio thread).
     struct HostProgramRows
@@ -384,6 +382,7 @@ public:
 private:
     // ParameterLink::Events and KeyboardTransactions::Events
     void hostPairsQueued() override                     { handlerComp.sendChangeMessage(); }
+    int getCurrentOutputDelay() const override          { return getOutputDelay (rateIndex.load()); }
     void keyboardIdentified (const std::optional<juce::String>& name, bool match) override;
     void handleIncomingNote (const juce::MidiMessage& message);
 
@@ -431,7 +430,6 @@ private:
 
     std::atomic<bool> clockOn { false }, thruHostToPort { false }, thruPortToHost { false };
     std::atomic<bool> transferRouting { false };
-    std::atomic<int> playingMode { 1 };
     int midiChannel = 0;
 
     SettingsStore settingsStore;

@@ -164,6 +164,16 @@ private:
     };
     GestureTimer gestureTimer { *this };
 
+    // What the parameter link asks of the host's side: gestures and reports.
+    struct LinkHost : ParameterLink::HostSide
+    {
+        explicit LinkHost (OmbrelAudioProcessor& p) : owner (p) {}
+        void beginGesture (int index, bool fromEditor) override;
+        void reportToHost (int index, float normalised) override;
+        OmbrelAudioProcessor& owner;
+    };
+    LinkHost linkHost { *this };
+
     std::atomic<uint64_t> droppedHostEvents { 0 };
     HostEventFilter::BlockBudget hostEventBudget;
 
