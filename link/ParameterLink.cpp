@@ -265,6 +265,30 @@ bool ParameterLink::makeMultiCurrentHere (int multiId)
     return true;
 }
 
+void ParameterLink::chooseProgram (int channel, int programId, bool asHalves)
+{
+    selectProgramHere (programId, channel);
+    if (asHalves)
+    {
+        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
+        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
+    }
+    else
+        events.postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
+}
+
+void ParameterLink::chooseMulti (int multiId, bool asHalves)
+{
+    if (asHalves)
+    {
+        queueHostParameter (ParameterTable::multiHigh, multiId / 128);
+        queueHostParameter (ParameterTable::multiLow, multiId % 128);
+    }
+    else
+        events.postParameterEvent (ParameterTable::currentMulti, multiId);
+    makeMultiCurrentHere (multiId);
+}
+
 void ParameterLink::completeRequestedSelections()
 {
     const juce::ScopedLock sl (selectionLock);
@@ -488,7 +512,7 @@ juce::String ParameterLink::hostValueText (int index) const
     int value = table.value (index);
     if (ParameterRules::of (table.sendKind (index)).showsWholeProgram)
         value += 128 * table.value (ParameterTable::rowIndex (table.channel (index), ParameterTable::rowProgramHigh));
-    return valueText (index, value);
+    return getParameterValueText (index, value);
 }
 
 //======================================================================================================
@@ -550,7 +574,17 @@ void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
 }
 
 //======================================================================================================
-juce::String ParameterLink::parameterShortName (int index) const
+int ParameterLink::getParameterCount() const noexcept                 { return table.size(); }
+bool ParameterLink::hasParameter (int index) const noexcept           { return table.contains (index); }
+int ParameterLink::getParameterGroup (int index) const noexcept       { return table.group (index); }
+int ParameterLink::getParameterChannel (int index) const noexcept     { return table.channel (index); }
+int ParameterLink::getParameterIndexInGroup (int index) const noexcept { return table.indexInGroup (index); }
+int ParameterLink::getParameterSendKind (int index) const noexcept    { return table.sendKind (index); }
+int ParameterLink::getParameterMinimum (int index) const noexcept     { return table.minimum (index); }
+int ParameterLink::getParameterMaximum (int index) const noexcept     { return table.maximum (index); }
+int ParameterLink::getParameterValue (int index) const noexcept       { return table.value (index); }
+
+juce::String ParameterLink::getParameterShortName (int index) const
 {
     if (! table.contains (index))
         return "N " + juce::String (index);
@@ -570,16 +604,16 @@ juce::String ParameterLink::parameterShortName (int index) const
     }
 }
 
-juce::String ParameterLink::parameterName (int index) const
+juce::String ParameterLink::getParameterName (int index) const
 {
     if (! table.contains (index))
-        return parameterShortName (index);
+        return getParameterShortName (index);
     if (table.group (index) == ParameterGroup::global || table.group (index) == ParameterGroup::master)
-        return parameterShortName (index);
-    return parameterShortName (index) + " Ch." + juce::String (table.channel (index) + 1);
+        return getParameterShortName (index);
+    return getParameterShortName (index) + " Ch." + juce::String (table.channel (index) + 1);
 }
 
-juce::String ParameterLink::valueText (int index, int value) const
+juce::String ParameterLink::getParameterValueText (int index, int value) const
 {
     return ParDes::getValueText (table.displayCode (index), value, objectNames);
 }

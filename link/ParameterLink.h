@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/ParameterSend.h"
+#include "link/roles/ParameterView.h"
 
 class KeyboardPort;
 class ObjectNameSource;
@@ -18,13 +19,14 @@ class RV8Class;
 
 // The controller's side of the keyboard's parameters: stores values, turns a value into the message
 // its send kind demands, refills a channel's row when a program is selected there, takes the
-// keyboard's own changes into the values and queues each of them once for the host.
-class ParameterLink
+// keyboard's own changes into the values and queues each of them once for the host. The editor reads
+// the parameters through it.
+class ParameterLink final : public ParameterView
 {
 public:
     using HostPair = std::pair<int, int>;   // (parameter index, raw value)
 
-    // What the link tells the controller around it (from any thread that changes a value).
+    // What the link tells the controller around it (from any thread that changes a value), and asks of it.
     class Events
     {
     public:
@@ -100,7 +102,7 @@ public:
     }
 
     // The keyboard's mode: 1 program, 2 multi (any thread).
-    int getPlayingMode() const noexcept                     { return playingMode.load(); }
+    int getPlayingMode() const noexcept override            { return playingMode.load(); }
     void setPlayingMode (int mode) noexcept                 { playingMode = mode; }
 
     //==================================================================================================
@@ -124,6 +126,11 @@ public:
     // is older, so it is dropped and never completed over this one.
     void selectProgramHere (int programId, int channel);
     bool makeMultiCurrentHere (int multiId);
+    // A program picked on a page for a channel: the local images at once, then the host hears of it,
+    // as the two halves it automates when asHalves, else as the event the pages show. A multi picked
+    // on a page: the host hears of it the same way, then the local images follow.
+    void chooseProgram (int channel, int programId, bool asHalves);
+    void chooseMulti (int multiId, bool asHalves);
 
     // Sets a channel's row entries 0..10 from a program's common block (133 bytes from image offset
     // 25; bytes past the end read as 0).
@@ -162,10 +169,21 @@ public:
     void handleIncomingProgramChange (const juce::MidiMessage& message);
 
     //==================================================================================================
+    // The table's layout and values as the pages read them: 0 outside the table.
+    int getParameterCount() const noexcept override;
+    bool hasParameter (int index) const noexcept override;
+    int getParameterGroup (int index) const noexcept override;
+    int getParameterChannel (int index) const noexcept override;
+    int getParameterIndexInGroup (int index) const noexcept override;
+    int getParameterSendKind (int index) const noexcept override;
+    int getParameterMinimum (int index) const noexcept override;
+    int getParameterMaximum (int index) const noexcept override;
+    int getParameterValue (int index) const noexcept override;
+
     // Texts for the host and the pages: names from the name lists, values by display code.
-    juce::String parameterName (int index) const;
-    juce::String parameterShortName (int index) const;
-    juce::String valueText (int index, int value) const;
+    juce::String getParameterName (int index) const;
+    juce::String getParameterShortName (int index) const override;
+    juce::String getParameterValueText (int index, int value) const override;
     // The text of the stored value as the host shows it.
     juce::String hostValueText (int index) const;
 

@@ -451,7 +451,7 @@ int OmbrelAudioProcessor::getNumParameters()
 
 const juce::String OmbrelAudioProcessor::getParameterName (int index)
 {
-    return juce::isPositiveAndBelow (index, numParameters) ? controller.getParameterName (index) : juce::String();
+    return juce::isPositiveAndBelow (index, numParameters) ? controller.getParameterLink().getParameterName (index) : juce::String();
 }
 
 const juce::String OmbrelAudioProcessor::getParameterText (int index)

@@ -400,13 +400,13 @@ TEST_F (ParameterLinkTest, ApplyingValues)
 
 TEST_F (ParameterLinkTest, NamesFromTheNameLists)
 {
-    EXPECT_EQ (link.parameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
-    EXPECT_EQ (link.parameterShortName (256 + 2 * 128 + 74), "MIDI 74");
-    EXPECT_EQ (link.parameterName (255), "Program No. Ch.16");
-    EXPECT_EQ (link.parameterShortName (255), "Program No.");
-    EXPECT_EQ (link.parameterName (16 + 12), "Solo Ch.2");
-    EXPECT_EQ (link.parameterName (ParameterTable::playingMode), "Playing Mode");
-    EXPECT_EQ (link.parameterName (ParameterTable::currentMulti), "RFU Multi");
-    EXPECT_TRUE (link.parameterName (2314).startsWith ("N "));
-    EXPECT_TRUE (link.parameterName (-1).startsWith ("N "));
+    EXPECT_EQ (link.getParameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
+    EXPECT_EQ (link.getParameterShortName (256 + 2 * 128 + 74), "MIDI 74");
+    EXPECT_EQ (link.getParameterName (255), "Program No. Ch.16");
+    EXPECT_EQ (link.getParameterShortName (255), "Program No.");
+    EXPECT_EQ (link.getParameterName (16 + 12), "Solo Ch.2");
+    EXPECT_EQ (link.getParameterName (ParameterTable::playingMode), "Playing Mode");
+    EXPECT_EQ (link.getParameterName (ParameterTable::currentMulti), "RFU Multi");
+    EXPECT_TRUE (link.getParameterName (2314).startsWith ("N "));
+    EXPECT_TRUE (link.getParameterName (-1).startsWith ("N "));
 }

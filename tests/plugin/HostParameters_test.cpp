@@ -202,7 +202,7 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
         // the message thread has made the selection, and only then are the pages told.
         EXPECT_EQ (table.value (11), 261);
         EXPECT_TRUE (parameterEvents().empty());
-        c.completeRequestedSelections();
+        c.getParameterLink().completeRequestedSelections();
         EXPECT_EQ (c.getObjectModel().getProgramEdit (0).getProgramName(), bank.getObjectName (261));
         EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 11, 261 } }));
     }
@@ -222,7 +222,7 @@ TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
     EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0x11, 1, 10 }));
     // The multi becomes the current one here on the message thread, which then tells the pages.
     EXPECT_TRUE (parameterEvents().empty());
-    c.completeRequestedSelections();
+    c.getParameterLink().completeRequestedSelections();
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 138 } }));
     // The multi the host chose is the arrangement's from now on.
     EXPECT_EQ (table.value (ParameterTable::currentMulti), 138);
@@ -397,7 +397,7 @@ TEST_F (HostParameters, AnArrangementSendsItsModeThenItsMultiThenItsProgramSelec
         EXPECT_EQ (changes.size(), 36u);   // the mode, the multi and its halves, two halves per channel
         EXPECT_EQ (changes.front().index, ParameterTable::playingMode);
         EXPECT_EQ (c.drainMidiEvents().back(), MidiEventCode::pack (MidiEventCode::KIND_MODE_CHANGED, 0, 0, 0));
-        c.completeRequestedSelections();
+        c.getParameterLink().completeRequestedSelections();
         const auto events = parameterEvents();
         EXPECT_NE (std::find (events.begin(), events.end(), std::pair<int, int> (ParameterTable::playingMode, mode)), events.end());
         EXPECT_EQ (std::find (events.begin(), events.end(), std::pair<int, int> (ParameterTable::currentMulti, 300)) != events.end(),
