@@ -53,7 +53,10 @@ namespace ParameterRules
         storeFirst,        // stored, then told to the host, whose setter sends nothing
     };
 
-    // A value applied by the link (the keyboard's program change, a reply, an arrangement).
+    // A value applied by the link (the keyboard's program change, a reply, an arrangement). It is
+    // stored before it is queued for the host, so the host's write of it comes back equal and is
+    // dropped as an echo. From the keyboard, a controller equal to its stored value and a program
+    // change naming the program last applied on its channel are echoes themselves and change nothing.
     enum class LinkApply : uint8_t
     {
         selectProgram,     // the channel's program here; the host hears its two halves
