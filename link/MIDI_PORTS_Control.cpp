@@ -524,7 +524,7 @@ void MIDI_PORTS_Control::routeParameterSend (const ParameterSend& send, double r
                 out->sendLatestValue (std::move (value), start);
             break;
         }
-        case ParameterSend::Route::channelValue:
+        case ParameterSend::Route::programSelect:
             windowValue (send.channel, (uint8_t) send.high, (uint8_t) send.low, requestedAt);
             break;
         case ParameterSend::Route::sysexPayload:

@@ -106,7 +106,7 @@ void MidiCntrState::runStartup()
 
     // 8: program 1 on every channel, locally; nothing is sent.
     for (int ch = 0; ch < numChannels; ++ch)
-        selectChannelObject (1, ch);
+        parameterLink.selectChannelObject (1, ch);
 
     // 10-11: link flags and output delays, set before any port can deliver input.
     applyLinkFlags();
@@ -202,7 +202,7 @@ void MidiCntrState::callListeners()
 
 void MidiCntrState::EventWatcher::timerCallback()
 {
-    owner.completeRequestedSelections();
+    owner.parameterLink.completeRequestedSelections();
     if (owner.eventsWaiting.exchange (false, std::memory_order_acquire))
         owner.callListeners();
 }
@@ -348,11 +348,6 @@ void MidiCntrState::applyLatencySettings()
     bufferRangeCode = 0;
 }
 
-void MidiCntrState::sendParameterDelayed (int index, int value)
-{
-    parameterLink.sendParameter (index, value, getOutputDelay (rateIndex.load()), sampleRate.load());
-}
-
 void MidiCntrState::keyboardIdentified (const std::optional<juce::String>& name, bool match)
 {
     if (name)
@@ -384,38 +379,12 @@ void MidiCntrState::saveSettingsFile()
 //==================================================================================================
 ArrangementRecord MidiCntrState::storeLiveArrangement (const juce::String& name, int slot)
 {
-    return plugBank.storeLiveIntoSlot ([this] (int index) { return getParameterValue (index); }, name, slot);
+    return plugBank.storeLiveIntoSlot ([this] (int index) { return parameterTable.value (index); }, name, slot);
 }
 
 juce::File MidiCntrState::getLibraryFile() const
 {
     return dataFolder.libraryFile();
-}
-
-//==================================================================================================
-// The editor's user actions, each in the order of its steps.
-void MidiCntrState::chooseProgram (int channel, int programId, bool asHalves)
-{
-    selectProgramHere (programId, channel);
-    if (asHalves)
-    {
-        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
-        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
-    }
-    else
-        postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
-}
-
-void MidiCntrState::chooseMulti (int multiId, bool asHalves)
-{
-    if (asHalves)
-    {
-        queueHostParameter (ParameterTable::multiHigh, multiId / 128);
-        queueHostParameter (ParameterTable::multiLow, multiId % 128);
-    }
-    else
-        postParameterEvent (ParameterTable::currentMulti, multiId);
-    makeMultiCurrentHere (multiId);
 }
 
 void MidiCntrState::sendModWheel (int channel, int value)
@@ -455,7 +424,7 @@ void MidiCntrState::setEditorSize (int width, int height)
 
 void MidiCntrState::takeEditorEvents (std::vector<uint32_t>& midi, std::vector<uint64_t>& parameters)
 {
-    completeRequestedSelections();
+    parameterLink.completeRequestedSelections();
     midi = drainMidiEvents();
     parameters = drainParameterEvents();
 }

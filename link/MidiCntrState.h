@@ -23,6 +23,7 @@
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
 #include "link/OutputDelayTable.h"
+#include "link/ObjectSelection.h"
 #include "link/ParameterLink.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
@@ -41,8 +42,6 @@
 #include "link/roles/KeyboardConnection.h"
 #include "link/roles/LinkSettings.h"
 #include "link/roles/NotePlayer.h"
-#include "link/roles/ObjectChoice.h"
-#include "link/roles/ParameterView.h"
 #include "link/roles/Transfers.h"
 
 // The central controller of the keyboard link. The processor holds exactly one; it owns the object
@@ -53,8 +52,6 @@ class MidiCntrState final : public juce::MidiInputCallback,
                       public MIDI_OUTListener,
                       private ParameterLink::Events,
                       private KeyboardTransactions::Events,
-                      public ParameterView,
-                      public ObjectChoice,
                       public KeyboardConnection,
                       public LinkSettings,
                       public NotePlayer,
@@ -164,7 +161,7 @@ public:
                                                               { return transactions.sendObjectRename (command, id, a1, name); }
     bool sendChannelSelect (int value) override               { return transactions.sendChannelSelect (value); }
     bool sendSysexMessage (const std::vector<uint8_t>& block) { return transactions.sendSysexMessage (block); }
-    bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) override
+    bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value)
                                                               { return transactions.sendAddressedEdit (selector, a1, channel, a2, a3, a4, a5, value); }
     bool sendAddressedCommand (int channel, int part, int value) { return transactions.sendAddressedCommand (channel, part, value); }
     bool sendPitchBend (int channel, int value, bool alsoToHost) override { return transactions.sendPitchBend (channel, value, alsoToHost); }
@@ -211,32 +208,9 @@ public:
     HandlerComp& getHandlerComp() noexcept         { return handlerComp; }
 
     //==================================================================================================
-    // Parameter table, values and send kinds (the work is parameterLink's).
+    // Parameter table, values and send kinds: the parameter link holds them and is the editor's view of
+    // them; the object selection is the editor's reading and choosing of programs and multis.
     void buildParameterTable()                                          { parameterTable.build(); }
-    void sendParameter (int index, int value, int delayMs, double rate) { parameterLink.sendParameter (index, value, delayMs, rate); }
-    // At the output delay of the current rate.
-    void sendParameterDelayed (int index, int value);
-    void applyParameterValue (int index, int value, bool notifyHost, bool postEvent)
-                                                                        { parameterLink.applyParameterValue (index, value, notifyHost, postEvent); }
-    void selectChannelObject (int programId, int channel)               { parameterLink.selectChannelObject (programId, channel); }
-    void setChannelProgram (int index, int programId, bool queueHalves, bool postEvent)
-                                                                        { parameterLink.setChannelProgram (index, programId, queueHalves, postEvent); }
-    void setChannelObjectId (int channel, int id, int kind)             { parameterLink.setChannelObjectId (channel, id, kind); }
-    void setCurrentNumber (int multiId, bool queueHalves, bool postEvent) { parameterLink.setCurrentNumber (multiId, queueHalves, postEvent); }
-    // Selections that changed elsewhere, completed on the message thread (see ParameterLink); the
-    // watcher completes them before it calls the listeners, so a page never hears of a selection
-    // before its images are in place.
-    void requestChannelProgram (int channel, int programId) noexcept    { parameterLink.requestChannelProgram (channel, programId); }
-    void requestCurrentMulti (int multiId) noexcept                     { parameterLink.requestCurrentMulti (multiId); }
-    void selectProgramHere (int programId, int channel) override        { parameterLink.selectProgramHere (programId, channel); }
-    bool makeMultiCurrentHere (int multiId) override                    { return parameterLink.makeMultiCurrentHere (multiId); }
-    void completeRequestedSelections()                                  { parameterLink.completeRequestedSelections(); }
-    void queueHostParameter (int index, int value)                      { parameterLink.queueHostParameter (index, value); }
-    int getCurrentMultiId() const override                              { return parameterLink.getCurrentMultiId(); }
-    int getChannelProgramId (int channel) const override                { return parameterLink.getChannelProgramId (channel); }
-    juce::String getParameterName (int index) const                     { return parameterLink.parameterName (index); }
-    juce::String getParameterShortName (int index) const override       { return parameterLink.parameterShortName (index); }
-    juce::String getParameterValueText (int index, int value) const override { return parameterLink.valueText (index, value); }
 
     // The output delays from the settings (entries 10..18), each kept within 0..1000 ms.
     void applyLatencySettings();
@@ -249,12 +223,8 @@ public:
     ParameterTable& getParameterTable() noexcept                        { return parameterTable; }
     const ParameterTable& getParameterTable() const noexcept            { return parameterTable; }
     ParameterLink& getParameterLink() noexcept                          { return parameterLink; }
+    ObjectChoice& getObjectChoice() noexcept                            { return objectSelection; }
     KeyboardTransactions& getTransactions() noexcept                    { return transactions; }
-
-    // Parameter table reads for the editor: 0 outside the table.
-    int getParameterCount() const noexcept override { return parameterTable.size(); }
-    int getParameterGroup (int index) const noexcept override { return parameterTable.group (index); }
-    int getParameterValue (int index) const noexcept override { return parameterTable.value (index); }
 
     // The object model; its program, multi and effect-chain banks are loaded at start-up.
     RV8Class& getObjectModel() noexcept                 { return rv8; }
@@ -299,8 +269,7 @@ public:
     void setProgramChangeWithAutomation (bool on) noexcept { parameterLink.setProgramChangeWithAutomation (on); }
 
     // The keyboard's mode: 1 program, 2 multi (any thread).
-    int getPlayingMode() const override                 { return playingMode.load(); }
-    void setPlayingMode (int mode) noexcept             { playingMode = mode; }
+    int getPlayingMode() const override                 { return parameterLink.getPlayingMode(); }
 
     // The host's own bank selects and program changes per channel, as its MIDI brought them (audio thread).
     struct HostProgramRows
@@ -336,19 +305,6 @@ public:
 
     //==================================================================================================
     // The rest of the editor's roles (see link/roles).
-    bool hasParameter (int index) const noexcept override             { return parameterTable.contains (index); }
-    int getParameterChannel (int index) const noexcept override       { return parameterTable.channel (index); }
-    int getParameterIndexInGroup (int index) const noexcept override  { return parameterTable.indexInGroup (index); }
-    int getParameterSendKind (int index) const noexcept override      { return parameterTable.sendKind (index); }
-    int getParameterMinimum (int index) const noexcept override       { return parameterTable.minimum (index); }
-    int getParameterMaximum (int index) const noexcept override       { return parameterTable.maximum (index); }
-
-    const ObjProgramBankClass& getProgramBank() const noexcept override { return rv8.getProgramBank(); }
-    const ObjSetupBankClass& getMultiBank() const noexcept override   { return rv8.getSetupBank(); }
-    const ObjMultiClass& getCurrentMulti() const noexcept override    { return rv8.getCurrentMulti(); }
-    const ObjProgramEditClass& getProgramEdit (int channel) const noexcept override { return rv8.getProgramEdit (channel); }
-    juce::String getObjectValueText (int displayCode, int value) const override { return rv8.getValueText (displayCode, value); }
-
     juce::Array<juce::MidiDeviceInfo> getSystemInputs() override;
     juce::Array<juce::MidiDeviceInfo> getSystemOutputs() override;
     juce::String getChosenInputName() const override               { return portNames[0]; }
@@ -367,9 +323,6 @@ public:
     ArrangementRecord storeLiveArrangement (const juce::String& name, int slot) override;
     juce::File getLibraryFile() const override;
 
-    int getLoadedMultiId() const noexcept override                  { return rv8.currentMultiId.load(); }
-    void chooseProgram (int channel, int programId, bool asHalves) override;
-    void chooseMulti (int multiId, bool asHalves) override;
     void sendModWheel (int channel, int value) override;
     void setOption (Option option, bool on) override;
     void setEditorSize (int width, int height) override;
@@ -378,6 +331,7 @@ public:
 private:
     // ParameterLink::Events and KeyboardTransactions::Events
     void hostPairsQueued() override                     { handlerComp.sendChangeMessage(); }
+    int getCurrentOutputDelay() const override          { return getOutputDelay (rateIndex.load()); }
     void keyboardIdentified (const std::optional<juce::String>& name, bool match) override;
     void handleIncomingNote (const juce::MidiMessage& message);
 
@@ -424,7 +378,6 @@ private:
 
     std::atomic<bool> clockOn { false }, thruHostToPort { false }, thruPortToHost { false };
     std::atomic<bool> transferRouting { false };
-    std::atomic<int> playingMode { 1 };
     int midiChannel = 0;
 
     SettingsStore settingsStore;
@@ -471,6 +424,7 @@ private:
     ParameterTable parameterTable;
     ParameterLink parameterLink { parameterTable, rv8, portSender, *this };
     KeyboardTransactions transactions { rv8, transferRecord, transferRouting, parameterTable, parameterLink, portSender, *this };
+    ObjectSelection objectSelection { rv8, parameterLink, transactions };
     void selectPort (bool isInput, int n);
     void selectPortByName (bool isInput, const juce::String& name);
     bool portChoiceUnsaved = false;

@@ -3,6 +3,7 @@
 #include "link/MidiBytes.h"
 #include "link/MidiEventCode.h"
 #include "link/ParameterMessages.h"
+#include "link/ParameterRules.h"
 #include "model/ParDes.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
@@ -27,21 +28,15 @@ std::vector<uint8_t> ParameterLink::buildParameterAddress (const ParameterTable&
 
 ParameterSend ParameterLink::buildSend (const ParameterTable& table, int index, int value, int delayMs, double sampleRate)
 {
+    using Message = ParameterRules::Message;
     ParameterSend send;
     if (! table.contains (index))
         return send;
 
-    const int kind = table.sendKind (index);
+    const auto& rule = ParameterRules::of (table.sendKind (index));
     const int channel = table.channel (index);
     const bool isRow = table.group (index) == ParameterGroup::channel;
     const int entry = table.indexInGroup (index);
-
-    auto sendBlock = [&]
-    {
-        send.route = ParameterSend::Route::block;
-        send.delayMs = juce::jmax (0, delayMs);
-        send.sampleRate = sampleRate;
-    };
 
     // Pan goes first as controller 10 so that the keyboard's mixer follows at once; clamped, since a
     // masked 65 + 63 would wrap to 0 (hard left).
@@ -52,50 +47,46 @@ ParameterSend ParameterLink::buildSend (const ParameterTable& table, int index, 
                   || entry == ParameterTable::rowAux2Out))
         return {};
 
-    switch (kind)
+    switch (rule.message)
     {
-        case ParameterSendKind::addressSequence:
-        case ParameterSendKind::insertChain:
-        case ParameterSendKind::aux1Chain:
-        case ParameterSendKind::aux2Chain:
+        case Message::addressSequence:
             ParameterMessages::addBytes (send.block, buildParameterAddress (table, channel, index, value));
-            sendBlock();
             break;
 
-        case ParameterSendKind::channelValue:
-            send = {};
-            send.route = ParameterSend::Route::channelValue;
-            send.channel = ParameterMessages::clampChannel (channel);
-            send.high = (value / 128) & 0x7F;
-            send.low = (value % 128) & 0x7F;
-            break;
-
-        case ParameterSendKind::globalValue:
-            send = {};
-            send.route = ParameterSend::Route::sysexPayload;
-            send.payload = ParameterMessages::globalValuePayload (value);
-            break;
-
-        case ParameterSendKind::plainController4:
-        case ParameterSendKind::plainController:
+        case Message::controller:
             send.block.addEvent (ParameterMessages::controller (channel, table.address (index), value), 0);
-            sendBlock();
             break;
 
-        case ParameterSendKind::playingMode:
-            // An addressed edit on channel 0, sent at once.
+        case Message::playingMode:
+            // An addressed edit on channel 0.
             if (value != 1 && value != 2)
                 return {};
             send = {};
             ParameterMessages::addBytes (send.block, ParameterMessages::buildAddressSequence (0, 12, 0, 0, 0, 11, value));
-            send.route = ParameterSend::Route::block;
-            send.delayMs = 0;
-            send.sampleRate = sampleRate;
             break;
 
+        case Message::programSelect:
+            send = {};
+            send.route = ParameterSend::Route::programSelect;
+            send.channel = ParameterMessages::clampChannel (channel);
+            send.high = (value / 128) & 0x7F;
+            send.low = (value % 128) & 0x7F;
+            return send;
+
+        case Message::currentMulti:
+            send = {};
+            send.route = ParameterSend::Route::sysexPayload;
+            send.payload = ParameterMessages::globalValuePayload (value);
+            return send;
+
+        case Message::none:
         default:
             return {};
     }
+
+    send.route = ParameterSend::Route::block;
+    send.delayMs = rule.timing == ParameterRules::Timing::outputDelay ? juce::jmax (0, delayMs) : 0;
+    send.sampleRate = sampleRate;
     return send;
 }
 
@@ -189,14 +180,14 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
         return;
 
     const int kind = table.sendKind (index);
-    if (kind == ParameterSendKind::channelValue)
+    const auto& rule = ParameterRules::of (kind);
+    if (rule.link == ParameterRules::LinkApply::selectProgram)
     {
         setChannelProgram (index, value, notifyHost, postEvent);
         return;
     }
 
-    if (kind == ParameterSendKind::insertChain || kind == ParameterSendKind::aux1Chain
-        || kind == ParameterSendKind::aux2Chain)
+    if (rule.chain != ParameterRules::Chain::none)
         setChannelObjectId (table.channel (index), value, kind);
 
     // Stored before it is queued, so that the host's report of it finds it equal and does not echo it;
@@ -215,16 +206,17 @@ void ParameterLink::setChannelObjectId (int channel, int id, int kind)
         return;
 
     // The channel's three chains, the new id in place of the one this kind sets.
-    auto chain = [&] (int entry, int entryKind)
-    {
-        return kind == entryKind ? id : table.value (ParameterTable::rowIndex (channel, entry));
-    };
-    if (kind != ParameterSendKind::insertChain && kind != ParameterSendKind::aux1Chain
-        && kind != ParameterSendKind::aux2Chain)
+    using Chain = ParameterRules::Chain;
+    const auto chainOfKind = ParameterRules::of (kind).chain;
+    if (chainOfKind == Chain::none)
         return;
-    events.loadChannelObjects (channel, chain (ParameterTable::rowInsertChain, ParameterSendKind::insertChain),
-                              chain (ParameterTable::rowAux1Chain, ParameterSendKind::aux1Chain),
-                              chain (ParameterTable::rowAux2Chain, ParameterSendKind::aux2Chain));
+    auto chain = [&] (int entry, Chain which)
+    {
+        return chainOfKind == which ? id : table.value (ParameterTable::rowIndex (channel, entry));
+    };
+    events.loadChannelObjects (channel, chain (ParameterTable::rowInsertChain, Chain::insert),
+                              chain (ParameterTable::rowAux1Chain, Chain::aux1),
+                              chain (ParameterTable::rowAux2Chain, Chain::aux2));
 }
 
 void ParameterLink::setCurrentNumber (int multiId, bool queueHalves, bool postEvent)
@@ -271,6 +263,30 @@ bool ParameterLink::makeMultiCurrentHere (int multiId)
     // The arrangement holds the multi that is current, whoever chose it.
     table.setValue (ParameterTable::currentMulti, multiId);
     return true;
+}
+
+void ParameterLink::chooseProgram (int channel, int programId, bool asHalves)
+{
+    selectProgramHere (programId, channel);
+    if (asHalves)
+    {
+        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
+        queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
+    }
+    else
+        events.postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
+}
+
+void ParameterLink::chooseMulti (int multiId, bool asHalves)
+{
+    if (asHalves)
+    {
+        queueHostParameter (ParameterTable::multiHigh, multiId / 128);
+        queueHostParameter (ParameterTable::multiLow, multiId % 128);
+    }
+    else
+        events.postParameterEvent (ParameterTable::currentMulti, multiId);
+    makeMultiCurrentHere (multiId);
 }
 
 void ParameterLink::completeRequestedSelections()
@@ -328,9 +344,7 @@ void ParameterLink::queueHostParameter (int index, int value)
         // A program or multi half is a selection: one still waiting is replaced by the newer one, so
         // an older selection is never reported, nor selected again on the keyboard, after a later
         // one. Values (a knob turned on the keyboard) reach the host one by one, in order.
-        const int kind = table.sendKind (index);
-        const bool selection = kind == ParameterSendKind::programHigh || kind == ParameterSendKind::programLow
-                            || kind == ParameterSendKind::multiHigh || kind == ParameterSendKind::multiLow;
+        const bool selection = ParameterRules::of (table.sendKind (index)).selectionHalf;
         const juce::SpinLock::ScopedLockType sl (hostPairsLock);
         auto& place = waitingPair[(size_t) index];
         if (place >= 0)
@@ -353,6 +367,152 @@ std::vector<ParameterLink::HostPair> ParameterLink::takeHostPairs()
     for (const auto& pair : taken)
         waitingPair[(size_t) pair.first] = -1;
     return taken;
+}
+
+//======================================================================================================
+void ParameterLink::sendParameterDelayed (int index, int value)
+{
+    sendParameter (index, value, events.getCurrentOutputDelay(), events.getSampleRate());
+}
+
+void ParameterLink::hostWriteNormalised (int index, float normalised)
+{
+    if (table.contains (index))
+        hostWrite (index, table.rawFromNormalised (index, normalised));
+}
+
+void ParameterLink::hostWrite (int index, int raw)
+{
+    using HostWrite = ParameterRules::HostWrite;
+    if (! table.contains (index))
+        return;
+
+    const auto& rule = ParameterRules::of (table.sendKind (index));
+    // Equal to what is stored: a change reported from here (the keyboard's, a selection's), coming back.
+    if (! rule.hostWriteAlwaysApplies && raw == table.value (index))
+        return;
+
+    switch (rule.host)
+    {
+        case HostWrite::ignore:
+            break;
+
+        case HostWrite::store:
+            table.setValue (index, raw);
+            break;
+
+        case HostWrite::storeSendPost:
+            table.setValue (index, raw);
+            sendParameterDelayed (index, raw);
+            events.postParameterEvent (index, raw);
+            break;
+
+        case HostWrite::switchMode:
+            // Whoever switches the mode, the mode here and the value agree.
+            table.setValue (index, raw);
+            if (raw == 1 || raw == 2)
+                setPlayingMode (raw);
+            sendParameterDelayed (index, raw);
+            events.postParameterEvent (index, raw);
+            break;
+
+        case HostWrite::programLowHalf:
+        {
+            // The whole program select is sent even when unchanged, so that automation played back
+            // selects the program again on the keyboard. The channel's program here follows what the
+            // keyboard now holds: its number at once, its image and tables on the message thread,
+            // which then tells the pages.
+            if (! isProgramChangeWithAutomation())
+                break;
+            table.setValue (index, raw);
+            const int channel = table.channel (index);
+            const int program = table.value (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh)) * 128 + raw;
+            const int programIndex = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
+            if (program >= 1 && program <= 8191)
+            {
+                table.setValue (programIndex, program);
+                requestChannelProgram (channel, program);
+            }
+            sendParameterDelayed (programIndex, program);
+            break;
+        }
+
+        case HostWrite::multiHalf:
+        {
+            table.setValue (index, raw);
+            const int high = index == ParameterTable::multiHigh ? raw : table.value (ParameterTable::multiHigh);
+            const int low = index == ParameterTable::multiLow ? raw : table.value (ParameterTable::multiLow);
+            const int multi = high * 128 + low;
+            sendParameterDelayed (ParameterTable::currentMulti, multi);
+            // The current multi here follows, and is what the arrangement holds at once; the pages
+            // hear of it once it is loaded.
+            if (multi >= 1 && multi <= table.maximum (ParameterTable::currentMulti))
+                table.setValue (ParameterTable::currentMulti, multi);
+            requestCurrentMulti (multi);
+            break;
+        }
+    }
+}
+
+void ParameterLink::editorWrite (int index, int raw, HostSide& host)
+{
+    using EditorWrite = ParameterRules::EditorWrite;
+    if (! table.contains (index))
+        return;
+
+    const int kind = table.sendKind (index);
+    const auto& rule = ParameterRules::of (kind);
+    if (rule.editor == EditorWrite::selectProgram)
+    {
+        setChannelProgram (index, raw, true, false);
+        return;
+    }
+
+    if (rule.chain != ParameterRules::Chain::none)
+        setChannelObjectId (table.channel (index), raw, kind);
+    if (rule.editor == EditorWrite::storeFirst)
+        table.setValue (index, raw);
+    reportEditorEdit (index, raw, host);
+    if (rule.editor == EditorWrite::reportFirst)
+        table.setValue (index, raw);
+}
+
+void ParameterLink::reportEditorEdit (int index, int raw, HostSide& host)
+{
+    const float x = ParameterTable::normalise (raw, table.minimum (index), table.maximum (index));
+    host.beginGesture (index, true);
+    if (! table.contains (index))
+        return;
+    hostWriteNormalised (index, x);
+    host.reportToHost (index, x);
+}
+
+void ParameterLink::reportQueuedToHost (HostSide& host)
+{
+    // Taken whole, so pairs queued while these are reported wait for the next message instead of
+    // being cleared unreported. They are applied here as one step against a whole selection made
+    // meanwhile, and only then told to the host, outside that step.
+    std::vector<HostPair> pairs;
+    {
+        const juce::ScopedLock sl (selectionLock);
+        pairs = takeHostPairs();
+        for (const auto& [index, raw] : pairs)
+            hostWriteNormalised (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
+    }
+    for (const auto& [index, raw] : pairs)
+    {
+        host.beginGesture (index, false);
+        if (table.contains (index))
+            host.reportToHost (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
+    }
+}
+
+juce::String ParameterLink::hostValueText (int index) const
+{
+    int value = table.value (index);
+    if (ParameterRules::of (table.sendKind (index)).showsWholeProgram)
+        value += 128 * table.value (ParameterTable::rowIndex (table.channel (index), ParameterTable::rowProgramHigh));
+    return getParameterValueText (index, value);
 }
 
 //======================================================================================================
@@ -414,7 +574,17 @@ void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
 }
 
 //======================================================================================================
-juce::String ParameterLink::parameterShortName (int index) const
+int ParameterLink::getParameterCount() const noexcept                 { return table.size(); }
+bool ParameterLink::hasParameter (int index) const noexcept           { return table.contains (index); }
+int ParameterLink::getParameterGroup (int index) const noexcept       { return table.group (index); }
+int ParameterLink::getParameterChannel (int index) const noexcept     { return table.channel (index); }
+int ParameterLink::getParameterIndexInGroup (int index) const noexcept { return table.indexInGroup (index); }
+int ParameterLink::getParameterSendKind (int index) const noexcept    { return table.sendKind (index); }
+int ParameterLink::getParameterMinimum (int index) const noexcept     { return table.minimum (index); }
+int ParameterLink::getParameterMaximum (int index) const noexcept     { return table.maximum (index); }
+int ParameterLink::getParameterValue (int index) const noexcept       { return table.value (index); }
+
+juce::String ParameterLink::getParameterShortName (int index) const
 {
     if (! table.contains (index))
         return "N " + juce::String (index);
@@ -434,16 +604,16 @@ juce::String ParameterLink::parameterShortName (int index) const
     }
 }
 
-juce::String ParameterLink::parameterName (int index) const
+juce::String ParameterLink::getParameterName (int index) const
 {
     if (! table.contains (index))
-        return parameterShortName (index);
+        return getParameterShortName (index);
     if (table.group (index) == ParameterGroup::global || table.group (index) == ParameterGroup::master)
-        return parameterShortName (index);
-    return parameterShortName (index) + " Ch." + juce::String (table.channel (index) + 1);
+        return getParameterShortName (index);
+    return getParameterShortName (index) + " Ch." + juce::String (table.channel (index) + 1);
 }
 
-juce::String ParameterLink::valueText (int index, int value) const
+juce::String ParameterLink::getParameterValueText (int index, int value) const
 {
     return ParDes::getValueText (table.displayCode (index), value, objectNames);
 }

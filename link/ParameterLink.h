@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/ParameterSend.h"
+#include "link/roles/ParameterView.h"
 
 class KeyboardPort;
 class ObjectNameSource;
@@ -18,13 +19,14 @@ class RV8Class;
 
 // The controller's side of the keyboard's parameters: stores values, turns a value into the message
 // its send kind demands, refills a channel's row when a program is selected there, takes the
-// keyboard's own changes into the values and queues each of them once for the host.
-class ParameterLink
+// keyboard's own changes into the values and queues each of them once for the host. The editor reads
+// the parameters through it.
+class ParameterLink final : public ParameterView
 {
 public:
     using HostPair = std::pair<int, int>;   // (parameter index, raw value)
 
-    // What the link tells the controller around it (from any thread that changes a value).
+    // What the link tells the controller around it (from any thread that changes a value), and asks of it.
     class Events
     {
     public:
@@ -34,6 +36,20 @@ public:
         virtual void hostPairsQueued() = 0;                                 // takeHostPairs has work
         // A channel's program or chains changed: the channel's tables are to be reloaded.
         virtual void loadChannelObjects (int channel, int insertChainId, int aux1ChainId, int aux2ChainId) = 0;
+        // What a send at the output delay is stamped with: the delay of the host's rate, and the rate.
+        virtual int getCurrentOutputDelay() const = 0;
+        virtual double getSampleRate() const = 0;
+    };
+
+    // What only the host's side (the processor) can do for the link.
+    class HostSide
+    {
+    public:
+        virtual ~HostSide() = default;
+        // Opens the host's change gesture of the parameter (one open at a time).
+        virtual void beginGesture (int index, bool fromEditor) = 0;
+        // Tells the host that the parameter now has the value (as automation it records).
+        virtual void reportToHost (int index, float normalised) = 0;
     };
 
     // The values live in the table, program images in the model (which also names objects); sends go
@@ -57,6 +73,38 @@ public:
     // Set it before the link is in use.
     std::function<void (const ParameterSend&)> onSend;
 
+    // sendParameter with the output delay of the host's rate and the rate.
+    void sendParameterDelayed (int index, int value);
+
+    //==================================================================================================
+    // Changes by where they come from; what each does by the entry's send kind is ParameterRules'.
+    //
+    // The host's write of a raw value, or of a normalised one as the host holds it (any thread).
+    void hostWrite (int index, int raw);
+    void hostWriteNormalised (int index, float normalised);
+    // An edit made on a page (message thread): stored, sent and told to the host as its rule says.
+    void editorWrite (int index, int raw, HostSide& host);
+    // Tells the host of an edit as the editor's automation: the editor's gesture, the host's write,
+    // then the report.
+    void reportEditorEdit (int index, int raw, HostSide& host);
+    // The host's pairs that are waiting (message thread): applied through the host's write as one
+    // step under the selection lock, then told to the host with no lock held.
+    void reportQueuedToHost (HostSide& host);
+
+    // A whole selection (an arrangement from the host) applied as one step against the host's pairs
+    // and the requested selections. The step must not call the host: a host may call back into the
+    // plug-in from its callbacks and wait there for the message thread, which may be waiting here.
+    template <typename Step>
+    void applyAsOneSelection (Step&& step)
+    {
+        const juce::ScopedLock sl (selectionLock);
+        step();
+    }
+
+    // The keyboard's mode: 1 program, 2 multi (any thread).
+    int getPlayingMode() const noexcept override            { return playingMode.load(); }
+    void setPlayingMode (int mode) noexcept                 { playingMode = mode; }
+
     //==================================================================================================
     // Values
     void selectChannelObject (int programId, int channel);
@@ -78,6 +126,11 @@ public:
     // is older, so it is dropped and never completed over this one.
     void selectProgramHere (int programId, int channel);
     bool makeMultiCurrentHere (int multiId);
+    // A program picked on a page for a channel: the local images at once, then the host hears of it,
+    // as the two halves it automates when asHalves, else as the event the pages show. A multi picked
+    // on a page: the host hears of it the same way, then the local images follow.
+    void chooseProgram (int channel, int programId, bool asHalves);
+    void chooseMulti (int multiId, bool asHalves);
 
     // Sets a channel's row entries 0..10 from a program's common block (133 bytes from image offset
     // 25; bytes past the end read as 0).
@@ -109,11 +162,6 @@ public:
     void queueHostParameter (int index, int value);
     std::vector<HostPair> takeHostPairs();
 
-    // Held by whoever applies a whole selection (an arrangement from the host) or the host's pairs and
-    // requested selections on the message thread, so that neither sees the other half done. Never held
-    // while the host is called from the message thread.
-    juce::CriticalSection& getSelectionLock() noexcept   { return selectionLock; }
-
     //==================================================================================================
     // Changes made on the keyboard (MIDI input thread).
     void handleControllerMessage (const juce::MidiMessage& message);
@@ -121,10 +169,23 @@ public:
     void handleIncomingProgramChange (const juce::MidiMessage& message);
 
     //==================================================================================================
+    // The table's layout and values as the pages read them: 0 outside the table.
+    int getParameterCount() const noexcept override;
+    bool hasParameter (int index) const noexcept override;
+    int getParameterGroup (int index) const noexcept override;
+    int getParameterChannel (int index) const noexcept override;
+    int getParameterIndexInGroup (int index) const noexcept override;
+    int getParameterSendKind (int index) const noexcept override;
+    int getParameterMinimum (int index) const noexcept override;
+    int getParameterMaximum (int index) const noexcept override;
+    int getParameterValue (int index) const noexcept override;
+
     // Texts for the host and the pages: names from the name lists, values by display code.
-    juce::String parameterName (int index) const;
-    juce::String parameterShortName (int index) const;
-    juce::String valueText (int index, int value) const;
+    juce::String getParameterName (int index) const;
+    juce::String getParameterShortName (int index) const override;
+    juce::String getParameterValueText (int index, int value) const override;
+    // The text of the stored value as the host shows it.
+    juce::String hostValueText (int index) const;
 
 private:
     int storedOrOne (int index) const;
@@ -136,6 +197,7 @@ private:
     const ObjectNameSource* objectNames;
 
     std::atomic<bool> programChangeWithAutomation { false };
+    std::atomic<int> playingMode { 1 };
     // Per channel: the program selected here, the keyboard's bank select and program change, and the
     // last program number the keyboard's pair spelt.
     std::array<std::atomic<int>, 16> selectedProgram {}, deviceBankSelect {}, deviceProgram {},
@@ -147,6 +209,8 @@ private:
     juce::SpinLock hostPairsLock;
     std::vector<HostPair> hostPairs;
     std::vector<int> waitingPair;   // per selection half: its place in hostPairs, or -1
+    // Held by whoever applies a whole selection or the host's pairs and requested selections on the
+    // message thread, so that neither sees the other half done. Never held while the host is called.
     juce::CriticalSection selectionLock;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterLink)

@@ -10,7 +10,7 @@
 // through the port's 100 ms window, or a system-exclusive payload sent at once.
 struct ParameterSend
 {
-    enum class Route { nothing, block, channelValue, sysexPayload };
+    enum class Route { nothing, block, programSelect, sysexPayload };
 
     Route route = Route::nothing;
 
@@ -18,7 +18,7 @@ struct ParameterSend
     int delayMs = 0;            // above 0: stamped high-resolution now + delay
     double sampleRate = 0.0;
 
-    int channel = 0, high = 0, low = 0;   // Route::channelValue
+    int channel = 0, high = 0, low = 0;   // Route::programSelect
 
     juce::MemoryBlock payload;  // Route::sysexPayload: the bytes between the frame's header and F7
 

@@ -7,10 +7,18 @@ namespace ParameterSendKind
 {
     constexpr int none             = 0;
     constexpr int addressSequence  = 1;   // controllers 110-114 address, 118/119 value + 8192
-    constexpr int channelValue     = 2;   // per-channel program select (system-exclusive 20)
-    constexpr int globalValue      = 3;   // current multi (system-exclusive 11)
+    constexpr int programSelect    = 2;   // a channel's program select (system-exclusive 20)
+    constexpr int currentMulti     = 3;   // the current multi (system-exclusive 11)
     constexpr int plainController4 = 4;
     constexpr int playingMode      = 5;
+    // The keyboard's aux overrides (effect chain, on/off, modulation of aux 1 and aux 2): stored
+    // and saved with an arrangement, never sent.
+    constexpr int aux1Override     = 6;
+    constexpr int aux2Override     = 7;
+    constexpr int aux1OverrideOn   = 8;
+    constexpr int aux2OverrideOn   = 9;
+    constexpr int aux1OverrideMod  = 10;
+    constexpr int aux2OverrideMod  = 11;
     constexpr int insertChain      = 12;
     constexpr int aux1Chain        = 13;
     constexpr int aux2Chain        = 14;

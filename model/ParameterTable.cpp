@@ -4,6 +4,8 @@
 
 namespace
 {
+    namespace send = ParameterSendKind;
+
     struct ChannelEntry
     {
         int nameCode, sendKind, address, minimum, maximum, displayCode;
@@ -12,22 +14,22 @@ namespace
     // Entry 14 is the high 7 bits of a program number up to 8191, hence 63.
     constexpr ChannelEntry channelEntries[ParameterTable::entriesPerChannel] =
     {
-        { 216, 12,  84,   0, 8192, 2200 },
-        { 201,  1,  83,   0,    1,  778 },
-        { 202,  1, 100,   0,    1,  778 },
-        { 216, 13,  96,   0, 8192, 2200 },
-        { 204,  1,  86,   0,  100,  782 },
-        { 205,  1,  95,   0,    1,  778 },
-        { 216, 14, 108,   0, 8192, 2200 },
-        { 207,  1,  87,   0,  120,  118 },
-        { 208,  1, 187,   0,    1,  778 },
-        { 209,  1,  58, -64,   64,  107 },
-        { 210,  1,  55, -96,   24,  108 },
-        { 211,  2,   0,   1, 8191, 2100 },
-        { 212,  0,   0,   0,    1,  778 },
-        { 213,  0,   0,   0,    1,  778 },
-        { 215, 20,   0,   0,   63,  744 },
-        { 217, 21,   0,   0,  127, 2102 },
+        { 216,      send::insertChain,  84,   0, 8192, 2200 },
+        { 201,  send::addressSequence,  83,   0,    1,  778 },
+        { 202,  send::addressSequence, 100,   0,    1,  778 },
+        { 216,        send::aux1Chain,  96,   0, 8192, 2200 },
+        { 204,  send::addressSequence,  86,   0,  100,  782 },
+        { 205,  send::addressSequence,  95,   0,    1,  778 },
+        { 216,        send::aux2Chain, 108,   0, 8192, 2200 },
+        { 207,  send::addressSequence,  87,   0,  120,  118 },
+        { 208,  send::addressSequence, 187,   0,    1,  778 },
+        { 209,  send::addressSequence,  58, -64,   64,  107 },
+        { 210,  send::addressSequence,  55, -96,   24,  108 },
+        { 211,    send::programSelect,   0,   1, 8191, 2100 },
+        { 212,             send::none,   0,   0,    1,  778 },
+        { 213,             send::none,   0,   0,    1,  778 },
+        { 215,      send::programHigh,   0,   0,   63,  744 },
+        { 217,       send::programLow,   0,   0,  127, 2102 },
     };
 
     struct GlobalEntry
@@ -39,16 +41,16 @@ namespace
     // 2312 starts at 0 so that 2312/2313 spell multi 1 like the rest of the table.
     constexpr GlobalEntry globalEntries[ParameterTable::numGlobals] =
     {
-        { 410,  3, 1, 8191, 1, 2800 },
-        { 400,  5, 1,    2, 1,  400 },
-        { 402,  6, 1, 2048, 1, 2200 },
-        { 403,  8, 0,    1, 0,  778 },
-        { 404, 10, 0,  255, 0,    0 },
-        { 405,  7, 1, 2048, 1, 2200 },
-        { 406,  9, 0,    1, 0,  778 },
-        { 407, 11, 0,  255, 0,    0 },
-        { 409, 22, 0,   63, 0,  744 },
-        { 408, 23, 0,  127, 1, 2800 },
+        { 410,     send::currentMulti, 1, 8191, 1, 2800 },
+        { 400,      send::playingMode, 1,    2, 1,  400 },
+        { 402,     send::aux1Override, 1, 2048, 1, 2200 },
+        { 403,   send::aux1OverrideOn, 0,    1, 0,  778 },
+        { 404,  send::aux1OverrideMod, 0,  255, 0,    0 },
+        { 405,     send::aux2Override, 1, 2048, 1, 2200 },
+        { 406,   send::aux2OverrideOn, 0,    1, 0,  778 },
+        { 407,  send::aux2OverrideMod, 0,  255, 0,    0 },
+        { 409,        send::multiHigh, 0,   63, 0,  744 },
+        { 408,         send::multiLow, 0,  127, 1, 2800 },
     };
 
     constexpr int controlsControllers[27] = { 12, 13, 22, 23, 24, 25, 26, 27, 28, 71, 73, 72, 79, 14,

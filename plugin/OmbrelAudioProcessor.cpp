@@ -403,13 +403,14 @@ void OmbrelAudioProcessor::setCurrentProgramStateInformation (const void* data, 
 
 void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
 {
-    // One step against the selections the message thread completes. Nothing in it calls the host: a
-    // host may call back into the plug-in from its callbacks and wait there for the message thread,
-    // which may be waiting for this lock. The host hears of the values from the change callback.
-    const juce::ScopedLock sl (controller.getParameterLink().getSelectionLock());
-    auto& table = controller.getParameterTable();
-    controller.getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
-    sendArrangementToKeyboard();
+    // One step against the selections the message thread completes. Nothing in it calls the host:
+    // the host hears of the values from the change callback.
+    controller.getParameterLink().applyAsOneSelection ([this, &record]
+    {
+        auto& table = controller.getParameterTable();
+        controller.getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
+        sendArrangementToKeyboard();
+    });
 }
 
 //======================================================================================================
@@ -446,20 +447,12 @@ int OmbrelAudioProcessor::getNumParameters()
 
 const juce::String OmbrelAudioProcessor::getParameterName (int index)
 {
-    return juce::isPositiveAndBelow (index, numParameters) ? controller.getParameterName (index) : juce::String();
+    return juce::isPositiveAndBelow (index, numParameters) ? controller.getParameterLink().getParameterName (index) : juce::String();
 }
 
 const juce::String OmbrelAudioProcessor::getParameterText (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numParameters))
-        return {};
-
-    const auto& table = controller.getParameterTable();
-    int value = table.value (index);
-    // The low half of a channel's program shows the whole program number.
-    if (table.sendKind (index) == ParameterSendKind::programLow)
-        value += 128 * table.value (ParameterTable::rowIndex (table.channel (index), ParameterTable::rowProgramHigh));
-    return controller.getParameterValueText (index, value);
+    return juce::isPositiveAndBelow (index, numParameters) ? controller.getParameterLink().hostValueText (index) : juce::String();
 }
 
 float OmbrelAudioProcessor::getParameter (int index)
@@ -469,90 +462,12 @@ float OmbrelAudioProcessor::getParameter (int index)
 
 void OmbrelAudioProcessor::setParameter (int index, float newValue)
 {
-    if (juce::isPositiveAndBelow (index, numParameters))
-        applyHostParameterChange (index, controller.getParameterTable().rawFromNormalised (index, newValue));
+    controller.getParameterLink().hostWriteNormalised (index, newValue);
 }
 
 void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
 {
-    auto& table = controller.getParameterTable();
-    const int kind = table.sendKind (index);
-
-    // The low half of a channel's program sends the whole program select, even when unchanged, so that
-    // automation played back re-selects the program on the keyboard. The channel's program here follows
-    // what the keyboard now holds: its number at once, its image and tables on the message thread,
-    // which then tells the pages.
-    if (kind == ParameterSendKind::programLow)
-    {
-        if (! controller.isProgramChangeWithAutomation())
-            return;
-        table.setValue (index, raw);
-        const int channel = table.channel (index);
-        const int program = table.value (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh)) * 128 + raw;
-        const int programIndex = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
-        if (program >= 1 && program <= 8191)
-        {
-            table.setValue (programIndex, program);
-            controller.requestChannelProgram (channel, program);
-        }
-        controller.sendParameterDelayed (programIndex, program);
-        return;
-    }
-
-    // Equal to what is stored: a change that started on the keyboard, coming back.
-    if (raw == table.value (index))
-        return;
-
-    switch (kind)
-    {
-        // A channel's whole program number follows its two halves, which are how a host chooses a
-        // program (the low half selects): a number written here alone would be one the keyboard never
-        // selected, and the channel's next low half would overwrite it behind the host's back.
-        // The current multi likewise follows its halves (and whoever made a multi current): a number
-        // written here alone would be a multi the keyboard never made current, saved with the project.
-        case ParameterSendKind::channelValue:
-        case ParameterSendKind::globalValue:
-            break;
-
-        case ParameterSendKind::programHigh:
-            table.setValue (index, raw);
-            break;
-
-        case ParameterSendKind::insertChain:
-        case ParameterSendKind::aux1Chain:
-        case ParameterSendKind::aux2Chain:
-            break;
-
-        case ParameterSendKind::multiHigh:
-        case ParameterSendKind::multiLow:
-        {
-            table.setValue (index, raw);
-            const int multi = kind == ParameterSendKind::multiHigh ? raw * 128 + table.value (ParameterTable::multiLow)
-                                                                   : table.value (ParameterTable::multiHigh) * 128 + raw;
-            controller.sendParameterDelayed (ParameterTable::currentMulti, multi);
-            // The current multi here follows, and is what the arrangement holds at once; the pages
-            // hear of it once it is loaded.
-            if (multi >= 1 && multi <= table.maximum (ParameterTable::currentMulti))
-                table.setValue (ParameterTable::currentMulti, multi);
-            controller.requestCurrentMulti (multi);
-            break;
-        }
-
-        case ParameterSendKind::playingMode:
-            // Whoever switches the mode, the controller's mode and the value agree.
-            table.setValue (index, raw);
-            if (raw == 1 || raw == 2)
-                controller.setPlayingMode (raw);
-            controller.sendParameterDelayed (index, raw);
-            controller.postParameterEvent (index, raw);
-            break;
-
-        default:
-            table.setValue (index, raw);
-            controller.sendParameterDelayed (index, raw);
-            controller.postParameterEvent (index, raw);
-            break;
-    }
+    controller.getParameterLink().hostWrite (index, raw);
 }
 
 void OmbrelAudioProcessor::beginParameterGesture (int index, bool fromEditor)
@@ -646,46 +561,22 @@ void OmbrelAudioProcessor::endGestures (bool pointerReleased)
 
 void OmbrelAudioProcessor::setRawParameterNotifyingHost (int index, int raw)
 {
-    const auto& table = controller.getParameterTable();
-    const float x = ParameterTable::normalise (raw, table.minimum (index), table.maximum (index));
-    beginParameterGesture (index, true);
-    if (juce::isPositiveAndBelow (index, numParameters))
-    {
-        setParameter (index, x);
-        sendParamChangeMessageToListeners (index, x);
-    }
+    controller.getParameterLink().reportEditorEdit (index, raw, linkHost);
+}
+
+void OmbrelAudioProcessor::LinkHost::beginGesture (int index, bool fromEditor)
+{
+    owner.beginParameterGesture (index, fromEditor);
+}
+
+void OmbrelAudioProcessor::LinkHost::reportToHost (int index, float normalised)
+{
+    owner.sendParamChangeMessageToListeners (index, normalised);
 }
 
 void OmbrelAudioProcessor::setParameterFromUi (int index, int raw)
 {
-    auto& table = controller.getParameterTable();
-    if (! table.contains (index))
-        return;
-
-    switch (const int kind = table.sendKind (index))
-    {
-        case ParameterSendKind::channelValue:
-            controller.setChannelProgram (index, raw, true, false);
-            break;
-
-        case ParameterSendKind::insertChain:
-        case ParameterSendKind::aux1Chain:
-        case ParameterSendKind::aux2Chain:
-            controller.setChannelObjectId (table.channel (index), raw, kind);
-            setRawParameterNotifyingHost (index, raw);
-            table.setValue (index, raw);
-            break;
-
-        case ParameterSendKind::globalValue:
-            table.setValue (index, raw);
-            setRawParameterNotifyingHost (index, raw);
-            break;
-
-        default:
-            setRawParameterNotifyingHost (index, raw);
-            table.setValue (index, raw);
-            break;
-    }
+    controller.getParameterLink().editorWrite (index, raw, linkHost);
 }
 
 void OmbrelAudioProcessor::setKeyboardMode (int mode)
@@ -693,7 +584,7 @@ void OmbrelAudioProcessor::setKeyboardMode (int mode)
     if (mode != 1 && mode != 2)
         return;
     controller.pauseInput (mode == 2 ? 1000 : 2000);
-    controller.setPlayingMode (mode);
+    controller.getParameterLink().setPlayingMode (mode);
     beginParameterGesture (ParameterTable::playingMode);
     setParameterFromUi (ParameterTable::playingMode, mode);
 }
@@ -704,6 +595,7 @@ void OmbrelAudioProcessor::sendArrangementToKeyboard()
     // take their programs (through the host's report of their low halves), in that order: the values
     // are already stored, so the host's reports find them equal and send nothing twice.
     auto& table = controller.getParameterTable();
+    auto& link = controller.getParameterLink();
     if (table.value (ParameterTable::playingMode) == 0)
         table.setValue (ParameterTable::playingMode, 1);
 
@@ -711,9 +603,9 @@ void OmbrelAudioProcessor::sendArrangementToKeyboard()
     if (mode == 1 || mode == 2)
     {
         controller.pauseInput (mode == 2 ? 1000 : 2000);
-        controller.setPlayingMode (mode);
-        controller.sendParameterDelayed (ParameterTable::playingMode, mode);
-        controller.applyParameterValue (ParameterTable::playingMode, mode, true, true);
+        link.setPlayingMode (mode);
+        link.sendParameterDelayed (ParameterTable::playingMode, mode);
+        link.applyParameterValue (ParameterTable::playingMode, mode, true, true);
     }
 
     // The multi and its two halves spell the same number in either mode; in MULTI mode it becomes the
@@ -723,18 +615,18 @@ void OmbrelAudioProcessor::sendArrangementToKeyboard()
     {
         if (mode == 2)
         {
-            controller.sendParameterDelayed (ParameterTable::currentMulti, multi);
-            controller.requestCurrentMulti (multi);
+            link.sendParameterDelayed (ParameterTable::currentMulti, multi);
+            link.requestCurrentMulti (multi);
         }
-        controller.applyParameterValue (ParameterTable::currentMulti, multi, true, false);
-        controller.applyParameterValue (ParameterTable::multiHigh, multi / 128, true, false);
-        controller.applyParameterValue (ParameterTable::multiLow, multi % 128, true, false);
+        link.applyParameterValue (ParameterTable::currentMulti, multi, true, false);
+        link.applyParameterValue (ParameterTable::multiHigh, multi / 128, true, false);
+        link.applyParameterValue (ParameterTable::multiLow, multi % 128, true, false);
     }
 
     for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
     {
         const int index = ParameterTable::rowIndex (ch, ParameterTable::rowProgram);
-        controller.applyParameterValue (index, table.value (index), true, true);
+        link.applyParameterValue (index, table.value (index), true, true);
     }
 
     controller.postEvent (MidiEventCode::pack (MidiEventCode::KIND_MODE_CHANGED, 0, 0, 0));
@@ -742,30 +634,8 @@ void OmbrelAudioProcessor::sendArrangementToKeyboard()
 
 void OmbrelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != &controller.getHandlerComp())
-        return;
-    // Taken whole, so pairs queued while these are reported wait for the next message instead of
-    // being cleared unreported. They are applied here as one step against a whole selection made
-    // meanwhile, and only then told to the host, outside that step.
-    auto& link = controller.getParameterLink();
-    const auto& table = controller.getParameterTable();
-    std::vector<ParameterLink::HostPair> pairs;
-    {
-        const juce::ScopedLock sl (link.getSelectionLock());
-        pairs = link.takeHostPairs();
-        for (auto& [index, raw] : pairs)
-        {
-            if (! juce::isPositiveAndBelow (index, numParameters))
-                continue;
-            setParameter (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
-        }
-    }
-    for (const auto& [index, raw] : pairs)
-    {
-        beginParameterGesture (index);
-        if (juce::isPositiveAndBelow (index, numParameters))
-            sendParamChangeMessageToListeners (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
-    }
+    if (source == &controller.getHandlerComp())
+        controller.getParameterLink().reportQueuedToHost (linkHost);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

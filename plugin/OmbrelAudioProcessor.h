@@ -72,6 +72,8 @@ public:
     float getParameter (int index) override;
     void setParameter (int index, float newValue) override;
 
+    // The host's write of a raw value, and an edit told to the host as the editor's automation; what
+    // each does by send kind is the parameter link's (link/ParameterRules).
     void applyHostParameterChange (int index, int raw);
     void setRawParameterNotifyingHost (int index, int raw);
 
@@ -112,8 +114,8 @@ public:
     MidiCntrState& getController() noexcept                 { return controller; }
     juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
     EditorSkin& getSkin() noexcept override;
-    ParameterView& getParameters() noexcept override        { return controller; }
-    ObjectChoice& getObjects() noexcept override            { return controller; }
+    ParameterView& getParameters() noexcept override        { return controller.getParameterLink(); }
+    ObjectChoice& getObjects() noexcept override            { return controller.getObjectChoice(); }
     KeyboardConnection& getConnection() noexcept override   { return controller; }
     LinkSettings& getLinkSettings() noexcept override       { return controller; }
     NotePlayer& getNotePlayer() noexcept override           { return controller; }
@@ -163,6 +165,16 @@ private:
         OmbrelAudioProcessor& owner;
     };
     GestureTimer gestureTimer { *this };
+
+    // What the parameter link asks of the host's side: gestures and reports.
+    struct LinkHost : ParameterLink::HostSide
+    {
+        explicit LinkHost (OmbrelAudioProcessor& p) : owner (p) {}
+        void beginGesture (int index, bool fromEditor) override;
+        void reportToHost (int index, float normalised) override;
+        OmbrelAudioProcessor& owner;
+    };
+    LinkHost linkHost { *this };
 
     std::atomic<uint64_t> droppedHostEvents { 0 };
     HostEventFilter::BlockBudget hostEventBudget;

@@ -73,7 +73,7 @@ TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
     for (int cc = 0; cc < 128; ++cc)
         before[(size_t) cc] = c.getParameterTable().value (ParameterTable::controllerIndex (5, cc));
 
-    c.selectChannelObject (id, 5);
+    c.getParameterLink().selectChannelObject (id, 5);
     auto& edit = c.getObjectModel().getProgramEdit (5);
     EXPECT_EQ (edit.getProgramImage(), image);
     EXPECT_EQ (c.getObjectModel().getProgramEdit (4).getProgramImage(), toBytes (c.getObjectModel().getProgramBank().store.getObject (1)));
@@ -112,7 +112,7 @@ TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
     EXPECT_EQ (listed, (int) expected.size());
 
     // A program the bank does not hold leaves the edit's image.
-    c.selectChannelObject (8190, 5);
+    c.getParameterLink().selectChannelObject (8190, 5);
     EXPECT_EQ (edit.getProgramImage(), image);
 }
 

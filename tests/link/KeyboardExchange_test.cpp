@@ -232,7 +232,7 @@ TEST_F (KeyboardExchange, WhileATransferIsRoutedOnlyStatusRepliesReachTheRecord)
     EXPECT_EQ (reply[5], 0x03) << "the refusal, not the report";
 
     // The report still reached the master and the channel.
-    EXPECT_EQ (c.getChannelProgramId (0), 9);
+    EXPECT_EQ (c.getParameterLink().getChannelProgramId (0), 9);
 }
 
 //======================================================================================================
@@ -312,9 +312,9 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
     keyboard.received().clear();
     keyboard.sendBytes (report);
 
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getChannelProgramId (4) == 300; }));
-    EXPECT_EQ (c.getChannelProgramId (0), 5);
-    EXPECT_EQ (c.getChannelProgramId (6), 1);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getParameterLink().getChannelProgramId (4) == 300; }));
+    EXPECT_EQ (c.getParameterLink().getChannelProgramId (0), 5);
+    EXPECT_EQ (c.getParameterLink().getChannelProgramId (6), 1);
     EXPECT_EQ (c.getObjectModel().getMaster().getPart (4), records);
 
     const auto row = [] (int ch, int e) { return ParameterTable::rowIndex (ch, e); };
@@ -337,15 +337,15 @@ TEST_F (KeyboardExchange, MasterProgramReportRefreshesChannelsOnceWithoutEcho)
     records[3] = 77;
     keyboard.sendBytes (masterReport (records, 0));
     testsupport::pumpFor (50);
-    EXPECT_EQ (c.getChannelProgramId (0), 5);
+    EXPECT_EQ (c.getParameterLink().getChannelProgramId (0), 5);
 }
 
 //======================================================================================================
 TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
 {
-    c.setPlayingMode (2);
+    c.getParameterLink().setPlayingMode (2);
     EXPECT_FALSE (c.sendChannelSelect (4)) << "multi mode sends no channel select";
-    c.setPlayingMode (1);
+    c.getParameterLink().setPlayingMode (1);
     EXPECT_TRUE (c.sendChannelSelect (3));
     EXPECT_TRUE (c.sendNoteOn (1, 60, 200));                // velocity with bit 7 set goes as 127
     EXPECT_FALSE (c.sendNoteOff (16, 128));

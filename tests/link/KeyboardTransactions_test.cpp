@@ -66,6 +66,7 @@ namespace
         void queuePitchBendForHost (int, int) override                   {}
         int getPlayingMode() const override                              { return playingMode; }
         double getSampleRate() const override                            { return 48000.0; }
+        int getCurrentOutputDelay() const override                       { return 0; }
     };
 
     // The exchanges on their own: a table and link as start-up leaves them (program 1 everywhere),

@@ -63,6 +63,8 @@ namespace
         void postParameterEvent (int index, int value) override          { parameterEvents.emplace_back (index, value); }
         void hostPairsQueued() override                                  { ++hostNotices; }
         void loadChannelObjects (int ch, int a, int b, int c) override   { channelLoads.push_back ({ ch, a, b, c }); }
+        int getCurrentOutputDelay() const override                       { return 0; }
+        double getSampleRate() const override                            { return 48000.0; }
     };
 
     // The link on its own: a parameter table, an empty object model, a recording port and events.
@@ -176,7 +178,7 @@ TEST_F (ParameterLinkTest, EntriesThatNeverSend)
 TEST_F (ParameterLinkTest, ProgramSelectAndGlobalValueGoWhole)
 {
     const auto program = build (ParameterTable::rowIndex (4, ParameterTable::rowProgram), 261, 25);
-    EXPECT_EQ (program.route, ParameterSend::Route::channelValue);
+    EXPECT_EQ (program.route, ParameterSend::Route::programSelect);
     EXPECT_EQ (program.channel, 4);
     EXPECT_EQ (program.high, 2);
     EXPECT_EQ (program.low, 5);
@@ -197,7 +199,7 @@ TEST_F (ParameterLinkTest, SendsAreHandedToThePortAsTheyAreAndBuiltThere)
     {
         { "a block at once",           519, 100, 0,  Route::block },
         { "a block later",             519, 100, 25, Route::block },
-        { "a program select",          ParameterTable::rowIndex (4, ParameterTable::rowProgram), 261, 25, Route::channelValue },
+        { "a program select",          ParameterTable::rowIndex (4, ParameterTable::rowProgram), 261, 25, Route::programSelect },
         { "the current multi",         ParameterTable::currentMulti, 138, 25, Route::sysexPayload },
         { "an entry that never sends", ParameterTable::rowIndex (4, ParameterTable::rowSolo), 1, 0, Route::nothing },
     };
@@ -228,9 +230,9 @@ TEST_F (ControllerParameters, DelayedSendUsesTheDelayOfTheCurrentRate)
     c.setDelayTable ({ 0, 7, 0, 0, 0, 0, 0 });
     c.setRateIndex (1);
     c.setSampleRate (48000.0);
-    c.sendParameterDelayed (519, 5);
+    c.getParameterLink().sendParameterDelayed (519, 5);
     c.setRateIndex (0);
-    c.sendParameterDelayed (519, 6);
+    c.getParameterLink().sendParameterDelayed (519, 6);
 
     ASSERT_EQ (sends().size(), 2u);
     EXPECT_EQ (sends()[0].delayMs, 7);
@@ -398,13 +400,13 @@ TEST_F (ParameterLinkTest, ApplyingValues)
 
 TEST_F (ParameterLinkTest, NamesFromTheNameLists)
 {
-    EXPECT_EQ (link.parameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
-    EXPECT_EQ (link.parameterShortName (256 + 2 * 128 + 74), "MIDI 74");
-    EXPECT_EQ (link.parameterName (255), "Program No. Ch.16");
-    EXPECT_EQ (link.parameterShortName (255), "Program No.");
-    EXPECT_EQ (link.parameterName (16 + 12), "Solo Ch.2");
-    EXPECT_EQ (link.parameterName (ParameterTable::playingMode), "Playing Mode");
-    EXPECT_EQ (link.parameterName (ParameterTable::currentMulti), "RFU Multi");
-    EXPECT_TRUE (link.parameterName (2314).startsWith ("N "));
-    EXPECT_TRUE (link.parameterName (-1).startsWith ("N "));
+    EXPECT_EQ (link.getParameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
+    EXPECT_EQ (link.getParameterShortName (256 + 2 * 128 + 74), "MIDI 74");
+    EXPECT_EQ (link.getParameterName (255), "Program No. Ch.16");
+    EXPECT_EQ (link.getParameterShortName (255), "Program No.");
+    EXPECT_EQ (link.getParameterName (16 + 12), "Solo Ch.2");
+    EXPECT_EQ (link.getParameterName (ParameterTable::playingMode), "Playing Mode");
+    EXPECT_EQ (link.getParameterName (ParameterTable::currentMulti), "RFU Multi");
+    EXPECT_TRUE (link.getParameterName (2314).startsWith ("N "));
+    EXPECT_TRUE (link.getParameterName (-1).startsWith ("N "));
 }

@@ -276,9 +276,9 @@ TEST (PortSending, ParameterSendsOfTheControllerReachTheKeyboard)
     MidiCntrState controller { devices, home.folder() };
     controller.selectOutputPort (1);
 
-    controller.sendParameter (250, -1, 0, 44100.0);      // an address sequence, sent now
-    controller.sendParameter (250, 5, 3, 44100.0);       // the same, stamped with a delay
-    controller.sendParameter (11, 300, 0, 44100.0);      // channel 1's program select, through the window
+    controller.getParameterLink().sendParameter (250, -1, 0, 44100.0);      // an address sequence, sent now
+    controller.getParameterLink().sendParameter (250, 5, 3, 44100.0);       // the same, stamped with a delay
+    controller.getParameterLink().sendParameter (11, 300, 0, 44100.0);      // channel 1's program select, through the window
 
     ASSERT_TRUE (keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 1, 10000));
     ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 2; }, 10000));

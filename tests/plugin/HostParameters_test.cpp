@@ -161,8 +161,8 @@ TEST_F (HostParameters, EveryRawValueSurvivesTheHost)
     {
         const int kind = table.sendKind (index);
         if (kind == ParameterSendKind::insertChain || kind == ParameterSendKind::aux1Chain
-            || kind == ParameterSendKind::aux2Chain || kind == ParameterSendKind::channelValue
-            || kind == ParameterSendKind::globalValue)
+            || kind == ParameterSendKind::aux2Chain || kind == ParameterSendKind::programSelect
+            || kind == ParameterSendKind::currentMulti)
             continue;   // the host never changes these
         const int lo = table.minimum (index), hi = table.maximum (index);
         if (! seen.insert ({ lo, hi }).second)
@@ -195,14 +195,14 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
         processor.setParameter (15, norm (15, 5));
         EXPECT_EQ (table.value (15), 5);
         ASSERT_EQ (sends().size(), (size_t) round + 1);
-        EXPECT_EQ (sends().back().route, ParameterSend::Route::channelValue);
+        EXPECT_EQ (sends().back().route, ParameterSend::Route::programSelect);
         EXPECT_EQ (sends().back().channel, 0);
         EXPECT_EQ (sends().back().high * 128 + sends().back().low, 261);
         // The channel holds the program the keyboard now holds: its number at once, its image once
         // the message thread has made the selection, and only then are the pages told.
         EXPECT_EQ (table.value (11), 261);
         EXPECT_TRUE (parameterEvents().empty());
-        c.completeRequestedSelections();
+        c.getParameterLink().completeRequestedSelections();
         EXPECT_EQ (c.getObjectModel().getProgramEdit (0).getProgramName(), bank.getObjectName (261));
         EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 11, 261 } }));
     }
@@ -222,7 +222,7 @@ TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
     EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0x11, 1, 10 }));
     // The multi becomes the current one here on the message thread, which then tells the pages.
     EXPECT_TRUE (parameterEvents().empty());
-    c.completeRequestedSelections();
+    c.getParameterLink().completeRequestedSelections();
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 138 } }));
     // The multi the host chose is the arrangement's from now on.
     EXPECT_EQ (table.value (ParameterTable::currentMulti), 138);
@@ -374,7 +374,7 @@ TEST_F (HostParameters, AnArrangementSendsItsModeThenItsMultiThenItsProgramSelec
         int selects = 0;
         for (const auto& s : sends())
         {
-            if (s.route != ParameterSend::Route::channelValue)
+            if (s.route != ParameterSend::Route::programSelect)
                 got.push_back (s.bytes());
             else
             {
@@ -385,7 +385,7 @@ TEST_F (HostParameters, AnArrangementSendsItsModeThenItsMultiThenItsProgramSelec
         EXPECT_EQ (got, expected) << "the mode, then in MULTI mode the multi, once each";
         EXPECT_EQ (selects, option ? 16 : 0);
         ASSERT_FALSE (sends().empty());
-        EXPECT_NE (sends().front().route, ParameterSend::Route::channelValue);
+        EXPECT_NE (sends().front().route, ParameterSend::Route::programSelect);
 
         // The host reads the arrangement's mode and the multi whole and in halves; the pages hear of
         // the mode, and in MULTI mode of the multi once it is current here.
@@ -397,7 +397,7 @@ TEST_F (HostParameters, AnArrangementSendsItsModeThenItsMultiThenItsProgramSelec
         EXPECT_EQ (changes.size(), 36u);   // the mode, the multi and its halves, two halves per channel
         EXPECT_EQ (changes.front().index, ParameterTable::playingMode);
         EXPECT_EQ (c.drainMidiEvents().back(), MidiEventCode::pack (MidiEventCode::KIND_MODE_CHANGED, 0, 0, 0));
-        c.completeRequestedSelections();
+        c.getParameterLink().completeRequestedSelections();
         const auto events = parameterEvents();
         EXPECT_NE (std::find (events.begin(), events.end(), std::pair<int, int> (ParameterTable::playingMode, mode)), events.end());
         EXPECT_EQ (std::find (events.begin(), events.end(), std::pair<int, int> (ParameterTable::currentMulti, 300)) != events.end(),
@@ -441,7 +441,7 @@ TEST_F (HostParameters, ArrangementsChosenInARowReportAndSelectOnlyTheLastOnesPr
         else if (table.sendKind (change.index) == ParameterSendKind::programHigh)
             EXPECT_EQ (change.value, norm (change.index, last[(size_t) ch] / 128)) << "channel " << ch;
     }
-    const auto selects = sendsOf (ParameterSend::Route::channelValue);
+    const auto selects = sendsOf (ParameterSend::Route::programSelect);
     ASSERT_EQ (selects.size(), 16u);
     for (const auto& select : selects)
         EXPECT_EQ (select.high * 128 + select.low, last[(size_t) select.channel]) << "channel " << select.channel;

@@ -143,7 +143,7 @@ TEST_F (ControlsPage, SliderDragOnChannelThreeReachesHostKeyboardAndDisplay)
 
     EXPECT_EQ (slider.getValue(), 100);
     EXPECT_EQ (page->getChannelDisplay (2).getValue (0), 100);
-    EXPECT_EQ (controller().getParameterValue (ccEntry (2, 12)), 100);
+    EXPECT_EQ (controller().getParameterLink().getParameterValue (ccEntry (2, 12)), 100);
     ASSERT_EQ (ear.changes.size(), 1u);
     EXPECT_EQ (ear.changes[0].first, ccEntry (2, 12));
     EXPECT_EQ (controllersOn (2), (std::vector<std::pair<int, int>> { { 12, 100 } }));
@@ -214,7 +214,7 @@ TEST_F (ControlsPage, UpdatesOfOtherChannelsMoveOnlyTheirSliderBars)
         EXPECT_EQ (page->getChannelDisplay (c.channel).getValue (c.bar), c.barValue) << c.index;
     }
     EXPECT_EQ (shown.getValue(), shownValue);
-    EXPECT_EQ (page->getKnob (0).getValue(), controller().getParameterValue (ccEntry (0, 71)));
+    EXPECT_EQ (page->getKnob (0).getValue(), controller().getParameterLink().getParameterValue (ccEntry (0, 71)));
 }
 
 // The keyboard's wheels show on their channel's display, whatever channel the page shows.
@@ -296,11 +296,11 @@ TEST_F (ControlsPage, HostAndKeyboardEditsShowOnThePage)
     processor->setParameter (sliderEntry, 1.0f);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == 127; }));
     EXPECT_EQ (page->getChannelDisplay (0).getValue (0), 127);
-    EXPECT_EQ (slider.getValueText(), controller().getParameterValueText (sliderEntry, 127));
+    EXPECT_EQ (slider.getValueText(), controller().getParameterLink().getParameterValueText (sliderEntry, 127));
 
     keyboard->sendBytes ({ 0xB0, 71, 33 });
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return knob.getValue() == 33; }));
-    EXPECT_EQ (controller().getParameterValue (knobEntry), 33);
+    EXPECT_EQ (controller().getParameterLink().getParameterValue (knobEntry), 33);
 
     // Channel 5's drawbar from the keyboard moves only its own display's bar.
     keyboard->sendBytes ({ 0xB4, 13, 77 });
@@ -315,19 +315,19 @@ TEST_F (ControlsPage, AProgramWhoseAssignmentHasNoValueLeavesTheControllerInRang
 {
     const int drawbar = ccEntry (0, 13);
     const auto& table = controller().getParameterTable();
-    const int before = controller().getParameterValue (drawbar);
+    const int before = controller().getParameterLink().getParameterValue (drawbar);
 
     main->selectProgramForChannel (0, 11, true);
     ASSERT_EQ (controller().getObjectModel().getProgramEdit (0).getProgramName().trim(), "Full Drawbars");
     showControls();   // the page shows the channel's values afresh
 
-    const int value = controller().getParameterValue (drawbar);
+    const int value = controller().getParameterLink().getParameterValue (drawbar);
     EXPECT_EQ (value, before);
     EXPECT_GE (value, table.minimum (drawbar));
     EXPECT_LE (value, table.maximum (drawbar));
     EXPECT_EQ (page->getSlider (1).getValue(), value);
-    EXPECT_EQ (page->getSlider (1).getValueText(), controller().getParameterValueText (drawbar, value));
+    EXPECT_EQ (page->getSlider (1).getValueText(), controller().getParameterLink().getParameterValueText (drawbar, value));
     EXPECT_EQ (page->getChannelDisplay (0).getValue (1), value);
-    EXPECT_EQ (processor->getParameterText (drawbar), controller().getParameterValueText (drawbar, value));
+    EXPECT_EQ (processor->getParameterText (drawbar), controller().getParameterLink().getParameterValueText (drawbar, value));
     EXPECT_NE (processor->getParameterText (drawbar), "-1");
 }

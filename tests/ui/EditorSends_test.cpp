@@ -148,7 +148,7 @@ TEST_F (EditorSends, AStripPickedOnTheMixerSelectsTheChannelOnTheKeyboardInProgr
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mode);
-        controller().setPlayingMode (c.keyboardMode);
+        controller().getParameterLink().setPlayingMode (c.keyboardMode);
         const auto selectsBefore = keyboard->received().ofKind (Kind::channelSelect).size();
 
         pickMixerStrip (c.channel);

@@ -57,7 +57,7 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
     img = snapshot::write (*editor, "editor_multi_lit");
     EXPECT_EQ (snapshot::argb (img, 16 + 42 + 2, 28), StsBut::outlineIdle);
     EXPECT_EQ (snapshot::argb (img, 16 + 143 + 2, 28), StsBut::outlineLit);
-    EXPECT_EQ (processor.getController().getParameterValue (ParameterTable::playingMode), 2);
+    EXPECT_EQ (processor.getController().getParameterLink().getParameterValue (ParameterTable::playingMode), 2);
 }
 
 TEST (EditorPicture, WithStandInPages)

@@ -35,7 +35,7 @@ TEST_F (HostedMixer, HostAutomationOfALevelMovesTheStripSlider)
     {
         processor->setParameter (level, c.normalised);
         ASSERT_TRUE (testsupport::pumpUntil ([&] { return slider.getValue() == c.shown; })) << c.normalised;
-        EXPECT_EQ (slider.getValueText(), processor->getController().getParameterValueText (level, c.shown));
+        EXPECT_EQ (slider.getValueText(), processor->getController().getParameterLink().getParameterValueText (level, c.shown));
     }
 }
 
@@ -53,7 +53,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     slider.mouseUp (mouseAt (slider, 17, 46));
 
     auto& controller = processor->getController();
-    EXPECT_EQ (controller.getParameterValue (level), -11);
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (level), -11);
     ASSERT_EQ (ear.changes.size(), 1u);
     EXPECT_EQ (ear.changes[0].first, level);
     EXPECT_NEAR (ear.changes[0].second, (-11.0f + 96.0f) / 120.0f, 1.0e-6f);
@@ -105,7 +105,7 @@ TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     EXPECT_EQ (page->getPageChannel(), 5);
     EXPECT_TRUE (mixer().isVisible());
     EXPECT_EQ (mixer().getHeight(), 62);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getPageProgram() == controller.getParameterValue (5 * 16 + 11); }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getPageProgram() == controller.getParameterLink().getParameterValue (5 * 16 + 11); }));
 }
 
 TEST_F (HostedMixer, FullPageSnapshot)
@@ -159,7 +159,7 @@ TEST_F (HostedMixer, AProgramTheHostSelectsShowsWithItsNameAndStays)
     const auto selects = keyboard->received().ofKind (ReceivedMidi::Kind::channelValue);
     ASSERT_FALSE (selects.empty());
     EXPECT_EQ (selects.back().value, program);
-    EXPECT_EQ (c.getParameterValue (number), program);
+    EXPECT_EQ (c.getParameterLink().getParameterValue (number), program);
     EXPECT_TRUE (processor->getParameterText (low).startsWith ("261 "));
 
     for (int command : { MainComp::cmdMixer, MainComp::cmdProgram, MainComp::cmdMixer })
@@ -167,7 +167,7 @@ TEST_F (HostedMixer, AProgramTheHostSelectsShowsWithItsNameAndStays)
         main->handleAppBarCommand (command);
         testsupport::pumpFor (100);
         EXPECT_TRUE (shows()) << command << ": " << plate.numberText << " " << plate.nameLine1;
-        EXPECT_EQ (c.getParameterValue (number), program) << command;
+        EXPECT_EQ (c.getParameterLink().getParameterValue (number), program) << command;
         EXPECT_EQ (c.getObjectModel().getProgramEdit (channel).getProgramName(), name);
     }
 }

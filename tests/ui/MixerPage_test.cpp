@@ -117,7 +117,7 @@ TEST_F (MixerFixture, ParameterValuesReachTheirControlAndNothingElse)
 {
     mixer->setParameter (entry (3, 10), -12);
     EXPECT_EQ (control (3, 10).getValue(), -12);
-    EXPECT_EQ (control (3, 10).getValueText(), controller.getParameterValueText (entry (3, 10), -12));
+    EXPECT_EQ (control (3, 10).getValueText(), controller.getParameterLink().getParameterValueText (entry (3, 10), -12));
     EXPECT_NE (control (2, 10).getValue(), -12);
 
     // Entries outside the page's reach change nothing.
@@ -144,7 +144,7 @@ TEST_F (MixerFixture, EffectChainWheelStepsWithinTheTableRangeAndPostsTheStripEv
             EXPECT_TRUE (ear.changes.empty()) << c.shown;
             continue;
         }
-        EXPECT_EQ (controller.getParameterValue (entry (3, 0)), c.sent);
+        EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (3, 0)), c.sent);
         EXPECT_EQ (control (3, 0).getValue(), c.sent);
         ASSERT_EQ (ear.count (entry (3, 0)), 1) << c.shown;
         ASSERT_EQ (mixer->pendingEvents.size(), 1u);
@@ -161,11 +161,11 @@ TEST_F (MixerFixture, OutputSwitchStepsBetweenPrgAndPre)
 {
     mixer->setParameter (entry (6, 5), 0);
     click (control (6, 5));
-    EXPECT_EQ (controller.getParameterValue (entry (6, 5)), 1);
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (6, 5)), 1);
     EXPECT_EQ (control (6, 5).getValue(), 1);
     EXPECT_EQ (control (6, 5).valueCaptions[1], "PRE");
     click (control (6, 5));
-    EXPECT_EQ (controller.getParameterValue (entry (6, 5)), 0);
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (6, 5)), 0);
     EXPECT_EQ (control (6, 5).valueCaptions[0], "PRG");
     EXPECT_TRUE (mixer->pendingEvents.empty()) << "only effect-chain slots post strip events";
 }
@@ -261,7 +261,7 @@ TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return page.getPageProgram() == 19; }));
     EXPECT_EQ (page.getLcd().getNameText().trimEnd(), "Saw Lead");
     EXPECT_EQ (page.getLcd().infoText2, "Ch. 6");
-    EXPECT_EQ (controller.getParameterValue (5 * 16 + 11), 19);
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (5 * 16 + 11), 19);
 }
 
 TEST_F (MixerInFrame, HiddenPageHearsNothingAndIsRefreshedWhenShown)

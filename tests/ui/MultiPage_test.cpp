@@ -237,7 +237,7 @@ TEST_F (MultiPage, ASelectionStillWaitingNeverTakesBackTheOneMadeInTheEditor)
 {
     const auto ids = bankIds (4, 0);
     ASSERT_GE (ids.size(), 3u);
-    controller().requestCurrentMulti (ids[2]);
+    controller().getParameterLink().requestCurrentMulti (ids[2]);
     main->stpSelChanged (PageEvent::make (PageEvent::KIND_ROW_MOVED, 114, 114, 0, ids[0]));
     ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
     EXPECT_EQ (controller().getObjectModel().currentMultiId.load(), ids[0]);
@@ -245,7 +245,7 @@ TEST_F (MultiPage, ASelectionStillWaitingNeverTakesBackTheOneMadeInTheEditor)
     EXPECT_EQ (page->getDisplay().getNumberText(), juce::String (ids[0]));
 
     const int index = ParameterTable::rowIndex (4, ParameterTable::rowProgram);
-    controller().requestChannelProgram (4, 200);
+    controller().getParameterLink().requestChannelProgram (4, 200);
     main->selectProgramForChannel (4, 300, false);
     ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
     EXPECT_EQ (controller().getParameterLink().getSelectedProgram (4), 300);

@@ -105,7 +105,7 @@ TEST_F (HostedProgramPage, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithTheOp
 
         EXPECT_EQ (valuesOf (ear, high), (std::vector<float> { table.normalise (0, table.minimum (high), table.maximum (high)) })) << option;
         EXPECT_EQ (valuesOf (ear, low), (std::vector<float> { table.normalise (program, table.minimum (low), table.maximum (low)) })) << option;
-        EXPECT_EQ (controller().getParameterValue (channel * 16 + 11), program);
+        EXPECT_EQ (controller().getParameterLink().getParameterValue (channel * 16 + 11), program);
 
         flush();
         const auto selects = keyboard->received().ofKind (ReceivedMidi::Kind::channelValue);

@@ -277,12 +277,12 @@ TEST_F (ProgramPageFixture, OrganPanelBindsChannelThreesDrawbarsAndSwitches)
     // A drawbar edit on this page reaches the controller for channel 3's controller 24.
     auto& bar = page->getControl (7 + 4);
     bar.setValueAndNotify (100);
-    EXPECT_EQ (controller.getParameterValue (536), 100);
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (536), 100);
     EXPECT_EQ (bar.getValue(), 100);
     // A switch reports channel 1: channel 3's page shows it only when the controller's event returns.
     auto& sw = page->getControl (16);
     sw.toggle();
-    EXPECT_EQ (controller.getParameterValue (592), 127);
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (592), 127);
     EXPECT_EQ (sw.getValue(), 0);
     page->updateParameter (592, 127);
     EXPECT_EQ (sw.getValue(), 127);
@@ -296,7 +296,7 @@ TEST_F (ProgramPageFixture, HoverNamesDrawbarsButNotTheChannelControlsAndChainSl
 
     auto& bar = page->getControl (7);
     bar.mouseEnter (mouseAt (bar, 3, 3));
-    EXPECT_EQ (label.getText(), controller.getParameterShortName (256 + 12));
+    EXPECT_EQ (label.getText(), controller.getParameterLink().getParameterShortName (256 + 12));
     EXPECT_FALSE (label.getText().isEmpty());
     bar.mouseExit (mouseAt (bar, 3, 3));
     EXPECT_EQ (label.getText(), "");
@@ -312,10 +312,10 @@ TEST_F (ProgramPageFixture, HoverNamesDrawbarsButNotTheChannelControlsAndChainSl
     for (int slot = 0; slot < 3; ++slot)
     {
         auto& c = page->getControl (page->getSlotControlIndex (slot));
-        const int before = controller.getParameterValue (c.parameterIndex);
+        const int before = controller.getParameterLink().getParameterValue (c.parameterIndex);
         click (c, 70, 30);
         c.setValueAndNotify (before + 1);
-        EXPECT_EQ (controller.getParameterValue (c.parameterIndex), before) << slot;
+        EXPECT_EQ (controller.getParameterLink().getParameterValue (c.parameterIndex), before) << slot;
     }
 }
 

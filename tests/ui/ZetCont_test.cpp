@@ -12,7 +12,7 @@ namespace
     {
         std::unique_ptr<ZetCont> make (int minimum, int maximum, int style, int start, bool addressed = true)
         {
-            auto z = std::make_unique<ZetCont> (&controller());
+            auto z = std::make_unique<ZetCont> (&controller().getObjectChoice());
             z->setParameter (17, "Key Zone Low", minimum, maximum, 777);
             z->setup (168, 10, 36, 18, style);
             if (addressed)
@@ -117,7 +117,7 @@ TEST_F (ValueControl, KeyBoxDragSendsTheValueAsTwoSevenBitHalves)
 
 TEST_F (ValueControl, ProgramBoxClickReportsKind18AndSendsNothing)
 {
-    auto z = std::make_unique<ZetCont> (&controller());
+    auto z = std::make_unique<ZetCont> (&controller().getObjectChoice());
     z->setParameter (93, "Program Assign", 0, 8191, 2100);
     z->setup (25, 9, 140, 22, ZetContStyle::programBox);
     z->applyLook (1);

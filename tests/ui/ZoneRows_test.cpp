@@ -24,7 +24,7 @@ namespace
         void SetUp() override
         {
             HostedKeyboard::SetUp();
-            rows = std::make_unique<ZonesArray> (&controller());
+            rows = std::make_unique<ZonesArray> (&controller().getObjectChoice());
             rows->setBounds (rows->homeBounds);
             rows->setVisible (true);
         }

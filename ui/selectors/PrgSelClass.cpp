@@ -5,6 +5,7 @@
 #include "link/roles/ParameterView.h"
 #include "model/ObjProgramBankClass.h"
 #include "model/ObjectCategories.h"
+#include "model/ParameterDescriptor.h"
 #include "model/ProgramImage.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/LCD_Comp.h"
@@ -22,7 +23,6 @@ namespace
     const juce::Rectangle<int> panelParking { -2000, -100, 50, 50 };
     const juce::Point<int> lcdFirstPosition { 50, 34 }, lcdHome { 10, 10 }, lcdOverPanel { 360, 22 };
     constexpr int lcdWidth = 280, lcdHeight = 150;
-    constexpr int programSendKind = 2;
     // A program image this short has no readable category, engine mark or name.
     constexpr int shortestReadableProgram = 50;
 }
@@ -192,7 +192,7 @@ void PrgSelClass::updateParameter (int index, int value)
     if (c.getParameterChannel (index) != pageChannel)
         return;
 
-    if (c.getParameterSendKind (index) == programSendKind)
+    if (c.getParameterSendKind (index) == ParameterSendKind::programSelect)
         scheduleProgramChange (pageChannel, value);
 
     for (int i = 0; i < boundControlCount; ++i)

@@ -317,7 +317,7 @@ TEST_F (LibraryWindow, PresetBankNamesCurrentAndPreview)
     EXPECT_GT (hostSide.programChanges, changesBeforeStore);
     for (int c = 0; c < 16; ++c)
         EXPECT_EQ (bank().getRecord (1).getStoredValue (ArrangementRecord::fields()[(size_t) c]),
-                   processor->getController().getParameterValue (11 + 16 * c)) << c;
+                   processor->getController().getParameterLink().getParameterValue (11 + 16 * c)) << c;
 
     // APPLY: the host's current program becomes the slot; the list stays.
     selectRow (tab.getList(), 2);
@@ -359,7 +359,7 @@ TEST_F (LibraryWindow, SetCurrentKeepsTheSlotsOwnBytes)
         const auto stored = bank().getRecord (7);
         EXPECT_EQ (stored.getName().trimEnd(), "Seven");
         for (const auto& f : ArrangementRecord::fields())
-            EXPECT_EQ (stored.getStoredValue (f), controller.getParameterValue (f.parameterIndex)) << f.parameterIndex;
+            EXPECT_EQ (stored.getStoredValue (f), controller.getParameterLink().getParameterValue (f.parameterIndex)) << f.parameterIndex;
         EXPECT_TRUE (std::equal (stored.data() + 67, stored.data() + ArrangementRecord::size, seven.data() + 67))
             << "bytes 67..299 came from another arrangement";
     }
@@ -459,7 +459,7 @@ TEST_F (LibraryWindow, LibraryTabEditsAndItsSaveChangesQuestion)
     // APPLY hands the entry's chunk to the processor.
     selectRow (list, 1);   // "Rock"
     tab.getButton (LibClass::applyId)->press();
-    EXPECT_EQ (processor->getController().getParameterValue (11), 8);
+    EXPECT_EQ (processor->getController().getParameterLink().getParameterValue (11), 8);
 
     auto img = snapshot::write (*main().getLibraryWindow(), "library_window_library");
     EXPECT_EQ (snapshot::argb (img, 450, 10), 0xff0a0a0au);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "link/roles/ObjectChoice.h"
+
+class KeyboardTransactions;
+class ParameterLink;
+class RV8Class;
+
+// The editor's reading and choosing of programs and multis: the images are the object model's, the
+// selections the parameter link's, and an edit of the current multi's zones the keyboard exchanges'.
+class ObjectSelection final : public ObjectChoice
+{
+public:
+    ObjectSelection (RV8Class& model, ParameterLink& link, KeyboardTransactions& transactions) noexcept
+        : model (model), link (link), transactions (transactions) {}
+
+    const ObjProgramBankClass& getProgramBank() const noexcept override;
+    const ObjSetupBankClass& getMultiBank() const noexcept override;
+    const ObjMultiClass& getCurrentMulti() const noexcept override;
+    const ObjProgramEditClass& getProgramEdit (int channel) const noexcept override;
+    juce::String getObjectValueText (int displayCode, int value) const override;
+
+    int getChannelProgramId (int channel) const override;
+    int getCurrentMultiId() const override;
+    int getLoadedMultiId() const noexcept override;
+    void selectProgramHere (int programId, int channel) override;
+    bool makeMultiCurrentHere (int multiId) override;
+    void chooseProgram (int channel, int programId, bool asHalves) override;
+    void chooseMulti (int multiId, bool asHalves) override;
+
+    bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) override;
+
+private:
+    RV8Class& model;
+    ParameterLink& link;
+    KeyboardTransactions& transactions;
+};

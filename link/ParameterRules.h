@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+// What a change of a parameter does, by the entry's send kind and by where the change comes from:
+// the host (automation played back, a value it sets), the editor's pages, or the link (the keyboard's
+// own changes, an arrangement, a reply). Every difference between send kinds is a column of the one
+// table in ParameterRules.cpp; ParameterLink reads the columns and never asks for a kind itself.
+namespace ParameterRules
+{
+    // The message a value becomes on its way to the keyboard.
+    enum class Message : uint8_t
+    {
+        none,              // stored only, never sent
+        addressSequence,   // the row entry's address on controllers 110-114, the value on 118/119
+        controller,        // one controller message, its number the entry's address
+        programSelect,     // the channel's program select (system-exclusive 20)
+        currentMulti,      // the current multi (system-exclusive 11)
+        playingMode,       // an addressed edit on channel 0; values 1 and 2 only
+    };
+
+    // When the message leaves.
+    enum class Timing : uint8_t
+    {
+        outputDelay,   // stamped with the output delay of the host's rate (sent now without one)
+        now,           // at once, whatever delay the caller gives
+        window,        // through the port's 100 ms per-channel window, whatever delay the caller gives
+    };
+
+    // A write from the host. A write equal to the stored value is an echo of a change reported from
+    // here and changes nothing, unless the rule says it always applies.
+    enum class HostWrite : uint8_t
+    {
+        ignore,            // a value written alone means nothing: it follows a selection or a program
+        store,             // stored only
+        storeSendPost,     // stored, sent at the output delay, posted for the pages
+        switchMode,        // as storeSendPost, and the keyboard's mode here follows a value of 1 or 2
+        programLowHalf,    // with the option on, the channel's program from both halves: stored,
+                           // selected here on the message thread, sent at the output delay, even when
+                           // unchanged (automation played back selects again); with it off, nothing
+        multiHalf,         // the current multi from both halves: the half stored, the multi sent at the
+                           // output delay and stored, made current here on the message thread
+    };
+
+    // A write from the editor's pages. reportFirst and storeFirst differ only in order, and that
+    // order is the rule: told to the host first, the host setter finds a changed value and stores,
+    // sends and posts it; stored first, the host setter finds it equal and sends nothing.
+    enum class EditorWrite : uint8_t
+    {
+        selectProgram,     // the channel's program here at once; the host hears its two halves, the
+                           // keyboard hears of it through the host's low half
+        reportFirst,       // told to the host (through its setter), then stored
+        storeFirst,        // stored, then told to the host, whose setter sends nothing
+    };
+
+    // A value applied by the link (the keyboard's program change, a reply, an arrangement). It is
+    // stored before it is queued for the host, so the host's write of it comes back equal and is
+    // dropped as an echo. From the keyboard, a controller equal to its stored value and a program
+    // change naming the program last applied on its channel are echoes themselves and change nothing.
+    enum class LinkApply : uint8_t
+    {
+        selectProgram,     // the channel's program here; the host hears its two halves
+        store,             // kept within range and stored, then queued for the host
+    };
+
+    // Which of its channel's effect chains a value names (their objects are reloaded when it changes).
+    enum class Chain : uint8_t { none, insert, aux1, aux2 };
+
+    struct Rule
+    {
+        Message message;
+        Timing timing;
+        HostWrite host;
+        bool hostWriteAlwaysApplies;   // never taken for an echo of a value reported from here
+        EditorWrite editor;
+        LinkApply link;
+        Chain chain;
+        // A program or multi half: one still waiting for the host gives way to a newer selection's.
+        bool selectionHalf;
+        // The host shows the whole program number the halves spell, not the half alone.
+        bool showsWholeProgram;
+    };
+
+    // The rule of a send kind; a kind the table does not know has the rule of none (stored only).
+    const Rule& of (int sendKind) noexcept;
+}
