@@ -60,9 +60,17 @@ void AboutPanel::timerCallback()
 void AboutPanel::paint (juce::Graphics& g)
 {
     const int W = getWidth();
-    g.fillAll (juce::Colour (0xdd000000));
-
     const int x = (W - artWidth) / 2;
+    {
+        // The artwork is opaque and drawn 1:1 over its rectangle: darkening what lies under it first
+        // would only be covered again. Only on whole pixels: a scaled picture's edges are blended.
+        const juce::Graphics::ScopedSaveState state (g);
+        if (artwork.isValid() && artwork.getWidth() == artWidth && artwork.getHeight() == artHeight
+            && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+            g.excludeClipRegion ({ x, artY, artWidth, artHeight });
+        g.fillAll (juce::Colour (0xdd000000));
+    }
+
     g.setColour (juce::Colours::black);
     if (artwork.isValid())
         g.drawImage (artwork, x, artY, artWidth, artHeight, 0, 0, artwork.getWidth(), artwork.getHeight());

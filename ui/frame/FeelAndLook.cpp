@@ -1,5 +1,7 @@
 #include "ui/frame/FeelAndLook.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <future>
 #include <system_error>
@@ -235,14 +237,14 @@ juce::Image FeelAndLook::drawInBands (juce::Image::PixelFormat format, int w, in
 
 namespace
 {
-    // The one background composed ahead, process-wide: its size, tint and picture to come.
+    // The backgrounds composed ahead, process-wide: their sizes, tints and pictures to come.
     struct PreparedBackground
     {
         int w = 0, h = 0;
         juce::uint32 tint = 0;
         std::future<juce::Image> picture;
     };
-    PreparedBackground prepared;   // message thread
+    std::array<PreparedBackground, 2> prepared;   // message thread
 }
 
 juce::Image FeelAndLook::backgroundPicture (int w, int h, juce::uint32 tint)
@@ -255,12 +257,14 @@ juce::Image FeelAndLook::backgroundPicture (int w, int h, juce::uint32 tint)
     for (const auto& c : composedBackgrounds)
         if (c.w == w && c.h == h && c.tint == tint)
             return c.picture;
-    if (prepared.picture.valid())
+    for (auto& p : prepared)
     {
-        const bool same = prepared.w == w && prepared.h == h && prepared.tint == tint;
-        auto img = prepared.picture.get();
-        if (same && img.isValid())
-            return img;
+        if (p.picture.valid() && p.w == w && p.h == h && p.tint == tint)
+        {
+            auto img = p.picture.get();
+            if (img.isValid())
+                return img;
+        }
     }
     auto img = composeBackground (w, h, tint, backgroundBands (w, h), [this] { return panel; });
     // The strip along the top is drawn at every repaint of the frame; larger backgrounds are kept by
@@ -284,19 +288,26 @@ void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juc
     g.drawImageAt (img, 0, 0);
 }
 
-void FeelAndLook::prepareBackground (int w, int h, juce::uint32 tint)
+void FeelAndLook::prepareBackground (int w, int h, juce::uint32 tint, int bands)
 {
-    if (w <= 0 || h <= 0 || prepared.picture.valid())
+    if (w <= 0 || h <= 0)
         return;
+    auto free = std::find_if (prepared.begin(), prepared.end(), [] (const PreparedBackground& p) { return ! p.picture.valid(); });
+    if (free == prepared.end())
+        return;
+    for (const auto& p : prepared)
+        if (p.picture.valid() && p.w == w && p.h == h && p.tint == tint)
+            return;
 
     std::promise<void> contextMade;
     auto made = contextMade.get_future();
-    prepared.w = w;
-    prepared.h = h;
-    prepared.tint = tint;
-    prepared.picture = std::async (std::launch::async, [w, h, tint, promise = std::move (contextMade)]() mutable
+    free->w = w;
+    free->h = h;
+    free->tint = tint;
+    bands = bands > 0 ? bands : backgroundBands (w, h);
+    free->picture = std::async (std::launch::async, [w, h, tint, bands, promise = std::move (contextMade)]() mutable
     {
-        return composeBackground (w, h, tint, backgroundBands (w, h), [&promise]
+        return composeBackground (w, h, tint, bands, [&promise]
         {
             promise.set_value();
             return panelSet (&Artwork::decoded);

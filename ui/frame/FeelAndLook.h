@@ -30,8 +30,9 @@ public:
     // Composes on a thread of its own what the next drawBackground at this size and tint (of any
     // skin) draws; that call takes it, waiting for it if need be. Returns once the thread holds its
     // drawing context, so text drawn next (the framework's first font look-up takes a while) does
-    // not hold it up. Message thread.
-    static void prepareBackground (int w, int h, juce::uint32 tint);
+    // not hold it up. Two may be under way at once. bands: as composeBackground's, 0 for as many as
+    // its size is worth. Message thread.
+    static void prepareBackground (int w, int h, juce::uint32 tint, int bands = 0);
 
     // The background drawBackground draws, composed from the decoded artwork in the given number of
     // bands of rows, each on a thread of its own (the calling thread draws the first). Each band is

@@ -28,6 +28,9 @@ MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
     if (firstOfProcess && pages.makeMixer)
         FeelAndLook::prepareBackground (EditorSkin::mixerBackgroundWidth, EditorSkin::mixerBackgroundHeight,
                                         EditorSkin::mixerBackgroundTint);
+    // The strip along the top, which the first paint draws: in one band, as it is needed last.
+    if (firstOfProcess)
+        FeelAndLook::prepareBackground (layoutWidth, 64, 0xff000000, 1);
     juce::Font ("Arial", 11.0f, juce::Font::plain).getTypefacePtr();
 
     logo = Artwork::get (Id::logo);
