@@ -31,7 +31,7 @@ static void BM_BulkReceive100x2048AtCableSpeed (benchmark::State& state)
     controller.selectInputPort (1);
     controller.selectOutputPort (1);
     devices.setRecording (keyboard.getOutputIdentifier(), false);
-    BulkReceiveEngine engine (BulkReceiveEngine::linkOf (controller));
+    BulkReceiveEngine engine (BulkReceiveEngine::linkOf (controller.getTransfers().getReceiveTarget()));
 
     const auto dataReply = EmulatedObjectMemory::dataReply (138, first, 0, size, std::vector<uint8_t> ((size_t) size)).size();
     const auto infoReply = EmulatedObjectMemory::infoReply (138, first, size, "x").size();

@@ -34,7 +34,7 @@ MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, Milli
     : deviceLayer (devices), sendClock (clock), dataFolder (std::move (folder)),
       newProfilePort (std::move (portForNewProfile))
 {
-    rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transferRecord.storeStatusReply (message, size); };
+    rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transfers.getRecord().storeStatusReply (message, size); };
     runStartup();
 }
 
@@ -92,7 +92,7 @@ void MidiCntrState::runStartup()
     // delays from them below.
     settingsStore.loadAtStartup (dataFolder, dataFiles);
     LifecycleTrace::note ("startup: settings");
-    midiChannel = 1;
+    session.setMidiChannel (1);
 
     // 5: the parameter table.
     buildParameterTable();
@@ -382,17 +382,6 @@ void MidiCntrState::saveSettingsFile()
 }
 
 //==================================================================================================
-ArrangementRecord MidiCntrState::storeLiveArrangement (const juce::String& name, int slot)
-{
-    return plugBank.storeLiveIntoSlot ([this] (int index) { return getParameterValue (index); }, name, slot);
-}
-
-juce::File MidiCntrState::getLibraryFile() const
-{
-    return dataFolder.libraryFile();
-}
-
-//==================================================================================================
 // The editor's user actions, each in the order of its steps.
 void MidiCntrState::chooseProgram (int channel, int programId, bool asHalves)
 {
@@ -424,33 +413,18 @@ void MidiCntrState::sendModWheel (int channel, int value)
         ports->sendModWheel (channel, value);
 }
 
-void MidiCntrState::setSettingsEntry (int index, const juce::String& text)
-{
-    auto& settings = settingsStore.entries();
-    if (settings.size() > index)
-        settings.set (index, text);
-    else
-        settings.add (text);
-}
-
 void MidiCntrState::setOption (Option option, bool on)
 {
     // Each option and its settings entry.
     switch (option)
     {
-        case Option::thruHostToPort:              setThruHostToPort (on); setSettingsEntry (8, juce::String (on ? 1 : 0)); break;
-        case Option::clock:                       setClockOn (on); setSettingsEntry (43, juce::String (on ? 1 : 0)); break;
-        case Option::thruPortToHost:              setThruPortToHost (on); setSettingsEntry (46, juce::String (on ? 1 : 0)); break;
-        case Option::programChangeWithAutomation: setProgramChangeWithAutomation (on); setSettingsEntry (47, juce::String (on ? 1 : 0)); break;
+        case Option::thruHostToPort:              setThruHostToPort (on); settingsStore.setEntry (8, juce::String (on ? 1 : 0)); break;
+        case Option::clock:                       setClockOn (on); settingsStore.setEntry (43, juce::String (on ? 1 : 0)); break;
+        case Option::thruPortToHost:              setThruPortToHost (on); settingsStore.setEntry (46, juce::String (on ? 1 : 0)); break;
+        case Option::programChangeWithAutomation: setProgramChangeWithAutomation (on); settingsStore.setEntry (47, juce::String (on ? 1 : 0)); break;
     }
     pollKeyboard();
     saveSettingsFile();
-}
-
-void MidiCntrState::setEditorSize (int width, int height)
-{
-    setSettingsEntry (6, juce::String (width));
-    setSettingsEntry (7, juce::String (height));
 }
 
 void MidiCntrState::takeEditorEvents (std::vector<uint32_t>& midi, std::vector<uint64_t>& parameters)

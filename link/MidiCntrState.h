@@ -36,15 +36,15 @@
 #include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
-#include "link/roles/ArrangementSlots.h"
+#include "link/ArrangementBank.h"
+#include "link/EditorSessionState.h"
+#include "link/KeyboardTransfers.h"
 #include "link/roles/EditorFeed.h"
-#include "link/roles/EditorSession.h"
 #include "link/roles/KeyboardConnection.h"
 #include "link/roles/LinkSettings.h"
 #include "link/roles/NotePlayer.h"
 #include "link/roles/ObjectChoice.h"
 #include "link/roles/ParameterView.h"
-#include "link/roles/Transfers.h"
 
 // The central controller of the keyboard link. The processor holds exactly one; it owns the object
 // model, the parameter values, the ports, the editor's event queues and all state that the host,
@@ -59,9 +59,6 @@ class MidiCntrState final : public juce::MidiInputCallback,
                       public KeyboardConnection,
                       public LinkSettings,
                       public NotePlayer,
-                      public EditorSession,
-                      public Transfers,
-                      public ArrangementSlots,
                       public EditorFeed
 {
 public:
@@ -148,12 +145,6 @@ public:
     // Every complete system-exclusive message from the keyboard, F0 to F7.
     void handleSysex (std::vector<uint8_t> message)          { transactions.handleSysex (message); }
     void parseIdentityReply (std::vector<uint8_t> reply)     { transactions.parseIdentityReply (std::move (reply)); }
-
-    // Set while a transfer window or the write dialog runs a transfer: the keyboard's status replies
-    // then go to the transfer record.
-    void setTransferRouting (bool on) noexcept               { transferRouting = on; }
-    bool isTransferRouting() const noexcept                  { return transferRouting.load(); }
-    std::atomic<bool>& getTransferRoutingFlag() noexcept     { return transferRouting; }
 
     // Whole-message exchanges with the keyboard (the work is transactions').
     void refreshChannelProgramsFromReply()                    { transactions.refreshChannelProgramsFromReply(); }
@@ -264,12 +255,14 @@ public:
 
     // The object model; its program, multi and effect-chain banks are loaded at start-up.
     RV8Class& getObjectModel() noexcept                 { return rv8; }
-    // The record of the one object transfer; the model's dispatch hands it the status replies.
-    FIFO_Class& getTransferRecord() noexcept            { return transferRecord; }
+    // The one object transfer with the keyboard, its record and its routing.
+    KeyboardTransfers& getTransfers() noexcept          { return transfers; }
     // Per channel, the controllers its program assigns, by sub-system.
     ChannelListTables& getChannelLists() noexcept       { return channelLists; }
     // The 64 arrangements the host keeps in its project.
-    PlugBank& getPlugBank() noexcept                    { return plugBank; }
+    ArrangementBank& getArrangements() noexcept         { return arrangements; }
+    // Editor state that outlives one editor window (message thread only).
+    EditorSessionState& getSession() noexcept           { return session; }
     // The settings file's entries (message thread).
     juce::StringArray& getSettings() noexcept           { return settingsStore.entries(); }
     const DataFolder& getDataFolder() const noexcept    { return dataFolder; }
@@ -322,23 +315,13 @@ public:
 
 
     //==================================================================================================
-    // Editor state that outlives one editor window (message thread only).
-    bool isAboutShown() const noexcept override         { return aboutShown != 0; }
-    void setAboutShown (bool shown) noexcept override   { aboutShown = shown ? 1 : 0; }
-    int getMidiChannel() const noexcept override        { return midiChannel; }   // 1..16
-    void setMidiChannel (int channel) noexcept override { midiChannel = channel; }
-    bool isKeyboardShown() const noexcept override      { return keyboardShown; }
-    void setKeyboardShown (bool shown) noexcept override { keyboardShown = shown; }
-    int getKeyboardOctave() const noexcept override     { return keyboardOctave; }
-    void setKeyboardOctave (int octave) noexcept override { keyboardOctave = octave; }
-    int getFixedVelocity() const noexcept override      { return fixedVelocity; }
-    void setFixedVelocity (int velocity) noexcept override { fixedVelocity = velocity; }
-    int getHostModChannel() const noexcept override     { return hostModChannel; }
-    int getSelectedMulti() const noexcept override      { return selectedMulti; }
-    void setSelectedMulti (int multi) noexcept override { selectedMulti = multi; }
-    int getCurrentPage() const noexcept override        { return currentPage; }
-    int getPreviousPage() const noexcept override       { return previousPage; }
-    void recordPage (int pageCode) override             { previousPage = currentPage; currentPage = pageCode; }
+    // The editor's playing, on the channel, octave and velocity its session keeps.
+    int getMidiChannel() const noexcept override        { return session.getMidiChannel(); }
+    int getKeyboardOctave() const noexcept override     { return session.getKeyboardOctave(); }
+    void setKeyboardOctave (int octave) noexcept override { session.setKeyboardOctave (octave); }
+    int getFixedVelocity() const noexcept override      { return session.getFixedVelocity(); }
+    void setFixedVelocity (int velocity) noexcept override { session.setFixedVelocity (velocity); }
+    int getHostModChannel() const noexcept override     { return session.getHostModChannel(); }
 
     //==================================================================================================
     // The rest of the editor's roles (see link/roles).
@@ -364,21 +347,12 @@ public:
     bool isOutputOpen() const override;
     std::vector<int> getOutputDelays() const override              { return delayTable.toVector(); }
 
-    BulkReceiveEngine::Link makeReceiveLink (MillisecondClock& clock) override { return BulkReceiveEngine::linkOf (*this, clock); }
-
-    ArrangementRecord getArrangement (int slot) const override      { return plugBank.getRecord (slot); }
-    juce::String getArrangementName (int slot) const override       { return plugBank.getRecordName (slot); }
-    void setArrangement (int slot, const ArrangementRecord& record) override { plugBank.setRecord (slot, record); }
-    void setArrangementName (int slot, const juce::String& name) override    { plugBank.setRecordName (slot, name); }
-    ArrangementRecord storeLiveArrangement (const juce::String& name, int slot) override;
-    juce::File getLibraryFile() const override;
 
     int getLoadedMultiId() const noexcept override                  { return rv8.currentMultiId.load(); }
     void chooseProgram (int channel, int programId, bool asHalves) override;
     void chooseMulti (int multiId, bool asHalves) override;
     void sendModWheel (int channel, int value) override;
     void setOption (Option option, bool on) override;
-    void setEditorSize (int width, int height) override;
     void takeEditorEvents (std::vector<uint32_t>& midiEvents, std::vector<uint64_t>& parameterEvents) override;
 
 private:
@@ -427,37 +401,26 @@ private:
     OutputDelayTable delayTable;
     std::atomic<int> rateIndex { 0 };
 
-    uint8_t aboutShown = 0;
 
     std::atomic<bool> clockOn { false }, thruHostToPort { false }, thruPortToHost { false };
-    std::atomic<bool> transferRouting { false };
     std::atomic<int> playingMode { 1 };
-    int midiChannel = 0;
 
     SettingsStore settingsStore;
-    int currentPage = 0, previousPage = 0;
+    EditorSessionState session { settingsStore };
 
     HostProgramRows hostRows;
 
     RV8Class rv8;
-    FIFO_Class transferRecord;
+    KeyboardTransfers transfers { rv8, [this] (const std::vector<uint8_t>& m) { return transactions.sendSysexMessage (m); },
+                                  [this] { return sysexActivity.load(); } };
     ChannelListTables channelLists;
 
     // Per bank (program, multi, effect chain): its change count when start-up loaded it.
     std::array<uint64_t, 3> bankAsLoaded {};
 
-    PlugBank plugBank;
-
     // Every read and write of this instance's data-folder files: one found unreadable is never
     // written over.
     DataFileGuard dataFiles;
-
-    // Editor state that outlives one editor window (message thread only).
-    bool keyboardShown = false;
-    int keyboardOctave = 3;
-    int fixedVelocity = 100;
-    uint8_t hostModChannel = 255;
-    int selectedMulti = 0;
 
     SysexAssembler sysexAssembly;
 
@@ -476,8 +439,9 @@ private:
     PortNameList portNames;
 
     ParameterTable parameterTable;
+    ArrangementBank arrangements { parameterTable, dataFolder };
     ParameterLink parameterLink { parameterTable, rv8, portSender, *this };
-    KeyboardTransactions transactions { rv8, transferRecord, transferRouting, parameterTable, parameterLink, portSender, *this };
+    KeyboardTransactions transactions { rv8, transfers.getRecord(), transfers.getRoutingFlag(), parameterTable, parameterLink, portSender, *this };
     void selectPort (bool isInput, int n);
     void selectPortByName (bool isInput, const juce::String& name);
     bool portChoiceUnsaved = false;
@@ -487,7 +451,6 @@ private:
 
     void runStartup();
     void applyLinkFlags();
-    void setSettingsEntry (int index, const juce::String& text);
 
     mutable juce::SpinLock modelNameLock;
     juce::String modelName;

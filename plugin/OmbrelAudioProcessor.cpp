@@ -44,7 +44,7 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
 
     // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
     // leaves 64 sane slots.
-    controller.getPlugBank().resetToDefaults();
+    controller.getArrangements().getPlugBank().resetToDefaults();
     if (const auto bank = StateFiles::loadBankStateFile (controller.getDataFolder().presetBankFile(), controller.getDataFiles()))
         setStateInformation (bank->getData(), (int) bank->getSize());
 
@@ -355,31 +355,31 @@ void OmbrelAudioProcessor::setCurrentProgram (int index)
     if (! PlugBank::isValidSlot (index))
         return;
     currentProgram = index;
-    applyArrangement (controller.getPlugBank().getRecord (index));
+    applyArrangement (controller.getArrangements().getPlugBank().getRecord (index));
 }
 
 const juce::String OmbrelAudioProcessor::getProgramName (int index)
 {
-    return controller.getPlugBank().getRecordName (index);
+    return controller.getArrangements().getPlugBank().getRecordName (index);
 }
 
 void OmbrelAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
     if (! PlugBank::isValidSlot (index))
         return;
-    controller.getPlugBank().setRecordName (index, newName);
+    controller.getArrangements().getPlugBank().setRecordName (index, newName);
     currentProgram = index;
 }
 
 void OmbrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData = BankChunk::write (controller.getPlugBank());
+    destData = BankChunk::write (controller.getArrangements().getPlugBank());
 }
 
 void OmbrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (sizeInBytes > 0)
-        BankChunk::read (controller.getPlugBank(), data, (size_t) sizeInBytes);
+        BankChunk::read (controller.getArrangements().getPlugBank(), data, (size_t) sizeInBytes);
 }
 
 void OmbrelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -391,7 +391,7 @@ ArrangementRecord OmbrelAudioProcessor::liveRecord (bool makeCurrent)
 {
     const int slot = currentProgram;
     auto& table = controller.getParameterTable();
-    auto& bank = controller.getPlugBank();
+    auto& bank = controller.getArrangements().getPlugBank();
     const PlugBank::ValueReader valueOf = [&table] (int index) { return table.value (index); };
     return makeCurrent ? bank.buildRecord (valueOf, bank.getRecordName (slot), slot)
                        : bank.peekRecord (valueOf, bank.getRecordName (slot), slot);
@@ -412,7 +412,7 @@ void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
     // which may be waiting for this lock. The host hears of the values from the change callback.
     const juce::ScopedLock sl (controller.getParameterLink().getSelectionLock());
     auto& table = controller.getParameterTable();
-    controller.getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
+    controller.getArrangements().getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
     sendArrangementToKeyboard();
 }
 

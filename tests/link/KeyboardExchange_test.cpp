@@ -165,7 +165,7 @@ TEST_F (KeyboardExchange, ATruncatedReplyReadsMissingBytesAsZero)
 //======================================================================================================
 TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
 {
-    auto& record = c.getTransferRecord();
+    auto& record = c.getTransfers().getRecord();
 
     // Kinds other than programs and multis, and id 0, send nothing and leave the record alone.
     EXPECT_FALSE (c.requestObject (5, 300));
@@ -214,8 +214,8 @@ TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
 
 TEST_F (KeyboardExchange, WhileATransferIsRoutedOnlyStatusRepliesReachTheRecord)
 {
-    auto& record = c.getTransferRecord();
-    c.setTransferRouting (true);
+    auto& record = c.getTransfers().getRecord();
+    c.getTransfers().getRoutingFlag() = true;
     keyboard.objects().setInfoAnswer (EmulatedObjectMemory::InfoAnswer::refuse);
 
     // An unsolicited master report, then the status reply the engine waits for.

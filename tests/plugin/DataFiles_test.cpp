@@ -217,7 +217,7 @@ namespace
     void changeEverything (OmbrelAudioProcessor& p, const juce::String& tag)
     {
         auto& c = p.getController();
-        c.getPlugBank().setRecordName (0, tag);
+        c.getArrangements().getPlugBank().setRecordName (0, tag);
         c.getParameterTable().setValue (11, 777);
         c.getSettings().set (5, tag);
         c.selectInputPortByName (tag + " Keys");

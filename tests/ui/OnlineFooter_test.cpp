@@ -43,7 +43,7 @@ TEST (OnlineFooter, TheEditorGoesOnLineAfterTheIdentityExchange)
     {
         OmbrelAudioProcessor processor { home.folder() };
         ASSERT_TRUE (processor.getController().getPorts().isOutputOpen());
-        processor.getController().setAboutShown (1);   // the footer in plain view, without the splash
+        processor.getController().getSession().setAboutShown (1);   // the footer in plain view, without the splash
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto* main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
 

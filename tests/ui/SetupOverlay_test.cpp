@@ -254,7 +254,7 @@ TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
     editorrig::devices();
     editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     OmbrelAudioProcessor processor { home.folder() };
-    processor.getController().setAboutShown (1);
+    processor.getController().getSession().setAboutShown (1);
 
     {
         auto without = standardEditorPages();

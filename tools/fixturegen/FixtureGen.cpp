@@ -94,7 +94,7 @@ int main (int argc, char** argv)
 
         auto stored = *ProgramChunk::read (programChunk.getData(), programChunk.getSize());
         stored.setName ("Stored Rock");
-        processor.getController().getPlugBank().setRecord (5, stored);
+        processor.getController().getArrangements().getPlugBank().setRecord (5, stored);
         processor.changeProgramName (0, "Opening Set");
         processor.getStateInformation (bankChunk);
     }
