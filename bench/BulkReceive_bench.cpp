@@ -28,8 +28,8 @@ static void BM_BulkReceive100x2048AtCableSpeed (benchmark::State& state)
         keyboard.objects().putImage (138, id, image);
 
     MidiCntrState controller (devices);
-    controller.selectInputPort (1);
-    controller.selectOutputPort (1);
+    controller.getConnection().selectInputPort (1);
+    controller.getConnection().selectOutputPort (1);
     devices.setRecording (keyboard.getOutputIdentifier(), false);
     BulkReceiveEngine engine (BulkReceiveEngine::linkOf (controller.getTransfers().getReceiveTarget()));
 

@@ -19,7 +19,6 @@
 #include "link/HostBoundQueue.h"
 #include "link/KeyboardPort.h"
 #include "link/KeyboardTransactions.h"
-#include "link/MIDI_OUTListener.h"
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
@@ -38,6 +37,7 @@
 #include "model/RV8Class.h"
 #include "link/ArrangementBank.h"
 #include "link/EditorSessionState.h"
+#include "link/KeyboardPorts.h"
 #include "link/KeyboardTransfers.h"
 #include "link/roles/EditorFeed.h"
 #include "link/roles/KeyboardConnection.h"
@@ -47,16 +47,16 @@
 #include "link/roles/ParameterView.h"
 
 // The central controller of the keyboard link. The processor holds exactly one; it owns the object
-// model, the parameter values, the ports, the editor's event queues and all state that the host,
-// the MIDI input and the editor share. The editor reaches it only through the roles it implements.
+// model, the parameter values, the editor's event queues and all state that the host, the MIDI input
+// and the editor share, and composes the parts that keep a role's state of their own (the ports, the
+// transfers, the arrangements, the editor's session). The editor reaches it only through roles: the
+// ones it implements and the parts it hands out.
 class MidiCntrState final : public juce::MidiInputCallback,
                       public juce::Timer,
-                      public MIDI_OUTListener,
                       private ParameterLink::Events,
                       private KeyboardTransactions::Events,
                       public ParameterView,
                       public ObjectChoice,
-                      public KeyboardConnection,
                       public LinkSettings,
                       public NotePlayer,
                       public EditorFeed
@@ -103,21 +103,12 @@ public:
     void removeStateCable (stateCable* cable);
 
     //==================================================================================================
-    // Keyboard poll and input pause
-    void pollKeyboard() override;
+    // Input pause
     void pauseInput (int milliseconds);
     void timerCallback() override;
     bool isInputPaused() const noexcept            { return inputPaused.load(); }
 
     void clearNoteState();
-
-    // Stops the keyboard's input; the first step of shutting down.
-    void closeInput();
-
-    juce::String getModelName() const override;
-    void setModelName (const juce::String& name);
-    bool isDeviceMatch() const noexcept override   { return deviceMatch.load(); }
-    void setDeviceMatch (bool match) noexcept override { deviceMatch = match; }
 
     // The output delay of a sample-rate code, in milliseconds (0 for a code outside the table).
     // Read on the audio thread, set on the message thread.
@@ -126,7 +117,6 @@ public:
     //==================================================================================================
     // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
     // counter when queued; entries older than 500 ms give way. The audio thread empties it.
-    static constexpr uint32_t hostQueueLifetimeMs = HostBoundQueue::lifetimeMs;
     HostBoundQueue& getHostBoundQueue() noexcept   { return hostBound; }
     void queueForHost (const juce::MidiMessage& message);
     void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
@@ -144,55 +134,21 @@ public:
 
     // Every complete system-exclusive message from the keyboard, F0 to F7.
     void handleSysex (std::vector<uint8_t> message)          { transactions.handleSysex (message); }
-    void parseIdentityReply (std::vector<uint8_t> reply)     { transactions.parseIdentityReply (std::move (reply)); }
 
-    // Whole-message exchanges with the keyboard (the work is transactions').
-    void refreshChannelProgramsFromReply()                    { transactions.refreshChannelProgramsFromReply(); }
-    bool requestObject (int kind, int id)                     { return transactions.requestObject (kind, id); }
-    bool writeObjectToKeyboard (int id, int channel, const juce::String& /*name, not sent*/)
-                                                              { return transactions.writeObjectToKeyboard (id, channel); }
-    bool sendEditObject (int channel)                         { return transactions.sendEditObject (channel); }
-    bool sendObjectRename (int command, int id, int a1, const juce::String& name)
-                                                              { return transactions.sendObjectRename (command, id, a1, name); }
+    // The editor's sends to the keyboard (the work is transactions').
     bool sendChannelSelect (int value) override               { return transactions.sendChannelSelect (value); }
-    bool sendSysexMessage (const std::vector<uint8_t>& block) { return transactions.sendSysexMessage (block); }
     bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) override
                                                               { return transactions.sendAddressedEdit (selector, a1, channel, a2, a3, a4, a5, value); }
-    bool sendAddressedCommand (int channel, int part, int value) { return transactions.sendAddressedCommand (channel, part, value); }
     bool sendPitchBend (int channel, int value, bool alsoToHost) override { return transactions.sendPitchBend (channel, value, alsoToHost); }
     bool sendNoteOff (int channel, int note) override         { return transactions.sendNoteOff (channel, note); }
     bool sendNoteOn (int channel, int note, int velocity) override { return transactions.sendNoteOn (channel, note, velocity); }
-    void loadStoredObjectIntoEdit (int id)                    { transactions.loadStoredObjectIntoEdit (id); }
-
-    // MIDI_OUTListener
-    void openDevice (int deviceKind, int deviceIndex) override;
-    void stringMessage (const juce::String&) override {}
 
     //==================================================================================================
-    // Ports to the keyboard and the port file (message thread)
-    MIDI_PORTS_Control& getPorts() noexcept        { return *ports; }
-    bool hasPorts() const noexcept override        { return ports != nullptr; }   // from the end of start-up
-    const PortNameList& getPortNames() const noexcept { return portNames; }
-
-    void accessPortFile (int mode) override;              // 0 load, 1 save
-    void readPortFile();
-    void writePortFile();
-    int findInputDevice (const juce::String& name);
-    int findOutputDevice (const juce::String& name);
-    void selectInputPort (int n) override;                // 0 "NONE", k the k-th device
-    void selectOutputPort (int n) override;
-    // The port of that name in the system's current list ("NONE" or an absent name: no port open).
-    void selectInputPortByName (const juce::String& name) override  { selectPortByName (true, name); }
-    void selectOutputPortByName (const juce::String& name) override { selectPortByName (false, name); }
-    // Set when a chosen port name differs from what the port file holds; cleared when it is written.
-    bool isPortChoiceUnsaved() const noexcept      { return portChoiceUnsaved; }
+    // The ports to the keyboard, the port file and who answers on them (message thread).
+    KeyboardPorts& getConnection() noexcept        { return connection; }
 
     // Writes the settings list to the settings file now.
     void saveSettingsFile() override;
-    void reopenSavedPorts();
-    // Opens the named ports again (after a scan that tried others) and keeps the names as they
-    // were, so the port file keeps the user's choice even when a device is missing right now.
-    void restorePorts (const juce::String& inputName, const juce::String& outputName) override;
 
     // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
     // before it is handled.
@@ -274,9 +230,6 @@ public:
     // Channel refresh: the program edit's tables from its image and from the three effect chains'
     // control segments, then the channel's controller lists.
     void loadChannelObjects (int channel, int insertChainId, int aux1ChainId, int aux2ChainId) override;
-    void refreshChannelLayers (int channel);
-    void loadStoreFiles();
-    void saveStoreFiles();
 
     //==================================================================================================
     // The host's audio settings and the rate the output delays are chosen by (any thread).
@@ -338,13 +291,6 @@ public:
     const ObjProgramEditClass& getProgramEdit (int channel) const noexcept override { return rv8.getProgramEdit (channel); }
     juce::String getObjectValueText (int displayCode, int value) const override { return rv8.getValueText (displayCode, value); }
 
-    juce::Array<juce::MidiDeviceInfo> getSystemInputs() override;
-    juce::Array<juce::MidiDeviceInfo> getSystemOutputs() override;
-    juce::String getChosenInputName() const override               { return portNames[0]; }
-    juce::String getChosenOutputName() const override              { return portNames[1]; }
-    int getThirdPortIndex() const override;
-    bool isInputOpen() const override;
-    bool isOutputOpen() const override;
     std::vector<int> getOutputDelays() const override              { return delayTable.toVector(); }
 
 
@@ -381,9 +327,9 @@ private:
         bool sendNoteOn (int c, int n, uint8_t v) override                   { return has() && ports().sendNoteOn (c, n, v); }
         bool sendNoteOff (int c, int n) override                             { return has() && ports().sendNoteOff (c, n); }
         bool sendPitchBend (int c, int v) override                           { return has() && ports().sendPitchBend (c, v); }
-        uint8_t getDeviceByte() const noexcept override                      { return has() ? controller.ports->getDeviceByte() : 0; }
-        bool has() const noexcept                                            { return controller.ports != nullptr; }
-        MIDI_PORTS_Control& ports()                                          { return *controller.ports; }
+        uint8_t getDeviceByte() const noexcept override                      { return has() ? controller.connection.getPorts().getDeviceByte() : 0; }
+        bool has() const noexcept                                            { return controller.connection.hasPorts(); }
+        MIDI_PORTS_Control& ports()                                          { return controller.connection.getPorts(); }
         MidiCntrState& controller;
     };
 
@@ -430,31 +376,24 @@ private:
     // keyboard's), read by the editor.
     std::array<std::atomic<uint8_t>, 128> noteTable {};
 
-    MidiDeviceLayer& deviceLayer;
-    MillisecondClock& sendClock;
     const DataFolder dataFolder;
-    const juce::String newProfilePort;
-    std::unique_ptr<MIDI_PORTS_Control> ports;
+    KeyboardPorts connection;
     PortsWhenOpen portSender { *this };
-    PortNameList portNames;
 
     ParameterTable parameterTable;
     ArrangementBank arrangements { parameterTable, dataFolder };
     ParameterLink parameterLink { parameterTable, rv8, portSender, *this };
     KeyboardTransactions transactions { rv8, transfers.getRecord(), transfers.getRoutingFlag(), parameterTable, parameterLink, portSender, *this };
-    void selectPort (bool isInput, int n);
-    void selectPortByName (bool isInput, const juce::String& name);
-    bool portChoiceUnsaved = false;
 
     juce::SpinLock incomingTapLock;
     std::shared_ptr<std::function<void (const juce::MidiMessage&)>> incomingTap;
 
     void runStartup();
+    void refreshChannelLayers (int channel);
+    void loadStoreFiles();
+    void saveStoreFiles();
     void applyLinkFlags();
 
-    mutable juce::SpinLock modelNameLock;
-    juce::String modelName;
-    std::atomic<bool> deviceMatch { false };
     std::atomic<bool> inputPaused { false };
     std::atomic<uint32_t> sysexActivity { 0 };
 

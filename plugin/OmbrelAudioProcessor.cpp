@@ -68,7 +68,7 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
     for (int index : opened)
         endParameterChangeGesture (index);
 
-    controller.closeInput();
+    controller.getConnection().closeInput();
     // The chunks as the host would get them now; taking the program chunk makes the live arrangement
     // the current record, as a host's save would.
     juce::MemoryBlock programChunk, bankChunk;
@@ -186,7 +186,7 @@ void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void OmbrelAudioProcessor::runClock (int numSamples)
 {
-    auto& ports = controller.getPorts();
+    auto& ports = controller.getConnection().getPorts();
     if (! ports.isOutputOpen())
         return;
 
@@ -254,7 +254,7 @@ bool OmbrelAudioProcessor::passesHostThruFilter (const uint8_t* data, int size) 
 
 void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate)
 {
-    auto& ports = controller.getPorts();
+    auto& ports = controller.getConnection().getPorts();
     const bool thru = controller.isThruHostToPort() && ports.isOutputOpen();
     const int delayMs = controller.getOutputDelay (controller.getRateIndex());
     const double now = thru ? ports.sendClockNow() : 0.0;   // one reading for the whole block

@@ -114,7 +114,7 @@ public:
     EditorSkin& getSkin() noexcept override;
     ParameterView& getParameters() noexcept override        { return controller; }
     ObjectChoice& getObjects() noexcept override            { return controller; }
-    KeyboardConnection& getConnection() noexcept override   { return controller; }
+    KeyboardConnection& getConnection() noexcept override   { return controller.getConnection(); }
     LinkSettings& getLinkSettings() noexcept override       { return controller; }
     NotePlayer& getNotePlayer() noexcept override           { return controller; }
     EditorSession& getSession() noexcept override           { return controller.getSession(); }

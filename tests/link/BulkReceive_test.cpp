@@ -73,9 +73,9 @@ namespace
 
         void openPorts()
         {
-            controller->selectInputPort (1);
-            controller->selectOutputPort (1);
-            ASSERT_TRUE (controller->getPorts().isInputOpen() && controller->getPorts().isOutputOpen());
+            controller->getConnection().selectInputPort (1);
+            controller->getConnection().selectOutputPort (1);
+            ASSERT_TRUE (controller->getConnection().getPorts().isInputOpen() && controller->getConnection().getPorts().isOutputOpen());
             engine = std::make_unique<BulkReceiveEngine> (BulkReceiveEngine::linkOf (controller->getTransfers().getReceiveTarget(), clock));
         }
 
@@ -323,9 +323,9 @@ TEST_F (BulkReceive, AnObjectTheBankHasNoSlotForIsReportedNotStored)
 TEST_F (BulkReceive, WithoutAnOutputTheRangeEndsAtOnce)
 {
     keyboard.objects().putImage (programs, 4096, image (100, 1));
-    controller->selectOutputPort (0);
-    ASSERT_FALSE (controller->getPorts().isOutputOpen());
-    ASSERT_FALSE (controller->sendSysexMessage (TransferMessages::objectInfoRequest (programs, 1)));
+    controller->getConnection().selectOutputPort (0);
+    ASSERT_FALSE (controller->getConnection().getPorts().isOutputOpen());
+    ASSERT_FALSE (controller->getTransactions().sendSysexMessage (TransferMessages::objectInfoRequest (programs, 1)));
     start (programs, 4096, 8191);
     EXPECT_FALSE (engine->isRunning());
     EXPECT_FALSE (controller->getTransfers().isRouting());

@@ -40,7 +40,7 @@ namespace
             DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
 
             processor = std::make_unique<OmbrelAudioProcessor> (home.folder());
-            ASSERT_TRUE (controller().getPorts().isOutputOpen());
+            ASSERT_TRUE (controller().getConnection().getPorts().isOutputOpen());
             controller().getSession().setAboutShown (1);
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, testpages::make (log));
             // The editor polls the keyboard as it opens; what the exchange sends is not looked at here.

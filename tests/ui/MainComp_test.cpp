@@ -144,7 +144,7 @@ TEST_F (Frame, EditorEventsReachTheirWidgets)
     }
 
     // Status events set the footer.
-    controller().setModelName ("TZ5");
+    controller().getConnection().setModelName ("TZ5");
     deliver ({ MidiEventCode::pack (0x04, 0, 0, 0) });
     EXPECT_EQ (main().getFooter()->getStatusText(), "OFF-LINE");
     deliver ({ MidiEventCode::pack (0x03, 0, 0, 0) });
@@ -498,12 +498,12 @@ TEST_F (Frame, FooterShowsOfflineForTheRequestAndTheModelLineAfterTheReply)
     // reply that comes before the editor has registered is never lost either.
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getFooter()->getStatusText() == "OFF-LINE"; }));
 
-    controller().setModelName ("TZ5 88");
+    controller().getConnection().setModelName ("TZ5 88");
     controller().postEvent (MidiEventCode::pack (MidiEventCode::KIND_CONNECTED, 0, 0, 0));
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getFooter()->getStatusText() == "TZ5 88: ON-LINE"; }));
 
     // Posts from other threads are drained on the message thread.
-    std::thread t ([this] { controller().pollKeyboard(); });
+    std::thread t ([this] { controller().getConnection().pollKeyboard(); });
     t.join();
     EXPECT_TRUE (testsupport::pumpUntil ([this] { return main().getFooter()->getStatusText() == "OFF-LINE"; }));
 }

@@ -50,8 +50,8 @@ namespace
 
         void SetUp() override
         {
-            controller->selectInputPort (1);
-            controller->selectOutputPort (1);
+            controller->getConnection().selectInputPort (1);
+            controller->getConnection().selectOutputPort (1);
             window = std::make_unique<RecTrn> (controller->getTransfers(), clock);
             window->setMode (ProgBar::receiveMode);
             window->setBounds (0, 64, 1028, 730);

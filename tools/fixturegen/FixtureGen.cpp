@@ -121,8 +121,8 @@ int main (int argc, char** argv)
         portsFolder.folder().createDirectory();
         {
             MidiCntrState controller { EmulatorDevices::layer(), portsFolder };
-            controller.selectInputPortByName (EmulatedKeyboard::defaultPortName);
-            controller.selectOutputPortByName (EmulatedKeyboard::defaultPortName);
+            controller.getConnection().selectInputPortByName (EmulatedKeyboard::defaultPortName);
+            controller.getConnection().selectOutputPortByName (EmulatedKeyboard::defaultPortName);
         }
         write (out, "ports.dat", DataFolder::readFileToBlock (portsFolder.portFile()));
     }
