@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "link/MIDI_OUTListener.h"
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiDeviceLayer.h"
 #include "link/roles/KeyboardConnection.h"
@@ -15,7 +16,8 @@
 
 // The ports to the keyboard, the port file that keeps the user's choice, and who answers on them.
 // Message thread, except the identity reads (any thread).
-class KeyboardPorts final : public KeyboardConnection
+class KeyboardPorts final : public KeyboardConnection,
+                            public MIDI_OUTListener
 {
 public:
     using EventPoster = std::function<void (uint32_t code)>;
@@ -59,6 +61,10 @@ public:
     bool isInputOpen() const override;
     bool isOutputOpen() const override;
 
+    // MIDI_OUTListener: an input opens with the controller's input callback.
+    void openDevice (int deviceKind, int deviceIndex) override;
+    void stringMessage (const juce::String&) override {}
+
     // Keyboard poll: the identity request; the answer sets the match flag and the model name.
     void pollKeyboard() override;
     juce::String getModelName() const override;
@@ -70,7 +76,6 @@ private:
     void readPortFile();
     int findInputDevice (const juce::String& name);
     int findOutputDevice (const juce::String& name);
-    void openDevice (int deviceKind, int deviceIndex);
     void selectPort (bool isInput, int n);
     void selectPortByName (bool isInput, const juce::String& name);
 
