@@ -28,10 +28,10 @@ static void BM_BulkReceive100x2048AtCableSpeed (benchmark::State& state)
         keyboard.objects().putImage (138, id, image);
 
     MidiCntrState controller (devices);
-    controller.selectInputPort (1);
-    controller.selectOutputPort (1);
+    controller.getConnection().selectInputPort (1);
+    controller.getConnection().selectOutputPort (1);
     devices.setRecording (keyboard.getOutputIdentifier(), false);
-    BulkReceiveEngine engine (BulkReceiveEngine::linkOf (controller));
+    BulkReceiveEngine engine (BulkReceiveEngine::linkOf (controller.getTransfers().getReceiveTarget()));
 
     const auto dataReply = EmulatedObjectMemory::dataReply (138, first, 0, size, std::vector<uint8_t> ((size_t) size)).size();
     const auto infoReply = EmulatedObjectMemory::infoReply (138, first, size, "x").size();

@@ -37,7 +37,7 @@ static void BM_HostAutomationFlood (benchmark::State& state)
         int sent = 0;
         {
             OmbrelAudioProcessor processor { folder, devices, MillisecondClock::system() };
-            auto& ports = processor.getController().getPorts();
+            auto& ports = processor.getController().getConnection().getPorts();
             const int index = ParameterTable::controllerIndex (2, 7);
 
             const auto started = std::chrono::steady_clock::now();

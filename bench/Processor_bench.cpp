@@ -105,7 +105,7 @@ namespace
                 return;
             sinceCatchUp = 0;
             state.PauseTiming();
-            controller().getPorts().waitUntilHandedOn();
+            controller().getConnection().getPorts().waitUntilHandedOn();
             controller().drainMidiEventsInto (editorEvents);
             controller().drainParameterEvents();
             state.ResumeTiming();
@@ -143,8 +143,8 @@ static void BM_ProcessBlockWithClockAnd64Events (benchmark::State& state)
         benchmark::DoNotOptimize (audio.getReadPointer (0));
         p.catchUp (state, 50);   // 50 blocks of 65 messages fit the send queue
     }
-    state.counters["output open"] = controller.getPorts().isOutputOpen() ? 1 : 0;
-    state.counters["dropped"] = (double) controller.getPorts().getNumDropped();
+    state.counters["output open"] = controller.getConnection().getPorts().isOutputOpen() ? 1 : 0;
+    state.counters["dropped"] = (double) controller.getConnection().getPorts().getNumDropped();
 }
 BENCHMARK (BM_ProcessBlockWithClockAnd64Events);
 
@@ -167,6 +167,6 @@ static void BM_SetParameter (benchmark::State& state)
         p.catchUp (state, 1000);
     }
     state.SetLabel (programSelect ? "program select" : "plain controller");
-    state.counters["dropped"] = (double) controller.getPorts().getNumDropped();
+    state.counters["dropped"] = (double) controller.getConnection().getPorts().getNumDropped();
 }
 BENCHMARK (BM_SetParameter)->Arg (0)->Arg (1);

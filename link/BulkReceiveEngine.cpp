@@ -1,5 +1,5 @@
 #include "link/BulkReceiveEngine.h"
-#include "link/MidiCntrState.h"
+#include "link/roles/ReceiveTarget.h"
 #include "model/RV8Class.h"
 
 namespace
@@ -11,12 +11,14 @@ namespace
     constexpr int longestWaitInTimeouts = 10;
 }
 
-BulkReceiveEngine::Link BulkReceiveEngine::linkOf (MidiCntrState& c, MillisecondClock& clock)
+BulkReceiveEngine::Link BulkReceiveEngine::linkOf (ReceiveTarget& target, MillisecondClock& clock)
 {
-    return { c.getTransferRecord(), c.getTransferRoutingFlag(), c.getObjectModel(),
-             [&c] (const std::vector<uint8_t>& m) { return c.sendSysexMessage (m); },
-             [&c] { return c.getSysexActivity(); },
-             clock };
+    return target.receiveLink (clock);
+}
+
+BulkReceiveEngine::BulkReceiveEngine (ReceiveTarget& target, MillisecondClock& clock, int timeout)
+    : BulkReceiveEngine (linkOf (target, clock), timeout)
+{
 }
 
 BulkReceiveEngine::BulkReceiveEngine (Link l, int timeout) : link (std::move (l)), timeoutMs (timeout)

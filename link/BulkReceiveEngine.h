@@ -10,7 +10,7 @@
 #include "link/MillisecondClock.h"
 #include "link/TransferMessages.h"
 
-class MidiCntrState;
+class ReceiveTarget;
 class RV8Class;
 
 // Receives objects from the keyboard into the object model's banks: a range of numbers of one kind,
@@ -43,7 +43,7 @@ public:
         MillisecondClock& clock;
     };
 
-    static Link linkOf (MidiCntrState& controller, MillisecondClock& clock = MillisecondClock::system());
+    static Link linkOf (ReceiveTarget& target, MillisecondClock& clock = MillisecondClock::system());
 
     // absent: refused, so its local copy went; empty: described with no bytes, the keyboard holds
     // none, so its local copy went too.
@@ -80,6 +80,8 @@ public:
     static constexpr int silentObjectsToStop = 3;
 
     explicit BulkReceiveEngine (Link link, int timeoutMs = defaultTimeoutMs);
+    explicit BulkReceiveEngine (ReceiveTarget& target, MillisecondClock& clock = MillisecondClock::system(),
+                                int timeoutMs = defaultTimeoutMs);
     ~BulkReceiveEngine() override;
 
     // Both refuse (false) while another transfer holds the record or the kind has no bank.

@@ -1,5 +1,4 @@
 #include "link/MidiCntrState.h"
-#include "link/IdentityRequest.h"
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
 #include "store/DataFolder.h"
@@ -31,10 +30,12 @@ MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, juce:
 
 MidiCntrState::MidiCntrState (MidiDeviceLayer& devices, DataFolder folder, MillisecondClock& clock,
                               juce::String portForNewProfile)
-    : deviceLayer (devices), sendClock (clock), dataFolder (std::move (folder)),
-      newProfilePort (std::move (portForNewProfile))
+    : dataFolder (std::move (folder)),
+      connection (devices, clock, dataFolder, dataFiles, std::move (portForNewProfile), *this,
+                  [this] (int index, int value, int delayMs, double rate) { return parameterLink.buildForSending (index, value, delayMs, rate); },
+                  [this] (uint32_t code) { postEvent (code); })
 {
-    rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transferRecord.storeStatusReply (message, size); };
+    rv8.onStatusReply = [this] (const uint8_t* message, size_t size) { transfers.getRecord().storeStatusReply (message, size); };
     runStartup();
 }
 
@@ -43,11 +44,11 @@ MidiCntrState::~MidiCntrState()
     stopTimer();
     eventWatcher.stopTimer();
 
-    closeInput();
+    connection.closeInput();
 
     // A port chosen in the editor since the port file was last written is kept for the next start.
-    if (portChoiceUnsaved && ports != nullptr)
-        writePortFile();
+    if (connection.isPortChoiceUnsaved() && connection.hasPorts())
+        connection.writePortFile();
 
     // 1: the settings, every entry (87 after a normal start-up), on their way to the disk while the
     // bank files are written.
@@ -60,20 +61,9 @@ MidiCntrState::~MidiCntrState()
     LifecycleTrace::note ("shutdown: bank files");
 
     // 3: both ports close before any member the input callback reaches goes away.
-    ports.reset();
+    connection.closePorts();
     LifecycleTrace::note ("shutdown: ports");
     LifecycleTrace::note ("shutdown: done");
-}
-
-void MidiCntrState::closeInput()
-{
-    // The input closes before anything is saved, so nothing from the keyboard changes the state
-    // while it is written.
-    if (ports != nullptr && ports->getInputIndex() >= 0)
-    {
-        ports->closeDevice (true, ports->getInputIndex());
-        LifecycleTrace::note ("shutdown: input closed");
-    }
 }
 
 void MidiCntrState::runStartup()
@@ -92,7 +82,7 @@ void MidiCntrState::runStartup()
     // delays from them below.
     settingsStore.loadAtStartup (dataFolder, dataFiles);
     LifecycleTrace::note ("startup: settings");
-    midiChannel = 1;
+    session.setMidiChannel (1);
 
     // 5: the parameter table.
     buildParameterTable();
@@ -114,7 +104,7 @@ void MidiCntrState::runStartup()
     LifecycleTrace::note ("startup: link flags");
 
     // 9: the ports open last, so that input arrives at a controller whose flags are set.
-    reopenSavedPorts();
+    connection.reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
 
     // What this instance found: the settings are written later only when they changed here (the port
@@ -280,13 +270,6 @@ void MidiCntrState::removeStateCable (stateCable* cable)
 }
 
 //======================================================================================================
-void MidiCntrState::pollKeyboard()
-{
-    deviceMatch = false;
-    postEvent (MidiEventCode::pack (MidiEventCode::KIND_POLLING, 0, 0, 0));
-    ports->sendSysex (juce::MemoryBlock (IdentityRequest::bytes.data(), IdentityRequest::bytes.size()));
-}
-
 void MidiCntrState::pauseInput (int milliseconds)
 {
     if (inputPaused.load())
@@ -311,18 +294,6 @@ void MidiCntrState::clearNoteState()
 {
     clearNoteTable();
     hostBound.clear();
-}
-
-juce::String MidiCntrState::getModelName() const
-{
-    const juce::SpinLock::ScopedLockType sl (modelNameLock);
-    return modelName;
-}
-
-void MidiCntrState::setModelName (const juce::String& name)
-{
-    const juce::SpinLock::ScopedLockType sl (modelNameLock);
-    modelName = name;
 }
 
 int MidiCntrState::getOutputDelay (int rateIdx) const noexcept
@@ -351,11 +322,11 @@ void MidiCntrState::applyLatencySettings()
 void MidiCntrState::keyboardIdentified (const std::optional<juce::String>& name, bool match)
 {
     if (name)
-        setModelName (*name);
+        connection.setModelName (*name);
     if (match)
-        setDeviceMatch (true);   // cleared only by the next poll
+        connection.setDeviceMatch (true);   // cleared only by the next poll
     // What the footer shows, also for a run without a window to look at (the headless session).
-    juce::Logger::writeToLog ("TZ5 Ombrel: " + getModelName() + ": ON-LINE");
+    juce::Logger::writeToLog ("TZ5 Ombrel: " + connection.getModelName() + ": ON-LINE");
 }
 
 void MidiCntrState::setOutputDelay (int rateIdx, int ms)
@@ -377,29 +348,10 @@ void MidiCntrState::saveSettingsFile()
 }
 
 //==================================================================================================
-ArrangementRecord MidiCntrState::storeLiveArrangement (const juce::String& name, int slot)
-{
-    return plugBank.storeLiveIntoSlot ([this] (int index) { return parameterTable.value (index); }, name, slot);
-}
-
-juce::File MidiCntrState::getLibraryFile() const
-{
-    return dataFolder.libraryFile();
-}
-
 void MidiCntrState::sendModWheel (int channel, int value)
 {
-    if (ports != nullptr)
-        ports->sendModWheel (channel, value);
-}
-
-void MidiCntrState::setSettingsEntry (int index, const juce::String& text)
-{
-    auto& settings = settingsStore.entries();
-    if (settings.size() > index)
-        settings.set (index, text);
-    else
-        settings.add (text);
+    if (connection.hasPorts())
+        connection.getPorts().sendModWheel (channel, value);
 }
 
 void MidiCntrState::setOption (Option option, bool on)
@@ -407,19 +359,13 @@ void MidiCntrState::setOption (Option option, bool on)
     // Each option and its settings entry.
     switch (option)
     {
-        case Option::thruHostToPort:              setThruHostToPort (on); setSettingsEntry (8, juce::String (on ? 1 : 0)); break;
-        case Option::clock:                       setClockOn (on); setSettingsEntry (43, juce::String (on ? 1 : 0)); break;
-        case Option::thruPortToHost:              setThruPortToHost (on); setSettingsEntry (46, juce::String (on ? 1 : 0)); break;
-        case Option::programChangeWithAutomation: setProgramChangeWithAutomation (on); setSettingsEntry (47, juce::String (on ? 1 : 0)); break;
+        case Option::thruHostToPort:              setThruHostToPort (on); settingsStore.setEntry (8, juce::String (on ? 1 : 0)); break;
+        case Option::clock:                       setClockOn (on); settingsStore.setEntry (43, juce::String (on ? 1 : 0)); break;
+        case Option::thruPortToHost:              setThruPortToHost (on); settingsStore.setEntry (46, juce::String (on ? 1 : 0)); break;
+        case Option::programChangeWithAutomation: setProgramChangeWithAutomation (on); settingsStore.setEntry (47, juce::String (on ? 1 : 0)); break;
     }
-    pollKeyboard();
+    connection.pollKeyboard();
     saveSettingsFile();
-}
-
-void MidiCntrState::setEditorSize (int width, int height)
-{
-    setSettingsEntry (6, juce::String (width));
-    setSettingsEntry (7, juce::String (height));
 }
 
 void MidiCntrState::takeEditorEvents (std::vector<uint32_t>& midi, std::vector<uint64_t>& parameters)

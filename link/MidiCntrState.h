@@ -18,7 +18,6 @@
 #include "link/HostBoundQueue.h"
 #include "link/KeyboardPort.h"
 #include "link/KeyboardTransactions.h"
-#include "link/MIDI_OUTListener.h"
 #include "link/MIDI_PORTS_Control.h"
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiEventCode.h"
@@ -36,28 +35,26 @@
 #include "model/ObjectNameSource.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
-#include "link/roles/ArrangementSlots.h"
+#include "link/ArrangementBank.h"
+#include "link/EditorSessionState.h"
+#include "link/KeyboardPorts.h"
+#include "link/KeyboardTransfers.h"
 #include "link/roles/EditorFeed.h"
-#include "link/roles/EditorSession.h"
 #include "link/roles/KeyboardConnection.h"
 #include "link/roles/LinkSettings.h"
 #include "link/roles/NotePlayer.h"
-#include "link/roles/Transfers.h"
 
 // The central controller of the keyboard link. The processor holds exactly one; it owns the object
-// model, the parameter values, the ports, the editor's event queues and all state that the host,
-// the MIDI input and the editor share. The editor reaches it only through the roles it implements.
+// model, the parameter values, the editor's event queues and all state that the host, the MIDI input
+// and the editor share, and composes the parts that keep a role's state of their own (the ports, the
+// transfers, the arrangements, the editor's session). The editor reaches it only through roles: the
+// ones it implements and the parts it hands out.
 class MidiCntrState final : public juce::MidiInputCallback,
                       public juce::Timer,
-                      public MIDI_OUTListener,
                       private ParameterLink::Events,
                       private KeyboardTransactions::Events,
-                      public KeyboardConnection,
                       public LinkSettings,
                       public NotePlayer,
-                      public EditorSession,
-                      public Transfers,
-                      public ArrangementSlots,
                       public EditorFeed
 {
 public:
@@ -102,21 +99,12 @@ public:
     void removeStateCable (stateCable* cable);
 
     //==================================================================================================
-    // Keyboard poll and input pause
-    void pollKeyboard() override;
+    // Input pause
     void pauseInput (int milliseconds);
     void timerCallback() override;
     bool isInputPaused() const noexcept            { return inputPaused.load(); }
 
     void clearNoteState();
-
-    // Stops the keyboard's input; the first step of shutting down.
-    void closeInput();
-
-    juce::String getModelName() const override;
-    void setModelName (const juce::String& name);
-    bool isDeviceMatch() const noexcept override   { return deviceMatch.load(); }
-    void setDeviceMatch (bool match) noexcept override { deviceMatch = match; }
 
     // The output delay of a sample-rate code, in milliseconds (0 for a code outside the table).
     // Read on the audio thread, set on the message thread.
@@ -125,7 +113,6 @@ public:
     //==================================================================================================
     // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
     // counter when queued; entries older than 500 ms give way. The audio thread empties it.
-    static constexpr uint32_t hostQueueLifetimeMs = HostBoundQueue::lifetimeMs;
     HostBoundQueue& getHostBoundQueue() noexcept   { return hostBound; }
     void queueForHost (const juce::MidiMessage& message);
     void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
@@ -143,61 +130,19 @@ public:
 
     // Every complete system-exclusive message from the keyboard, F0 to F7.
     void handleSysex (std::vector<uint8_t> message)          { transactions.handleSysex (message); }
-    void parseIdentityReply (std::vector<uint8_t> reply)     { transactions.parseIdentityReply (std::move (reply)); }
 
-    // Set while the transfer window runs a transfer: the keyboard's status replies
-    // then go to the transfer record.
-    void setTransferRouting (bool on) noexcept               { transferRouting = on; }
-    bool isTransferRouting() const noexcept                  { return transferRouting.load(); }
-    std::atomic<bool>& getTransferRoutingFlag() noexcept     { return transferRouting; }
-
-    // Whole-message exchanges with the keyboard (the work is transactions').
-    void refreshChannelProgramsFromReply()                    { transactions.refreshChannelProgramsFromReply(); }
-    bool requestObject (int kind, int id)                     { return transactions.requestObject (kind, id); }
-    bool writeObjectToKeyboard (int id, int channel, const juce::String& /*name, not sent*/)
-                                                              { return transactions.writeObjectToKeyboard (id, channel); }
-    bool sendEditObject (int channel)                         { return transactions.sendEditObject (channel); }
-    bool sendObjectRename (int command, int id, int a1, const juce::String& name)
-                                                              { return transactions.sendObjectRename (command, id, a1, name); }
+    // The editor's sends to the keyboard (the work is transactions').
     bool sendChannelSelect (int value) override               { return transactions.sendChannelSelect (value); }
-    bool sendSysexMessage (const std::vector<uint8_t>& block) { return transactions.sendSysexMessage (block); }
-    bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value)
-                                                              { return transactions.sendAddressedEdit (selector, a1, channel, a2, a3, a4, a5, value); }
-    bool sendAddressedCommand (int channel, int part, int value) { return transactions.sendAddressedCommand (channel, part, value); }
     bool sendPitchBend (int channel, int value, bool alsoToHost) override { return transactions.sendPitchBend (channel, value, alsoToHost); }
     bool sendNoteOff (int channel, int note) override         { return transactions.sendNoteOff (channel, note); }
     bool sendNoteOn (int channel, int note, int velocity) override { return transactions.sendNoteOn (channel, note, velocity); }
-    void loadStoredObjectIntoEdit (int id)                    { transactions.loadStoredObjectIntoEdit (id); }
-
-    // MIDI_OUTListener
-    void openDevice (int deviceKind, int deviceIndex) override;
-    void stringMessage (const juce::String&) override {}
 
     //==================================================================================================
-    // Ports to the keyboard and the port file (message thread)
-    MIDI_PORTS_Control& getPorts() noexcept        { return *ports; }
-    bool hasPorts() const noexcept override        { return ports != nullptr; }   // from the end of start-up
-    const PortNameList& getPortNames() const noexcept { return portNames; }
-
-    void accessPortFile (int mode) override;              // 0 load, 1 save
-    void readPortFile();
-    void writePortFile();
-    int findInputDevice (const juce::String& name);
-    int findOutputDevice (const juce::String& name);
-    void selectInputPort (int n) override;                // 0 "NONE", k the k-th device
-    void selectOutputPort (int n) override;
-    // The port of that name in the system's current list ("NONE" or an absent name: no port open).
-    void selectInputPortByName (const juce::String& name) override  { selectPortByName (true, name); }
-    void selectOutputPortByName (const juce::String& name) override { selectPortByName (false, name); }
-    // Set when a chosen port name differs from what the port file holds; cleared when it is written.
-    bool isPortChoiceUnsaved() const noexcept      { return portChoiceUnsaved; }
+    // The ports to the keyboard, the port file and who answers on them (message thread).
+    KeyboardPorts& getConnection() noexcept        { return connection; }
 
     // Writes the settings list to the settings file now.
     void saveSettingsFile() override;
-    void reopenSavedPorts();
-    // Opens the named ports again (after a scan that tried others) and keeps the names as they
-    // were, so the port file keeps the user's choice even when a device is missing right now.
-    void restorePorts (const juce::String& inputName, const juce::String& outputName) override;
 
     // Diagnostics and tests: sees every message from the keyboard port, on the MIDI input thread,
     // before it is handled.
@@ -228,12 +173,14 @@ public:
 
     // The object model; its program, multi and effect-chain banks are loaded at start-up.
     RV8Class& getObjectModel() noexcept                 { return rv8; }
-    // The record of the one object transfer; the model's dispatch hands it the status replies.
-    FIFO_Class& getTransferRecord() noexcept            { return transferRecord; }
+    // The one object transfer with the keyboard, its record and its routing.
+    KeyboardTransfers& getTransfers() noexcept          { return transfers; }
     // Per channel, the controllers its program assigns, by sub-system.
     ChannelListTables& getChannelLists() noexcept       { return channelLists; }
     // The 64 arrangements the host keeps in its project.
-    PlugBank& getPlugBank() noexcept                    { return plugBank; }
+    ArrangementBank& getArrangements() noexcept         { return arrangements; }
+    // Editor state that outlives one editor window (message thread only).
+    EditorSessionState& getSession() noexcept           { return session; }
     // The settings file's entries (message thread).
     juce::StringArray& getSettings() noexcept           { return settingsStore.entries(); }
     const DataFolder& getDataFolder() const noexcept    { return dataFolder; }
@@ -245,9 +192,6 @@ public:
     // Channel refresh: the program edit's tables from its image and from the three effect chains'
     // control segments, then the channel's controller lists.
     void loadChannelObjects (int channel, int insertChainId, int aux1ChainId, int aux2ChainId) override;
-    void refreshChannelLayers (int channel);
-    void loadStoreFiles();
-    void saveStoreFiles();
 
     //==================================================================================================
     // The host's audio settings and the rate the output delays are chosen by (any thread).
@@ -285,47 +229,21 @@ public:
 
 
     //==================================================================================================
-    // Editor state that outlives one editor window (message thread only).
-    bool isAboutShown() const noexcept override         { return aboutShown != 0; }
-    void setAboutShown (bool shown) noexcept override   { aboutShown = shown ? 1 : 0; }
-    int getMidiChannel() const noexcept override        { return midiChannel; }   // 1..16
-    void setMidiChannel (int channel) noexcept override { midiChannel = channel; }
-    bool isKeyboardShown() const noexcept override      { return keyboardShown; }
-    void setKeyboardShown (bool shown) noexcept override { keyboardShown = shown; }
-    int getKeyboardOctave() const noexcept override     { return keyboardOctave; }
-    void setKeyboardOctave (int octave) noexcept override { keyboardOctave = octave; }
-    int getFixedVelocity() const noexcept override      { return fixedVelocity; }
-    void setFixedVelocity (int velocity) noexcept override { fixedVelocity = velocity; }
-    int getHostModChannel() const noexcept override     { return hostModChannel; }
-    int getSelectedMulti() const noexcept override      { return selectedMulti; }
-    void setSelectedMulti (int multi) noexcept override { selectedMulti = multi; }
-    int getCurrentPage() const noexcept override        { return currentPage; }
-    int getPreviousPage() const noexcept override       { return previousPage; }
-    void recordPage (int pageCode) override             { previousPage = currentPage; currentPage = pageCode; }
+    // The editor's playing, on the channel, octave and velocity its session keeps.
+    int getMidiChannel() const noexcept override        { return session.getMidiChannel(); }
+    int getKeyboardOctave() const noexcept override     { return session.getKeyboardOctave(); }
+    void setKeyboardOctave (int octave) noexcept override { session.setKeyboardOctave (octave); }
+    int getFixedVelocity() const noexcept override      { return session.getFixedVelocity(); }
+    void setFixedVelocity (int velocity) noexcept override { session.setFixedVelocity (velocity); }
+    int getHostModChannel() const noexcept override     { return session.getHostModChannel(); }
 
     //==================================================================================================
     // The rest of the editor's roles (see link/roles).
-    juce::Array<juce::MidiDeviceInfo> getSystemInputs() override;
-    juce::Array<juce::MidiDeviceInfo> getSystemOutputs() override;
-    juce::String getChosenInputName() const override               { return portNames[0]; }
-    juce::String getChosenOutputName() const override              { return portNames[1]; }
-    int getThirdPortIndex() const override;
-    bool isInputOpen() const override;
-    bool isOutputOpen() const override;
     std::vector<int> getOutputDelays() const override              { return delayTable.toVector(); }
 
-    BulkReceiveEngine::Link makeReceiveLink (MillisecondClock& clock) override { return BulkReceiveEngine::linkOf (*this, clock); }
-
-    ArrangementRecord getArrangement (int slot) const override      { return plugBank.getRecord (slot); }
-    juce::String getArrangementName (int slot) const override       { return plugBank.getRecordName (slot); }
-    void setArrangement (int slot, const ArrangementRecord& record) override { plugBank.setRecord (slot, record); }
-    void setArrangementName (int slot, const juce::String& name) override    { plugBank.setRecordName (slot, name); }
-    ArrangementRecord storeLiveArrangement (const juce::String& name, int slot) override;
-    juce::File getLibraryFile() const override;
 
     void sendModWheel (int channel, int value) override;
     void setOption (Option option, bool on) override;
-    void setEditorSize (int width, int height) override;
     void takeEditorEvents (std::vector<uint32_t>& midiEvents, std::vector<uint64_t>& parameterEvents) override;
 
 private:
@@ -355,9 +273,9 @@ private:
         bool sendNoteOn (int c, int n, uint8_t v) override                   { return has() && ports().sendNoteOn (c, n, v); }
         bool sendNoteOff (int c, int n) override                             { return has() && ports().sendNoteOff (c, n); }
         bool sendPitchBend (int c, int v) override                           { return has() && ports().sendPitchBend (c, v); }
-        uint8_t getDeviceByte() const noexcept override                      { return has() ? controller.ports->getDeviceByte() : 0; }
-        bool has() const noexcept                                            { return controller.ports != nullptr; }
-        MIDI_PORTS_Control& ports()                                          { return *controller.ports; }
+        uint8_t getDeviceByte() const noexcept override                      { return has() ? controller.connection.getPorts().getDeviceByte() : 0; }
+        bool has() const noexcept                                            { return controller.connection.hasPorts(); }
+        MIDI_PORTS_Control& ports()                                          { return controller.connection.getPorts(); }
         MidiCntrState& controller;
     };
 
@@ -374,36 +292,25 @@ private:
     OutputDelayTable delayTable;
     std::atomic<int> rateIndex { 0 };
 
-    uint8_t aboutShown = 0;
 
     std::atomic<bool> clockOn { false }, thruHostToPort { false }, thruPortToHost { false };
-    std::atomic<bool> transferRouting { false };
-    int midiChannel = 0;
 
     SettingsStore settingsStore;
-    int currentPage = 0, previousPage = 0;
+    EditorSessionState session { settingsStore };
 
     HostProgramRows hostRows;
 
     RV8Class rv8;
-    FIFO_Class transferRecord;
+    KeyboardTransfers transfers { rv8, [this] (const std::vector<uint8_t>& m) { return transactions.sendSysexMessage (m); },
+                                  [this] { return sysexActivity.load(); } };
     ChannelListTables channelLists;
 
     // Per bank (program, multi, effect chain): its change count when start-up loaded it.
     std::array<uint64_t, 3> bankAsLoaded {};
 
-    PlugBank plugBank;
-
     // Every read and write of this instance's data-folder files: one found unreadable is never
     // written over.
     DataFileGuard dataFiles;
-
-    // Editor state that outlives one editor window (message thread only).
-    bool keyboardShown = false;
-    int keyboardOctave = 3;
-    int fixedVelocity = 100;
-    uint8_t hostModChannel = 255;
-    int selectedMulti = 0;
 
     SysexAssembler sysexAssembly;
 
@@ -413,32 +320,25 @@ private:
     // keyboard's), read by the editor.
     std::array<std::atomic<uint8_t>, 128> noteTable {};
 
-    MidiDeviceLayer& deviceLayer;
-    MillisecondClock& sendClock;
     const DataFolder dataFolder;
-    const juce::String newProfilePort;
-    std::unique_ptr<MIDI_PORTS_Control> ports;
+    KeyboardPorts connection;
     PortsWhenOpen portSender { *this };
-    PortNameList portNames;
 
     ParameterTable parameterTable;
+    ArrangementBank arrangements { parameterTable, dataFolder };
     ParameterLink parameterLink { parameterTable, rv8, portSender, *this };
-    KeyboardTransactions transactions { rv8, transferRecord, transferRouting, parameterTable, parameterLink, portSender, *this };
+    KeyboardTransactions transactions { rv8, transfers.getRecord(), transfers.getRoutingFlag(), parameterTable, parameterLink, portSender, *this };
     ObjectSelection objectSelection { rv8, parameterLink, transactions };
-    void selectPort (bool isInput, int n);
-    void selectPortByName (bool isInput, const juce::String& name);
-    bool portChoiceUnsaved = false;
 
     juce::SpinLock incomingTapLock;
     std::shared_ptr<std::function<void (const juce::MidiMessage&)>> incomingTap;
 
     void runStartup();
+    void refreshChannelLayers (int channel);
+    void loadStoreFiles();
+    void saveStoreFiles();
     void applyLinkFlags();
-    void setSettingsEntry (int index, const juce::String& text);
 
-    mutable juce::SpinLock modelNameLock;
-    juce::String modelName;
-    std::atomic<bool> deviceMatch { false };
     std::atomic<bool> inputPaused { false };
     std::atomic<uint32_t> sysexActivity { 0 };
 

@@ -119,3 +119,10 @@ void MidiCntrState::handleIncomingNote (const juce::MidiMessage& m)
         clearNoteTable();
     }
 }
+
+void MidiCntrState::setIncomingMidiTap (std::function<void (const juce::MidiMessage&)> tap)
+{
+    auto shared = tap ? std::make_shared<std::function<void (const juce::MidiMessage&)>> (std::move (tap)) : nullptr;
+    const juce::SpinLock::ScopedLockType sl (incomingTapLock);
+    std::swap (incomingTap, shared);
+}

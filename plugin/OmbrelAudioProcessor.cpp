@@ -44,7 +44,7 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
 
     // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
     // leaves 64 sane slots.
-    controller.getPlugBank().resetToDefaults();
+    controller.getArrangements().getPlugBank().resetToDefaults();
     if (const auto bank = StateFiles::loadBankStateFile (controller.getDataFolder().presetBankFile(), controller.getDataFiles()))
         setStateInformation (bank->getData(), (int) bank->getSize());
 
@@ -68,7 +68,7 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
     for (int index : opened)
         endParameterChangeGesture (index);
 
-    controller.closeInput();
+    controller.getConnection().closeInput();
     // The chunks as the host would get them now; taking the program chunk makes the live arrangement
     // the current record, as a host's save would.
     juce::MemoryBlock programChunk, bankChunk;
@@ -182,7 +182,7 @@ void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void OmbrelAudioProcessor::runClock (int numSamples)
 {
-    auto& ports = controller.getPorts();
+    auto& ports = controller.getConnection().getPorts();
     if (! ports.isOutputOpen())
         return;
 
@@ -250,7 +250,7 @@ bool OmbrelAudioProcessor::passesHostThruFilter (const uint8_t* data, int size) 
 
 void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate)
 {
-    auto& ports = controller.getPorts();
+    auto& ports = controller.getConnection().getPorts();
     const bool thru = controller.isThruHostToPort() && ports.isOutputOpen();
     const int delayMs = controller.getOutputDelay (controller.getRateIndex());
     const double now = thru ? ports.sendClockNow() : 0.0;   // one reading for the whole block
@@ -351,31 +351,31 @@ void OmbrelAudioProcessor::setCurrentProgram (int index)
     if (! PlugBank::isValidSlot (index))
         return;
     currentProgram = index;
-    applyArrangement (controller.getPlugBank().getRecord (index));
+    applyArrangement (controller.getArrangements().getPlugBank().getRecord (index));
 }
 
 const juce::String OmbrelAudioProcessor::getProgramName (int index)
 {
-    return controller.getPlugBank().getRecordName (index);
+    return controller.getArrangements().getPlugBank().getRecordName (index);
 }
 
 void OmbrelAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
     if (! PlugBank::isValidSlot (index))
         return;
-    controller.getPlugBank().setRecordName (index, newName);
+    controller.getArrangements().getPlugBank().setRecordName (index, newName);
     currentProgram = index;
 }
 
 void OmbrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData = BankChunk::write (controller.getPlugBank());
+    destData = BankChunk::write (controller.getArrangements().getPlugBank());
 }
 
 void OmbrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (sizeInBytes > 0)
-        BankChunk::read (controller.getPlugBank(), data, (size_t) sizeInBytes);
+        BankChunk::read (controller.getArrangements().getPlugBank(), data, (size_t) sizeInBytes);
 }
 
 void OmbrelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -387,7 +387,7 @@ ArrangementRecord OmbrelAudioProcessor::liveRecord (bool makeCurrent)
 {
     const int slot = currentProgram;
     auto& table = controller.getParameterTable();
-    auto& bank = controller.getPlugBank();
+    auto& bank = controller.getArrangements().getPlugBank();
     const PlugBank::ValueReader valueOf = [&table] (int index) { return table.value (index); };
     return makeCurrent ? bank.buildRecord (valueOf, bank.getRecordName (slot), slot)
                        : bank.peekRecord (valueOf, bank.getRecordName (slot), slot);
@@ -408,7 +408,7 @@ void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
     controller.getParameterLink().applyAsOneSelection ([this, &record]
     {
         auto& table = controller.getParameterTable();
-        controller.getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
+        controller.getArrangements().getPlugBank().applyRecord (record, [&table] (int index, int value) { table.setValue (index, value); });
         sendArrangementToKeyboard();
     });
 }

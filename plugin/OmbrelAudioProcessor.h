@@ -116,12 +116,12 @@ public:
     EditorSkin& getSkin() noexcept override;
     ParameterView& getParameters() noexcept override        { return controller.getParameterLink(); }
     ObjectChoice& getObjects() noexcept override            { return controller.getObjectChoice(); }
-    KeyboardConnection& getConnection() noexcept override   { return controller; }
+    KeyboardConnection& getConnection() noexcept override   { return controller.getConnection(); }
     LinkSettings& getLinkSettings() noexcept override       { return controller; }
     NotePlayer& getNotePlayer() noexcept override           { return controller; }
-    EditorSession& getSession() noexcept override           { return controller; }
-    Transfers& getTransfers() noexcept override             { return controller; }
-    ArrangementSlots& getArrangements() noexcept override   { return controller; }
+    EditorSession& getSession() noexcept override           { return controller.getSession(); }
+    Transfers& getTransfers() noexcept override             { return controller.getTransfers(); }
+    ArrangementSlots& getArrangements() noexcept override   { return controller.getArrangements(); }
     EditorFeed& getFeed() noexcept override                 { return controller; }
     const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
 

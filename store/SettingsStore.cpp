@@ -19,6 +19,14 @@ void SettingsStore::loadAtStartup (const DataFolder& folder, DataFileGuard& file
     }
 }
 
+void SettingsStore::setEntry (int index, const juce::String& text)
+{
+    if (list.size() > index)
+        list.set (index, text);
+    else
+        list.add (text);
+}
+
 void SettingsStore::normaliseLatencyEntries()
 {
     while (list.size() < 19)

@@ -34,6 +34,8 @@ public:
     void save (const DataFolder& folder, DataFileGuard& files, bool inBackground = false);
 
     juce::StringArray& entries() noexcept               { return list; }
+    // One entry set, or added after the last where the list is shorter.
+    void setEntry (int index, const juce::String& text);
     const juce::StringArray& entries() const noexcept   { return list; }
     // 1 when the file held too few entries to be taken and the defaults stand in for it.
     uint8_t getReset() const noexcept                   { return reset; }

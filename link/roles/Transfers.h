@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/BulkReceiveEngine.h"
+class ReceiveTarget;
 
 // Object transfers from the keyboard, as the receive window runs them.
 class Transfers
@@ -8,6 +8,6 @@ class Transfers
 public:
     virtual ~Transfers() = default;
 
-    // What a receive engine needs of the keyboard's link, timed by the clock.
-    virtual BulkReceiveEngine::Link makeReceiveLink (MillisecondClock& clock) = 0;
+    // What a receive engine is built on.
+    virtual ReceiveTarget& getReceiveTarget() noexcept = 0;
 };

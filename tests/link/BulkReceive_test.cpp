@@ -73,10 +73,10 @@ namespace
 
         void openPorts()
         {
-            controller->selectInputPort (1);
-            controller->selectOutputPort (1);
-            ASSERT_TRUE (controller->getPorts().isInputOpen() && controller->getPorts().isOutputOpen());
-            engine = std::make_unique<BulkReceiveEngine> (BulkReceiveEngine::linkOf (*controller, clock));
+            controller->getConnection().selectInputPort (1);
+            controller->getConnection().selectOutputPort (1);
+            ASSERT_TRUE (controller->getConnection().getPorts().isInputOpen() && controller->getConnection().getPorts().isOutputOpen());
+            engine = std::make_unique<BulkReceiveEngine> (BulkReceiveEngine::linkOf (controller->getTransfers().getReceiveTarget(), clock));
         }
 
         void TearDown() override
@@ -100,8 +100,8 @@ namespace
             auto& o = keyboard.objects();
             const int handled = o.infoRequestCount() + o.transferRequestCount();
             return handled == engine->getRequestsSent() + handledBefore
-                && controller->getTransferRecord().getStoredCount() - storedBefore == (uint32_t) (o.transferReplyCount() - repliesBefore)
-                && (controller->getTransferRecord().getPendingReplyCount() == 0 || ! engine->isRunning());
+                && controller->getTransfers().getRecord().getStoredCount() - storedBefore == (uint32_t) (o.transferReplyCount() - repliesBefore)
+                && (controller->getTransfers().getRecord().getPendingReplyCount() == 0 || ! engine->isRunning());
         }
 
         void start (int type, int first, int last)
@@ -109,7 +109,7 @@ namespace
             auto& o = keyboard.objects();
             handledBefore = o.infoRequestCount() + o.transferRequestCount() - engine->getRequestsSent();
             repliesBefore = o.transferReplyCount();
-            storedBefore = controller->getTransferRecord().getStoredCount();
+            storedBefore = controller->getTransfers().getRecord().getStoredCount();
             timeoutsFired = 0;
             ASSERT_TRUE (engine->startRange (type, first, last));
         }
@@ -253,8 +253,8 @@ TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
         for (const auto& o : engine->getOutcomes())
             if (o.result == Result::failed)
                 ADD_FAILURE() << BulkReceiveEngine::describe (o);
-        EXPECT_FALSE (controller->isTransferRouting());
-        EXPECT_EQ (controller->getTransferRecord().getTransferState(), FIFO_Class::stateReset);
+        EXPECT_FALSE (controller->getTransfers().isRouting());
+        EXPECT_EQ (controller->getTransfers().getRecord().getTransferState(), FIFO_Class::stateReset);
     }
     EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 2 stored, 0 refused, 0 empty, 0 failed");
 
@@ -323,12 +323,12 @@ TEST_F (BulkReceive, AnObjectTheBankHasNoSlotForIsReportedNotStored)
 TEST_F (BulkReceive, WithoutAnOutputTheRangeEndsAtOnce)
 {
     keyboard.objects().putImage (programs, 4096, image (100, 1));
-    controller->selectOutputPort (0);
-    ASSERT_FALSE (controller->getPorts().isOutputOpen());
-    ASSERT_FALSE (controller->sendSysexMessage (TransferMessages::objectInfoRequest (programs, 1)));
+    controller->getConnection().selectOutputPort (0);
+    ASSERT_FALSE (controller->getConnection().getPorts().isOutputOpen());
+    ASSERT_FALSE (controller->getTransactions().sendSysexMessage (TransferMessages::objectInfoRequest (programs, 1)));
     start (programs, 4096, 8191);
     EXPECT_FALSE (engine->isRunning());
-    EXPECT_FALSE (controller->isTransferRouting());
+    EXPECT_FALSE (controller->getTransfers().isRouting());
     ASSERT_EQ (engine->getOutcomes().size(), 1u);
     EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 4096: not sent");
     EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Done: 0 stored, 0 refused, 0 empty, 1 failed");
@@ -402,7 +402,7 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
         }
         EXPECT_EQ (outcomeOf (4201), Result::stored) << "the range goes on";
         EXPECT_EQ (local (programs, 4201), next);
-        EXPECT_FALSE (controller->isTransferRouting());
+        EXPECT_FALSE (controller->getTransfers().isRouting());
 
         // A clear word for what happened to the object.
         for (const auto& o : engine->getOutcomes())
@@ -427,15 +427,15 @@ TEST_F (BulkReceive, CancelStopsAtOnceAndALateReplyStoresNothing)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1; }));
     engine->cancel();
     EXPECT_FALSE (engine->isRunning());
-    EXPECT_FALSE (controller->isTransferRouting());
-    EXPECT_EQ (controller->getTransferRecord().getTransferState(), FIFO_Class::stateReset);
+    EXPECT_FALSE (controller->getTransfers().isRouting());
+    EXPECT_EQ (controller->getTransfers().getRecord().getTransferState(), FIFO_Class::stateReset);
     EXPECT_EQ (BulkReceiveEngine::summary (engine->getProgress()), "Cancelled: 0 stored, 0 refused, 0 empty, 0 failed");
 
     // The held block arrives after the cancel: routing is off, so it goes the normal way and the
     // bank keeps its copy; a new transfer does not take it either.
     const auto sent = engine->getRequestsSent();
     keyboard.releaseHeldReplies();
-    testsupport::pumpUntil ([&] { return controller->getTransferRecord().getPendingReplyCount() > 0; }, 300);
+    testsupport::pumpUntil ([&] { return controller->getTransfers().getRecord().getPendingReplyCount() > 0; }, 300);
     EXPECT_EQ (local (programs, 4300), before);
     EXPECT_EQ (engine->getRequestsSent(), sent);
 }
@@ -444,7 +444,7 @@ TEST_F (BulkReceive, OneTransferAtATime)
 {
     keyboard.objects().putImage (multis, 5, image (100, 1));
     keyboard.objects().setFault ({ Fault::hold, Target::both, -1, 0 });
-    BulkReceiveEngine other (BulkReceiveEngine::linkOf (*controller, clock));
+    BulkReceiveEngine other (BulkReceiveEngine::linkOf (controller->getTransfers().getReceiveTarget(), clock));
     start (multis, 5, 5);
     EXPECT_FALSE (other.startRange (multis, 5, 5));
     EXPECT_FALSE (engine->startRange (multis, 5, 5)) << "already running";
@@ -561,14 +561,14 @@ TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
         int ends = 0;
         bool arrived = false;
         std::unique_ptr<ObjectReadBack> readBack;
-        readBack = std::make_unique<ObjectReadBack> (BulkReceiveEngine::linkOf (*controller, clock), [&] (bool a)
+        readBack = std::make_unique<ObjectReadBack> (BulkReceiveEngine::linkOf (controller->getTransfers().getReceiveTarget(), clock), [&] (bool a)
         {
             ++ends;
             arrived = a;
             readBack.reset();   // the owner may go away in here
         });
         ASSERT_TRUE (readBack->begin (2, 4400));
-        EXPECT_TRUE (controller->isTransferRouting());
+        EXPECT_TRUE (controller->getTransfers().isRouting());
         for (int i = 0; i < 4 && ends == 0; ++i)
         {
             testsupport::pumpUntil ([&] { return ends > 0; }, 500);
@@ -576,7 +576,7 @@ TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
         }
         ASSERT_EQ (ends, 1);
         EXPECT_EQ (arrived, c.arrived);
-        EXPECT_FALSE (controller->isTransferRouting());
+        EXPECT_FALSE (controller->getTransfers().isRouting());
         EXPECT_EQ (local (programs, 4400), c.arrived ? written : before);
         keyboard.objects().setFault ({});
     }

@@ -38,7 +38,7 @@ TEST_F (ControllerEvents, MidiEventCodesPackAsTheEditorReadsThem)
         { [] (MidiCntrState& c) { c.postRawEvent (0x90, 2, 60, 127); },  { 0x90, 0x02, 0x3C, 0x7F } },
         { [] (MidiCntrState& c) { c.postRawEvent (0x80, 0x1FF, 0x1FF, 0); }, { 0x80, 0xFF, 0xFF, 0x00 } },
         { [] (MidiCntrState& c) { c.postEvent (MidiEventCode::packPitchBend (0, 0x7F, 0x7F)); }, { 0xE0, 0x00, 0x3F, 0xFF } },
-        { [] (MidiCntrState& c) { c.pollKeyboard(); },                    { 0x04, 0x00, 0x00, 0x00 } },
+        { [] (MidiCntrState& c) { c.getConnection().pollKeyboard(); },                    { 0x04, 0x00, 0x00, 0x00 } },
     };
     for (const auto& c : cases)
     {

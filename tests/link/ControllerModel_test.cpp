@@ -126,7 +126,7 @@ TEST_F (ControllerModel, RepliesLandInTheModelAndStatusInTheRecord)
     const Bytes status { 0x07, 0x46, 0x01, 0x00, 0x5A, 0x01, 0x02, 0xF7 };
     c.getObjectModel().handleObjectMessage (status);
     std::vector<uint8_t> taken;
-    ASSERT_TRUE (c.getTransferRecord().takeReply (taken));
+    ASSERT_TRUE (c.getTransfers().getRecord().takeReply (taken));
     EXPECT_EQ (taken, status);
-    EXPECT_EQ (c.getTransferRecord().getTransferState(), 2012);
+    EXPECT_EQ (c.getTransfers().getRecord().getTransferState(), 2012);
 }

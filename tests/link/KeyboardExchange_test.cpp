@@ -41,9 +41,9 @@ namespace
 
         void SetUp() override
         {
-            c.selectInputPort (1);
-            c.selectOutputPort (1);
-            ASSERT_TRUE (c.getPorts().isInputOpen() && c.getPorts().isOutputOpen());
+            c.getConnection().selectInputPort (1);
+            c.getConnection().selectOutputPort (1);
+            ASSERT_TRUE (c.getConnection().getPorts().isInputOpen() && c.getConnection().getPorts().isOutputOpen());
             c.drainMidiEvents();
             c.getParameterLink().takeHostPairs();
         }
@@ -56,7 +56,7 @@ namespace
         // Polls the keyboard and waits for the connected event; returns how many came.
         size_t pollAndWaitForConnected (size_t expected = 1)
         {
-            c.pollKeyboard();
+            c.getConnection().pollKeyboard();
             size_t connected = 0;
             testsupport::pumpUntil ([&]
             {
@@ -119,11 +119,11 @@ TEST_F (KeyboardExchange, IdentityVariants)
         SCOPED_TRACE (k.what);
         keyboard.received().clear();
         keyboard.setIdentity (k.identity);
-        c.setModelName (k.nameBefore);
+        c.getConnection().setModelName (k.nameBefore);
 
         EXPECT_EQ (pollAndWaitForConnected(), 1u);
-        EXPECT_EQ (c.getModelName(), k.nameAfter);
-        EXPECT_EQ (c.isDeviceMatch(), k.match);
+        EXPECT_EQ (c.getConnection().getModelName(), k.nameAfter);
+        EXPECT_EQ (c.getConnection().isDeviceMatch(), k.match);
 
         // Parameter 250 with -1 after every reply: channel 16, 1 0 1 0 20, controllers 118 = 63, 119 = 127.
         ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 1; }, 10000));
@@ -139,43 +139,43 @@ TEST_F (KeyboardExchange, TheEchoedRequestIsNotAReply)
 {
     // The request comes back before a reply of a family we do not know: only the reply counts.
     keyboard.setIdentity ({ 0x21, 0x00, 0x01, 0x00, true, true });
-    c.setModelName ("before");
+    c.getConnection().setModelName ("before");
     EXPECT_EQ (pollAndWaitForConnected(), 1u);
     testsupport::pumpFor (20);
     for (auto e : c.drainMidiEvents())
         EXPECT_NE (MidiEventCode::kindOf (e), MidiEventCode::KIND_CONNECTED);
     EXPECT_EQ (parameter250Sequences().size(), 1u);
-    EXPECT_EQ (c.getModelName(), "before");
-    EXPECT_FALSE (c.isDeviceMatch());
+    EXPECT_EQ (c.getConnection().getModelName(), "before");
+    EXPECT_FALSE (c.getConnection().isDeviceMatch());
 }
 
 TEST_F (KeyboardExchange, ATruncatedReplyReadsMissingBytesAsZero)
 {
     keyboard.setIdentity ({ 0x46, 0x00, 0x01, 0x00, false });
-    c.setModelName ("before");
-    c.pollKeyboard();
+    c.getConnection().setModelName ("before");
+    c.getConnection().pollKeyboard();
     ASSERT_TRUE (keyboard.received().waitForCount (Kind::identityRequest, 1, 10000));
 
     // Ends after the family's high byte: the member reads as 0, a member without a row.
     keyboard.sendBytes ({ 0xF0, 0x7E, 0x00, 0x06, 0x02, 0x07, 0x46, 0xF7 });
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getModelName() == "Connected - Device Unknown"; }));
-    EXPECT_FALSE (c.isDeviceMatch());
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getConnection().getModelName() == "Connected - Device Unknown"; }));
+    EXPECT_FALSE (c.getConnection().isDeviceMatch());
 }
 
 //======================================================================================================
 TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
 {
-    auto& record = c.getTransferRecord();
+    auto& record = c.getTransfers().getRecord();
 
     // Kinds other than programs and multis, and id 0, send nothing and leave the record alone.
-    EXPECT_FALSE (c.requestObject (5, 300));
-    EXPECT_FALSE (c.requestObject (2, 0));
-    EXPECT_FALSE (c.requestObject (11, -1));
+    EXPECT_FALSE (c.getTransactions().requestObject (5, 300));
+    EXPECT_FALSE (c.getTransactions().requestObject (2, 0));
+    EXPECT_FALSE (c.getTransactions().requestObject (11, -1));
     EXPECT_FALSE (record.transferActive);
     EXPECT_EQ (record.transferId, 0);
     EXPECT_EQ (record.transferTypeCode, 0);
 
-    ASSERT_TRUE (c.requestObject (2, 300));
+    ASSERT_TRUE (c.getTransactions().requestObject (2, 300));
     EXPECT_TRUE (record.transferActive);
     EXPECT_EQ (record.transferId, 300);
     EXPECT_EQ (record.transferFirstId, 300);
@@ -200,7 +200,7 @@ TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
     multi.name = "Split Pad";
     multi.parts[0] = Bytes (100, 1);
     keyboard.objects().putObject (155, 7, multi);
-    ASSERT_TRUE (c.requestObject (11, 7));
+    ASSERT_TRUE (c.getTransactions().requestObject (11, 7));
     ASSERT_TRUE (keyboard.received().waitForCount (Kind::objectInfoRequest, 2, 10000));
     EXPECT_EQ (keyboard.received().ofKind (Kind::objectInfoRequest).back().bytes,
                (Bytes { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x20, 0x00, 0x1B, 0x01, 0x07, 0x00, 0xF7 }));
@@ -214,15 +214,15 @@ TEST_F (KeyboardExchange, RequestObjectSendsTheInfoRequestAndArmsTheRecord)
 
 TEST_F (KeyboardExchange, WhileATransferIsRoutedOnlyStatusRepliesReachTheRecord)
 {
-    auto& record = c.getTransferRecord();
-    c.setTransferRouting (true);
+    auto& record = c.getTransfers().getRecord();
+    c.getTransfers().getRoutingFlag() = true;
     keyboard.objects().setInfoAnswer (EmulatedObjectMemory::InfoAnswer::refuse);
 
     // An unsolicited master report, then the status reply the engine waits for.
     Bytes records (128, 0);
     records[3] = 9;   // channel 1: program 9
     keyboard.sendBytes (masterReport (records));
-    ASSERT_TRUE (c.requestObject (2, 12));
+    ASSERT_TRUE (c.getTransactions().requestObject (2, 12));
 
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return record.getPendingReplyCount() >= 1; }));
     testsupport::pumpFor (20);
@@ -250,10 +250,10 @@ TEST_F (KeyboardExchange, ProgramWriteRoundTrip)
     ASSERT_EQ (commonAndName.size(), 153u);
 
     // A program the bank does not hold sends nothing at all.
-    EXPECT_FALSE (c.writeObjectToKeyboard (8000, 2, "unused"));
+    EXPECT_FALSE (c.getTransactions().writeObjectToKeyboard (8000, 2));
 
-    ASSERT_TRUE (c.writeObjectToKeyboard (id, 2, "unused"));
-    ASSERT_TRUE (c.sendObjectRename (2, 500, 2, "My Strings"));
+    ASSERT_TRUE (c.getTransactions().writeObjectToKeyboard (id, 2));
+    ASSERT_TRUE (c.getTransactions().sendObjectRename (2, 500, 2, "My Strings"));
     const auto decoded = waitForDecoded (4);
     ASSERT_EQ (decoded.size(), 4u);
 
@@ -290,12 +290,12 @@ TEST_F (KeyboardExchange, AnIgnoredWriteLeavesTheKeyboardsMemoryAlone)
 {
     const int id = programWithArea();
     keyboard.objects().setIgnoreWrites (true);
-    ASSERT_TRUE (c.writeObjectToKeyboard (id, 0, {}));
-    ASSERT_TRUE (c.sendObjectRename (2, 20, 0, "X"));
+    ASSERT_TRUE (c.getTransactions().writeObjectToKeyboard (id, 0));
+    ASSERT_TRUE (c.getTransactions().sendObjectRename (2, 20, 0, "X"));
     EXPECT_EQ (waitForDecoded (4).size(), 4u) << "decoded and recorded all the same";
     EXPECT_TRUE (keyboard.objects().editBuffer (0).parts.empty());
     EXPECT_FALSE (keyboard.objects().stored (138, 20).has_value());
-    EXPECT_FALSE (c.sendObjectRename (2, 0, 0, "none"));
+    EXPECT_FALSE (c.getTransactions().sendObjectRename (2, 0, 0, "none"));
 }
 
 //======================================================================================================
@@ -352,13 +352,13 @@ TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
     EXPECT_FALSE (c.sendNoteOn (17, 60, 100));
     EXPECT_TRUE (c.sendNoteOff (16, 60));
     EXPECT_TRUE (c.sendPitchBend (0, 0x2345, true));        // channel 0 goes as the first
-    EXPECT_TRUE (c.sendAddressedCommand (0, 3, 1));
+    EXPECT_TRUE (c.getTransactions().sendAddressedCommand (0, 3, 1));
 
     // An edit whose value comes from the program image: the bit is set in the channel's edit first.
     auto& edit = c.getObjectModel().getProgramEdit (2);
     edit.setImageByte (61, 6);
     ASSERT_EQ (edit.getImageByte (61), 6);
-    EXPECT_TRUE (c.sendAddressedEdit (1, 1, 2, 0, 1, 0, 2, 1));
+    EXPECT_TRUE (c.getTransactions().sendAddressedEdit (1, 1, 2, 0, 1, 0, 2, 1));
     EXPECT_EQ (edit.getImageByte (61), 7);
 
     ASSERT_TRUE (keyboard.received().waitUntil ([] (const auto& log) { return ReceivedMidiLog::addressSequencesIn (log).size() >= 2; }, 10000));

@@ -23,7 +23,7 @@ namespace
         std::unique_ptr<MidiCntrState> controller = std::make_unique<MidiCntrState> (home.folder());
         MidiCntrState& c = *controller;
         // What was sent, once the ports' send thread has built everything handed to it.
-        std::vector<Bytes>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
+        std::vector<Bytes>& sends() { c.getConnection().getPorts().waitUntilHandedOn(); return sent; }
 
         void SetUp() override
         {
@@ -72,15 +72,15 @@ TEST_F (IdentityTest, RepliesNameTheModelSendParameter250AndPostConnected)
     for (const auto& k : cases)
     {
         SCOPED_TRACE (k.what);
-        c.pollKeyboard();   // clears the match flag
+        c.getConnection().pollKeyboard();   // clears the match flag
         c.drainMidiEvents();
-        c.setModelName (k.nameBefore);
+        c.getConnection().setModelName (k.nameBefore);
         sends().clear();
 
         c.handleSysex (k.reply);
 
-        EXPECT_EQ (c.getModelName(), k.nameAfter);
-        EXPECT_EQ (c.isDeviceMatch(), k.match);
+        EXPECT_EQ (c.getConnection().getModelName(), k.nameAfter);
+        EXPECT_EQ (c.getConnection().isDeviceMatch(), k.match);
         ASSERT_EQ (sends().size(), 1u);
         EXPECT_EQ (sends()[0], parameter250);
         EXPECT_EQ (connectedEvents(), 1u);
@@ -91,14 +91,14 @@ TEST_F (IdentityTest, AMatchStaysUntilTheNextPoll)
 {
     c.handleSysex (identityReply (0x46, 0, 0x01, 0));
     c.handleSysex (identityReply (0x22, 0, 0x01, 0));
-    EXPECT_TRUE (c.isDeviceMatch());
-    c.pollKeyboard();
-    EXPECT_FALSE (c.isDeviceMatch());
+    EXPECT_TRUE (c.getConnection().isDeviceMatch());
+    c.getConnection().pollKeyboard();
+    EXPECT_FALSE (c.getConnection().isDeviceMatch());
 }
 
 TEST_F (IdentityTest, TheEchoedRequestAndForeignMessagesAreNotReplies)
 {
-    c.setModelName ("ZENTROVA TZ5");
+    c.getConnection().setModelName ("ZENTROVA TZ5");
     const Bytes notReplies[] {
         { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 },   // our own request, looped back
         { 0xF0, 0x7E, 0x7F, 0x06 },                // too short to carry the sub-ID
@@ -114,7 +114,7 @@ TEST_F (IdentityTest, TheEchoedRequestAndForeignMessagesAreNotReplies)
     }
     EXPECT_TRUE (sends().empty());
     EXPECT_EQ (connectedEvents(), 0u);
-    EXPECT_EQ (c.getModelName(), "ZENTROVA TZ5");
+    EXPECT_EQ (c.getConnection().getModelName(), "ZENTROVA TZ5");
 }
 
 TEST (SysexRouter, RoutingRules)

@@ -102,7 +102,7 @@ namespace
         MidiCntrState& c = *controller;
         ParameterTable& table = c.getParameterTable();
         // What was sent, once the ports' send thread has built everything handed to it.
-        std::vector<ParameterSend>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
+        std::vector<ParameterSend>& sends() { c.getConnection().getPorts().waitUntilHandedOn(); return sent; }
 
         void SetUp() override
         {

@@ -41,12 +41,12 @@ TEST_P (SavedPortsAtStartup, OpenOnlyAnExactNameOfThreeOrMoreCharacters)
     savePortNames (home, c.saved, c.saved);
 
     MidiCntrState controller { devices, home.folder() };
-    auto& ports = controller.getPorts();
+    auto& ports = controller.getConnection().getPorts();
     EXPECT_EQ (ports.isInputOpen(), c.expectedIndex >= 0) << c.what;
     EXPECT_EQ (ports.isOutputOpen(), c.expectedIndex >= 0) << c.what;
     EXPECT_EQ (ports.getInputIndex(), c.expectedIndex) << c.what;
     EXPECT_EQ (ports.getOutputIndex(), c.expectedIndex) << c.what;
-    EXPECT_EQ (controller.getPortNames()[0], c.saved) << "a name that opens nothing stays saved";
+    EXPECT_EQ (controller.getConnection().getPortNames()[0], c.saved) << "a name that opens nothing stays saved";
     EXPECT_EQ (ports.getThirdIndex(), -1);
 }
 
@@ -67,32 +67,32 @@ TEST (PortChoice, ChoosingADeviceClosesThePreviousOneAndNoneClosesAll)
     const auto in1 = devices.addInput ("Keys One"), in2 = devices.addInput ("Keys Two");
     const auto out1 = devices.addOutput ("Keys One"), out2 = devices.addOutput ("Keys Two");
     MidiCntrState controller { devices, home.folder() };
-    auto& ports = controller.getPorts();
+    auto& ports = controller.getConnection().getPorts();
 
-    controller.selectInputPort (1);
-    controller.selectOutputPort (1);
+    controller.getConnection().selectInputPort (1);
+    controller.getConnection().selectOutputPort (1);
     EXPECT_EQ (devices.numOpenPorts (in1), 1);
     EXPECT_EQ (devices.numOpenPorts (out1), 1);
     EXPECT_EQ (ports.getInputNames(), juce::StringArray ("Keys One", "Keys Two"));
 
-    controller.selectInputPort (2);
-    controller.selectOutputPort (2);
+    controller.getConnection().selectInputPort (2);
+    controller.getConnection().selectOutputPort (2);
     EXPECT_EQ (devices.numOpenPorts (in1), 0);
     EXPECT_EQ (devices.numOpenPorts (out1), 0);
     EXPECT_EQ (devices.numOpenPorts (in2), 1);
     EXPECT_EQ (devices.numOpenPorts (out2), 1);
     EXPECT_EQ (ports.getInputIndex(), 1);
-    EXPECT_EQ (controller.getPortNames()[0], "Keys Two");
-    EXPECT_EQ (controller.getPortNames()[1], "Keys Two");
+    EXPECT_EQ (controller.getConnection().getPortNames()[0], "Keys Two");
+    EXPECT_EQ (controller.getConnection().getPortNames()[1], "Keys Two");
 
-    controller.selectInputPort (0);
-    controller.selectOutputPort (0);
+    controller.getConnection().selectInputPort (0);
+    controller.getConnection().selectOutputPort (0);
     EXPECT_EQ (devices.numOpenPorts (in2), 0);
     EXPECT_EQ (devices.numOpenPorts (out2), 0);
     EXPECT_FALSE (ports.isInputOpen());
     EXPECT_FALSE (ports.isOutputOpen());
-    EXPECT_EQ (controller.getPortNames()[0], "NONE");
-    EXPECT_EQ (controller.getPortNames()[1], "NONE");
+    EXPECT_EQ (controller.getConnection().getPortNames()[0], "NONE");
+    EXPECT_EQ (controller.getConnection().getPortNames()[1], "NONE");
     EXPECT_FALSE (ports.sendNoteOn (1, 60, 100)) << "nothing is sent, or queued, while closed";
 }
 
@@ -103,13 +103,13 @@ TEST (PortChoice, FailureToOpenLeavesThePortClosed)
     devices.addInput ("Keys One");
     const auto out = devices.addOutput ("Keys One");
     MidiCntrState controller { devices, home.folder() };
-    controller.selectOutputPort (1);
-    ASSERT_TRUE (controller.getPorts().isOutputOpen());
+    controller.getConnection().selectOutputPort (1);
+    ASSERT_TRUE (controller.getConnection().getPorts().isOutputOpen());
 
     devices.setFailOnOpen (out, true);
-    controller.selectOutputPort (1);
-    EXPECT_FALSE (controller.getPorts().isOutputOpen());
-    EXPECT_EQ (controller.getPorts().getOutputIndex(), -1);
+    controller.getConnection().selectOutputPort (1);
+    EXPECT_FALSE (controller.getConnection().getPorts().isOutputOpen());
+    EXPECT_EQ (controller.getConnection().getPorts().getOutputIndex(), -1);
     EXPECT_EQ (devices.numOpenPorts (out), 0);
 }
 
@@ -120,8 +120,8 @@ TEST (PortChoice, ARebuiltListKeepsOpenDevicesAndDropsGoneOnes)
     const auto a = devices.addOutput ("Alpha");
     const auto b = devices.addOutput ("Beta");
     MidiCntrState controller { devices, home.folder() };
-    auto& ports = controller.getPorts();
-    controller.selectOutputPort (2);
+    auto& ports = controller.getConnection().getPorts();
+    controller.getConnection().selectOutputPort (2);
     ASSERT_EQ (devices.numOpenPorts (b), 1);
 
     // Another device added and one renamed change the list; the open device keeps its entry.
@@ -148,8 +148,8 @@ TEST (PortChoice, ChoosingByNameFindsTheDeviceWhereverItIsNow)
     const auto a = devices.addOutput ("Alpha");
     const auto b = devices.addOutput ("Beta");
     MidiCntrState controller { devices, home.folder() };
-    auto& ports = controller.getPorts();
-    EXPECT_FALSE (controller.isPortChoiceUnsaved());
+    auto& ports = controller.getConnection().getPorts();
+    EXPECT_FALSE (controller.getConnection().isPortChoiceUnsaved());
 
     struct Step { const char* what; std::function<void()> change; const char* name; const char* open; bool unsaved; };
     const std::vector<Step> steps {
@@ -163,15 +163,15 @@ TEST (PortChoice, ChoosingByNameFindsTheDeviceWhereverItIsNow)
     for (const auto& s : steps)
     {
         s.change();
-        controller.writePortFile();
-        controller.selectOutputPortByName (s.name);
-        EXPECT_EQ (controller.getPortNames()[1], s.name) << s.what;
+        controller.getConnection().writePortFile();
+        controller.getConnection().selectOutputPortByName (s.name);
+        EXPECT_EQ (controller.getConnection().getPortNames()[1], s.name) << s.what;
         EXPECT_EQ (ports.isOutputOpen(), s.open != nullptr) << s.what;
         if (s.open != nullptr)
         {
             EXPECT_EQ (ports.getOutputNames()[ports.getOutputIndex()], s.open) << s.what;
         }
-        EXPECT_EQ (controller.isPortChoiceUnsaved(), s.unsaved) << s.what;
+        EXPECT_EQ (controller.getConnection().isPortChoiceUnsaved(), s.unsaved) << s.what;
     }
     EXPECT_EQ (devices.numOpenPorts (b), 1);
 }

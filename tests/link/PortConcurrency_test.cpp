@@ -44,8 +44,8 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
     VirtualMidiDevices devices;
     const auto out = devices.addOutput ("Keys");
     MidiCntrState controller { devices, home.folder() };
-    controller.selectOutputPort (1);
-    auto& ports = controller.getPorts();
+    controller.getConnection().selectOutputPort (1);
+    auto& ports = controller.getConnection().getPorts();
 
     // Per sending path, the sequence numbers that the output took, in order; the counts are what the
     // reopening loop watches.
@@ -87,7 +87,7 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
     for (int i = 0; i < reopenings || ! everyPathTook (minTakenPerPath); ++i)
     {
-        controller.selectOutputPort (1);
+        controller.getConnection().selectOutputPort (1);
         std::this_thread::sleep_for (std::chrono::microseconds (300));
         if (juce::Time::getMillisecondCounter() > deadline)
             break;
@@ -95,7 +95,7 @@ TEST (PortConcurrency, SendsWhileTheOutputIsReopenedLoseNothingThatWasTaken)
     stop = true;
     for (auto& t : senders)
         t.join();
-    controller.selectOutputPort (0);   // closing delivers whatever is due
+    controller.getConnection().selectOutputPort (0);   // closing delivers whatever is due
 
     std::array<std::vector<int>, 4> delivered;
     const auto record = devices.delivered (out);
@@ -131,7 +131,7 @@ TEST (PortConcurrency, ProgramSelectsFromManyThreadsEndOnTheLastValueOfEachChann
     VirtualMidiDevices devices;
     EmulatedKeyboard keyboard (devices);
     MidiCntrState controller { devices, home.folder() };
-    controller.selectOutputPort (1);
+    controller.getConnection().selectOutputPort (1);
 
     constexpr int threads = 4, values = 300;
     std::atomic<int> running { threads };
@@ -140,15 +140,15 @@ TEST (PortConcurrency, ProgramSelectsFromManyThreadsEndOnTheLastValueOfEachChann
         hosts.emplace_back ([&, t]
         {
             for (int v = 1; v <= values; ++v)
-                controller.getPorts().queueChannelValue ((uint8_t) t, (uint8_t) (v >> 7), (uint8_t) (v & 0x7F));
+                controller.getConnection().getPorts().queueChannelValue ((uint8_t) t, (uint8_t) (v >> 7), (uint8_t) (v & 0x7F));
             --running;
         });
 
     for (auto& t : hosts)
         t.join();
-    ASSERT_TRUE (controller.getPorts().waitUntilHandedOn());
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! controller.getPorts().isWindowRunning(); }));
-    controller.selectOutputPort (0);
+    ASSERT_TRUE (controller.getConnection().getPorts().waitUntilHandedOn());
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! controller.getConnection().getPorts().isWindowRunning(); }));
+    controller.getConnection().selectOutputPort (0);
 
     std::array<std::vector<int>, threads> seen;
     for (const auto& m : keyboard.received().ofKind (ReceivedMidi::Kind::channelValue))

@@ -35,7 +35,7 @@ TEST_P (PortFileAtStartup, ReadsOrRewritesTheFile)
     VirtualMidiDevices devices;
     MidiCntrState controller { devices, home.folder() };
 
-    const auto& names = controller.getPortNames();
+    const auto& names = controller.getConnection().getPortNames();
     ASSERT_EQ (names.size(), 3);
     EXPECT_EQ (names[0].toStdString(), c.input) << c.what;
     EXPECT_EQ (names[1].toStdString(), c.output) << c.what;
@@ -64,7 +64,7 @@ TEST (PortFile, SavingWritesTheThirdNameAsNone)
     VirtualMidiDevices devices;
     MidiCntrState controller { devices, home.folder() };
 
-    controller.accessPortFile (1);
+    controller.getConnection().accessPortFile (1);
     EXPECT_EQ (text (DataFolder::readFileToBlock (home.folder().portFile())), "IN\x0FOUT\x10NONE\x11");
 }
 
@@ -79,16 +79,16 @@ TEST (PortFile, NamesComeBackUnchanged)
     devices.addOutput (ascii);
     {
         MidiCntrState controller { devices, home.folder() };
-        controller.selectInputPort (1);
-        controller.selectOutputPort (1);
-        controller.accessPortFile (1);
+        controller.getConnection().selectInputPort (1);
+        controller.getConnection().selectOutputPort (1);
+        controller.getConnection().accessPortFile (1);
     }
     const auto file = text (DataFolder::readFileToBlock (home.folder().portFile()));
     EXPECT_EQ (file, other.toStdString() + "\x0F" + "USB MIDI 1\x10NONE\x11");
 
     MidiCntrState reopened { devices, home.folder() };
-    EXPECT_EQ (reopened.getPortNames()[0], other);
-    EXPECT_EQ (reopened.getPortNames()[1], ascii);
-    EXPECT_TRUE (reopened.getPorts().isInputOpen());
-    EXPECT_TRUE (reopened.getPorts().isOutputOpen());
+    EXPECT_EQ (reopened.getConnection().getPortNames()[0], other);
+    EXPECT_EQ (reopened.getConnection().getPortNames()[1], ascii);
+    EXPECT_TRUE (reopened.getConnection().getPorts().isInputOpen());
+    EXPECT_TRUE (reopened.getConnection().getPorts().isOutputOpen());
 }

@@ -274,7 +274,7 @@ TEST (PortSending, ParameterSendsOfTheControllerReachTheKeyboard)
     VirtualMidiDevices devices;
     EmulatedKeyboard keyboard (devices);
     MidiCntrState controller { devices, home.folder() };
-    controller.selectOutputPort (1);
+    controller.getConnection().selectOutputPort (1);
 
     controller.getParameterLink().sendParameter (250, -1, 0, 44100.0);      // an address sequence, sent now
     controller.getParameterLink().sendParameter (250, 5, 3, 44100.0);       // the same, stamped with a delay

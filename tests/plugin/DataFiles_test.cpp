@@ -217,10 +217,10 @@ namespace
     void changeEverything (OmbrelAudioProcessor& p, const juce::String& tag)
     {
         auto& c = p.getController();
-        c.getPlugBank().setRecordName (0, tag);
+        c.getArrangements().getPlugBank().setRecordName (0, tag);
         c.getParameterTable().setValue (11, 777);
         c.getSettings().set (5, tag);
-        c.selectInputPortByName (tag + " Keys");
+        c.getConnection().selectInputPortByName (tag + " Keys");
         juce::MemoryBlock image (300, true);
         image.copyFrom ((tag + "                    ").toRawUTF8(), 0, 20);
         for (int type : { 138, 155, 156 })
@@ -352,11 +352,11 @@ TEST (DataFiles, TwoInstancesOnOneFolderKeepTheOthersChangesInEitherClosingOrder
         auto idle = std::make_unique<OmbrelAudioProcessor> (folder);
         changeEverything (*changed, "Changed");
         // The idle one opens and closes its MIDI set-up, which keeps its port choice, as it is.
-        idle->getController().accessPortFile (1);
+        idle->getController().getConnection().accessPortFile (1);
         if (changedClosesFirst)
         {
             changed.reset();
-            idle->getController().accessPortFile (1);
+            idle->getController().getConnection().accessPortFile (1);
             idle.reset();
         }
         else
@@ -370,7 +370,7 @@ TEST (DataFiles, TwoInstancesOnOneFolderKeepTheOthersChangesInEitherClosingOrder
         auto& c = next.getController();
         EXPECT_EQ (next.getProgramName (0).trimEnd(), "Changed") << order;
         EXPECT_EQ (c.getSettings()[5], "Changed") << order;
-        EXPECT_EQ (c.getPortNames()[0], "Changed Keys") << order;
+        EXPECT_EQ (c.getConnection().getPortNames()[0], "Changed Keys") << order;
         for (int type : { 138, 155, 156 })
             EXPECT_EQ (c.getObjectModel().getBank (type)->store.getObjectName (9).trimEnd(), "Changed") << order << ", " << type;
         const auto preset = DataFolder::readFileToBlock (folder.presetFile());

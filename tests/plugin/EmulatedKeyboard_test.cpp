@@ -59,8 +59,8 @@ TEST_F (ProcessorWithKeyboard, OpensTheSavedPortsAndTheIdentityReplyComesBackOnT
 {
     OmbrelAudioProcessor processor { home.folder() };
     auto& controller = processor.getController();
-    ASSERT_TRUE (controller.getPorts().isInputOpen());
-    ASSERT_TRUE (controller.getPorts().isOutputOpen());
+    ASSERT_TRUE (controller.getConnection().getPorts().isInputOpen());
+    ASSERT_TRUE (controller.getConnection().getPorts().isOutputOpen());
     EXPECT_EQ (keyboard->received().size(), 0u) << "nothing is sent during start-up";
 
     std::mutex lock;
@@ -73,7 +73,7 @@ TEST_F (ProcessorWithKeyboard, OpensTheSavedPortsAndTheIdentityReplyComesBackOnT
         replyThread = juce::Thread::getCurrentThreadId();
     });
 
-    controller.pollKeyboard();
+    controller.getConnection().pollKeyboard();
 
     ASSERT_TRUE (keyboard->received().waitForCount (ReceivedMidi::Kind::identityRequest, 1, 10000));
     EXPECT_EQ (keyboard->received().all().front().bytes, (std::vector<uint8_t> { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 }));
@@ -357,7 +357,7 @@ TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)
     };
     for (const auto& c : cases)
         EXPECT_EQ (connectedAfter (c.pieces), c.connected) << c.what;
-    EXPECT_EQ (controller.getModelName(), "ZENTROVA TZ5");
+    EXPECT_EQ (controller.getConnection().getModelName(), "ZENTROVA TZ5");
 }
 
 TEST_F (ProcessorWithKeyboard, ShutdownClosesTheInputBeforeAnythingIsSaved)
@@ -367,7 +367,7 @@ TEST_F (ProcessorWithKeyboard, ShutdownClosesTheInputBeforeAnythingIsSaved)
     LifecycleTrace::setSink ([&] (const juce::String& s) { const juce::ScopedLock sl (stepsLock); steps.add (s); });
     {
         OmbrelAudioProcessor processor { home.folder() };
-        ASSERT_TRUE (processor.getController().getPorts().isInputOpen());
+        ASSERT_TRUE (processor.getController().getConnection().getPorts().isInputOpen());
         EXPECT_GT (steps.indexOf ("startup: ports"), steps.indexOf ("startup: link flags"));
     }
     LifecycleTrace::setSink (nullptr);
@@ -406,11 +406,11 @@ TEST (ProcessorOnANewProfile, StartsOnTheEmulatedKeyboardWhenItIsAskedFor)
         {
             OmbrelAudioProcessor processor { home.folder() };
             auto& controller = processor.getController();
-            EXPECT_EQ (controller.getPortNames()[0], c.expected);
-            EXPECT_EQ (controller.getPortNames()[1], c.expected);
+            EXPECT_EQ (controller.getConnection().getPortNames()[0], c.expected);
+            EXPECT_EQ (controller.getConnection().getPortNames()[1], c.expected);
             const bool onKeyboard = juce::String (c.expected) == name;
-            EXPECT_EQ (controller.getPorts().isInputOpen(), onKeyboard);
-            EXPECT_EQ (controller.getPorts().isOutputOpen(), onKeyboard);
+            EXPECT_EQ (controller.getConnection().getPorts().isInputOpen(), onKeyboard);
+            EXPECT_EQ (controller.getConnection().getPorts().isOutputOpen(), onKeyboard);
 
             PortNameList saved { "?", "?", "?" };
             ASSERT_TRUE (PortFile::decode (DataFolder::readFileToBlock (home.folder().portFile()), saved));
@@ -422,9 +422,9 @@ TEST (ProcessorOnANewProfile, StartsOnTheEmulatedKeyboardWhenItIsAskedFor)
                 // The keyboard answers the identity request: on-line.
                 auto* keyboard = EmulatorDevices::keyboard();
                 ASSERT_NE (keyboard, nullptr);
-                controller.pollKeyboard();
-                EXPECT_TRUE (testsupport::pumpUntil ([&] { return controller.isDeviceMatch(); }));
-                EXPECT_EQ (controller.getModelName(), "ZENTROVA TZ5");
+                controller.getConnection().pollKeyboard();
+                EXPECT_TRUE (testsupport::pumpUntil ([&] { return controller.getConnection().isDeviceMatch(); }));
+                EXPECT_EQ (controller.getConnection().getModelName(), "ZENTROVA TZ5");
             }
         }
     }

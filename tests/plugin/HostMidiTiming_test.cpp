@@ -61,7 +61,7 @@ TEST (HostMidiTiming, ThruKeepsItsOutputDelayAcrossTheMillisecondCounterWrap)
 
     OmbrelAudioProcessor processor { home.folder(), devices, clock };
     prepare (processor);
-    auto& ports = processor.getController().getPorts();
+    auto& ports = processor.getController().getConnection().getPorts();
     ASSERT_TRUE (ports.isOutputOpen());
     ASSERT_EQ (processor.getController().getOutputDelay (1), 200);
 
@@ -101,7 +101,7 @@ TEST (HostMidiTiming, AutomationFloodOverTheCableStaysBoundedAndEndsAtTheLastVal
     prepareFolder (home.folder(), "Keys", 0);
 
     OmbrelAudioProcessor processor { home.folder(), devices, MillisecondClock::system() };
-    auto& ports = processor.getController().getPorts();
+    auto& ports = processor.getController().getConnection().getPorts();
     ASSERT_TRUE (ports.isOutputOpen());
     const auto& table = processor.getController().getParameterTable();
 

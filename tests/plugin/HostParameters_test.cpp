@@ -60,7 +60,7 @@ namespace
         ParameterTable& table = c.getParameterTable();
         HostRecorder host;
         // What was sent, once the ports' send thread has built everything handed to it.
-        std::vector<ParameterSend>& sends() { c.getPorts().waitUntilHandedOn(); return sent; }
+        std::vector<ParameterSend>& sends() { c.getConnection().getPorts().waitUntilHandedOn(); return sent; }
 
         void SetUp() override
         {

@@ -108,7 +108,7 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
     c.setClockOn (true);
     c.setThruHostToPort (true);
     c.setProgramChangeWithAutomation (true);
-    ASSERT_TRUE (c.getPorts().isOutputOpen());
+    ASSERT_TRUE (c.getConnection().getPorts().isOutputOpen());
 
     // Steady state: a few blocks first, so that buffers have their working size.
     for (int block = 0; block < 8; ++block)
@@ -189,8 +189,8 @@ TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)
     // controller value may give way to a newer one of the same controller that was waiting behind
     // it, but the values that go keep their order and the last one always goes.
     ASSERT_TRUE (devices().waitForDelivered (out, notes.size() + 1, 20000));
-    EXPECT_TRUE (c.getPorts().waitUntilHandedOn());
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getPorts().numWaitingForWire() == 0; }));
+    EXPECT_TRUE (c.getConnection().getPorts().waitUntilHandedOn());
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getConnection().getPorts().numWaitingForWire() == 0; }));
     std::vector<Bytes> gotNotes, gotValues;
     size_t noteIndex = 0;
     for (const auto& d : devices().delivered (out))
@@ -218,7 +218,7 @@ TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)
         ASSERT_LT (at, values.size()) << "a value out of order or never sent";
         ++at;
     }
-    EXPECT_EQ (c.getPorts().getNumDropped(), 0u);
+    EXPECT_EQ (c.getConnection().getPorts().getNumDropped(), 0u);
 }
 
 // Under ThreadSanitizer this shows the note table and the delay table shared without a race: the

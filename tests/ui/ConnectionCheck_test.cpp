@@ -33,7 +33,7 @@ namespace
         // A scan over the editor whose steps the test ticks.
         std::unique_ptr<MIDI_scan> makeScan()
         {
-            auto scan = std::make_unique<MIDI_scan> (*controller);
+            auto scan = std::make_unique<MIDI_scan> (controller->getConnection());
             editor.addAndMakeVisible (*scan);
             scan->setStepPeriod (never);
             return scan;
@@ -42,7 +42,7 @@ namespace
         // "in<k>/out<k>" for the devices open now, "none" for a closed side.
         std::string pair()
         {
-            auto& ports = controller->getPorts();
+            auto& ports = controller->getConnection().getPorts();
             const auto side = [] (bool open, int index, const char* what)
             {
                 return open ? std::string (what) + std::to_string (index + 1) : std::string ("none");
@@ -87,7 +87,7 @@ TEST_F (ConnectionCheckTest, EightStepsThroughOneInputAndOneOutputThenTheNotice)
     EXPECT_TRUE (scan.isVisible());
     EXPECT_EQ (scan.getBounds(), juce::Rectangle<int> (214, 79, 600, 100));
     EXPECT_EQ (pair(), "none/none") << "the ports of before again";
-    EXPECT_EQ (controller->getPortNames()[1], "NONE");
+    EXPECT_EQ (controller->getConnection().getPortNames()[1], "NONE");
 
     // Polls went out only while the output was open.
     EXPECT_EQ (devices.delivered (out).size(), 2u);
@@ -106,11 +106,11 @@ TEST_F (ConnectionCheckTest, AnAnswerInTheFirstStepEndsAtTheFirstTickWithoutTheN
     devices.addInput ("Cable In");
     devices.addOutput ("Cable Out");
     controller = std::make_unique<MidiCntrState> (devices, home.folder());
-    controller->selectInputPort (2);   // a cable the keyboard is not on
-    controller->selectOutputPort (1);  // the keyboard's output
+    controller->getConnection().selectInputPort (2);   // a cable the keyboard is not on
+    controller->getConnection().selectOutputPort (1);  // the keyboard's output
 
     // As the editor opens it: a layer over the whole editor.
-    auto check = std::make_unique<ConnectionCheckOverlay> (*controller);
+    auto check = std::make_unique<ConnectionCheckOverlay> (controller->getConnection());
     editor.addAndMakeVisible (*check);
     check->setBounds (editor.getLocalBounds());
     testsupport::ChangeCounter ends (*check);
@@ -118,13 +118,13 @@ TEST_F (ConnectionCheckTest, AnAnswerInTheFirstStepEndsAtTheFirstTickWithoutTheN
     scan.setStepPeriod (never);
     check->rescan();
     ASSERT_EQ (pair(), "in1/out1");
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller->isDeviceMatch(); }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller->getConnection().isDeviceMatch(); }));
     scan.tick();
     EXPECT_FALSE (scan.isNotConnected());
     EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::found);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return ends.count > 0; }));
     EXPECT_EQ (pair(), "in1/out1") << "the pair that answered stays open";
-    EXPECT_EQ (controller->getPortNames()[0], EmulatedKeyboard::defaultPortName);
+    EXPECT_EQ (controller->getConnection().getPortNames()[0], EmulatedKeyboard::defaultPortName);
 }
 
 TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
@@ -136,8 +136,8 @@ TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
     silent.answers = false;
     keyboard.setIdentity (silent);
     controller = std::make_unique<MidiCntrState> (devices, home.folder());
-    controller->selectInputPort (2);
-    controller->selectOutputPort (2);
+    controller->getConnection().selectInputPort (2);
+    controller->getConnection().selectOutputPort (2);
     ASSERT_EQ (pair(), "in2/out2");
 
     auto scanner = makeScan();
@@ -153,8 +153,8 @@ TEST_F (ConnectionCheckTest, ACancelledScanOpensThePortsOfBeforeAgain)
     scan.cancelScan();
     EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::cancelled);
     EXPECT_EQ (pair(), "in2/out2");
-    EXPECT_EQ (controller->getPortNames()[0], EmulatedKeyboard::defaultPortName);
-    EXPECT_EQ (controller->getPortNames()[1], EmulatedKeyboard::defaultPortName);
+    EXPECT_EQ (controller->getConnection().getPortNames()[0], EmulatedKeyboard::defaultPortName);
+    EXPECT_EQ (controller->getConnection().getPortNames()[1], EmulatedKeyboard::defaultPortName);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes.count > 0; }));
 }
 
@@ -166,8 +166,8 @@ TEST_F (ConnectionCheckTest, ALateAnswerToThePreviousPairDoesNotCountForTheNext)
     late.heldBack = true;
     keyboard.setIdentity (late);
     controller = std::make_unique<MidiCntrState> (devices, home.folder());
-    controller->selectInputPort (1);
-    controller->selectOutputPort (0);
+    controller->getConnection().selectInputPort (1);
+    controller->getConnection().selectOutputPort (0);
 
     auto scanner = makeScan();
     auto& scan = *scanner;
@@ -179,7 +179,7 @@ TEST_F (ConnectionCheckTest, ALateAnswerToThePreviousPairDoesNotCountForTheNext)
     scan.tick();
     ASSERT_EQ (pair(), "in1/out2");
     keyboard.releaseHeldReplies();
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller->isDeviceMatch(); }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller->getConnection().isDeviceMatch(); }));
 
     scan.tick();   // the answer came while out2 was tried: asked again before it counts
     EXPECT_EQ (scan.getOutcome(), MIDI_scan::Outcome::none);
@@ -220,8 +220,8 @@ TEST (ConnectionCheckInEditor, OpensOverTheEditorAndGoesOnItsEnd)
 
         check->getScan().cancelScan();
         ASSERT_TRUE (testsupport::pumpUntil ([&] { return main.getConnectionCheck() == nullptr; }));
-        EXPECT_EQ (processor.getController().getPortNames()[0], editorrig::emulatorName) << "the ports of before";
-        EXPECT_TRUE (processor.getController().getPorts().isInputOpen());
+        EXPECT_EQ (processor.getController().getConnection().getPortNames()[0], editorrig::emulatorName) << "the ports of before";
+        EXPECT_TRUE (processor.getController().getConnection().getPorts().isInputOpen());
     }
     keyboard.setIdentity (identity);
 }

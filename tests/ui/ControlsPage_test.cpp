@@ -64,7 +64,7 @@ namespace
 TEST_F (ControlsPage, DefaultPlacement)
 {
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (16, 64, 996, 646));
-    EXPECT_EQ (controller().getCurrentPage(), 111);
+    EXPECT_EQ (controller().getSession().getCurrentPage(), 111);
     EXPECT_EQ (page->getMarginX(), 23);
     struct Case { const char* what; juce::Component& c; juce::Rectangle<int> bounds; };
     const Case cases[] = {

@@ -53,7 +53,7 @@ namespace editorrig
         explicit Editor (OmbrelAudioProcessor& p, bool withSplash = false)
         {
             if (! withSplash)
-                p.getController().setAboutShown (1);
+                p.getController().getSession().setAboutShown (1);
             editor.reset (p.createEditor());
             main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
         }

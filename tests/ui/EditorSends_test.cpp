@@ -40,8 +40,8 @@ namespace
             DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
 
             processor = std::make_unique<OmbrelAudioProcessor> (home.folder());
-            ASSERT_TRUE (controller().getPorts().isOutputOpen());
-            controller().setAboutShown (1);
+            ASSERT_TRUE (controller().getConnection().getPorts().isOutputOpen());
+            controller().getSession().setAboutShown (1);
             editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, testpages::make (log));
             // The editor polls the keyboard as it opens; what the exchange sends is not looked at here.
             ASSERT_TRUE (keyboard->received().waitForCount (Kind::identityRequest, 1, 10000));
@@ -106,7 +106,7 @@ TEST_F (EditorSends, WheelsReachTheKeyboardOnTheCurrentChannel)
     for (const auto c : { Case { 1, 0 }, Case { 5, 33 }, Case { 16, 127 } })
     {
         SCOPED_TRACE (c.channel);
-        controller().setMidiChannel (c.channel);
+        controller().getSession().setMidiChannel (c.channel);
 
         const auto mod = moveModWheel (c.value);
         EXPECT_EQ (mod.channel, c.channel - 1);

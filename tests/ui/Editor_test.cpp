@@ -13,7 +13,7 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
 {
     testsupport::TempFolder home;
     OmbrelAudioProcessor processor { home.folder() };
-    processor.getController().setAboutShown (true);   // the frame itself, not the first editor's splash
+    processor.getController().getSession().setAboutShown (true);   // the frame itself, not the first editor's splash
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1028);
@@ -64,7 +64,7 @@ TEST (EditorPicture, WithStandInPages)
 {
     testsupport::TempFolder home;
     OmbrelAudioProcessor processor { home.folder() };
-    processor.getController().setAboutShown (1);
+    processor.getController().getSession().setAboutShown (1);
     testpages::Log log;
     OmbrelAudioProcessorEditor editor (processor, testpages::make (log));
     editor.getMainComp()->handleAppBarCommand (MainComp::cmdKeys);
@@ -88,7 +88,7 @@ TEST (EditorShell, TheEditorMadeForTheSizeQuestionBuildsNothingAndTheNextShowsTh
         EXPECT_EQ (sizeOnly->getHeight(), 730);
         EXPECT_FALSE (dynamic_cast<OmbrelAudioProcessorEditor&> (*sizeOnly).isMainCompBuilt());
     }
-    EXPECT_FALSE (processor.getController().isAboutShown());
+    EXPECT_FALSE (processor.getController().getSession().isAboutShown());
 
     std::unique_ptr<juce::AudioProcessorEditor> opened (processor.createEditor());
     auto& editor = dynamic_cast<OmbrelAudioProcessorEditor&> (*opened);
@@ -96,5 +96,5 @@ TEST (EditorShell, TheEditorMadeForTheSizeQuestionBuildsNothingAndTheNextShowsTh
     ASSERT_TRUE (editor.isMainCompBuilt());
     EXPECT_NE (main->getAbout(), nullptr);
     EXPECT_EQ (main->getBounds(), juce::Rectangle<int> (0, 0, 1028, 730));
-    EXPECT_TRUE (processor.getController().isAboutShown());
+    EXPECT_TRUE (processor.getController().getSession().isAboutShown());
 }

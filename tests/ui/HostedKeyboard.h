@@ -30,7 +30,7 @@ struct HostedKeyboard : ::testing::Test
         keyboard->setIdentity ({});
         editorrig::savePorts (home.folder(), editorrig::emulatorName, editorrig::emulatorName);
         processor = std::make_unique<OmbrelAudioProcessor> (home.folder());
-        ASSERT_TRUE (processor->getController().getPorts().isOutputOpen());
+        ASSERT_TRUE (processor->getController().getConnection().getPorts().isOutputOpen());
     }
 
     void openEditor()
@@ -57,7 +57,7 @@ struct HostedKeyboard : ::testing::Test
     void flush()
     {
         const auto before = keyboard->received().count (ReceivedMidi::Kind::identityRequest);
-        controller().pollKeyboard();
+        controller().getConnection().pollKeyboard();
         ASSERT_TRUE (keyboard->received().waitForCount (ReceivedMidi::Kind::identityRequest, before + 1, 10000));
     }
 

@@ -22,7 +22,7 @@ namespace keyboardrig
     inline std::vector<Bytes> takeChannelMessages (MidiCntrState& controller, EmulatedKeyboard& keyboard)
     {
         const Bytes marker { 0x8F, 0x7F, 0x00 };
-        controller.getPorts().sendNoteOff (16, 127);
+        controller.getConnection().getPorts().sendNoteOff (16, 127);
         EXPECT_TRUE (keyboard.received().waitUntil ([&marker] (const auto& log)
                      { return ! log.empty() && log.back().bytes == marker; }, testsupport::waitBoundMs));
         std::vector<Bytes> result;
@@ -42,7 +42,7 @@ namespace keyboardrig
         EmulatedKeyboard keyboard { devices };
         MidiCntrState controller { devices };
 
-        Rig()  { controller.selectOutputPort (1); }
+        Rig()  { controller.getConnection().selectOutputPort (1); }
 
         std::vector<Bytes> takeReceived()   { return takeChannelMessages (controller, keyboard); }
     };

@@ -46,7 +46,7 @@ TEST (KeysEndToEnd, StripWheelsAndTestNotesReachTheKeyboardOnTheCurrentChannel)
     OmbrelAudioProcessor processor { home.folder() };
     processor.prepareToPlay (48000.0, 256);
     auto& c = processor.getController();
-    ASSERT_TRUE (c.getPorts().isOutputOpen());
+    ASSERT_TRUE (c.getConnection().getPorts().isOutputOpen());
     editorrig::Editor e (processor);
     auto* main = e.main;
     ASSERT_TRUE (testsupport::pumpUntil ([main] { return main->getFooter()->getStatusText().endsWith ("ON-LINE"); }));
@@ -59,7 +59,7 @@ TEST (KeysEndToEnd, StripWheelsAndTestNotesReachTheKeyboardOnTheCurrentChannel)
     EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (16, 730 - 172, 996, 172));
 
     // The mixer's channel choice is the controller's current channel: 3 here.
-    c.setMidiChannel (3);
+    c.getSession().setMidiChannel (3);
     auto& overlay = strip->getPad().getOverlay();
     overlay.mouseDown (mouseAt (overlay, 5 + 175, 130));    // key 12: note 12 + 36 = 48
     const auto pressed = snapshot::write (*e.editor, "keys_strip_pressed");
@@ -144,7 +144,7 @@ TEST (KeysEndToEnd, PortsChosenInTheOverlayOpenAndOpenAgainAtTheNextStart)
     editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     {
         OmbrelAudioProcessor processor { home.folder() };
-        auto& ports = processor.getController().getPorts();
+        auto& ports = processor.getController().getConnection().getPorts();
         ASSERT_FALSE (ports.isInputOpen());
         ASSERT_FALSE (ports.isOutputOpen());
         editorrig::Editor e (processor);
@@ -216,8 +216,8 @@ TEST (KeysEndToEnd, PortsChosenInTheOverlayOpenAndOpenAgainAtTheNextStart)
     }
 
     OmbrelAudioProcessor next { home.folder() };
-    EXPECT_TRUE (next.getController().getPorts().isInputOpen());
-    EXPECT_TRUE (next.getController().getPorts().isOutputOpen());
+    EXPECT_TRUE (next.getController().getConnection().getPorts().isInputOpen());
+    EXPECT_TRUE (next.getController().getConnection().getPorts().isOutputOpen());
     editorrig::Editor e (next);
     EXPECT_TRUE (testsupport::pumpUntil ([&e] { return e.main->getFooter()->getStatusText() == "ZENTROVA TZ5: ON-LINE"; }));
 }
@@ -230,11 +230,11 @@ TEST (KeysEndToEnd, APortChoiceIsKeptAtShutdownWithoutClosingTheOverlay)
     editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     {
         OmbrelAudioProcessor processor { home.folder() };
-        processor.getController().selectOutputPortByName (emulatorName);
-        EXPECT_TRUE (processor.getController().isPortChoiceUnsaved());
+        processor.getController().getConnection().selectOutputPortByName (emulatorName);
+        EXPECT_TRUE (processor.getController().getConnection().isPortChoiceUnsaved());
     }
     EXPECT_EQ (editorrig::savedPorts (home.folder())[1], emulatorName);
     OmbrelAudioProcessor next { home.folder() };
-    EXPECT_TRUE (next.getController().getPorts().isOutputOpen());
-    EXPECT_FALSE (next.getController().isPortChoiceUnsaved());
+    EXPECT_TRUE (next.getController().getConnection().getPorts().isOutputOpen());
+    EXPECT_FALSE (next.getController().getConnection().isPortChoiceUnsaved());
 }

@@ -297,7 +297,7 @@ TEST_F (LayoutWalk, EveryViewFitsAtTheSmallestDefaultAndLargestSize)
     for (auto size : { Size { 452, 150, "smallest" }, Size { 1028, 730, "default" }, Size { 1233, 1092, "largest" } })
     {
         SCOPED_TRACE (size.name);
-        processor->getController().setKeyboardShown (false);
+        processor->getController().getSession().setKeyboardShown (false);
         openEditor();
         editor->setSize (size.w, size.h);
         ASSERT_EQ (editor->getWidth(), size.w);

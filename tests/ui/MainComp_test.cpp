@@ -28,7 +28,7 @@ namespace
 
         void SetUp() override
         {
-            controller().setAboutShown (1);
+            controller().getSession().setAboutShown (1);
         }
 
         MainComp& open (bool withAbout = false)
@@ -106,7 +106,7 @@ TEST_F (Frame, OpensWithMixerInThePageAreaAboveTheFooter)
     EXPECT_EQ (main().getAppBar()->getBounds(), juce::Rectangle<int> (16, 0, 996, 64));
     EXPECT_EQ (main().getSide (0)->getBounds(), juce::Rectangle<int> (0, 0, 16, 730));
     EXPECT_EQ (main().getSide (1)->getBounds(), juce::Rectangle<int> (1012, 0, 16, 730));
-    EXPECT_EQ (controller().getCurrentPage(), 113);
+    EXPECT_EQ (controller().getSession().getCurrentPage(), 113);
     EXPECT_FALSE (strip().isVisible());
     EXPECT_EQ (controller().getSettings()[6], "1028");
     EXPECT_EQ (controller().getSettings()[7], "730");
@@ -115,7 +115,7 @@ TEST_F (Frame, OpensWithMixerInThePageAreaAboveTheFooter)
 TEST_F (Frame, EditorEventsReachTheirWidgets)
 {
     open();
-    controller().setMidiChannel (3);
+    controller().getSession().setMidiChannel (3);
     tab (CONTROLS);
     log.calls.clear();
 
@@ -144,7 +144,7 @@ TEST_F (Frame, EditorEventsReachTheirWidgets)
     }
 
     // Status events set the footer.
-    controller().setModelName ("TZ5");
+    controller().getConnection().setModelName ("TZ5");
     deliver ({ MidiEventCode::pack (0x04, 0, 0, 0) });
     EXPECT_EQ (main().getFooter()->getStatusText(), "OFF-LINE");
     deliver ({ MidiEventCode::pack (0x03, 0, 0, 0) });
@@ -255,8 +255,8 @@ TEST_F (Frame, PageVisibilityAfterTabSequences)
         SCOPED_TRACE (s.tab);
         tab (s.tab);
         EXPECT_EQ (visiblePages(), s.visible);
-        EXPECT_EQ (controller().getCurrentPage(), s.current);
-        EXPECT_EQ (controller().getPreviousPage(), s.previous);
+        EXPECT_EQ (controller().getSession().getCurrentPage(), s.current);
+        EXPECT_EQ (controller().getSession().getPreviousPage(), s.previous);
     }
 
     // Parked pages sit off-screen at 50 x 50.
@@ -271,7 +271,7 @@ TEST_F (Frame, PageVisibilityAfterTabSequences)
 TEST_F (Frame, ProgramTabOpensTheCurrentChannelsProgramPage)
 {
     open();
-    controller().setMidiChannel (3);
+    controller().getSession().setMidiChannel (3);
     controller().getParameterTable().setValue (ParameterTable::rowIndex (2, ParameterTable::rowProgram), 0);   // no program yet: the page opens on program 1
     tab (PROGRAM);
     EXPECT_TRUE (log.has ("program.list 2 1"));
@@ -316,7 +316,7 @@ TEST_F (Frame, MultiSelectionReachesTheMultiPageAndZeroIsIgnored)
     main().stpSelChanged (PageEvent::make (14, 114, 114, 0, 12));
     main().stpSelChanged (PageEvent::make (14, 114, 114, 0, 0));
     EXPECT_EQ (log.calls, (std::vector<std::string> { "multi.showMulti 12" }));
-    EXPECT_EQ (controller().getSelectedMulti(), 12);
+    EXPECT_EQ (controller().getSession().getSelectedMulti(), 12);
     const auto events = controller().drainParameterEvents();
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (ParameterEvent::indexOf (events[0]), ParameterTable::currentMulti);
@@ -401,7 +401,7 @@ TEST_F (Frame, KeysTogglesTheStripInFrontOfThePages)
 {
     open();
     tab (KEYS);
-    EXPECT_TRUE (controller().isKeyboardShown());
+    EXPECT_TRUE (controller().getSession().isKeyboardShown());
     EXPECT_TRUE (strip().isVisible());
     EXPECT_EQ (strip().getBounds(), juce::Rectangle<int> (16, 558, 996, 172));
     tab (KEYS);
@@ -432,7 +432,7 @@ TEST_F (Frame, KeysTogglesTheStripInFrontOfThePages)
 
 TEST_F (Frame, AboutPanelOnlyOnTheFirstEditorAndClosesOnItsOwn)
 {
-    controller().setAboutShown (0);
+    controller().getSession().setAboutShown (0);
     open (true);
     ASSERT_NE (main().getAbout(), nullptr);
     EXPECT_TRUE (main().getAbout()->isVisible());
@@ -498,12 +498,12 @@ TEST_F (Frame, FooterShowsOfflineForTheRequestAndTheModelLineAfterTheReply)
     // reply that comes before the editor has registered is never lost either.
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getFooter()->getStatusText() == "OFF-LINE"; }));
 
-    controller().setModelName ("TZ5 88");
+    controller().getConnection().setModelName ("TZ5 88");
     controller().postEvent (MidiEventCode::pack (MidiEventCode::KIND_CONNECTED, 0, 0, 0));
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return main().getFooter()->getStatusText() == "TZ5 88: ON-LINE"; }));
 
     // Posts from other threads are drained on the message thread.
-    std::thread t ([this] { controller().pollKeyboard(); });
+    std::thread t ([this] { controller().getConnection().pollKeyboard(); });
     t.join();
     EXPECT_TRUE (testsupport::pumpUntil ([this] { return main().getFooter()->getStatusText() == "OFF-LINE"; }));
 }

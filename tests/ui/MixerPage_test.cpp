@@ -235,7 +235,7 @@ struct MixerInFrame : ::testing::Test
 
 TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
 {
-    ASSERT_EQ (controller.getCurrentPage(), ChMixerComp::pageCode);
+    ASSERT_EQ (controller.getSession().getCurrentPage(), ChMixerComp::pageCode);
     ASSERT_EQ (controller.getPlayingMode(), 1);
     main->selectProgramForChannel (5, 19, false);   // "Saw Lead"
     auto& button = mixer().getButtonBar().getChannelButton (5);
@@ -245,8 +245,8 @@ TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
     EXPECT_EQ (controller.getMidiChannel(), 6);
     EXPECT_TRUE (mixer().pendingEvents.empty());
     EXPECT_EQ (page.getPageChannel(), 5);
-    EXPECT_EQ (controller.getCurrentPage(), PrgSelClass::pageCode);
-    EXPECT_EQ (controller.getPreviousPage(), ChMixerComp::pageCode);
+    EXPECT_EQ (controller.getSession().getCurrentPage(), PrgSelClass::pageCode);
+    EXPECT_EQ (controller.getSession().getPreviousPage(), ChMixerComp::pageCode);
 
     // In program mode the mixer stays in view as a strip above the page.
     const int W = main->getWidth(), H = main->getHeight();

@@ -77,7 +77,7 @@ TEST_F (MultiPage, ChildrenKeepTheirPlaceWhateverThePageWidth)
 {
     EXPECT_TRUE (page->isVisible());
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (16, 64, 996, 646));
-    EXPECT_EQ (controller().getCurrentPage(), 123);
+    EXPECT_EQ (controller().getSession().getCurrentPage(), 123);
     for (int width : { 1028 - 32, 452 })
     {
         SCOPED_TRACE (width);
@@ -188,7 +188,7 @@ TEST_F (MultiPage, ChoosingAMultiLoadsItAndTheZoneRowsShowItsZones)
     const auto check = [&] (int number)
     {
         EXPECT_EQ (controller().getObjectModel().currentMultiId.load(), number);
-        EXPECT_EQ (controller().getSelectedMulti(), number);
+        EXPECT_EQ (controller().getSession().getSelectedMulti(), number);
         EXPECT_EQ (page->getDisplay().getNumberText(), juce::String (number));
         auto& multi = controller().getObjectModel().getCurrentMulti();
         auto& rows = page->getZoneRows();
@@ -241,7 +241,7 @@ TEST_F (MultiPage, ASelectionStillWaitingNeverTakesBackTheOneMadeInTheEditor)
     main->stpSelChanged (PageEvent::make (PageEvent::KIND_ROW_MOVED, 114, 114, 0, ids[0]));
     ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
     EXPECT_EQ (controller().getObjectModel().currentMultiId.load(), ids[0]);
-    EXPECT_EQ (controller().getSelectedMulti(), ids[0]);
+    EXPECT_EQ (controller().getSession().getSelectedMulti(), ids[0]);
     EXPECT_EQ (page->getDisplay().getNumberText(), juce::String (ids[0]));
 
     const int index = ParameterTable::rowIndex (4, ParameterTable::rowProgram);
@@ -388,6 +388,6 @@ TEST_F (MultiPage, ALateEventOfAnEarlierChoiceNeverTakesThePageBack)
     controller().postParameterEvent (ParameterTable::currentMulti, ids[2]);   // made current before
     ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
     EXPECT_EQ (controller().getObjectModel().currentMultiId.load(), ids[0]);
-    EXPECT_EQ (controller().getSelectedMulti(), ids[0]);
+    EXPECT_EQ (controller().getSession().getSelectedMulti(), ids[0]);
     EXPECT_EQ (page->getDisplay().getNumberText(), juce::String (ids[0]));
 }

@@ -42,18 +42,18 @@ TEST (OnlineFooter, TheEditorGoesOnLineAfterTheIdentityExchange)
 
     {
         OmbrelAudioProcessor processor { home.folder() };
-        ASSERT_TRUE (processor.getController().getPorts().isOutputOpen());
-        processor.getController().setAboutShown (1);   // the footer in plain view, without the splash
+        ASSERT_TRUE (processor.getController().getConnection().getPorts().isOutputOpen());
+        processor.getController().getSession().setAboutShown (1);   // the footer in plain view, without the splash
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto* main = dynamic_cast<OmbrelAudioProcessorEditor&> (*editor).getMainComp();
 
         ASSERT_TRUE (testsupport::pumpUntil ([main] { return main->getFooter()->getStatusText() == "ZENTROVA TZ5: ON-LINE"; }));
-        EXPECT_TRUE (processor.getController().isDeviceMatch());
+        EXPECT_TRUE (processor.getController().getConnection().isDeviceMatch());
         const auto online = snapshot::write (*editor, "editor_online");
 
         // A keyboard that stays silent: the next poll shows OFF-LINE, and it stays so.
         keyboard->setIdentity ({ 0x46, 0x00, 0x01, 0x00, false });
-        processor.getController().pollKeyboard();
+        processor.getController().getConnection().pollKeyboard();
         ASSERT_TRUE (testsupport::pumpUntil ([main] { return main->getFooter()->getStatusText() == "OFF-LINE"; }));
         testsupport::pumpFor (50);
         EXPECT_EQ (main->getFooter()->getStatusText(), "OFF-LINE");

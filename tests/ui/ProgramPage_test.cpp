@@ -385,10 +385,10 @@ TEST_F (ProgramPageFixture, LcdClickOpensTheBrowserAndCloseOrASecondClickPutsThe
     enum Close { withCloseButton, withLcd };
     for (auto how : { withCloseButton, withLcd, withCloseButton })
     {
-        controller.recordPage (113);
+        controller.getSession().recordPage (113);
         click (lcd);
         ASSERT_TRUE (page->isPanelOpen());
-        EXPECT_EQ (controller.getCurrentPage(), 122);
+        EXPECT_EQ (controller.getSession().getCurrentPage(), 122);
         EXPECT_TRUE (panel().isVisible());
         EXPECT_EQ (panel().getBounds(), page->getLocalBounds());
         EXPECT_EQ (lcd.getPosition(), juce::Point<int> (360, 22));

@@ -50,9 +50,9 @@ namespace
 
         void SetUp() override
         {
-            controller->selectInputPort (1);
-            controller->selectOutputPort (1);
-            window = std::make_unique<RecTrn> (*controller, clock);
+            controller->getConnection().selectInputPort (1);
+            controller->getConnection().selectOutputPort (1);
+            window = std::make_unique<RecTrn> (controller->getTransfers(), clock);
             window->setMode (ProgBar::receiveMode);
             window->setBounds (0, 64, 1028, 730);
         }
@@ -105,7 +105,7 @@ TEST_F (ReceiveWindow, ARangeIsReceivedWithProgressAndTheResultStays)
 
     panel->getToField().setText ("4098", false);
     panel->getStartButton().notifyListeners();
-    EXPECT_TRUE (controller->isTransferRouting());
+    EXPECT_TRUE (controller->getTransfers().isRouting());
     EXPECT_FALSE (panel->getStartButton().isVisible());
     EXPECT_EQ (panel->getCancelButton().getBounds(), juce::Rectangle<int> (690, 340, 90, 30));
     EXPECT_FALSE (panel->getFromField().isEnabled());
@@ -121,7 +121,7 @@ TEST_F (ReceiveWindow, ARangeIsReceivedWithProgressAndTheResultStays)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
     EXPECT_EQ (window->getLastResult(), "Done: 2 stored, 1 refused, 0 empty, 0 failed");
     EXPECT_TRUE (window->getCloseButton().isVisible());
-    EXPECT_FALSE (controller->isTransferRouting());
+    EXPECT_FALSE (controller->getTransfers().isRouting());
     EXPECT_EQ (controller->getObjectModel().getProgramBank().store.getObjectSize (4098), 3020);
     EXPECT_FALSE (controller->getObjectModel().getProgramBank().store.hasObject (4097));
     snapshot::write (*window, "receive_window_done");
@@ -184,7 +184,7 @@ TEST_F (ReceiveWindow, ASilentKeyboardEndsTheReceiveByItself)
     EXPECT_EQ (window->getLastResult(), "The keyboard does not answer: 0 stored, 0 refused, 0 empty, 3 failed");
     EXPECT_EQ (window->getLastFailures(), "ID 4096: no answer\nID 4097: no answer\nID 4098: no answer");
     EXPECT_EQ (keyboard.objects().infoRequestCount(), 2 * BulkReceiveEngine::silentObjectsToStop) << "each asked once more, no further";
-    EXPECT_FALSE (controller->isTransferRouting());
+    EXPECT_FALSE (controller->getTransfers().isRouting());
     EXPECT_TRUE (window->getCloseButton().isVisible());
     EXPECT_EQ (controller->getObjectModel().getProgramBank().store.getData(), bankBefore);
 }
@@ -205,7 +205,7 @@ TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1; }));
 
     panel->getCancelButton().notifyListeners();
-    EXPECT_FALSE (controller->isTransferRouting()) << "at once, not when the panel goes";
+    EXPECT_FALSE (controller->getTransfers().isRouting()) << "at once, not when the panel goes";
     EXPECT_FALSE (panel->getEngine().isRunning());
     keyboard.releaseHeldReplies();   // a late block
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
@@ -214,7 +214,7 @@ TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
     EXPECT_EQ (controller->getObjectModel().getFxChainBank().store.getObject (100), before);
 
     // While another transfer holds the keyboard (a read-back, say) START says so and nothing runs.
-    BulkReceiveEngine other (BulkReceiveEngine::linkOf (*controller));
+    BulkReceiveEngine other (BulkReceiveEngine::linkOf (controller->getTransfers().getReceiveTarget()));
     ASSERT_TRUE (other.startSingle (138, 7));
     window->clickButton (138);
     window->getPanel()->getStartButton().notifyListeners();
@@ -226,10 +226,10 @@ TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
     keyboard.objects().setFault ({ Fault::hold, Target::data, -1, 0 });
     window->clickButton (156);
     window->getPanel()->getStartButton().notifyListeners();
-    EXPECT_TRUE (controller->isTransferRouting());
+    EXPECT_TRUE (controller->getTransfers().isRouting());
     window.reset();
-    EXPECT_FALSE (controller->isTransferRouting());
-    EXPECT_FALSE (controller->getTransferRecord().isClaimed());
+    EXPECT_FALSE (controller->getTransfers().isRouting());
+    EXPECT_FALSE (controller->getTransfers().getRecord().isClaimed());
 }
 
 // In the editor, on the emulated keyboard's ports: the window opens as RECEIVE DATA (set-up code 2012)

@@ -21,7 +21,7 @@ namespace
         {
             if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
                 GTEST_SKIP() << "needs a display (ctest runs this under Xvfb)";
-            controller().setKeyboardShown (true);
+            controller().getSession().setKeyboardShown (true);
             openEditor();
             editor->setSize (width, height);
             parent = x11.createWindow (width, height);

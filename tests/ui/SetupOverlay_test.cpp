@@ -84,7 +84,7 @@ TEST (SetupOverlay, PortsAreChosenByNameFromTheSystemsCurrentDevices)
 
     {
         OmbrelAudioProcessor processor { home.folder() };
-        auto& ports = processor.getController().getPorts();
+        auto& ports = processor.getController().getConnection().getPorts();
         EXPECT_FALSE (ports.isInputOpen());
         editorrig::Editor e (processor);
         auto* setup = openSetup (*e.main);
@@ -105,7 +105,7 @@ TEST (SetupOverlay, PortsAreChosenByNameFromTheSystemsCurrentDevices)
         EXPECT_TRUE (setup->inputOpen);
         EXPECT_TRUE (setup->outputOpen);
         EXPECT_EQ (setup->selectedInput, 3);
-        EXPECT_EQ (processor.getController().getPortNames()[0], "Keys B");
+        EXPECT_EQ (processor.getController().getConnection().getPortNames()[0], "Keys B");
 
         // Renamed since: the old name opens nothing, the lamp goes off, nothing else is opened.
         devices.rename (inB, "Keys B2");
@@ -167,7 +167,7 @@ TEST (SetupOverlay, AFailedOutputPortStillSavesAndPolls)
 
         EXPECT_FALSE (setup->outputOpen);
         EXPECT_EQ (setup->selectedOutput, position);
-        EXPECT_EQ (processor.getController().getPortNames()[1], "Broken Out");
+        EXPECT_EQ (processor.getController().getConnection().getPortNames()[1], "Broken Out");
         EXPECT_EQ (savedSettings (home)[20], "marker");
         EXPECT_TRUE (testsupport::pumpUntil ([&] { return e.main->getFooter()->getStatusText() == "OFF-LINE"; }))
             << "the choice is followed by a poll";
@@ -254,7 +254,7 @@ TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
     editorrig::devices();
     editorrig::savePorts (home.folder(), "NONE", "NONE");   // no ports chosen yet
     OmbrelAudioProcessor processor { home.folder() };
-    processor.getController().setAboutShown (1);
+    processor.getController().getSession().setAboutShown (1);
 
     {
         auto without = standardEditorPages();
@@ -293,7 +293,7 @@ TEST (SetupOverlay, OffersTheConnectionCheckWhenTheEditorHasOne)
     EXPECT_EQ (main.getConnectionCheck()->getBounds(), juce::Rectangle<int> (0, 0, 1028, 730));
 
     // The keyboard's ports were opened meanwhile: the overlay shows them once the check ends.
-    processor.getController().selectInputPortByName (emulatorName);
+    processor.getController().getConnection().selectInputPortByName (emulatorName);
     main.getConnectionCheck()->sendChangeMessage();
     ASSERT_TRUE (testsupport::pumpUntil ([&main] { return main.getConnectionCheck() == nullptr; }));
     EXPECT_TRUE (setup->inputOpen);

@@ -45,7 +45,7 @@ TEST (TestNotePlayer, NoteKeysPlayOnTheCurrentChannelOnceWhileHeld)
     EXPECT_TRUE (p.press ('Z'));
     EXPECT_EQ (p.player.getStatusText(), "Play Chn: 1 Key: C3 Vel: 100");
     EXPECT_TRUE (p.press ('Z'));                 // the system's key repeat
-    rig.controller.setMidiChannel (7);
+    rig.controller.getSession().setMidiChannel (7);
     EXPECT_TRUE (p.press ('S'));
     EXPECT_EQ (p.player.getStatusText(), "Play Chn: 7 Key: C#3 Vel: 100");
     EXPECT_TRUE (p.player.isNoteOn (36));
@@ -145,7 +145,7 @@ TEST (TestNotePlayer, SpaceEndsEveryNoteAndOtherKeysPassOn)
     Player p (rig.controller);
 
     p.press ('Z');
-    rig.controller.setMidiChannel (2);
+    rig.controller.getSession().setMidiChannel (2);
     EXPECT_TRUE (p.press (' '));
     EXPECT_EQ (p.player.getStatusText(), "All Notes OFF");
     const auto got = rig.takeReceived();

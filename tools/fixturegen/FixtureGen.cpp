@@ -94,7 +94,7 @@ int main (int argc, char** argv)
 
         auto stored = *ProgramChunk::read (programChunk.getData(), programChunk.getSize());
         stored.setName ("Stored Rock");
-        processor.getController().getPlugBank().setRecord (5, stored);
+        processor.getController().getArrangements().getPlugBank().setRecord (5, stored);
         processor.changeProgramName (0, "Opening Set");
         processor.getStateInformation (bankChunk);
     }
@@ -121,8 +121,8 @@ int main (int argc, char** argv)
         portsFolder.folder().createDirectory();
         {
             MidiCntrState controller { EmulatorDevices::layer(), portsFolder };
-            controller.selectInputPortByName (EmulatedKeyboard::defaultPortName);
-            controller.selectOutputPortByName (EmulatedKeyboard::defaultPortName);
+            controller.getConnection().selectInputPortByName (EmulatedKeyboard::defaultPortName);
+            controller.getConnection().selectOutputPortByName (EmulatedKeyboard::defaultPortName);
         }
         write (out, "ports.dat", DataFolder::readFileToBlock (portsFolder.portFile()));
     }

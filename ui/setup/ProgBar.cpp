@@ -32,7 +32,7 @@ namespace
     }
 }
 
-ProgBar::ProgBar (BulkReceiveEngine::Link link, int width, int height) : engine (std::move (link))
+ProgBar::ProgBar (ReceiveTarget& target, MillisecondClock& clock, int width, int height) : engine (target, clock)
 {
     const int x0 = originX, y0 = originY;
 

@@ -19,7 +19,7 @@ public:
     static constexpr int barWidth = 384;
     static constexpr int originX = 400, originY = 300;
 
-    ProgBar (BulkReceiveEngine::Link link, int width, int height);
+    ProgBar (ReceiveTarget& target, MillisecondClock& clock, int width, int height);
     ~ProgBar() override;
 
     // Prepares the panel for a kind (138 programs, 155 multis, 156 effect chains) with the default

@@ -57,7 +57,7 @@ void RecTrn::openPanel (int typeCode)
 {
     if (panel != nullptr)
         return;
-    panel = std::make_unique<ProgBar> (transfers.makeReceiveLink (clock), getWidth(), getHeight());
+    panel = std::make_unique<ProgBar> (transfers.getReceiveTarget(), clock, getWidth(), getHeight());
     panel->onEnded = [this] { startTimer (panelCloseDelayMs); };
     addAndMakeVisible (*panel);
     panel->toFront (true);

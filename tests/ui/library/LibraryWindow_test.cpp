@@ -43,13 +43,13 @@ namespace
         ProgramChangeCounter hostSide;
 
         MainComp& main() { return *editor->getMainComp(); }
-        PlugBank& bank() { return processor->getController().getPlugBank(); }
+        PlugBank& bank() { return processor->getController().getArrangements().getPlugBank(); }
 
         void SetUp() override
         {
             if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
                 GTEST_SKIP() << "needs a display (run under xvfb-run)";
-            processor->getController().setAboutShown (1);
+            processor->getController().getSession().setAboutShown (1);
             processor->addListener (&hostSide);
             auto pages = testpages::make (log);
             pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
@@ -104,7 +104,7 @@ namespace
         {
             explicit OtherInstance (const DataFolder& folder) : processor (std::make_unique<OmbrelAudioProcessor> (folder))
             {
-                processor->getController().setAboutShown (1);
+                processor->getController().getSession().setAboutShown (1);
                 auto pages = testpages::make (log);
                 pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
                 editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
@@ -234,7 +234,7 @@ TEST_F (LibraryWindow, PresetBankFilesRoundTripThroughTheTab)
         fresh->addListener (&freshHost);
         auto pages = testpages::make (log);
         pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
-        fresh->getController().setAboutShown (1);
+        fresh->getController().getSession().setAboutShown (1);
         auto freshEditor = std::make_unique<OmbrelAudioProcessorEditor> (*fresh, std::move (pages));
         freshEditor->getMainComp()->handleAppBarCommand (MainComp::cmdMenu);
         auto& freshTab = *dynamic_cast<Lib_Manager_Comp*> (freshEditor->getMainComp()->getLibraryWindow()->getContentComponent())->getPresetBankTab();

@@ -1,8 +1,17 @@
-// The controller's side of the keyboard ports: the saved port names, the port file, the port choice
-// and opening the devices. Kept apart from the rest of the controller because it is a unit of its own.
-#include "store/DataFolder.h"
-#include "link/MidiCntrState.h"
-#include "store/PortFile.h"
+// The keyboard ports: the saved port names, the port file, the port choice and opening the devices.
+#include "link/KeyboardPorts.h"
+#include "link/IdentityRequest.h"
+#include "link/LifecycleTrace.h"
+#include "link/MidiEventCode.h"
+
+KeyboardPorts::KeyboardPorts (MidiDeviceLayer& devices, MillisecondClock& clock, const DataFolder& folder,
+                              DataFileGuard& files, juce::String portForNewProfile, juce::MidiInputCallback& input,
+                              MIDI_PORTS_Control::ParameterSendBuilder sendBuilder, EventPoster post)
+    : deviceLayer (devices), sendClock (clock), dataFolder (folder), dataFiles (files),
+      newProfilePort (std::move (portForNewProfile)), inputCallback (input),
+      parameterSendBuilder (std::move (sendBuilder)), postEvent (std::move (post))
+{
+}
 
 namespace
 {
@@ -19,7 +28,7 @@ namespace
     }
 }
 
-void MidiCntrState::accessPortFile (int mode)
+void KeyboardPorts::accessPortFile (int mode)
 {
     if (portNames.size() < 3)
         for (int i = 0; i < 3; ++i)
@@ -47,14 +56,14 @@ void MidiCntrState::accessPortFile (int mode)
     }
 }
 
-void MidiCntrState::writePortFile()
+void KeyboardPorts::writePortFile()
 {
     // Cleared only when the file took it: a port file found unreadable is never written over.
     if (dataFiles.write (PortFile::encode (portNames), dataFolder.portFile()))
         portChoiceUnsaved = false;
 }
 
-void MidiCntrState::readPortFile()
+void KeyboardPorts::readPortFile()
 {
     // One that cannot be read leaves the ports on "NONE" and the file as it is.
     const auto read = dataFiles.read (dataFolder.portFile(), DataFolder::maxSmallFileBytes);
@@ -72,28 +81,28 @@ void MidiCntrState::readPortFile()
 }
 
 // A name too short to be a device's opens nothing: the system's list is not even asked for.
-int MidiCntrState::findInputDevice (const juce::String& name)
+int KeyboardPorts::findInputDevice (const juce::String& name)
 {
     return name.length() <= 2 ? 0 : findDevice (ports->getSystemInputs(), name);
 }
 
-int MidiCntrState::findOutputDevice (const juce::String& name)
+int KeyboardPorts::findOutputDevice (const juce::String& name)
 {
     return name.length() <= 2 ? 0 : findDevice (ports->getSystemOutputs(), name);
 }
 
-void MidiCntrState::openDevice (int deviceKind, int deviceIndex)
+void KeyboardPorts::openDevice (int deviceKind, int deviceIndex)
 {
     if (deviceKind == 1)
-        ports->openInput (deviceIndex, this);
+        ports->openInput (deviceIndex, &inputCallback);
     else
         ports->openOutput (deviceIndex);
 }
 
-void MidiCntrState::selectInputPort (int n)   { selectPort (true, n); }
-void MidiCntrState::selectOutputPort (int n)  { selectPort (false, n); }
+void KeyboardPorts::selectInputPort (int n)   { selectPort (true, n); }
+void KeyboardPorts::selectOutputPort (int n)  { selectPort (false, n); }
 
-void MidiCntrState::selectPort (bool isInput, int n)
+void KeyboardPorts::selectPort (bool isInput, int n)
 {
     const auto devices = isInput ? ports->getSystemInputs() : ports->getSystemOutputs();
     const int nameIndex = isInput ? 0 : 1;
@@ -115,7 +124,7 @@ void MidiCntrState::selectPort (bool isInput, int n)
     }
 }
 
-void MidiCntrState::selectPortByName (bool isInput, const juce::String& name)
+void KeyboardPorts::selectPortByName (bool isInput, const juce::String& name)
 {
     if (ports == nullptr)
         return;
@@ -146,12 +155,11 @@ void MidiCntrState::selectPortByName (bool isInput, const juce::String& name)
     }
 }
 
-void MidiCntrState::reopenSavedPorts()
+void KeyboardPorts::reopenSavedPorts()
 {
     ports = std::make_unique<MIDI_PORTS_Control> (deviceLayer, sendClock);
     // Host parameter changes are built into messages on the ports' send thread.
-    ports->setParameterSendBuilder ([this] (int index, int value, int delayMs, double rate)
-                                    { return parameterLink.buildForSending (index, value, delayMs, rate); });
+    ports->setParameterSendBuilder (parameterSendBuilder);
     // A new profile (no port file, none held unreadable) starts on the port it was given, and keeps
     // that choice in its new port file.
     if (const auto file = dataFolder.portFile();
@@ -175,7 +183,7 @@ void MidiCntrState::reopenSavedPorts()
     }
 }
 
-void MidiCntrState::restorePorts (const juce::String& inputName, const juce::String& outputName)
+void KeyboardPorts::restorePorts (const juce::String& inputName, const juce::String& outputName)
 {
     selectInputPort (findInputDevice (inputName));
     selectOutputPort (findOutputDevice (outputName));
@@ -183,36 +191,60 @@ void MidiCntrState::restorePorts (const juce::String& inputName, const juce::Str
     portNames.set (1, outputName);
 }
 
-void MidiCntrState::setIncomingMidiTap (std::function<void (const juce::MidiMessage&)> tap)
-{
-    auto shared = tap ? std::make_shared<std::function<void (const juce::MidiMessage&)>> (std::move (tap)) : nullptr;
-    const juce::SpinLock::ScopedLockType sl (incomingTapLock);
-    std::swap (incomingTap, shared);
-}
-
 //==================================================================================================
 // The set-up overlay's and the connection check's reads (before start-up made the ports: none).
-juce::Array<juce::MidiDeviceInfo> MidiCntrState::getSystemInputs()
+juce::Array<juce::MidiDeviceInfo> KeyboardPorts::getSystemInputs()
 {
     return ports != nullptr ? ports->getSystemInputs() : juce::Array<juce::MidiDeviceInfo>();
 }
 
-juce::Array<juce::MidiDeviceInfo> MidiCntrState::getSystemOutputs()
+juce::Array<juce::MidiDeviceInfo> KeyboardPorts::getSystemOutputs()
 {
     return ports != nullptr ? ports->getSystemOutputs() : juce::Array<juce::MidiDeviceInfo>();
 }
 
-int MidiCntrState::getThirdPortIndex() const
+int KeyboardPorts::getThirdPortIndex() const
 {
     return ports != nullptr ? ports->getThirdIndex() : 0;
 }
 
-bool MidiCntrState::isInputOpen() const
+bool KeyboardPorts::isInputOpen() const
 {
     return ports != nullptr && ports->isInputOpen();
 }
 
-bool MidiCntrState::isOutputOpen() const
+bool KeyboardPorts::isOutputOpen() const
 {
     return ports != nullptr && ports->isOutputOpen();
+}
+
+void KeyboardPorts::closeInput()
+{
+    // The input closes before anything is saved, so nothing from the keyboard changes the state
+    // while it is written.
+    if (ports != nullptr && ports->getInputIndex() >= 0)
+    {
+        ports->closeDevice (true, ports->getInputIndex());
+        LifecycleTrace::note ("shutdown: input closed");
+    }
+}
+
+//==================================================================================================
+void KeyboardPorts::pollKeyboard()
+{
+    deviceMatch = false;
+    postEvent (MidiEventCode::pack (MidiEventCode::KIND_POLLING, 0, 0, 0));
+    ports->sendSysex (juce::MemoryBlock (IdentityRequest::bytes.data(), IdentityRequest::bytes.size()));
+}
+
+juce::String KeyboardPorts::getModelName() const
+{
+    const juce::SpinLock::ScopedLockType sl (modelNameLock);
+    return modelName;
+}
+
+void KeyboardPorts::setModelName (const juce::String& name)
+{
+    const juce::SpinLock::ScopedLockType sl (modelNameLock);
+    modelName = name;
 }
