@@ -4,12 +4,30 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 namespace
 {
     // The longest the delivery thread sleeps before it looks at the clock again.
     constexpr double longestWaitMs = 50.0;
+
+    // How long this thread has waited for a processor, as the scheduler counts it; zero where the
+    // system does not tell.
+    std::chrono::nanoseconds processorWaitSoFar()
+    {
+       #if defined (__linux__)
+        if (auto* f = std::fopen ("/proc/thread-self/schedstat", "r"))
+        {
+            unsigned long long running = 0, waiting = 0;
+            const bool read = std::fscanf (f, "%llu %llu", &running, &waiting) == 2;
+            std::fclose (f);
+            if (read)
+                return std::chrono::nanoseconds ((int64_t) waiting);
+        }
+       #endif
+        return {};
+    }
 
     bool isController (const juce::MidiMessage& m) noexcept
     {
@@ -279,6 +297,20 @@ void QueuedMidiOutput::close()
     // later is dropped, as it would be by any port that closes.
     const auto budget = std::chrono::microseconds ((int64_t) (closeBudgetMs * 1000.0));
     std::chrono::steady_clock::duration onTheWire {};
+    auto waitedBefore = processorWaitSoFar();
+    const auto budgetSpent = [&]
+    {
+        if (onTheWire < budget)
+            return false;
+        // The clock also ran while this thread waited for a processor in the middle of a write:
+        // that time is the machine's, not the wire's. Asked for only when the clock says the
+        // budget is gone, so a quick close costs nothing for it.
+        const auto waited = processorWaitSoFar();
+        onTheWire = std::max (onTheWire - std::chrono::duration_cast<std::chrono::steady_clock::duration> (waited - waitedBefore),
+                              std::chrono::steady_clock::duration {});
+        waitedBefore = waited;
+        return onTheWire >= budget;
+    };
     Queue due;
     {
         const std::lock_guard<std::mutex> sl (queueLock);
@@ -292,14 +324,14 @@ void QueuedMidiOutput::close()
     {
         for (const auto& message : entry.messages)
         {
-            if (onTheWire >= budget)
+            if (budgetSpent())
                 break;
             const auto start = std::chrono::steady_clock::now();
             const std::lock_guard<std::mutex> wire (wireLock);
             writeToWire (message, key.stamp);
             onTheWire += std::chrono::steady_clock::now() - start;
         }
-        if (onTheWire >= budget)
+        if (budgetSpent())
             break;
     }
 

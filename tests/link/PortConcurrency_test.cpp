@@ -269,3 +269,74 @@ TEST (PortConcurrency, AClosingThatWaitsForTheMessageOnTheWireStillDeliversWhatW
     wire.join();
     EXPECT_EQ (out.written, (std::vector<int> { 1, 2, 3 }));
 }
+
+#if defined (__linux__)
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+namespace
+{
+    // A wire that takes a fixed share of processor time for each message and no other time.
+    struct ProcessorBoundWire : QueuedMidiOutput
+    {
+        std::vector<int> written;
+        ~ProcessorBoundWire() override { close(); }
+
+    protected:
+        void writeToWire (const juce::MidiMessage& message, double) override
+        {
+            const auto cpu = []
+            {
+                timespec t {};
+                clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+                return (int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+            };
+            for (const auto start = cpu(); cpu() - start < 40000;) {}
+            written.push_back (message.getControllerValue() * 128 + message.getControllerNumber());
+        }
+    };
+
+    void pinTo (int cpu)
+    {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        CPU_SET ((size_t) cpu, &set);
+        pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
+    }
+}
+
+// A close on a machine too busy to give it a processor at once: the wire's time stays within the
+// budget (1000 writes of 40 us), so everything due goes out however long the close waits for the
+// processor it shares with others.
+TEST (PortConcurrency, AClosingThatWaitsForAProcessorStillDeliversWhatWasTaken)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+    int cpu = 0;
+    while (! CPU_ISSET ((size_t) cpu, &allowed))
+        ++cpu;
+
+    ProcessorBoundWire out;
+    std::vector<MidiOutputPort::StampedMessage> due;
+    const double past = juce::Time::getMillisecondCounterHiRes() - 1000.0;
+    for (int i = 0; i < 1000; ++i)
+        due.emplace_back (past + i * 0.001, juce::MidiMessage::controllerEvent (1, i % 128, i / 128));
+    ASSERT_TRUE (out.sendStampedMessages (due));
+
+    // Busy threads on the closing thread's processor: it waits for it about as long as it runs.
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 8; ++i)
+        busy.emplace_back ([&] { pinTo (cpu); while (! stop.load (std::memory_order_relaxed)) {} });
+    std::thread closing ([&] { pinTo (cpu); out.close(); });
+    closing.join();
+    stop = true;
+    for (auto& t : busy)
+        t.join();
+
+    ASSERT_EQ (out.written.size(), due.size());
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (out.written[(size_t) i], i) << "in order";
+}
+#endif
