@@ -114,8 +114,6 @@ public:
     // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
     // counter when queued; entries older than 500 ms give way. The audio thread empties it.
     HostBoundQueue& getHostBoundQueue() noexcept   { return hostBound; }
-    void queueForHost (const juce::MidiMessage& message);
-    void queueForHostAt (const juce::MidiMessage& message, uint32_t nowMs);
     void queuePitchBendForHost (int channel, int value) override;
     void queueModWheelForHost (int channel, int value) override;
 
@@ -123,13 +121,6 @@ public:
     // juce::MidiInputCallback
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override  { ++sysexActivity; }
-
-    // Changes whenever a piece of a system-exclusive message arrives from the keyboard: a transfer
-    // waiting for a long reply knows the reply is still coming.
-    uint32_t getSysexActivity() const noexcept     { return sysexActivity.load(); }
-
-    // Every complete system-exclusive message from the keyboard, F0 to F7.
-    void handleSysex (std::vector<uint8_t> message)          { transactions.handleSysex (message); }
 
     // The editor's sends to the keyboard (the work is transactions').
     bool sendChannelSelect (int value) override               { return transactions.sendChannelSelect (value); }
@@ -155,11 +146,8 @@ public:
     //==================================================================================================
     // Parameter table, values and send kinds: the parameter link holds them and is the editor's view of
     // them; the object selection is the editor's reading and choosing of programs and multis.
-    void buildParameterTable()                                          { parameterTable.build(); }
-
     // The output delays from the settings (entries 10..18), each kept within 0..1000 ms.
     void applyLatencySettings();
-    const OutputDelayTable& getDelayTable() const noexcept              { return delayTable; }
     int getBufferRangeCode() const noexcept override                    { return bufferRangeCode; }
     void setDelayTable (const std::vector<int>& delays)                 { delayTable.assign (delays); }
     // The editor's latency edit: the delay of one rate index and its settings entry (11 + index).
@@ -247,6 +235,10 @@ public:
     void takeEditorEvents (std::vector<uint32_t>& midiEvents, std::vector<uint64_t>& parameterEvents) override;
 
 private:
+    void buildParameterTable()                          { parameterTable.build(); }
+    // A message for the host's MIDI output, stamped now.
+    void queueForHost (const juce::MidiMessage& message);
+
     // ParameterLink::Events and KeyboardTransactions::Events
     void hostPairsQueued() override                     { handlerComp.sendChangeMessage(); }
     int getCurrentOutputDelay() const override          { return getOutputDelay (rateIndex.load()); }
@@ -340,6 +332,8 @@ private:
     void applyLinkFlags();
 
     std::atomic<bool> inputPaused { false };
+    // Changes whenever a piece of a system-exclusive message arrives from the keyboard: a transfer
+    // waiting for a long reply knows the reply is still coming.
     std::atomic<uint32_t> sysexActivity { 0 };
 
     juce::CriticalSection lock;

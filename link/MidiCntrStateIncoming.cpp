@@ -5,12 +5,7 @@
 
 void MidiCntrState::queueForHost (const juce::MidiMessage& message)
 {
-    queueForHostAt (message, juce::Time::getMillisecondCounter());
-}
-
-void MidiCntrState::queueForHostAt (const juce::MidiMessage& message, uint32_t now)
-{
-    hostBound.push (message, now);
+    hostBound.push (message, juce::Time::getMillisecondCounter());
 }
 
 void MidiCntrState::queuePitchBendForHost (int channel, int value)
@@ -54,7 +49,7 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
         if (data[0] == 0xF0 || data[0] == 0xF7 || data[0] < 0x80)
             if (auto complete = sysexAssembly.feed (data, size))
                 if (SysexRouter::route (complete->data(), complete->size(), false) == SysexRouter::Route::identityReply)
-                    handleSysex (std::move (*complete));
+                    transactions.handleSysex (*complete);
         return;
     }
 
@@ -97,7 +92,7 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
         if (status == 0xF0 || status < 0x80)
             ++sysexActivity;
         if (auto complete = sysexAssembly.feed (data, size))
-            handleSysex (std::move (*complete));
+            transactions.handleSysex (*complete);
     }
 }
 

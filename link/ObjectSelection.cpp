@@ -9,11 +9,7 @@ const ObjMultiClass& ObjectSelection::getCurrentMulti() const noexcept         {
 const ObjProgramEditClass& ObjectSelection::getProgramEdit (int channel) const noexcept { return model.getProgramEdit (channel); }
 juce::String ObjectSelection::getObjectValueText (int displayCode, int value) const { return model.getValueText (displayCode, value); }
 
-int ObjectSelection::getChannelProgramId (int channel) const   { return link.getChannelProgramId (channel); }
-int ObjectSelection::getCurrentMultiId() const                 { return link.getCurrentMultiId(); }
 int ObjectSelection::getLoadedMultiId() const noexcept         { return model.currentMultiId.load(); }
-void ObjectSelection::selectProgramHere (int programId, int channel) { link.selectProgramHere (programId, channel); }
-bool ObjectSelection::makeMultiCurrentHere (int multiId)       { return link.makeMultiCurrentHere (multiId); }
 void ObjectSelection::chooseProgram (int channel, int programId, bool asHalves) { link.chooseProgram (channel, programId, asHalves); }
 void ObjectSelection::chooseMulti (int multiId, bool asHalves) { link.chooseMulti (multiId, asHalves); }
 

@@ -20,11 +20,7 @@ public:
     const ObjProgramEditClass& getProgramEdit (int channel) const noexcept override;
     juce::String getObjectValueText (int displayCode, int value) const override;
 
-    int getChannelProgramId (int channel) const override;
-    int getCurrentMultiId() const override;
     int getLoadedMultiId() const noexcept override;
-    void selectProgramHere (int programId, int channel) override;
-    bool makeMultiCurrentHere (int multiId) override;
     void chooseProgram (int channel, int programId, bool asHalves) override;
     void chooseMulti (int multiId, bool asHalves) override;
 

@@ -318,9 +318,6 @@ int ParameterLink::storedOrOne (int index) const
 
 int ParameterLink::getCurrentMultiId() const                 { return storedOrOne (ParameterTable::currentMulti); }
 int ParameterLink::getChannelProgramId (int ch) const        { return storedOrOne (ParameterTable::rowIndex (ch, ParameterTable::rowProgram)); }
-int ParameterLink::getChannelInsertChainId (int ch) const    { return storedOrOne (ParameterTable::rowIndex (ch, ParameterTable::rowInsertChain)); }
-int ParameterLink::getChannelAux1ChainId (int ch) const      { return storedOrOne (ParameterTable::rowIndex (ch, ParameterTable::rowAux1Chain)); }
-int ParameterLink::getChannelAux2ChainId (int ch) const      { return storedOrOne (ParameterTable::rowIndex (ch, ParameterTable::rowAux2Chain)); }
 
 namespace
 {

@@ -67,8 +67,6 @@ public:
     // What sendParameter would send, without sending it.
     static ParameterSend buildSend (const ParameterTable& table, int index, int value, int delayMs, double sampleRate);
 
-    static std::vector<uint8_t> buildParameterAddress (const ParameterTable& table, int channel, int index, int value);
-
     // Called with every send before it leaves, on the ports' send thread (tests and monitors).
     // Set it before the link is in use.
     std::function<void (const ParameterSend&)> onSend;
@@ -108,9 +106,7 @@ public:
     //==================================================================================================
     // Values
     void selectChannelObject (int programId, int channel);
-    void setChannelProgram (int index, int programId, bool queueHalves, bool postEvent);
     void applyParameterValue (int index, int value, bool notifyHost, bool postEvent);
-    void setChannelObjectId (int channel, int id, int kind);
     void setCurrentNumber (int multiId, bool queueHalves, bool postEvent);
 
     // A channel's program or the current multi that changed elsewhere (the host's automation, an
@@ -122,10 +118,6 @@ public:
     void requestCurrentMulti (int multiId) noexcept;
     void completeRequestedSelections();
 
-    // A selection made here and now (the editor's): a request still waiting for the message thread
-    // is older, so it is dropped and never completed over this one.
-    void selectProgramHere (int programId, int channel);
-    bool makeMultiCurrentHere (int multiId);
     // A program picked on a page for a channel: the local images at once, then the host hears of it,
     // as the two halves it automates when asHalves, else as the event the pages show. A multi picked
     // on a page: the host hears of it the same way, then the local images follow.
@@ -138,9 +130,6 @@ public:
 
     int getCurrentMultiId() const;
     int getChannelProgramId (int channel) const;
-    int getChannelInsertChainId (int channel) const;
-    int getChannelAux1ChainId (int channel) const;
-    int getChannelAux2ChainId (int channel) const;
     // The program last selected on the channel here (-1 before the first), and what the keyboard last
     // sent on it: bank select (controller 32) and program change.
     int getSelectedProgram (int channel) const;
@@ -152,20 +141,15 @@ public:
     void setProgramChangeWithAutomation (bool on) noexcept   { programChangeWithAutomation = on; }
     bool isProgramChangeWithAutomation() const noexcept      { return programChangeWithAutomation.load(); }
 
-    // Where object-name value texts read names; the model by default.
-    void setObjectNames (const ObjectNameSource* names) noexcept { objectNames = names; }
-
     //==================================================================================================
     // The host's pairs: appended from any thread, taken whole by the processor on the message thread.
     // A program or multi half still waiting takes a newer selection's value in its place, so a report
     // made late never carries a selection that a later one has already replaced.
-    void queueHostParameter (int index, int value);
     std::vector<HostPair> takeHostPairs();
 
     //==================================================================================================
     // Changes made on the keyboard (MIDI input thread).
     void handleControllerMessage (const juce::MidiMessage& message);
-    void storeControllerValue (int channel, int controller, int value);
     void handleIncomingProgramChange (const juce::MidiMessage& message);
 
     //==================================================================================================
@@ -189,6 +173,16 @@ public:
 
 private:
     int storedOrOne (int index) const;
+
+    static std::vector<uint8_t> buildParameterAddress (const ParameterTable& table, int channel, int index, int value);
+    void setChannelProgram (int index, int programId, bool queueHalves, bool postEvent);
+    void setChannelObjectId (int channel, int id, int kind);
+    // A selection made here and now (the editor's): a request still waiting for the message thread
+    // is older, so it is dropped and never completed over this one.
+    void selectProgramHere (int programId, int channel);
+    bool makeMultiCurrentHere (int multiId);
+    void queueHostParameter (int index, int value);
+    void storeControllerValue (int channel, int controller, int value);
 
     ParameterTable& table;
     RV8Class& model;

@@ -24,14 +24,8 @@ public:
     // The text of an object value as the keyboard's display shows it.
     virtual juce::String getObjectValueText (int displayCode, int value) const = 0;
 
-    virtual int getChannelProgramId (int channel) const = 0;
-    virtual int getCurrentMultiId() const = 0;
     // The multi whose image the edit buffer holds now.
     virtual int getLoadedMultiId() const noexcept = 0;
-    // A program chosen on a page for a channel, and a multi made current: the local images and
-    // tables follow at once, before the host and the keyboard hear of it.
-    virtual void selectProgramHere (int programId, int channel) = 0;
-    virtual bool makeMultiCurrentHere (int multiId) = 0;
     // A program picked on a page for a channel (program 1 on): the local images at once, then the
     // host hears of it, as the two halves it automates when asHalves, else as the event the pages show.
     virtual void chooseProgram (int channel, int programId, bool asHalves) = 0;

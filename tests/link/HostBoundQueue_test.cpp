@@ -70,8 +70,8 @@ TEST_F (HostBoundQueueTest, EntriesOlderThanHalfASecondGiveWayAcrossTheCounterWr
     for (const auto& c : cases)
     {
         clearQueue (controller);
-        controller.queueForHostAt (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), c.first);
-        controller.queueForHostAt (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), c.second);
+        controller.getHostBoundQueue().push (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), c.first);
+        controller.getHostBoundQueue().push (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), c.second);
         EXPECT_EQ (queued (controller).size(), c.kept) << c.first << " -> " << c.second;
     }
 }

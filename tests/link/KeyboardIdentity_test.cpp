@@ -25,6 +25,9 @@ namespace
         // What was sent, once the ports' send thread has built everything handed to it.
         std::vector<Bytes>& sends() { c.getConnection().getPorts().waitUntilHandedOn(); return sent; }
 
+        // A complete system-exclusive message from the keyboard, handed to the keyboard exchanges.
+        void receive (Bytes message) { c.getTransactions().handleSysex (message); }
+
         void SetUp() override
         {
             c.getParameterLink().onSend = [this] (const ParameterSend& s) { sent.push_back (s.bytes()); };
@@ -77,7 +80,7 @@ TEST_F (IdentityTest, RepliesNameTheModelSendParameter250AndPostConnected)
         c.getConnection().setModelName (k.nameBefore);
         sends().clear();
 
-        c.handleSysex (k.reply);
+        receive (k.reply);
 
         EXPECT_EQ (c.getConnection().getModelName(), k.nameAfter);
         EXPECT_EQ (c.getConnection().isDeviceMatch(), k.match);
@@ -89,8 +92,8 @@ TEST_F (IdentityTest, RepliesNameTheModelSendParameter250AndPostConnected)
 
 TEST_F (IdentityTest, AMatchStaysUntilTheNextPoll)
 {
-    c.handleSysex (identityReply (0x46, 0, 0x01, 0));
-    c.handleSysex (identityReply (0x22, 0, 0x01, 0));
+    receive (identityReply (0x46, 0, 0x01, 0));
+    receive (identityReply (0x22, 0, 0x01, 0));
     EXPECT_TRUE (c.getConnection().isDeviceMatch());
     c.getConnection().pollKeyboard();
     EXPECT_FALSE (c.getConnection().isDeviceMatch());
@@ -110,7 +113,7 @@ TEST_F (IdentityTest, TheEchoedRequestAndForeignMessagesAreNotReplies)
     for (const auto& m : notReplies)
     {
         auto copy = m;
-        c.handleSysex (copy);
+        c.getTransactions().handleSysex (copy);
     }
     EXPECT_TRUE (sends().empty());
     EXPECT_EQ (connectedEvents(), 0u);

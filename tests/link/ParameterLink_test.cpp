@@ -246,7 +246,7 @@ TEST_F (ControllerParameters, LatencySettings)
     // A fresh settings list gets the default delays.
     EXPECT_EQ (c.getSettings()[10], "333");
     EXPECT_EQ (c.getSettings()[17], "402");
-    EXPECT_EQ (c.getDelayTable().toVector(), (std::vector<int> (7, 0)));
+    EXPECT_EQ (c.getOutputDelays(), (std::vector<int> (7, 0)));
 
     c.setDelayTable ({});
     c.getSettings().set (11, "5000");
@@ -254,7 +254,7 @@ TEST_F (ControllerParameters, LatencySettings)
     c.getSettings().set (13, "12");
     c.getSettings().set (18, "abc");
     c.applyLatencySettings();
-    EXPECT_EQ (c.getDelayTable().toVector(), (std::vector<int> { 1000, 0, 12, 0, 0, 0, 0 }));
+    EXPECT_EQ (c.getOutputDelays(), (std::vector<int> { 1000, 0, 12, 0, 0, 0, 0 }));
     EXPECT_EQ (c.getOutputDelay (2), 12);
     EXPECT_EQ (c.getOutputDelay (7), 0);
 }

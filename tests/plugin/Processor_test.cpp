@@ -168,9 +168,9 @@ TEST_F (Processor, HostBoundQueueSpreadsOverTheBlockInQueueOrder)
     {
         // Out-of-order stamps and a wrap of the millisecond counter between two entries.
         const uint32_t base = 0xFFFFFFF0u;
-        ctl.queueForHostAt (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), base + 4);
-        ctl.queueForHostAt (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), base);
-        ctl.queueForHostAt (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), base + 26);
+        ctl.getHostBoundQueue().push (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1), base + 4);
+        ctl.getHostBoundQueue().push (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), base);
+        ctl.getHostBoundQueue().push (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), base + 26);
     }
     juce::MidiBuffer host;
     processor.handleHostMidi (host, 270, 48000);

@@ -122,7 +122,7 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
     {
         fillHostMidi (64, block);
         for (int k = 0; k < 3; ++k)
-            c.queueForHost (juce::MidiMessage::noteOn (2, 60 + k, (juce::uint8) 1));   // the keyboard's thru
+            c.getHostBoundQueue().push (juce::MidiMessage::noteOn (2, 60 + k, (juce::uint8) 1), juce::Time::getMillisecondCounter());   // the keyboard's thru
         {
             rtprobe::Scope probe;
             runBlock();
