@@ -181,7 +181,8 @@ juce::Image FeelAndLook::composeBackground (int w, int h, juce::uint32 tint, int
 }
 
 juce::Image FeelAndLook::drawInBands (juce::Image::PixelFormat format, int w, int h, int bands,
-                                      const std::function<void()>& contextsMade, const std::function<void (juce::Graphics&)>& draw)
+                                      const std::function<void()>& contextsMade, const std::function<void (juce::Graphics&)>& draw,
+                                      juce::Image into)
 {
     bands = juce::jlimit (1, juce::jmax (1, h), bands);
     auto rowsOf = [h, bands] (int b) { return juce::Range<int> (h * b / bands, h * (b + 1) / bands); };
@@ -189,7 +190,7 @@ juce::Image FeelAndLook::drawInBands (juce::Image::PixelFormat format, int w, in
     // Each band is drawn on a picture of its own of the whole size, through a context clipped to its
     // rows, so every pixel is computed as one context over the whole picture computes it. (Contexts on
     // one picture from several threads would share the picture's change notifications.)
-    juce::Image img (format, w, h, true);
+    juce::Image img = into.isValid() ? into : juce::Image (format, w, h, true);
     std::vector<juce::Image> pieces ((size_t) bands);
     std::vector<std::unique_ptr<juce::Graphics>> contexts;
     for (int b = 0; b < bands; ++b)
@@ -276,6 +277,19 @@ juce::Image FeelAndLook::backgroundPicture (int w, int h, juce::uint32 tint)
             composedBackgrounds.pop_back();
     }
     return img;
+}
+
+std::shared_future<juce::Image> FeelAndLook::backgroundPictureLater (int w, int h, juce::uint32 tint)
+{
+    if (! panelLoaded)
+        loadPanelSet();
+    for (auto& p : prepared)
+        if (p.picture.valid() && p.w == w && p.h == h && p.tint == tint)
+            return p.picture.share();
+
+    std::promise<juce::Image> now;
+    now.set_value (backgroundPicture (w, h, tint));
+    return now.get_future().share();
 }
 
 void FeelAndLook::drawBackground (juce::Graphics& g, int, int, int w, int h, juce::uint32 tint)

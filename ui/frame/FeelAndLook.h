@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "ui/frame/Artwork.h"
@@ -26,6 +27,9 @@ public:
     void drawBackground (juce::Graphics& g, int unusedX, int unusedY, int w, int h, juce::uint32 tint);
     // The picture drawBackground draws (empty for an empty size). Message thread.
     juce::Image backgroundPicture (int w, int h, juce::uint32 tint);
+    // The same picture to be taken on any thread: the one composed ahead when there is one (without
+    // waiting for it here), otherwise composed now. Message thread.
+    std::shared_future<juce::Image> backgroundPictureLater (int w, int h, juce::uint32 tint);
 
     // Composes on a thread of its own what the next drawBackground at this size and tint (of any
     // skin) draws; that call takes it, waiting for it if need be. Returns once the thread holds its
@@ -45,9 +49,11 @@ public:
     // rows over a picture of the whole size, so every pixel is what one context drawing the whole
     // picture computes. draw must first cover every pixel (a fill or an opaque picture), and may only
     // draw: it runs on several threads at once. contextsMade, when given, is called on the calling
-    // thread once every context exists and before any band is drawn.
+    // thread once every context exists and before any band is drawn. into, when valid, is the w x h
+    // picture of that format drawn on and returned (made ahead so that others can hold it meanwhile).
     static juce::Image drawInBands (juce::Image::PixelFormat format, int w, int h, int bands,
-                                    const std::function<void()>& contextsMade, const std::function<void (juce::Graphics&)>& draw);
+                                    const std::function<void()>& contextsMade, const std::function<void (juce::Graphics&)>& draw,
+                                    juce::Image into = {});
     // How many bands a w x h picture is drawn in.
     static int backgroundBands (int w, int h);
 

@@ -45,6 +45,7 @@ void ChMixerComp::buildPanel()
     if (scale == 1.0f && skin.mixerPage.isValid())
     {
         pageImage = skin.mixerPage;
+        pageReady = skin.mixerPageReady;
         return;
     }
 
@@ -63,24 +64,44 @@ void ChMixerComp::buildPanel()
     }
 
     // Every pixel of the page is opaque, so it is kept without alpha (the strips draw it as a plain
-    // copy), and it is composed in bands of rows side by side.
+    // copy), and it is composed in bands of rows side by side, on worker threads: the picture exists
+    // now and the strips wait for its pixels only when they first paint.
     constexpr int W = EditorSkin::mixerBackgroundWidth, H = EditorSkin::mixerBackgroundHeight;
-    const auto background = skin.feelAndLook.backgroundPicture (W, H, EditorSkin::mixerBackgroundTint);
-    pageImage = FeelAndLook::drawInBands (juce::Image::RGB, W, H, FeelAndLook::backgroundBands (W, H), {},
-                                          [&background, &strip] (juce::Graphics& g)
+    const auto backgroundLater = skin.feelAndLook.backgroundPictureLater (W, H, EditorSkin::mixerBackgroundTint);
+    pageImage = juce::Image (juce::Image::RGB, W, H, true);
+    auto compose = [page = pageImage, backgroundLater, strip]
     {
-        if (background.isValid())
-            g.drawImageAt (background, 0, 0);
-        else
-            g.fillAll (juce::Colour (0xff000000));
-        for (int i = 0; i < numChannels; ++i)
-            g.drawImageAt (strip, stripPitch * i, 62);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f,
-                                                 juce::Colour (0x1ac3c3c3), 1168.0f, 616.0f, false));
-        g.fillRect (0, 0, 976, 626);
-    });
+        const auto background = backgroundLater.get();
+        FeelAndLook::drawInBands (juce::Image::RGB, W, H, FeelAndLook::backgroundBands (W, H), {},
+                                  [&background, &strip] (juce::Graphics& g)
+        {
+            if (background.isValid())
+                g.drawImageAt (background, 0, 0);
+            else
+                g.fillAll (juce::Colour (0xff000000));
+            for (int i = 0; i < numChannels; ++i)
+                g.drawImageAt (strip, stripPitch * i, 62);
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0x68030403), 40.0f, 232.0f,
+                                                     juce::Colour (0x1ac3c3c3), 1168.0f, 616.0f, false));
+            g.fillRect (0, 0, 976, 626);
+        }, page);
+    };
+    try
+    {
+        pageReady = std::async (std::launch::async, compose).share();
+    }
+    catch (const std::system_error&)
+    {
+        compose();    // no thread to spare: here
+        std::promise<void> done;
+        done.set_value();
+        pageReady = done.get_future().share();
+    }
     if (scale == 1.0f)
+    {
         skin.mixerPage = pageImage;
+        skin.mixerPageReady = pageReady;
+    }
 }
 
 void ChMixerComp::createStrips()
@@ -89,7 +110,7 @@ void ChMixerComp::createStrips()
     addAndMakeVisible (*buttonBar);
     for (int i = 0; i < numChannels; ++i)
     {
-        strips[(size_t) i] = std::make_unique<Mixer_Channel> (host, i, pageImage);
+        strips[(size_t) i] = std::make_unique<Mixer_Channel> (host, i, pageImage, pageReady);
         addAndMakeVisible (*strips[(size_t) i]);
     }
     for (int i = 0; i < numChannels; ++i)

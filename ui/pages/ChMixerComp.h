@@ -6,6 +6,7 @@
 #include "ui/frame/StsContListener.h"
 
 #include <array>
+#include <future>
 #include <memory>
 
 class EditorHost;
@@ -46,7 +47,7 @@ public:
     Mixer_Channel& getStrip (int channel) const { return *strips[(size_t) channel]; }
     MixButt& getButtonBar() const               { return *buttonBar; }
     int getMargin() const noexcept              { return margin; }
-    const juce::Image& getPageImage() const     { return pageImage; }
+    const juce::Image& getPageImage() const     { if (pageReady.valid()) pageReady.wait(); return pageImage; }
 
 private:
     void buildPanel();
@@ -54,6 +55,7 @@ private:
 
     EditorHost& host;
     juce::Image pageImage;
+    std::shared_future<void> pageReady;      // pageImage's pixels are written
     float scale = 1.0f;
     std::unique_ptr<MixButt> buttonBar;
     std::array<std::unique_ptr<Mixer_Channel>, numChannels> strips;

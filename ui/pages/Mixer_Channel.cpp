@@ -36,8 +36,8 @@ namespace
     constexpr int panEntry = 9;
 }
 
-Mixer_Channel::Mixer_Channel (EditorHost& host, int channelIndex, const juce::Image& pageImage)
-    : channel (channelIndex)
+Mixer_Channel::Mixer_Channel (EditorHost& host, int channelIndex, const juce::Image& pageImage, std::shared_future<void> pageReady)
+    : channel (channelIndex), stripReady (std::move (pageReady))
 {
     setOpaque (true);
     if (pageImage.isValid())
@@ -77,6 +77,8 @@ Mixer_Channel::~Mixer_Channel() = default;
 
 void Mixer_Channel::paint (juce::Graphics& g)
 {
+    if (stripReady.valid())
+        stripReady.wait();
     if (stripImage.isValid())
         g.drawImageAt (stripImage, 0, 0);
     else

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <future>
 #include <memory>
 
 class EditorHost;
@@ -20,7 +21,8 @@ public:
     static constexpr int configuredControls = 14;
     static constexpr int stripWidth = 58, stripHeight = 582;
 
-    Mixer_Channel (EditorHost& host, int channel, const juce::Image& pageImage);
+    // pageReady, when valid, is set once pageImage's pixels are written: paint waits for it.
+    Mixer_Channel (EditorHost& host, int channel, const juce::Image& pageImage, std::shared_future<void> pageReady = {});
     ~Mixer_Channel() override;
 
     int getChannel() const noexcept                { return channel; }
@@ -34,6 +36,7 @@ public:
 private:
     const int channel;
     juce::Image stripImage;
+    std::shared_future<void> stripReady;
     std::array<std::unique_ptr<StsCont>, numControls> controls;
     std::unique_ptr<Vu_Meter> meter;
     std::unique_ptr<NameSlot> categoryPlate;
