@@ -2,6 +2,7 @@
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
 #include "store/DataFolder.h"
+#include "store/ReadAhead.h"
 
 #include <future>
 #include <system_error>
@@ -131,6 +132,16 @@ void MidiCntrState::loadStoreFiles()
             dataFiles.keepBeforeWriting (bankFile, "damaged");
         bankAsLoaded[i] = rv8.getBank (type)->store.getChangeCount();
     }
+    // What was read ahead for another folder is not this controller's to keep.
+    ReadAhead::release();
+}
+
+void MidiCntrState::readBankFilesAhead (const DataFolder& folder)
+{
+    std::vector<juce::File> files;
+    for (size_t i = 0; i < std::size (storedBanks); ++i)
+        files.push_back (bankFileOf (folder, i));
+    ReadAhead::begin (std::move (files), DataFolder::maxBankFileBytes);
 }
 
 void MidiCntrState::saveStoreFiles()

@@ -73,6 +73,10 @@ public:
                    juce::String portForNewProfile = {});
     ~MidiCntrState() override;
 
+    // Begins reading the folder's bank files on a thread of their own, for the controller that is
+    // about to start on this folder (see ReadAhead): a host loading the plug-in calls this first.
+    static void readBankFilesAhead (const DataFolder& folder);
+
     //==================================================================================================
     // Event queues and state listeners. Posting, from any thread, is a wait-free write and a flag;
     // the listeners are called on the message thread, which looks at the flag while any are registered.

@@ -55,6 +55,11 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
                                    controller.getDataFiles(), controller.getDataFolder());
 }
 
+void OmbrelAudioProcessor::beginStartingAhead()
+{
+    MidiCntrState::readBankFilesAhead (DataFolder::forCurrentUser());
+}
+
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
     gestureTimer.stopTimer();

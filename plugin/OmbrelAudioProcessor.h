@@ -26,6 +26,11 @@ public:
     explicit OmbrelAudioProcessor (DataFolder folder);
     // Over the given MIDI devices, sends stamped and scheduled by the given clock (tests, benchmarks).
     OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& devices, MillisecondClock& sendClock);
+
+    // Begins, on threads of their own, what the next processor made in the user's folder would
+    // otherwise do first on the host's thread: reading its bank files. The plug-in's entry point calls
+    // this before the framework starts up.
+    static void beginStartingAhead();
     ~OmbrelAudioProcessor() override;
 
     //==================================================================================================

@@ -1,8 +1,11 @@
 #include "store/DataFileGuard.h"
+#include "store/ReadAhead.h"
 
 DataFolder::FileRead DataFileGuard::read (const juce::File& file, int64_t maxBytes)
 {
     waitForWriteOf (file);
+    if (auto ahead = ReadAhead::take (file, maxBytes))
+        return std::move (*ahead);
     auto result = DataFolder::readFile (file, maxBytes);
     if (result.status == DataFolder::ReadStatus::unreadable)
         hold (file);

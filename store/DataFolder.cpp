@@ -441,6 +441,11 @@ DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t max
     return result;
 }
 
+std::optional<DataFolder::FileStamp> DataFolder::stampOf (const juce::File&)
+{
+    return std::nullopt;
+}
+
 DataFolder::Comparison DataFolder::compareWithFile (const juce::File& file, const void* bytes, size_t size)
 {
     bool same = false;
@@ -546,12 +551,24 @@ namespace
        #endif
     }
 
+    DataFolder::FileStamp stampFrom (const struct stat& s)
+    {
+        auto ns = [] (const timespec& t) { return (int64_t) t.tv_sec * 1000000000 + (int64_t) t.tv_nsec; };
+        return { (uint64_t) s.st_dev, (uint64_t) s.st_ino, (int64_t) s.st_size, ns (s.st_mtim), ns (s.st_ctim) };
+    }
+
     bool unchanged (const struct stat& a, const struct stat& b)
     {
-        return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size
-               && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-               && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+        return stampFrom (a) == stampFrom (b);
     }
+}
+
+std::optional<DataFolder::FileStamp> DataFolder::stampOf (const juce::File& file)
+{
+    struct stat now {};
+    if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &now) != 0 || ! S_ISREG (now.st_mode))
+        return std::nullopt;
+    return stampFrom (now);
 }
 
 DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t maxBytes)
@@ -581,6 +598,7 @@ DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t max
         {
             result.status = ReadStatus::read;
             result.bytes = std::move (bytes);
+            result.stamp = stampFrom (after);
             return result;
         }
         before = after;

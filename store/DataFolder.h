@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 
 // The plug-in's data folder and the whole-file operations every file of it goes through. The
 // product's folder is "Ombrel TZ5" under the user's application-data directory; a folder is a value,
@@ -59,10 +60,21 @@ public:
     // cannot stall the reader.
     enum class ReadStatus { read, absent, unreadable };
 
+    // Which file a name leads to and how it stands: the same stamp later means the same file, neither
+    // replaced nor written since. Told where the system tells files apart (not on Windows).
+    struct FileStamp
+    {
+        uint64_t device = 0, inode = 0;
+        int64_t size = -1, modifiedNs = 0, changedNs = 0;
+        bool operator== (const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stampOf (const juce::File& file);
+
     struct FileRead
     {
         ReadStatus status = ReadStatus::absent;
-        juce::MemoryBlock bytes;   // empty unless read
+        juce::MemoryBlock bytes;             // empty unless read
+        std::optional<FileStamp> stamp;      // the file's as it was read, where told
     };
 
     // The whole file at once, as it was at one moment: a file that changes while it is read is read

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "plugin/HostEventFilter.h"
+#include "plugin/OmbrelAudioProcessor.h"
 
 extern "C" AEffect* ombrelFrameworkVSTPluginMain (audioMasterCallback audioMaster);
 
@@ -111,6 +112,8 @@ namespace
 OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster);
 OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 {
+    // The framework takes a while to start; the instance's own first steps begin meanwhile.
+    OmbrelAudioProcessor::beginStartingAhead();
     auto* effect = ombrelFrameworkVSTPluginMain (audioMaster);
     if (effect != nullptr && effect->dispatcher != nullptr && effect->dispatcher != dispatch)
     {

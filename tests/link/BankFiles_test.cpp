@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/DataFolder.h"
+#include "store/ReadAhead.h"
 #include "link/MidiCntrState.h"
 #include "model/FactoryRecords.h"
 #include "support/TestFolders.h"
@@ -208,5 +209,59 @@ TEST (BankFiles, ADamagedFileIsKeptBesideBeforeAnythingIsWrittenInItsPlace)
         MidiCntrState again { folder };
         EXPECT_EQ (again.getObjectModel().getProgramBank().store.getObject (500), image) << c.what;
         EXPECT_EQ (again.getObjectModel().getFxChainBank().store.getObject (7), image) << c.what;
+    }
+}
+
+TEST (BankFiles, BanksReadAheadCountOnlyWhileTheirFilesStayAsTheyWere)
+{
+    enum class Change { none, replaced, removed, cutShort };
+    const struct { const char* what; Change change; } cases[] = {
+        { "left as it was", Change::none }, { "replaced by a safe write", Change::replaced },
+        { "removed", Change::removed }, { "cut short in place", Change::cutShort },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        const auto file = folder.programDataFile();
+        {
+            MidiCntrState first { folder };
+            first.getObjectModel().getProgramBank().store.replaceObject (2000, receivedImage ("Before              "));
+        }
+        const auto before = DataFolder::readFileToBlock (file);
+        ObjectBankStore replacement;
+        replacement.parseFactoryBank (138, before, 8191);
+        ASSERT_TRUE (replacement.replaceObject (2000, receivedImage ("After               ")));
+
+        MidiCntrState::readBankFilesAhead (folder);
+        ReadAhead::take (folder.settingsFile(), 0);    // waits until the reading has ended
+        switch (c.change)
+        {
+            case Change::none:     break;
+            case Change::replaced: ASSERT_TRUE (DataFolder::writeBlockToFile (replacement.getData(), file)); break;
+            case Change::removed:  ASSERT_TRUE (file.deleteFile()); break;
+            case Change::cutShort:
+            {
+                juce::FileOutputStream out (file);
+                ASSERT_TRUE (out.openedOk());
+                out.setPosition ((int64_t) before.getSize() / 2);
+                ASSERT_TRUE (out.truncate().wasOk());
+                break;
+            }
+        }
+
+        MidiCntrState controller { folder };
+        const auto held = controller.getObjectModel().getProgramBank().store.getData();
+        switch (c.change)
+        {
+            case Change::none:     EXPECT_EQ (testsupport::bytesOf (held), testsupport::bytesOf (before)) << c.what; break;
+            case Change::replaced: EXPECT_EQ (testsupport::bytesOf (held), testsupport::bytesOf (replacement.getData())) << c.what; break;
+            case Change::removed:
+            case Change::cutShort: EXPECT_EQ (testsupport::bytesOf (held), testsupport::bytesOf (FactoryRecords::get (138))) << c.what; break;
+        }
+        // The other banks' files stayed as they were: taken from what was read ahead, the same bytes.
+        EXPECT_EQ (testsupport::bytesOf (controller.getObjectModel().getFxChainBank().store.getData()),
+                   testsupport::bytesOf (DataFolder::readFileToBlock (folder.fxChainDataFile()))) << c.what;
+        EXPECT_FALSE (ReadAhead::take (folder.setupDataFile(), DataFolder::maxBankFileBytes)) << c.what << ": nothing is left over";
     }
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/DataFolder.h"
+
+#include <optional>
+#include <vector>
+
+// Whole-file reads begun before anybody asks for the files, on a thread of their own. When a host
+// loads the plug-in, the framework takes milliseconds to start before the new instance reads its bank
+// files; read ahead, the megabytes are in memory by then. A file read ahead goes to the first read of
+// it (DataFileGuard::read) only while its name still leads to the very file that was read, neither
+// replaced nor written since (its stamp); otherwise that read reads the file itself, as it does when
+// nothing was read ahead. Where the system cannot tell files apart (Windows), nothing is read ahead.
+// Process-wide; safe from any thread.
+namespace ReadAhead
+{
+    // Begins reading the files, unless a reading begun before still has files to give.
+    void begin (std::vector<juce::File> files, int64_t maxBytes);
+
+    // The file as it was read ahead and still is, taken away (a second call gets nothing); waits for
+    // the reading when it has not ended yet. Nothing when the file was not read ahead, could not be
+    // read whole, is larger than maxBytes, or is not the file that was read any more.
+    std::optional<DataFolder::FileRead> take (const juce::File& file, int64_t maxBytes);
+
+    // Lets go of whatever was read ahead and not taken (once the reading has ended).
+    void release();
+}
