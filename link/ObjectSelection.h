@@ -11,8 +11,8 @@ class RV8Class;
 class ObjectSelection final : public ObjectChoice
 {
 public:
-    ObjectSelection (RV8Class& model, ParameterLink& link, KeyboardTransactions& transactions) noexcept
-        : model (model), link (link), transactions (transactions) {}
+    ObjectSelection (RV8Class& objectModel, ParameterLink& parameterLink, KeyboardTransactions& exchanges) noexcept
+        : model (objectModel), link (parameterLink), transactions (exchanges) {}
 
     const ObjProgramBankClass& getProgramBank() const noexcept override;
     const ObjSetupBankClass& getMultiBank() const noexcept override;
