@@ -401,7 +401,9 @@ TEST (ProcessorOnANewProfile, StartsOnTheEmulatedKeyboardWhenItIsAskedFor)
             unsetenv (PluginMidiDevices::emulatorVariable);
         testsupport::TempFolder home;
         if (c.portFile)
+        {
             ASSERT_TRUE (DataFolder::writeBlockToFile (PortFile::encode ({ "NONE", "NONE", "NONE" }), home.folder().portFile()));
+        }
 
         {
             OmbrelAudioProcessor processor { home.folder() };
