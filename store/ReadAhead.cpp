@@ -17,6 +17,7 @@ namespace
     {
         std::mutex lock;
         std::future<std::vector<Read>> running;
+        std::vector<juce::File> beingRead;    // the files of the running reading
         std::vector<Read> ready;
 
         // The reading runs code of this library: it ends before the library can go.
@@ -31,6 +32,7 @@ namespace
         {
             if (! running.valid())
                 return;
+            beingRead.clear();
             try
             {
                 ready = running.get();
@@ -58,6 +60,7 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
         return;
     try
     {
+        r.beingRead = files;
         r.running = std::async (std::launch::async, [files = std::move (files), maxBytes]
         {
             std::vector<Read> done;
@@ -70,6 +73,7 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
     catch (const std::system_error&)
     {
         // No thread to spare: the files are read when they are asked for.
+        r.beingRead.clear();
     }
    #endif
 }
@@ -80,7 +84,9 @@ std::optional<DataFolder::FileRead> ReadAhead::take (const juce::File& file, int
     {
         auto& r = reading();
         const std::lock_guard<std::mutex> l (r.lock);
-        r.collect();
+        // Another file's read does not wait for the reading.
+        if (std::find (r.beingRead.begin(), r.beingRead.end(), file) != r.beingRead.end())
+            r.collect();
         const auto it = std::find_if (r.ready.begin(), r.ready.end(), [&] (const Read& e) { return e.file == file; });
         if (it == r.ready.end())
             return std::nullopt;

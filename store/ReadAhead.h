@@ -18,8 +18,9 @@ namespace ReadAhead
     void begin (std::vector<juce::File> files, int64_t maxBytes);
 
     // The file as it was read ahead and still is, taken away (a second call gets nothing); waits for
-    // the reading when it has not ended yet. Nothing when the file was not read ahead, could not be
-    // read whole, is larger than maxBytes, or is not the file that was read any more.
+    // the reading when the file is among those still being read. Nothing when the file was not read
+    // ahead, could not be read whole, is larger than maxBytes, or is not the file that was read any
+    // more.
     std::optional<DataFolder::FileRead> take (const juce::File& file, int64_t maxBytes);
 
     // Lets go of whatever was read ahead and not taken (once the reading has ended).

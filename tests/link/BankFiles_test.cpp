@@ -234,7 +234,8 @@ TEST (BankFiles, BanksReadAheadCountOnlyWhileTheirFilesStayAsTheyWere)
         ASSERT_TRUE (replacement.replaceObject (2000, receivedImage ("After               ")));
 
         MidiCntrState::readBankFilesAhead (folder);
-        ReadAhead::take (folder.settingsFile(), 0);    // waits until the reading has ended
+        // Taking one of the files waits until the reading has ended; that one is read again below.
+        ASSERT_TRUE (ReadAhead::take (folder.setupDataFile(), DataFolder::maxBankFileBytes)) << c.what;
         switch (c.change)
         {
             case Change::none:     break;
@@ -262,6 +263,6 @@ TEST (BankFiles, BanksReadAheadCountOnlyWhileTheirFilesStayAsTheyWere)
         // The other banks' files stayed as they were: taken from what was read ahead, the same bytes.
         EXPECT_EQ (testsupport::bytesOf (controller.getObjectModel().getFxChainBank().store.getData()),
                    testsupport::bytesOf (DataFolder::readFileToBlock (folder.fxChainDataFile()))) << c.what;
-        EXPECT_FALSE (ReadAhead::take (folder.setupDataFile(), DataFolder::maxBankFileBytes)) << c.what << ": nothing is left over";
+        EXPECT_FALSE (ReadAhead::take (folder.programDataFile(), DataFolder::maxBankFileBytes)) << c.what << ": nothing is left over";
     }
 }

@@ -18,6 +18,7 @@ TEST (ReadAhead, EachFileReadAheadIsGivenOnceWithinItsBound)
     EXPECT_FALSE (ReadAhead::take (a, 1024)) << "given once";
     EXPECT_FALSE (ReadAhead::take (b, 2)) << "larger than the reader's bound";
     EXPECT_FALSE (ReadAhead::take (none, 1024)) << "not there";
+    EXPECT_FALSE (ReadAhead::take (home.dir().getChildFile ("other.dat"), 1024)) << "not asked for";
 
     // Everything was given: the next reading begins anew.
     ReadAhead::begin ({ a }, 1024);
