@@ -132,7 +132,7 @@ void MidiCntrState::loadStoreFiles()
             dataFiles.keepBeforeWriting (bankFile, "damaged");
         bankAsLoaded[i] = rv8.getBank (type)->store.getChangeCount();
     }
-    // What was read ahead for another folder is not this controller's to keep.
+    // Whatever was read ahead and not taken here (another folder's files) is let go.
     ReadAhead::release();
 }
 

@@ -73,8 +73,9 @@ public:
                    juce::String portForNewProfile = {});
     ~MidiCntrState() override;
 
-    // Begins reading the folder's bank files on a thread of their own, for the controller that is
-    // about to start on this folder (see ReadAhead): a host loading the plug-in calls this first.
+    // Begins reading the folder's bank files on a thread of their own, for the controller about to
+    // start on this folder (see ReadAhead). The plug-in's entry point calls this before the framework
+    // makes the processor.
     static void readBankFilesAhead (const DataFolder& folder);
 
     //==================================================================================================
