@@ -25,7 +25,7 @@ EditorPages standardEditorPages()
     pages.makeControls = [] (EditorHost& host) { return std::make_unique<kontrols> (host); };
     pages.makeMultiPage = [] (EditorHost& host) { return std::make_unique<StpSelClass> (host); };
     pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getNotePlayer(), h.getSkin().resor); };
-    pages.makeAbout = [] (EditorHost& h, int closeMs) { return std::make_unique<AboutPanel> (closeMs); };
+    pages.makeAbout = [] (EditorHost&, int closeMs) { return std::make_unique<AboutPanel> (closeMs); };
     pages.makeSetupOverlay = [] (EditorHost&) { return std::make_unique<MIDI_Setup>(); };
     pages.makeTestNotePlayer = [] (EditorHost& h)
     {

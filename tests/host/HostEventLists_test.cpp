@@ -86,7 +86,9 @@ TEST_F (HostEventLists, AFloodCostsABlockABoundedShareWithoutAllocatingAndIsCoun
     EXPECT_LT (kept, 1024);
     EXPECT_EQ (dropped(), droppedOfFirst + 3000);
     if (rtprobe::available())
+    {
         EXPECT_EQ (allocations, 0);
+    }
 
     // The next block has the whole budget again, and a block of ordinary size loses nothing.
     host.dispatch (effProcessEvents, 0, 0, flood.list());

@@ -437,9 +437,13 @@ TEST_F (HostParameters, ArrangementsChosenInARowReportAndSelectOnlyTheLastOnesPr
     {
         const int ch = table.channel (change.index);
         if (table.sendKind (change.index) == ParameterSendKind::programLow)
+        {
             EXPECT_EQ (change.value, norm (change.index, last[(size_t) ch] % 128)) << "channel " << ch;
+        }
         else if (table.sendKind (change.index) == ParameterSendKind::programHigh)
+        {
             EXPECT_EQ (change.value, norm (change.index, last[(size_t) ch] / 128)) << "channel " << ch;
+        }
     }
     const auto selects = sendsOf (ParameterSend::Route::programSelect);
     ASSERT_EQ (selects.size(), 16u);

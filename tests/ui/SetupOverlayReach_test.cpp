@@ -108,8 +108,12 @@ TEST_F (SetupOverlayReach, ATabEscapeAndEveryButtonCloseItWithTheKeyboardShown)
         auto* setup = openWithTheTab();
         ASSERT_NE (setup, nullptr);
         for (auto* b : { &setup->getOkButton(), &setup->getReceiveButton(), &setup->getCheckButton() })
+        {
             if (b->isVisible())
+            {
                 EXPECT_EQ (reached (*b), b) << b->getCaption();
+            }
+        }
         clickAt (centreOf (setup->getOkButton()));
         EXPECT_TRUE (closes()) << "OK closes the overlay";
         main->showMidiSetup (false);

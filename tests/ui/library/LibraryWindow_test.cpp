@@ -515,8 +515,8 @@ TEST_F (LibraryWindow, AnUnreadableLibraryFileIsKeptAsideOnceTheUserLoadsOrAddsA
         {
             void logMessage (const juce::String& m) override { text << m << "\n"; }
             juce::String text;
-        } log;
-        juce::Logger::setCurrentLogger (&log);
+        } logged;
+        juce::Logger::setCurrentLogger (&logged);
 
         auto& content = openWindow();
         content.getButton (Lib_Manager_Comp::libraryId).press();
@@ -539,7 +539,7 @@ TEST_F (LibraryWindow, AnUnreadableLibraryFileIsKeptAsideOnceTheUserLoadsOrAddsA
         juce::Logger::setCurrentLogger (nullptr);
 
         EXPECT_EQ (DataFolder::readFileToBlock (kept), juce::MemoryBlock (damaged, sizeof (damaged))) << byLoad;
-        EXPECT_TRUE (log.text.contains (file.getFullPathName()) && log.text.contains (kept.getFullPathName())) << log.text;
+        EXPECT_TRUE (logged.text.contains (file.getFullPathName()) && logged.text.contains (kept.getFullPathName())) << logged.text;
         ArrangementLibrary written;
         ASSERT_EQ (written.loadFile (file), ArrangementLibrary::LoadResult::loaded) << byLoad;
         EXPECT_EQ (written.size(), byLoad ? 2 : 1);
