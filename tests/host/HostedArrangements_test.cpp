@@ -14,7 +14,7 @@
 // reads and the page on screen agree, across a save and a reload into a new instance.
 namespace
 {
-    constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
+    [[maybe_unused]] constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
 
     using Region = HostedEditorSession::Region;
 

@@ -15,7 +15,7 @@
 // programs it holds, and the host's change gestures.
 namespace
 {
-    constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
+    [[maybe_unused]] constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
 
     // The tab bar at (16, 0), its tabs 12 down and 33 high: PROGRAM at 42, MIDI at 477.
     constexpr int tabY = 12 + 16;

@@ -9,7 +9,7 @@
 // keyboard on its saved ports (CTest runs this with the emulated keyboard and its transcript).
 namespace
 {
-    constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
+    [[maybe_unused]] constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
     // A strip's level slider in the editor: page at (16, 64), strips 11 pixels in at 1028 wide,
     // 61 apart, the slider 18 into the strip and 384 below its top (62 below the page's top).
     constexpr int sliderLeft (int channel) { return 16 + 11 + 61 * channel + 18; }

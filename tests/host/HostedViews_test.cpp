@@ -11,7 +11,7 @@
 // chosen in the editor itself, and the host's reads with the reads it had then.
 namespace
 {
-    constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
+    [[maybe_unused]] constexpr int editorWidth = HostedEditorSession::editorWidth, editorHeight = HostedEditorSession::editorHeight;
 
     using Region = HostedEditorSession::Region;
 
