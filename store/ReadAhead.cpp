@@ -1,6 +1,7 @@
 #include "store/ReadAhead.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -16,31 +17,26 @@ namespace
     struct Reading
     {
         std::mutex lock;
-        std::future<std::vector<Read>> running;
-        std::vector<juce::File> beingRead;    // the files of the running reading
-        std::vector<Read> ready;
+        std::condition_variable ended;
+        std::vector<juce::File> beingRead;    // the files of the reading under way
+        std::vector<Read> ready;              // what it read, once it has ended
+        std::future<void> thread;
 
         // The reading runs code of this library: it ends before the library can go.
         ~Reading()
         {
-            if (running.valid())
-                running.wait();
+            if (thread.valid())
+                thread.wait();
         }
 
-        // Lock held.
-        void collect()
+        // Waits, letting go of the lock meanwhile, until the file is not being read (any file: none).
+        void waitFor (std::unique_lock<std::mutex>& l, const juce::File* file)
         {
-            if (! running.valid())
-                return;
-            beingRead.clear();
-            try
+            ended.wait (l, [&]
             {
-                ready = running.get();
-            }
-            catch (...)
-            {
-                ready.clear();
-            }
+                return file == nullptr ? beingRead.empty()
+                                       : std::find (beingRead.begin(), beingRead.end(), *file) == beingRead.end();
+            });
         }
     };
 
@@ -56,18 +52,30 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
    #if ! JUCE_WINDOWS
     auto& r = reading();
     const std::lock_guard<std::mutex> l (r.lock);
-    if (r.running.valid() || ! r.ready.empty())
+    if (! r.beingRead.empty() || ! r.ready.empty())
         return;
+    r.beingRead = files;
     try
     {
-        r.beingRead = files;
-        r.running = std::async (std::launch::async, [files = std::move (files), maxBytes]
+        r.thread = std::async (std::launch::async, [&r, files = std::move (files), maxBytes]
         {
             std::vector<Read> done;
-            for (const auto& file : files)
-                if (auto read = DataFolder::readFile (file, maxBytes); read.status == DataFolder::ReadStatus::read && read.stamp)
-                    done.push_back ({ file, std::move (read) });
-            return done;
+            try
+            {
+                for (const auto& file : files)
+                    if (auto read = DataFolder::readFile (file, maxBytes); read.status == DataFolder::ReadStatus::read && read.stamp)
+                        done.push_back ({ file, std::move (read) });
+            }
+            catch (...)
+            {
+                done.clear();    // out of memory: the files are read when they are asked for
+            }
+            {
+                const std::lock_guard<std::mutex> ended (r.lock);
+                r.ready = std::move (done);
+                r.beingRead.clear();
+            }
+            r.ended.notify_all();
         });
     }
     catch (const std::system_error&)
@@ -83,10 +91,9 @@ std::optional<DataFolder::FileRead> ReadAhead::take (const juce::File& file, int
     Read found;
     {
         auto& r = reading();
-        const std::lock_guard<std::mutex> l (r.lock);
-        // Another file's read does not wait for the reading.
-        if (std::find (r.beingRead.begin(), r.beingRead.end(), file) != r.beingRead.end())
-            r.collect();
+        std::unique_lock<std::mutex> l (r.lock);
+        // Only a read of a file being read waits, and without holding others up.
+        r.waitFor (l, &file);
         const auto it = std::find_if (r.ready.begin(), r.ready.end(), [&] (const Read& e) { return e.file == file; });
         if (it == r.ready.end())
             return std::nullopt;
@@ -103,8 +110,8 @@ void ReadAhead::release()
     std::vector<Read> dropped;
     {
         auto& r = reading();
-        const std::lock_guard<std::mutex> l (r.lock);
-        r.collect();
+        std::unique_lock<std::mutex> l (r.lock);
+        r.waitFor (l, nullptr);
         dropped.swap (r.ready);
     }
 }
