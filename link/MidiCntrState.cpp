@@ -120,12 +120,13 @@ void MidiCntrState::loadStoreFiles()
     // A bank file that cannot be read gives the built-in records, as a missing one does.
     for (size_t i = 0; i < std::size (storedBanks); ++i)
     {
-        // Read whole: the bank's bytes never depend on the file staying as it was.
+        // Read whole: the bank's bytes never depend on the file staying as it was. Kept, the bank reads
+        // them in place until it is edited, so a start-up touches only the objects it shows.
         const int type = storedBanks[i];
         const auto bankFile = bankFileOf (dataFolder, i);
-        auto file = dataFiles.read (bankFile, DataFolder::maxBankFileBytes);
-        const bool taken = file.status == DataFolder::ReadStatus::read && file.bytes.getSize() > 0;
-        const bool fromFile = rv8.loadFactoryBank (type, taken ? std::move (file.bytes) : juce::MemoryBlock());
+        auto file = dataFiles.readKept (bankFile, DataFolder::maxBankFileBytes);
+        const bool taken = file.status == DataFolder::ReadStatus::read && file.bytes.size > 0;
+        const bool fromFile = rv8.loadFactoryBank (type, taken ? std::move (file.bytes) : KeptBytes());
         // A file that is there but holds no bank of this type (cut short, damaged, another file) is the
         // user's: it is kept beside before the built-in records are written in its place.
         if (taken && ! fromFile)

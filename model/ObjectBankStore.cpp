@@ -351,19 +351,17 @@ bool ObjectBankStore::replaceObjectWithHeader (int id, const juce::MemoryBlock& 
 
 void ObjectBankStore::ownLocked()
 {
-    if (builtIn == nullptr)
+    if (borrowed.data == nullptr)
         return;
-    data.replaceAll (builtIn, builtInSize);
-    builtIn = nullptr;
-    builtInSize = 0;
+    data.replaceAll (borrowed.data, borrowed.size);
+    borrowed = {};
 }
 
 void ObjectBankStore::clearLocked()
 {
     ++changeCount;
     data.reset();
-    builtIn = nullptr;
-    builtInSize = 0;
+    borrowed = {};
     pendingBytes.reset();
     loadedBytes.store (0, std::memory_order_release);
     offsets.clear();
@@ -387,7 +385,7 @@ juce::MemoryBlock ObjectBankStore::getData() const
 {
     ReadLock rl (guard);
     ensureLoaded (sizeLocked());
-    return builtIn != nullptr ? juce::MemoryBlock (builtIn, builtInSize) : data;
+    return borrowed.data != nullptr ? juce::MemoryBlock (borrowed.data, borrowed.size) : data;
 }
 
 size_t ObjectBankStore::getDataSize() const
@@ -418,28 +416,34 @@ int ObjectBankStore::getStart (int id) const
 void ObjectBankStore::parseFactoryBank (int type, juce::MemoryBlock blob, int maximumEntries)
 {
     const auto size = blob.getSize();
-    parse (type, std::move (blob), nullptr, 0, size, nullptr, maximumEntries);
+    parse (type, std::move (blob), {}, size, nullptr, maximumEntries);
 }
 
 void ObjectBankStore::parseBuiltInBank (int type, const void* bytes, size_t size, int maximumEntries)
 {
-    parse (type, {}, bytes, size, size, nullptr, maximumEntries);
+    parse (type, {}, { nullptr, static_cast<const uint8_t*> (bytes), size }, size, nullptr, maximumEntries);
+}
+
+void ObjectBankStore::parseKeptBank (int type, KeptBytes bytes, int maximumEntries)
+{
+    const auto size = bytes.size;
+    parse (type, {}, std::move (bytes), size, nullptr, maximumEntries);
 }
 
 void ObjectBankStore::parseBankFile (int type, juce::MemoryBlock block, size_t loaded,
                                      std::unique_ptr<PendingBytes> pending, int maximumEntries)
 {
-    parse (type, std::move (block), nullptr, 0, loaded, std::move (pending), maximumEntries);
+    parse (type, std::move (block), {}, loaded, std::move (pending), maximumEntries);
 }
 
-void ObjectBankStore::parse (int type, juce::MemoryBlock blob, const void* borrowed, size_t borrowedSize,
-                             size_t loaded, std::unique_ptr<PendingBytes> pending, int maximumEntries)
+void ObjectBankStore::parse (int type, juce::MemoryBlock blob, KeptBytes bytes, size_t loaded,
+                             std::unique_ptr<PendingBytes> pending, int maximumEntries)
 {
     // Only the block is taken here; the table of image starts is filled when it is first read
     // (extendIndex), so a bank nobody looks into costs nothing to load.
     const int entries = juce::jlimit (0, highestTaggableId - 1, maximumEntries);
     const auto* tags = tagsForType (type);
-    const size_t sourceSize = borrowed != nullptr ? borrowedSize : blob.getSize();
+    const size_t sourceSize = bytes.data != nullptr ? bytes.size : blob.getSize();
 
     WriteLock wl (guard);
     clearLocked();
@@ -461,10 +465,9 @@ void ObjectBankStore::parse (int type, juce::MemoryBlock blob, const void* borro
         indexedThrough.store (maxId, std::memory_order_release);
         return;
     }
-    if (borrowed != nullptr)
+    if (bytes.data != nullptr)
     {
-        builtIn = static_cast<const uint8_t*> (borrowed);
-        builtInSize = borrowedSize;
+        borrowed = std::move (bytes);
     }
     else
     {

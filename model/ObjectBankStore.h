@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "model/KeptBytes.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -47,6 +49,10 @@ public:
     // The same for bytes that live as long as the program (the built-in records): they are read in
     // place, and copied only when an object is first replaced or removed.
     void parseBuiltInBank (int typeCode, const void* bytes, size_t size, int maximumEntries);
+
+    // The same for bytes kept elsewhere (a bank file as it was read): read in place for as long as the
+    // bank holds them, copied only when an object is first replaced or removed.
+    void parseKeptBank (int typeCode, KeptBytes bytes, int maximumEntries);
 
     // The part of a bank file not read yet: filled into the bank's block when something first reads
     // past what was read (see parseBankFile). False when the file cannot give those bytes any more.
@@ -116,7 +122,7 @@ private:
     void removeLocked (int id);
     void shiftOffsets (int firstId, int delta);
     void clearLocked();
-    void parse (int typeCode, juce::MemoryBlock owned, const void* borrowed, size_t borrowedSize, size_t loaded,
+    void parse (int typeCode, juce::MemoryBlock owned, KeptBytes bytes, size_t loaded,
                 std::unique_ptr<PendingBytes> pending, int maximumEntries);
     void extendIndex (int id) const;
     // Bytes below `end` are read (pending bytes filled in); guard held, index lock not.
@@ -125,17 +131,17 @@ private:
     void indexAllLocked() const;    // index lock held (or the guard held alone)
     void completeIndexLocked();
 
-    // The bank's bytes: the built-in records in place until the first edit, then a block of our own.
-    const uint8_t* bytesLocked() const noexcept   { return builtIn != nullptr ? builtIn : static_cast<const uint8_t*> (data.getData()); }
-    size_t sizeLocked() const noexcept            { return builtIn != nullptr ? builtInSize : data.getSize(); }
+    // The bank's bytes: the built-in records or a kept file in place until the first edit, then a
+    // block of our own.
+    const uint8_t* bytesLocked() const noexcept   { return borrowed.data != nullptr ? borrowed.data : static_cast<const uint8_t*> (data.getData()); }
+    size_t sizeLocked() const noexcept            { return borrowed.data != nullptr ? borrowed.size : data.getSize(); }
     void ownLocked();
 
     mutable std::shared_mutex guard;
 
     std::atomic<uint64_t> changeCount { 0 };
     juce::MemoryBlock data;
-    const uint8_t* builtIn = nullptr;
-    size_t builtInSize = 0;
+    KeptBytes borrowed;    // no keeper: the built-in records, which live as long as the program
     int typeCode = 0;
     // Image starts by id, filled as far as they are read (see extendIndex): entries up to
     // indexedThrough are final and read without further locking; the index lock serialises filling.

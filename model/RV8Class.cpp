@@ -70,6 +70,43 @@ bool RV8Class::loadFactoryBank (int type, juce::MemoryBlock bankFile)
 bool RV8Class::loadFactoryBankFile (int type, juce::MemoryBlock bankFile, size_t loaded, size_t tailFrom,
                                     std::unique_ptr<ObjectBankStore::PendingBytes> rest)
 {
+    return loadBank (type, [&] (ObjBankClass& bank, int entries)
+    {
+        // A bank file cut short by a failed write, or any file that is not a bank of this type, would
+        // leave the bank without objects; the built-in records serve instead. Of a file read in part,
+        // its ends decide; where the last id's tag lies further from the end than was read, the whole
+        // file.
+        const auto size = bankFile.getSize();
+        loaded = std::min (loaded, size);
+        bool useFile = size > 0 && ObjectBankStore::isWellFormedBank (type, bankFile.getData(), size, entries,
+                                                                       loaded < size ? tailFrom : 0);
+        if (! useFile && loaded < size && rest != nullptr
+            && rest->read (loaded, static_cast<char*> (bankFile.getData()) + loaded, size - loaded))
+        {
+            loaded = size;
+            useFile = ObjectBankStore::isWellFormedBank (type, bankFile, entries);
+        }
+        if (useFile)
+            bank.store.parseBankFile (type, std::move (bankFile), loaded, std::move (rest), entries);
+        return useFile;
+    });
+}
+
+bool RV8Class::loadFactoryBank (int type, KeptBytes bankFile)
+{
+    return loadBank (type, [&] (ObjBankClass& bank, int entries)
+    {
+        const bool useFile = bankFile.size > 0
+                          && ObjectBankStore::isWellFormedBank (type, bankFile.data, bankFile.size, entries, 0);
+        if (useFile)
+            bank.store.parseKeptBank (type, std::move (bankFile), entries);
+        return useFile;
+    });
+}
+
+template <typename TakeFile>
+bool RV8Class::loadBank (int type, TakeFile&& takeFile)
+{
     Factory_Banks_TZ5 loader;
     loader.setBounds (0, 0, 600, 400);
 
@@ -83,30 +120,11 @@ bool RV8Class::loadFactoryBankFile (int type, juce::MemoryBlock bankFile, size_t
         default: return false;
     }
 
-    // A bank file cut short by a failed write, or any file that is not a bank of this type, would
-    // leave the bank without objects; the built-in records serve instead. Of a file read in part, its
-    // ends decide; where the last id's tag lies further from the end than was read, the whole file.
-    const auto size = bankFile.getSize();
-    loaded = std::min (loaded, size);
-    bool useFile = size > 0 && ObjectBankStore::isWellFormedBank (type, bankFile.getData(), size, entries,
-                                                                   loaded < size ? tailFrom : 0);
-    if (! useFile && loaded < size && rest != nullptr
-        && rest->read (loaded, static_cast<char*> (bankFile.getData()) + loaded, size - loaded))
-    {
-        loaded = size;
-        useFile = ObjectBankStore::isWellFormedBank (type, bankFile, entries);
-    }
-
-    if (useFile)
-    {
-        bank->store.parseBankFile (type, std::move (bankFile), loaded, std::move (rest), entries);
-    }
-    else
-    {
-        const auto records = FactoryRecords::view (type);
-        bank->store.parseBuiltInBank (type, records.data, records.size, entries);
-    }
-    return useFile;
+    if (takeFile (*bank, entries))
+        return true;
+    const auto records = FactoryRecords::view (type);
+    bank->store.parseBuiltInBank (type, records.data, records.size, entries);
+    return false;
 }
 
 void RV8Class::getProgramCommonAndName (int id, juce::MemoryBlock& block) const

@@ -53,6 +53,8 @@ public:
     // `tailFrom` on are read; `rest` reads the others): true when the file was taken.
     bool loadFactoryBankFile (int typeCode, juce::MemoryBlock bankFile, size_t loaded, size_t tailFrom,
                               std::unique_ptr<ObjectBankStore::PendingBytes> rest);
+    // The same for a whole bank file kept elsewhere: the bank reads it in place until it is edited.
+    bool loadFactoryBank (int typeCode, KeptBytes bankFile);
 
     // The bank of a type code, nullptr for types without a bank.
     ObjBankClass* getBank (int typeCode) noexcept;
@@ -113,6 +115,11 @@ public:
     std::atomic<int> keyboardMode { 1 };
 
 private:
+    // Fills the bank of the type from its file where takeFile (bank, entries) takes it, else from the
+    // built-in records; true when the file was taken.
+    template <typename TakeFile>
+    bool loadBank (int typeCode, TakeFile&& takeFile);
+
     std::array<std::unique_ptr<ObjProgramEditClass>, 16> programEdits;
     ObjProgramBankClass* programBank = nullptr;   // child components, deleted with the model
     ObjSetupBankClass* setupBank = nullptr;

@@ -4,9 +4,18 @@
 DataFolder::FileRead DataFileGuard::read (const juce::File& file, int64_t maxBytes)
 {
     waitForWriteOf (file);
+    auto result = DataFolder::readFile (file, maxBytes);
+    if (result.status == DataFolder::ReadStatus::unreadable)
+        hold (file);
+    return result;
+}
+
+DataFolder::KeptRead DataFileGuard::readKept (const juce::File& file, int64_t maxBytes)
+{
+    waitForWriteOf (file);
     if (auto ahead = ReadAhead::take (file, maxBytes))
         return std::move (*ahead);
-    auto result = DataFolder::readFile (file, maxBytes);
+    auto result = DataFolder::readFileKept (file, maxBytes);
     if (result.status == DataFolder::ReadStatus::unreadable)
         hold (file);
     return result;

@@ -21,6 +21,8 @@ class DataFileGuard
 {
 public:
     DataFolder::FileRead read (const juce::File& file, int64_t maxBytes);
+    // The same, kept (DataFolder::readFileKept); what was read ahead of the file serves first.
+    DataFolder::KeptRead readKept (const juce::File& file, int64_t maxBytes);
 
     // Writes the block over the file unless the file was found unreadable, or is there now but cannot
     // be read, or holds the block already, or the block is what this instance found (noteAsLoaded)

@@ -22,6 +22,9 @@
  #include <sys/file.h>
  #include <sys/mman.h>
  #include <sys/stat.h>
+ #if JUCE_LINUX
+  #include <sys/sendfile.h>
+ #endif
  #include <unistd.h>
 #endif
 
@@ -551,6 +554,47 @@ namespace
        #endif
     }
 
+   #if JUCE_LINUX
+    enum class Copy { done, failed, unavailable };
+
+    // The first count bytes of the file into a memory file of their own, copied by the system, sealed
+    // against any change and mapped read-only. `failed` when the file ends early or cannot be read;
+    // `unavailable` when the system offers no such memory file or copy (then the file is read).
+    Copy copyToSealedMemory (int fd, size_t count, KeptBytes& kept)
+    {
+        if (count == 0)
+        {
+            kept = {};
+            return Copy::done;
+        }
+        const int memory = ::memfd_create ("ombrel file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (memory < 0)
+            return Copy::unavailable;
+        const struct Closer { int fd; ~Closer() { ::close (fd); } } closer { memory };
+        if (::ftruncate (memory, (off_t) count) != 0)
+            return Copy::unavailable;
+        for (off_t offset = 0; (size_t) offset < count;)
+        {
+            const auto n = ::sendfile (memory, fd, &offset, count - (size_t) offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EINVAL || errno == ENOSYS))
+                return Copy::unavailable;
+            if (n <= 0)
+                return Copy::failed;
+        }
+        if (::fcntl (memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+            return Copy::unavailable;
+        void* const mapped = ::mmap (nullptr, count, PROT_READ, MAP_SHARED, memory, 0);
+        if (mapped == MAP_FAILED)
+            return Copy::unavailable;
+        const std::shared_ptr<const void> keeper (static_cast<const void*> (mapped),
+                                                  [count] (const void* p) { ::munmap (const_cast<void*> (p), count); });
+        kept = { keeper, static_cast<const uint8_t*> (mapped), count };
+        return Copy::done;
+    }
+   #endif
+
     DataFolder::FileStamp stampFrom (const struct stat& s)
     {
         auto ns = [] (const timespec& t) { return (int64_t) t.tv_sec * 1000000000 + (int64_t) t.tv_nsec; };
@@ -606,6 +650,48 @@ DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t max
     return result;
 }
 
+#if JUCE_LINUX
+DataFolder::KeptRead DataFolder::readFileKept (const juce::File& source, int64_t maxBytes)
+{
+    {
+        KeptRead result;
+        OpenFile file (source);
+        result.status = file.status;
+        if (! file.ok())
+            return result;
+
+        result.status = ReadStatus::unreadable;
+        // As readFile: a file written in place while it is copied is copied again.
+        auto before = file.atOpen;
+        for (int attempt = 0;; ++attempt)
+        {
+            if (attempt == 4 || before.st_size < 0 || before.st_size > maxBytes
+                || (uint64_t) before.st_size > std::numeric_limits<size_t>::max() / 2)
+                return result;
+            const auto size = (size_t) before.st_size;
+            KeptBytes kept;
+            const auto copy = copyToSealedMemory (file.fd, size, kept);
+            if (copy == Copy::unavailable)
+                break;
+            const bool read = copy == Copy::done && endsAt (file.fd, (off_t) size);
+            struct stat after {};
+            if (::fstat (file.fd, &after) != 0)
+                return result;
+            if (read && unchanged (before, after))
+            {
+                result.status = ReadStatus::read;
+                result.bytes = std::move (kept);
+                result.stamp = stampFrom (after);
+                return result;
+            }
+            before = after;
+        }
+    }
+    auto read = readFile (source, maxBytes);
+    return { read.status, KeptBytes::of (std::move (read.bytes)), read.stamp };
+}
+#endif
+
 DataFolder::Comparison DataFolder::compareWithFile (const juce::File& target, const void* bytes, size_t size)
 {
     OpenFile file (target);
@@ -634,3 +720,11 @@ juce::MemoryBlock DataFolder::readFileToBlock (const juce::File& source)
 {
     return readFile (source, std::numeric_limits<int>::max()).bytes;
 }
+
+#if ! JUCE_LINUX
+DataFolder::KeptRead DataFolder::readFileKept (const juce::File& source, int64_t maxBytes)
+{
+    auto read = readFile (source, maxBytes);
+    return { read.status, KeptBytes::of (std::move (read.bytes)), read.stamp };
+}
+#endif

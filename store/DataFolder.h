@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "model/KeptBytes.h"
+
 #include <functional>
 #include <optional>
 
@@ -80,6 +82,18 @@ public:
     // The whole file at once, as it was at one moment: a file that changes while it is read is read
     // again, so the bytes never mix two versions and never depend on the file afterwards.
     static FileRead readFile (const juce::File& source, int64_t maxBytes);
+
+    // The same read, with the same statuses, bound and stamp, into memory the system fills and keeps
+    // without the bytes passing through this process: on Linux a memory file of the reader's own,
+    // sealed against any change and mapped read-only. A reader that uses the bytes in place then
+    // touches only what it reads. Elsewhere, or where the system offers no such file, readFile's block.
+    struct KeptRead
+    {
+        ReadStatus status = ReadStatus::absent;
+        KeptBytes bytes;                     // empty unless read
+        std::optional<FileStamp> stamp;
+    };
+    static KeptRead readFileKept (const juce::File& source, int64_t maxBytes);
 
     // Whether the file holds exactly these bytes now (read as readFile does).
     enum class Comparison { same, differs, absent, unreadable };

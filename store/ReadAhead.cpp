@@ -11,7 +11,7 @@ namespace
     struct Read
     {
         juce::File file;
-        DataFolder::FileRead read;
+        DataFolder::KeptRead read;
     };
 
     struct Reading
@@ -63,7 +63,7 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
             try
             {
                 for (const auto& file : files)
-                    if (auto read = DataFolder::readFile (file, maxBytes); read.status == DataFolder::ReadStatus::read && read.stamp)
+                    if (auto read = DataFolder::readFileKept (file, maxBytes); read.status == DataFolder::ReadStatus::read && read.stamp)
                         done.push_back ({ file, std::move (read) });
             }
             catch (...)
@@ -86,7 +86,7 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
    #endif
 }
 
-std::optional<DataFolder::FileRead> ReadAhead::take (const juce::File& file, int64_t maxBytes)
+std::optional<DataFolder::KeptRead> ReadAhead::take (const juce::File& file, int64_t maxBytes)
 {
     Read found;
     {
@@ -100,7 +100,7 @@ std::optional<DataFolder::FileRead> ReadAhead::take (const juce::File& file, int
         found = std::move (*it);
         r.ready.erase (it);
     }
-    if ((int64_t) found.read.bytes.getSize() > maxBytes || DataFolder::stampOf (file) != found.read.stamp)
+    if ((int64_t) found.read.bytes.size > maxBytes || DataFolder::stampOf (file) != found.read.stamp)
         return std::nullopt;
     return std::move (found.read);
 }

@@ -57,20 +57,25 @@ namespace
     }
 
     // A program bank with maximum entries 10 (ids 1..11 tagged): images at 2 (60 bytes) and 5
-    // (100 bytes), empty slots elsewhere.
-    struct SmallBank : ::testing::Test
+    // (100 bytes), empty slots elsewhere. Held as a block of the store's own, or kept elsewhere and
+    // read in place (true).
+    struct SmallBank : ::testing::TestWithParam<bool>
     {
         ObjectBankStore store;
         juce::MemoryBlock image2 = makeImage (60, "Two", 2), image5 = makeImage (100, "Five", 5);
 
         void SetUp() override
         {
-            store.parseFactoryBank (program, makeBankBlock (program, { { 2, image2 }, { 5, image5 } }, 11), 10);
+            auto block = makeBankBlock (program, { { 2, image2 }, { 5, image5 } }, 11);
+            if (GetParam())
+                store.parseKeptBank (program, KeptBytes::of (std::move (block)), 10);
+            else
+                store.parseFactoryBank (program, std::move (block), 10);
         }
     };
 }
 
-TEST_F (SmallBank, EmptySlotTakesAnImageBetweenItsTagsAndMovesLaterStarts)
+TEST_P (SmallBank, EmptySlotTakesAnImageBetweenItsTagsAndMovesLaterStarts)
 {
     EXPECT_EQ (store.getObjectSize (3), 0);
     EXPECT_FALSE (store.hasObject (3));
@@ -97,6 +102,41 @@ TEST_F (SmallBank, EmptySlotTakesAnImageBetweenItsTagsAndMovesLaterStarts)
     EXPECT_EQ (store.getObject (3), image);
     EXPECT_EQ (store.getObject (5), image5);
     EXPECT_EQ (store.getStart (11), before[11] + 30);
+}
+
+INSTANTIATE_TEST_SUITE_P (OwnOrKept, SmallBank, ::testing::Bool());
+
+TEST (ObjectBankStore, AKeptBankIsReadInPlaceUntilItsFirstEdit)
+{
+    const auto image2 = makeImage (60, "Two", 2);
+    const auto block = makeBankBlock (program, { { 2, image2 } }, 11);
+    auto kept = KeptBytes::of (block);
+    const std::weak_ptr<const void> keeper = kept.keeper;
+    const auto* inPlace = kept.data;
+    ObjectBankStore store;
+    store.parseKeptBank (program, std::move (kept), 10);
+    EXPECT_EQ (store.getObject (2), image2);
+    store.readBytes ([&] (const void* data, size_t size) { EXPECT_EQ (data, inPlace); EXPECT_EQ (size, block.getSize()); });
+    EXPECT_FALSE (keeper.expired()) << "held while the bank reads it";
+
+    // The first edit makes the bank's own copy: the kept bytes are let go, never written.
+    EXPECT_TRUE (store.replaceObject (3, makeImage (30, "Three", 3)));
+    EXPECT_TRUE (keeper.expired());
+    EXPECT_EQ (store.getObject (2), image2);
+    EXPECT_EQ (store.getObjectSize (3), 30);
+
+    // Releasing the bank, or filling it anew, lets go of what it kept.
+    for (const bool release : { true, false })
+    {
+        auto again = KeptBytes::of (block);
+        const std::weak_ptr<const void> held = again.keeper;
+        store.parseKeptBank (program, std::move (again), 10);
+        if (release)
+            store.release();
+        else
+            store.parseFactoryBank (program, block, 10);
+        EXPECT_TRUE (held.expired()) << release;
+    }
 }
 
 TEST (ObjectBankStore, SizeThresholdsOfObjectCopyAndName)
@@ -149,7 +189,7 @@ TEST (ObjectBankStore, ObjectNameDropsZeroAndHighBytesAndKeepsBlanks)
     EXPECT_EQ (store.getObjectName (1), "A C" + juce::String::repeatedString (" ", 14));
 }
 
-TEST_F (SmallBank, MaxIdNeverHoldsAnObjectButIsListed)
+TEST_P (SmallBank, MaxIdNeverHoldsAnObjectButIsListed)
 {
     EXPECT_EQ (store.getMaxId(), 11);
     EXPECT_FALSE (store.hasObject (11));
@@ -160,7 +200,7 @@ TEST_F (SmallBank, MaxIdNeverHoldsAnObjectButIsListed)
     EXPECT_EQ (store.getDataSize(), size);
 }
 
-TEST_F (SmallBank, RemoveThenReplace)
+TEST_P (SmallBank, RemoveThenReplace)
 {
     store.removeObject (5);
     EXPECT_TRUE (store.getObject (5).isEmpty());

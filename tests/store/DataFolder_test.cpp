@@ -11,6 +11,14 @@
 #include <thread>
 #include <vector>
 
+namespace
+{
+    std::vector<uint8_t> bytesOf (const KeptBytes& kept)
+    {
+        return kept.size == 0 ? std::vector<uint8_t>() : std::vector<uint8_t> (kept.data, kept.data + kept.size);
+    }
+}
+
 TEST (DataFolder, WritesCreateTheFolderAndReplaceWhole)
 {
     testsupport::TempFolder home;
@@ -65,6 +73,10 @@ TEST (DataFolder, ReadTellsAMissingFileFromOneThatCannotBeRead)
         const auto r = DataFolder::readFile (f, 10);
         EXPECT_EQ (r.status, c.expected) << c.what;
         EXPECT_EQ (r.bytes.getSize(), c.expected == S::read ? (size_t) c.size : 0u) << c.what;
+        const auto kept = DataFolder::readFileKept (f, 10);
+        EXPECT_EQ (kept.status, c.expected) << c.what << ", kept";
+        EXPECT_EQ (bytesOf (kept.bytes), testsupport::bytesOf (r.bytes)) << c.what << ", kept";
+        EXPECT_EQ (kept.stamp, r.stamp) << c.what << ", kept";
     }
 }
 
@@ -160,8 +172,10 @@ TEST (DataFolder, OnlyRegularFilesAreReadOrReplaced)
     // The pipe has no writer: a blocking open would never return.
     testsupport::FifoWatchdog watchdog ({ fifo });
     EXPECT_EQ (DataFolder::readFile (fifo, 100).status, DataFolder::ReadStatus::unreadable);
+    EXPECT_EQ (DataFolder::readFileKept (fifo, 100).status, DataFolder::ReadStatus::unreadable);
     EXPECT_EQ (DataFolder::compareWithFile (fifo, "x", 1), DataFolder::Comparison::unreadable);
     EXPECT_EQ (DataFolder::readFile (folder, 100).status, DataFolder::ReadStatus::absent);
+    EXPECT_EQ (DataFolder::readFileKept (folder, 100).status, DataFolder::ReadStatus::absent);
     EXPECT_EQ (DataFolder::readFileToBlock (fifo).getSize(), 0u);
 
     LogLines log;
@@ -185,6 +199,9 @@ TEST (DataFolder, AFileReadWholeDoesNotFollowLaterChangesAndOneThatIsKeptAsideIs
 
     auto read = DataFolder::readFile (f, DataFolder::maxBankFileBytes);
     ASSERT_EQ (read.status, DataFolder::ReadStatus::read);
+    // Kept, the bytes are the reader's own too: no view of the file that a change to it could reach.
+    auto kept = DataFolder::readFileKept (f, DataFolder::maxBankFileBytes);
+    ASSERT_EQ (kept.status, DataFolder::ReadStatus::read);
     {
         juce::FileOutputStream out (f);
         ASSERT_TRUE (out.openedOk());
@@ -193,6 +210,7 @@ TEST (DataFolder, AFileReadWholeDoesNotFollowLaterChangesAndOneThatIsKeptAsideIs
         out.write ("short", 5);
     }
     EXPECT_EQ (testsupport::bytesOf (read.bytes), testsupport::bytesOf (original));
+    EXPECT_EQ (bytesOf (kept.bytes), testsupport::bytesOf (original));
 
     LogLines log;
     const auto aside = DataFolder::keepAside (f, "damaged");

@@ -14,7 +14,8 @@ TEST (ReadAhead, EachFileReadAheadIsGivenOnceWithinItsBound)
     const auto first = ReadAhead::take (a, 1024);
     ASSERT_TRUE (first);
     EXPECT_EQ (first->status, DataFolder::ReadStatus::read);
-    EXPECT_EQ (testsupport::bytesOf (first->bytes), testsupport::bytesOf (juce::MemoryBlock ("abcdef", 6)));
+    EXPECT_EQ (testsupport::bytesOf (juce::MemoryBlock (first->bytes.data, first->bytes.size)),
+               testsupport::bytesOf (juce::MemoryBlock ("abcdef", 6)));
     EXPECT_FALSE (ReadAhead::take (a, 1024)) << "given once";
     EXPECT_FALSE (ReadAhead::take (b, 2)) << "larger than the reader's bound";
     EXPECT_FALSE (ReadAhead::take (none, 1024)) << "not there";
