@@ -1,6 +1,7 @@
 #include "store/DataFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -43,6 +44,9 @@ namespace
     // The fault a test can ask for: what the writes may still take in all (negative: no limit).
     std::mutex budgetLock;
     int64_t writeBudget = -1;
+
+    // The other fault a test can ask for: the system refusing a kept read's copy, as a sandbox may.
+    std::atomic<bool> keptCopyRefused { false };
 
     // How much of `want` the next write may take; 0 when the "disk" is full.
     size_t allowedBytes (size_t want)
@@ -290,6 +294,11 @@ void DataFolder::limitWritesForTesting (int64_t bytes)
 {
     const std::lock_guard<std::mutex> l (budgetLock);
     writeBudget = bytes;
+}
+
+void DataFolder::refuseKeptCopiesForTesting (bool refuse)
+{
+    keptCopyRefused = refuse;
 }
 
 void DataFolder::beforeRenameForTesting (std::function<void (const juce::File&)> hook)
@@ -558,8 +567,9 @@ namespace
     enum class Copy { done, failed, unavailable };
 
     // The first count bytes of the file into a memory file of their own, copied by the system, sealed
-    // against any change and mapped read-only. `failed` when the file ends early or cannot be read;
-    // `unavailable` when the system offers no such memory file or copy (then the file is read).
+    // against any change and mapped read-only. `failed` when the file ends early; `unavailable` when
+    // the system offers no such memory file or copy, or the copy fails: the file is then read as
+    // readFile reads it, which tells a file that cannot be read from a copy that cannot be made.
     Copy copyToSealedMemory (int fd, size_t count, KeptBytes& kept)
     {
         if (count == 0)
@@ -575,12 +585,13 @@ namespace
             return Copy::unavailable;
         for (off_t offset = 0; (size_t) offset < count;)
         {
-            const auto n = ::sendfile (memory, fd, &offset, count - (size_t) offset);
+            const auto n = keptCopyRefused.load() ? (errno = EPERM, (ssize_t) -1)
+                                                   : ::sendfile (memory, fd, &offset, count - (size_t) offset);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && (errno == EINVAL || errno == ENOSYS))
+            if (n < 0)
                 return Copy::unavailable;
-            if (n <= 0)
+            if (n == 0)
                 return Copy::failed;
         }
         if (::fcntl (memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)

@@ -108,6 +108,9 @@ public:
     // full disk does (negative: no limit).
     static void limitWritesForTesting (int64_t bytes);
 
+    // Tests only: the system refuses every later kept read's copy (see readFileKept), or no longer.
+    static void refuseKeptCopiesForTesting (bool refuse);
+
     // Tests only: runs for every later write with its temporary file, whole and on the disk, just
     // before it takes the file's name (an empty function: none).
     static void beforeRenameForTesting (std::function<void (const juce::File& temporary)> hook);

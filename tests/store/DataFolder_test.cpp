@@ -73,10 +73,16 @@ TEST (DataFolder, ReadTellsAMissingFileFromOneThatCannotBeRead)
         const auto r = DataFolder::readFile (f, 10);
         EXPECT_EQ (r.status, c.expected) << c.what;
         EXPECT_EQ (r.bytes.getSize(), c.expected == S::read ? (size_t) c.size : 0u) << c.what;
-        const auto kept = DataFolder::readFileKept (f, 10);
-        EXPECT_EQ (kept.status, c.expected) << c.what << ", kept";
-        EXPECT_EQ (bytesOf (kept.bytes), testsupport::bytesOf (r.bytes)) << c.what << ", kept";
-        EXPECT_EQ (kept.stamp, r.stamp) << c.what << ", kept";
+        // Kept, the same answers; where the system will not copy the file, it is read as before.
+        for (const bool refused : { false, true })
+        {
+            DataFolder::refuseKeptCopiesForTesting (refused);
+            const auto kept = DataFolder::readFileKept (f, 10);
+            DataFolder::refuseKeptCopiesForTesting (false);
+            EXPECT_EQ (kept.status, c.expected) << c.what << ", kept, refused " << refused;
+            EXPECT_EQ (bytesOf (kept.bytes), testsupport::bytesOf (r.bytes)) << c.what << ", kept, refused " << refused;
+            EXPECT_EQ (kept.stamp, r.stamp) << c.what << ", kept, refused " << refused;
+        }
     }
 }
 
