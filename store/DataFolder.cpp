@@ -563,9 +563,11 @@ namespace
        #endif
     }
 
-   #if JUCE_LINUX
+    // How one attempt at reading a file whole went: all its bytes, fewer (it ended early or a read
+    // failed), or not this way at all.
     enum class Copy { done, failed, unavailable };
 
+   #if JUCE_LINUX
     // The first count bytes of the file into a memory file of their own, copied by the system, sealed
     // against any change and mapped read-only. `failed` when the file ends early; `unavailable` when
     // the system offers no such memory file or copy, or the copy fails: the file is then read as
@@ -616,6 +618,35 @@ namespace
     {
         return stampFrom (a) == stampFrom (b);
     }
+
+    // Reads the open file whole with readAll (size), and again when the file changed while it was
+    // read, so the bytes never mix two versions: four attempts at most. The file's stamp once read;
+    // none when it could not be read whole, or when readAll cannot read this way (`unavailable`).
+    template <typename ReadAll>
+    std::optional<DataFolder::FileStamp> readWhole (const OpenFile& file, int64_t maxBytes, ReadAll&& readAll, bool& unavailable)
+    {
+        auto before = file.atOpen;
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            if (before.st_size < 0 || before.st_size > maxBytes || (uint64_t) before.st_size > std::numeric_limits<size_t>::max() / 2)
+                return std::nullopt;
+            const auto size = (size_t) before.st_size;
+            const auto copy = readAll (size);
+            if (copy == Copy::unavailable)
+            {
+                unavailable = true;
+                return std::nullopt;
+            }
+            const bool read = copy == Copy::done && endsAt (file.fd, (off_t) size);
+            struct stat after {};
+            if (::fstat (file.fd, &after) != 0)
+                return std::nullopt;
+            if (read && unchanged (before, after))
+                return stampFrom (after);
+            before = after;
+        }
+        return std::nullopt;
+    }
 }
 
 std::optional<DataFolder::FileStamp> DataFolder::stampOf (const juce::File& file)
@@ -634,30 +665,18 @@ DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t max
     if (! file.ok())
         return result;
 
-    result.status = ReadStatus::unreadable;
-    // A file written in place while it is read would mix two versions: read again until a read
-    // starts and ends with the same file.
-    auto before = file.atOpen;
-    for (int attempt = 0; attempt < 4; ++attempt)
+    juce::MemoryBlock bytes;
+    bool unavailable = false;
+    result.stamp = readWhole (file, maxBytes, [&] (size_t size)
     {
-        if (before.st_size < 0 || before.st_size > maxBytes || (uint64_t) before.st_size > std::numeric_limits<size_t>::max() / 2)
-            return result;
-        const auto size = (size_t) before.st_size;
-        juce::MemoryBlock bytes (size);
+        bytes.reset();
+        bytes.setSize (size);
         prefault (bytes);
-        const bool read = readFully (file.fd, bytes.getData(), size, 0) && endsAt (file.fd, (off_t) size);
-        struct stat after {};
-        if (::fstat (file.fd, &after) != 0)
-            return result;
-        if (read && unchanged (before, after))
-        {
-            result.status = ReadStatus::read;
-            result.bytes = std::move (bytes);
-            result.stamp = stampFrom (after);
-            return result;
-        }
-        before = after;
-    }
+        return readFully (file.fd, bytes.getData(), size, 0) ? Copy::done : Copy::failed;
+    }, unavailable);
+    result.status = result.stamp ? ReadStatus::read : ReadStatus::unreadable;
+    if (result.stamp)
+        result.bytes = std::move (bytes);
     return result;
 }
 
@@ -665,39 +684,19 @@ DataFolder::FileRead DataFolder::readFile (const juce::File& source, int64_t max
 DataFolder::KeptRead DataFolder::readFileKept (const juce::File& source, int64_t maxBytes)
 {
     {
-        KeptRead result;
         OpenFile file (source);
-        result.status = file.status;
         if (! file.ok())
-            return result;
-
-        result.status = ReadStatus::unreadable;
-        // As readFile: a file written in place while it is copied is copied again.
-        auto before = file.atOpen;
-        for (int attempt = 0;; ++attempt)
-        {
-            if (attempt == 4 || before.st_size < 0 || before.st_size > maxBytes
-                || (uint64_t) before.st_size > std::numeric_limits<size_t>::max() / 2)
-                return result;
-            const auto size = (size_t) before.st_size;
-            KeptBytes kept;
-            const auto copy = copyToSealedMemory (file.fd, size, kept);
-            if (copy == Copy::unavailable)
-                break;
-            const bool read = copy == Copy::done && endsAt (file.fd, (off_t) size);
-            struct stat after {};
-            if (::fstat (file.fd, &after) != 0)
-                return result;
-            if (read && unchanged (before, after))
-            {
-                result.status = ReadStatus::read;
-                result.bytes = std::move (kept);
-                result.stamp = stampFrom (after);
-                return result;
-            }
-            before = after;
-        }
+            return { file.status, {}, {} };
+        KeptBytes kept;
+        bool unavailable = false;
+        const auto stamp = readWhole (file, maxBytes, [&] (size_t size) { return copyToSealedMemory (file.fd, size, kept); },
+                                      unavailable);
+        if (stamp)
+            return { ReadStatus::read, std::move (kept), stamp };
+        if (! unavailable)
+            return { ReadStatus::unreadable, {}, {} };
     }
+    // The system will not copy it: read as readFile reads, which tells why a file cannot be read.
     auto read = readFile (source, maxBytes);
     return { read.status, KeptBytes::of (std::move (read.bytes)), read.stamp };
 }
