@@ -33,6 +33,10 @@ function(ombrel_layer library folder)
     # Nothing of ours is called from outside the plug-in: hidden symbols spare every host that loads
     # it the dynamic linker's work on them.
     set_target_properties(${library} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    # Each layer is compiled as one unit. Every file that includes the framework's graphics headers
+    # gets its own copy of the framework's named colours, built when the plug-in is loaded: one set
+    # per layer instead of one per file makes loading the plug-in cheaper (and the build quicker).
+    set_target_properties(${library} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     target_include_directories(${library} PRIVATE ${root})
     # JUCE privately: its definitions must not reach the format wrappers, which set their own.
     target_link_libraries(${library} PUBLIC ${ARG_LINKS} PRIVATE ombrel_juce juce::juce_recommended_warning_flags)
