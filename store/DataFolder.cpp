@@ -419,6 +419,16 @@ juce::File DataFolder::keepAside (const juce::File& file, const juce::String& wh
 }
 
 //======================================================================================================
+namespace
+{
+    // A kept read made of readFile's block: the bytes are kept by the block itself.
+    DataFolder::KeptRead readKeptAsBlock (const juce::File& source, int64_t maxBytes)
+    {
+        auto read = DataFolder::readFile (source, maxBytes);
+        return { read.status, KeptBytes::of (std::move (read.bytes)), read.stamp };
+    }
+}
+
 #if JUCE_WINDOWS
 namespace
 {
@@ -697,8 +707,7 @@ DataFolder::KeptRead DataFolder::readFileKept (const juce::File& source, int64_t
             return { ReadStatus::unreadable, {}, {} };
     }
     // The system will not copy it: read as readFile reads, which tells why a file cannot be read.
-    auto read = readFile (source, maxBytes);
-    return { read.status, KeptBytes::of (std::move (read.bytes)), read.stamp };
+    return readKeptAsBlock (source, maxBytes);
 }
 #endif
 
@@ -734,7 +743,6 @@ juce::MemoryBlock DataFolder::readFileToBlock (const juce::File& source)
 #if ! JUCE_LINUX
 DataFolder::KeptRead DataFolder::readFileKept (const juce::File& source, int64_t maxBytes)
 {
-    auto read = readFile (source, maxBytes);
-    return { read.status, KeptBytes::of (std::move (read.bytes)), read.stamp };
+    return readKeptAsBlock (source, maxBytes);
 }
 #endif
