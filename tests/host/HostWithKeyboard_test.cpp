@@ -253,9 +253,9 @@ namespace
         std::vector<std::vector<uint8_t>> expected() const
         {
             std::vector<std::vector<uint8_t>> bytes;
-            for (const auto* part : { &noteOns, &controllers, &noteOffs })
-                for (const auto& e : *part)
-                    if (part != &controllers || controller == 1)
+            for (const auto* group : { &noteOns, &controllers, &noteOffs })
+                for (const auto& e : *group)
+                    if (group != &controllers || controller == 1)
                         bytes.push_back (e.bytes);
             return bytes;
         }
