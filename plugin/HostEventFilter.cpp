@@ -58,13 +58,11 @@ int HostEventFilter::storedLength (const uint8_t* data, int64_t size) noexcept
 
 bool HostEventFilter::isCarried (const VstEvent* event) noexcept
 {
-    int64_t scanned = 0;
-    return keptLength (event, scanned) >= 0;
+    return keptLength (event) >= 0;
 }
 
-int HostEventFilter::keptLength (const VstEvent* event, int64_t& scanned) noexcept
+int HostEventFilter::keptLength (const VstEvent* event) noexcept
 {
-    scanned = 0;
     if (event == nullptr)
         return 0;
     if (event->type == kVstMidiType)
@@ -81,26 +79,24 @@ int HostEventFilter::keptLength (const VstEvent* event, int64_t& scanned) noexce
     if (size <= 0)
         return -1;
     // Past largestCarried bytes the event is too long wherever its end is.
-    scanned = std::min (size, largestCarried + 1);
-    const int length = storedLength (reinterpret_cast<const uint8_t*> (sysex->sysexDump), scanned);
+    const int length = storedLength (reinterpret_cast<const uint8_t*> (sysex->sysexDump), std::min (size, largestCarried + 1));
     return length <= largestCarried ? length : -1;
 }
 
-bool HostEventFilter::admit (const VstEvent* event, Tally& tally) noexcept
+void HostEventFilter::take (const VstEvents* events, HostEventInbox& inbox) noexcept
 {
-    int64_t scanned = 0;
-    const int length = keptLength (event, scanned);
-    tally.steps += 1 + scanned / bytesPerStep;
-    if (length <= 0)
-        return length == 0;
-    const int64_t size = (int64_t) length + 6;
-    if (tally.bytes + size > maxBytesPerBlock)
-        return false;
-    const int64_t steps = tally.events + (tally.bytes + size) / bytesPerStep;
-    if (tally.steps + steps > maxStepsPerBlock)
-        return false;
-    tally.steps += steps;
-    tally.bytes += size;
-    ++tally.events;
-    return true;
+    if (events == nullptr)
+        return;
+    for (int i = 0; i < events->numEvents; ++i)
+    {
+        const auto* e = events->events[i];
+        const int length = keptLength (e);
+        if (length < 0)
+            inbox.countDropped (1);
+        else if (length > 0)
+            inbox.add (e->deltaFrames, e->type == kVstMidiType
+                                           ? reinterpret_cast<const uint8_t*> (reinterpret_cast<const VstMidiEvent*> (e)->midiData)
+                                           : reinterpret_cast<const uint8_t*> (reinterpret_cast<const VstMidiSysexEvent*> (e)->sysexDump),
+                       length);
+    }
 }

@@ -37,6 +37,7 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
 
     clockBuffer.ensureSize (2048);
     setLatencySamples (0);
+    droppedEventsLog.startTimer (droppedEventsLogMs);
 
     numParameters = controller.getParameterTable().size();
     gestures.assign ((size_t) numParameters + 1, {});
@@ -62,6 +63,7 @@ void OmbrelAudioProcessor::beginStartingAhead()
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
+    droppedEventsLog.stopTimer();
     gestureTimer.stopTimer();
     std::vector<int> opened;
     {
@@ -185,6 +187,27 @@ void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     readTransport();
 }
 
+void OmbrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // The entry grew the framework's buffer to this at the resume.
+    hostEvents.appendTo (midi, HostEventFilter::reservedBytes);
+    hostEvents.clear();
+    juce::AudioProcessor::processBlockBypassed (buffer, midi);
+}
+
+void OmbrelAudioProcessor::DroppedEventsLog::timerCallback()
+{
+    const auto dropped = events.numDropped();
+    if (dropped == logged)
+        return;
+    juce::Logger::writeToLog ("TZ5 Ombrel: " + juce::String ((juce::int64) (dropped - logged))
+                              + " MIDI events from the host dropped (" + juce::String ((juce::int64) dropped)
+                              + " in all): system-exclusive events over " + juce::String (HostEventFilter::largestCarried)
+                              + " bytes, or more in one block than " + juce::String (HostEventInbox::maxEvents)
+                              + " events or " + juce::String (HostEventInbox::maxBytes) + " bytes");
+    logged = dropped;
+}
+
 void OmbrelAudioProcessor::runClock (int numSamples)
 {
     auto& ports = controller.getConnection().getPorts();
@@ -259,23 +282,35 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     const bool thru = controller.isThruHostToPort() && ports.isOutputOpen();
     const int delayMs = controller.getOutputDelay (controller.getRateIndex());
     const double now = thru ? ports.sendClockNow() : 0.0;   // one reading for the whole block
-    for (const auto metadata : hostMidi)
+    const auto handle = [&] (const uint8_t* data, int size, int samplePosition)
     {
         // Read in place: a system-exclusive event may be long, and copying it would allocate.
-        const auto* data = metadata.data;
-        const int size = metadata.numBytes;
         // A short or broken channel message is neither passed on nor read.
         if (! MidiBytes::isWellFormed (data, size))
-            continue;
+            return;
         // Only whole messages at their own length go to the keyboard: a stray F0 or a cut
         // system-exclusive message would swallow what follows it there.
         if (thru && passesHostThruFilter (data, size))
             if (const int length = MidiBytes::wholeMessageLength (data, size); length > 0)
-                ports.sendBytesDelayed (data, length, metadata.samplePosition, delayMs, (double) sampleRate, now);
+                ports.sendBytesDelayed (data, length, samplePosition, delayMs, (double) sampleRate, now);
         // Only channel messages change anything here; they are short enough to copy without allocating.
         if (const int dataBytes = MidiBytes::channelDataBytes (data[0]); dataBytes > 0)
             translateHostMidi (juce::MidiMessage (data, 1 + dataBytes));
-    }
+    };
+
+    // The two merged by sample position, at one sample those taken in first; in a VST 2 host the
+    // buffer holds none of the host's events.
+    auto next = hostMidi.cbegin();
+    const auto end = hostMidi.cend();
+    hostEvents.forEachInOrder ([&] (int samplePosition, const uint8_t* data, int size)
+    {
+        for (; next != end && (*next).samplePosition < samplePosition; ++next)
+            handle ((*next).data, (*next).numBytes, (*next).samplePosition);
+        handle (data, size, samplePosition);
+    });
+    for (; next != end; ++next)
+        handle ((*next).data, (*next).numBytes, (*next).samplePosition);
+    hostEvents.clear();
 
     hostMidi.clear();
     moveHostBoundQueue (hostMidi, numSamples);
@@ -419,20 +454,15 @@ void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
 }
 
 //======================================================================================================
-juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int,
                                                                              void*, float)
 {
-    // Called on the thread that hands over the host's events: an atomic count, nothing else.
-    if (index == HostEventFilter::blockBudgetTag)
-        return (juce::pointer_sized_int) &hostEventBudget;
-    if (index != HostEventFilter::droppedEventsTag)
-        return 0;
-    if (value > 0)
-    {
-        const auto total = droppedHostEvents.fetch_add ((uint64_t) value) + (uint64_t) value;
-        return (juce::pointer_sized_int) total;
-    }
-    return (juce::pointer_sized_int) droppedHostEvents.load();
+    // Called on the thread that hands over the host's events: nothing that allocates or waits.
+    if (index == HostEventFilter::inboxTag)
+        return (juce::pointer_sized_int) &hostEvents;
+    if (index == HostEventFilter::droppedEventsTag)
+        return (juce::pointer_sized_int) hostEvents.numDropped();
+    return 0;
 }
 
 //======================================================================================================

@@ -7,7 +7,7 @@
 #include "link/HostTransport.h"
 #include "link/MidiClockGenerator.h"
 #include "link/MidiCntrState.h"
-#include "plugin/HostEventBudget.h"
+#include "plugin/HostEventInbox.h"
 #include "ui/frame/EditorHost.h"
 
 struct EditorSkin;
@@ -50,6 +50,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    // Bypassed, the host's events go back to the host as they came, as the framework does for any
+    // plug-in; nothing reaches the keyboard.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     //==================================================================================================
     int getNumPrograms() override                           { return 64; }
@@ -99,6 +103,8 @@ public:
     int cableMessage (int messageId, int value, int extra) override;
 
     void updateRateCode (int rate);
+    // The block's host events: those the plug-in's entry took in, and those in the buffer (a host that
+    // hands over a buffer of its own), together in sample order; at one sample, those taken in first.
     void handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate);
     void translateHostMidi (const juce::MidiMessage& message);
 
@@ -109,12 +115,15 @@ public:
     // Spreads the host-bound queue's stamps (t0 smallest, t1 largest) over a block of numSamples.
     static int placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept;
 
-    // The VST 2 entry's count of host events that the framework could not have carried or that did not
-    // fit a block (dropped before they reached it), and its query of that count; and the block budget
-    // the entry keeps for this instance.
+    // The host's events of the block, as the VST 2 entry takes them in, and the count of those dropped
+    // (too long for the framework to carry, or past what a block holds), which is logged.
+    HostEventInbox& getHostEvents() noexcept                { return hostEvents; }
+    uint64_t getNumDroppedHostEvents() const noexcept      { return hostEvents.numDropped(); }
+    static constexpr int droppedEventsLogMs = 1000;
+
+    // The VST 2 entry's calls: the address of the inbox, and the count of dropped events.
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
-    uint64_t getNumDroppedHostEvents() const noexcept      { return droppedHostEvents.load(); }
 
     MidiCntrState& getController() noexcept                 { return controller; }
     juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
@@ -181,8 +190,16 @@ private:
     };
     LinkHost linkHost { *this };
 
-    std::atomic<uint64_t> droppedHostEvents { 0 };
-    HostEventFilter::BlockBudget hostEventBudget;
+    HostEventInbox hostEvents;
+    // Tells the log of events dropped since it last looked (message thread).
+    struct DroppedEventsLog : juce::Timer
+    {
+        explicit DroppedEventsLog (const HostEventInbox& e) : events (e) {}
+        void timerCallback() override;
+        const HostEventInbox& events;
+        uint64_t logged = 0;
+    };
+    DroppedEventsLog droppedEventsLog { hostEvents };
 
     // The audio thread's alone.
     MidiClockGenerator clockGenerator;

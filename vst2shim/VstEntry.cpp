@@ -1,9 +1,9 @@
 // The plug-in's VST 2 entry point. It is the framework's own, compiled under another name, with one
-// step put in front of the dispatcher: the host's events are sorted before the framework's wrapper
-// copies them into its MIDI buffer, which cannot carry every event a host may send nor any number of
-// them in one block (see HostEventFilter). The process calls go on as they are and then open the
-// next block's budget, as the framework empties its buffer there. Everything else reaches the
-// framework's dispatcher as the host sent it.
+// step put in front of the dispatcher: the host's events go into the instance's own inbox instead of
+// the framework's MIDI buffer, which cannot carry every event a host may send nor take many in one
+// block at a constant cost each (see HostEventFilter). The process calls go on as they are and then
+// empty the inbox, as the framework empties its buffer there. Everything else reaches the framework's
+// dispatcher as the host sent it.
 
 #include <pluginterfaces/fst/aeffectx.h>
 
@@ -21,15 +21,14 @@ namespace
     std::atomic<AEffectProcessProc> frameworkProcess { nullptr };
     std::atomic<AEffectProcessDoubleProc> frameworkProcessDouble { nullptr };
 
-    HostEventFilter::BlockBudget* blockBudget (AEffectDispatcherProc framework, AEffect* effect) noexcept
+    HostEventInbox* inboxOf (AEffectDispatcherProc framework, AEffect* effect) noexcept
     {
-        return reinterpret_cast<HostEventFilter::BlockBudget*> (
-            framework (effect, effVendorSpecific, HostEventFilter::blockBudgetTag, 0, nullptr, 0.0f));
+        return reinterpret_cast<HostEventInbox*> (framework (effect, effVendorSpecific, HostEventFilter::inboxTag, 0, nullptr, 0.0f));
     }
 
-    // Grows the framework's buffer to what a block may put in it while no block runs, so that the
-    // audio thread never does: events of the longest carried size, which the framework's resume then
-    // empties before the first block.
+    // Grows the framework's buffer to what a block may put in it (the events the plug-in sends the
+    // host) while no block runs, so that the audio thread never does: events of the longest carried
+    // size, which the framework's resume then empties before the first block.
     void reserveEventBuffer (AEffectDispatcherProc framework, AEffect* effect)
     {
         static const auto* dump = []
@@ -39,7 +38,7 @@ namespace
             bytes[HostEventFilter::largestCarried - 1] = (char) 0xF7;
             return bytes;
         }();
-        constexpr int parts = (int) (HostEventFilter::maxBytesPerBlock / (HostEventFilter::largestCarried + 6) + 1);
+        constexpr int parts = HostEventFilter::reservedEvents;
         VstMidiSysexEvent sysex[parts] {};
         alignas (VstEvents) unsigned char storage[sizeof (VstEvents) + parts * sizeof (VstEvent*)] {};
         auto* events = reinterpret_cast<VstEvents*> (storage);
@@ -63,8 +62,8 @@ namespace
             // The framework's resume empties its buffer.
             reserveEventBuffer (framework, effect);
             const auto result = framework (effect, opcode, index, value, ptr, opt);
-            if (auto* budget = blockBudget (framework, effect))
-                budget->reset();
+            if (auto* inbox = inboxOf (framework, effect))
+                inbox->clear();
             return result;
         }
         if (opcode != effProcessEvents)
@@ -74,32 +73,32 @@ namespace
             return 0;
 
         // On the thread that processes audio: no allocation, no lock.
-        HostEventFilter::BlockBudget ownBudget;
-        auto* budget = blockBudget (framework, effect);
-        VstIntPtr result = 0;
-        const int dropped = HostEventFilter::forward (static_cast<const VstEvents*> (ptr), budget != nullptr ? *budget : ownBudget,
-                                                      [&] (const VstEvents* events)
+        if (auto* inbox = inboxOf (framework, effect))
         {
-            result = framework (effect, opcode, index, value, const_cast<VstEvents*> (events), opt);
-        });
-        if (dropped > 0)
-            framework (effect, effVendorSpecific, HostEventFilter::droppedEventsTag, dropped, nullptr, 0.0f);
-        return result;
+            HostEventFilter::take (static_cast<const VstEvents*> (ptr), *inbox);
+            return 1;
+        }
+        return 0;
     }
 
-    // The framework empties its event buffer at the end of each block.
+    // A block's events go with it, whether the processor read them or not (as the framework empties
+    // its buffer at the end of each block).
+    void endBlock (AEffect* effect) noexcept
+    {
+        if (auto* inbox = inboxOf (frameworkDispatcher.load (std::memory_order_acquire), effect))
+            inbox->clear();
+    }
+
     void process (AEffect* effect, float** inputs, float** outputs, int frames)
     {
         frameworkProcess.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
-        if (auto* budget = blockBudget (frameworkDispatcher.load (std::memory_order_acquire), effect))
-            budget->reset();
+        endBlock (effect);
     }
 
     void processDouble (AEffect* effect, double** inputs, double** outputs, int frames)
     {
         frameworkProcessDouble.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
-        if (auto* budget = blockBudget (frameworkDispatcher.load (std::memory_order_acquire), effect))
-            budget->reset();
+        endBlock (effect);
     }
 }
 

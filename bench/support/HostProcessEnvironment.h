@@ -14,10 +14,10 @@ extern char** environ;
 
 // The environment of a test-host process a benchmark starts: this process's own, without our own
 // switches (the emulated keyboard, say) so the plug-in starts as on a user's machine, with a profile
-// of its own in home, and without a display when keepDisplay is false.
+// of its own in home, and without a display when keepDisplay is false; with extra entries after.
 struct HostProcessEnvironment
 {
-    HostProcessEnvironment (const juce::File& home, bool keepDisplay)
+    HostProcessEnvironment (const juce::File& home, bool keepDisplay, const juce::StringArray& extra = {})
     {
         for (char** e = environ; *e != nullptr; ++e)
         {
@@ -28,6 +28,7 @@ struct HostProcessEnvironment
         }
         entries.add ("HOME=" + home.getFullPathName());
         entries.add ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName());
+        entries.addArray (extra);
         for (auto& s : entries)
             pointers.push_back (const_cast<char*> (s.toRawUTF8()));
         pointers.push_back (nullptr);

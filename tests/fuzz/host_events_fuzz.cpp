@@ -1,7 +1,7 @@
-// The host's VST 2 events of any size and content, as the plug-in's entry point takes them: the
-// filter in front of the framework's wrapper, the framework's copy into its MIDI buffer (done here as
-// the wrapper does it), then the audio block with host thru on to an open output, which passes on only
-// whole messages. No event may hang the buffer, read past its data or reach the output cut.
+// The host's VST 2 events of any size and content, as the plug-in's entry point takes them: into the
+// instance's inbox, then the audio block with host thru on to an open output, which passes on only
+// whole messages, and a bypassed block, which hands them back to the host in the framework's buffer.
+// No event may hang the block, read past its data or reach the output cut.
 #include "fuzz/FuzzEntry.h"
 #include "fuzz/FuzzProcessor.h"
 
@@ -141,26 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (size_t i = 0; i < order.size(); ++i)
         events->events[i] = order[i];
 
-    // As the framework's wrapper copies what the filter lets through.
-    juce::MidiBuffer midi;
-    HostEventFilter::forward (events, [&midi] (const VstEvents* kept)
-    {
-        for (int i = 0; i < kept->numEvents; ++i)
-        {
-            const auto* e = kept->events[i];
-            if (e->type == kVstMidiType)
-                midi.addEvent (reinterpret_cast<const VstMidiEvent*> (e)->midiData, 4, e->deltaFrames);
-            else if (e->type == kVstSysExType)
-            {
-                const auto* s = reinterpret_cast<const VstMidiSysexEvent*> (e);
-                midi.addEvent (s->sysexDump, (int) s->dumpBytes, e->deltaFrames);
-            }
-        }
-    });
-
+    // As the plug-in's entry takes them in, once for a block and once for a bypassed block.
     juce::AudioBuffer<float> audio (2, 128);
     audio.clear();
+    juce::MidiBuffer midi;
+    HostEventFilter::take (events, r.processor->getHostEvents());
     r.processor->processBlock (audio, midi);
+    midi.clear();
+    HostEventFilter::take (events, r.processor->getHostEvents());
+    r.processor->processBlockBypassed (audio, midi);
+    for (const auto metadata : midi)
+        if (metadata.numBytes <= 0 || metadata.numBytes > HostEventFilter::largestCarried)
+            std::abort();
     r.processor->getController().drainMidiEvents();
     r.processor->getController().drainParameterEvents();
     return 0;

@@ -11,6 +11,11 @@ namespace
 {
     constexpr int32_t droppedEventsQuery = 0x5A745A44;   // the plug-in's count of dropped host events
 
+    // The bypass opcode as the VST 2 declarations the framework is built on have it.
+    _Pragma ("GCC diagnostic push") _Pragma ("GCC diagnostic ignored \"-Wdeprecated-declarations\"")
+    constexpr int setBypass = effSetBypass;
+    _Pragma ("GCC diagnostic pop")
+
     // A list of note events, all at the first sample; built before it is sent, so that sending it
     // and processing the block allocate nothing of the test's own.
     struct NoteList
@@ -69,34 +74,43 @@ TEST_F (HostEventLists, ANullListIsIgnored)
     EXPECT_EQ (dropped(), 0);
 }
 
-TEST_F (HostEventLists, AFloodCostsABlockABoundedShareWithoutAllocatingAndIsCounted)
+TEST_F (HostEventLists, AFloodInOneBlockIsTakenWholeWithoutAllocating)
 {
-    NoteList flood (3000);
+    NoteList flood (3000), larger (1 << 16);
     processBlock();   // the first block sets the audio thread up
 
-    // Two lists in one block share its budget: what the first left over of the second is dropped.
+    // Two lists in one block, then a block of 65,536 events: nothing is dropped.
     rtprobe::Scope probe;
     host.dispatch (effProcessEvents, 0, 0, flood.list());
-    const auto droppedOfFirst = dropped();
     host.dispatch (effProcessEvents, 0, 0, flood.list());
     processBlock();
+    host.dispatch (effProcessEvents, 0, 0, larger.list());
+    processBlock();
     const auto allocations = probe.counts().allocations;
-    const int kept = 3000 - (int) droppedOfFirst;
-    EXPECT_GT (kept, 500);
-    EXPECT_LT (kept, 1024);
-    EXPECT_EQ (dropped(), droppedOfFirst + 3000);
+    EXPECT_EQ (dropped(), 0);
     if (rtprobe::available())
     {
         EXPECT_EQ (allocations, 0);
     }
-
-    // The next block has the whole budget again, and a block of ordinary size loses nothing.
-    host.dispatch (effProcessEvents, 0, 0, flood.list());
-    processBlock();
-    EXPECT_EQ (dropped(), 2 * droppedOfFirst + 3000);
-    NoteList chords (200);
-    host.dispatch (effProcessEvents, 0, 0, chords.list());
-    processBlock();
-    EXPECT_EQ (dropped(), 2 * droppedOfFirst + 3000);
     EXPECT_EQ (outL, inL);
+}
+
+TEST_F (HostEventLists, ABypassedPlugInHandsTheHostsEventsBackInOrder)
+{
+    host.dispatch (setBypass, 0, 1);
+    host.takeMidiOut();
+    std::vector<float> left, right;
+    host.process (inL, inR, left, right, { { 9, { 0x90, 60, 100 } }, { 2, { 0xB0, 7, 1 } }, { 9, { 0x80, 60, 0 } },
+                                           { 0, { 0xF0, 0x7D, 0x01, 0x02, 0x03, 0xF7 } } });
+    std::vector<std::pair<int, std::vector<uint8_t>>> got;
+    for (auto& e : host.takeMidiOut())
+        got.emplace_back (e.sampleOffset, e.bytes);
+    EXPECT_EQ (got, (std::vector<std::pair<int, std::vector<uint8_t>>> {
+        { 0, { 0xF0, 0x7D, 0x01, 0x02, 0x03, 0xF7 } }, { 2, { 0xB0, 7, 1 } }, { 9, { 0x90, 60, 100 } }, { 9, { 0x80, 60, 0 } } }));
+    EXPECT_EQ (left, inL);
+
+    // Back in use, the plug-in reads them again and hands the host none of them.
+    host.dispatch (setBypass, 0, 0);
+    host.process (inL, inR, left, right, { { 1, { 0x90, 61, 100 } } });
+    EXPECT_TRUE (host.takeMidiOut().empty());
 }

@@ -226,3 +226,114 @@ TEST_F (HostWithKeyboard, ThruPassesOnlyWholeMessagesAtTheirOwnLength)
         { 0x90, 60, 0x40 }, { 0x90, 61, 0x40 }, { 0xFF }, { 0x90, 62, 0x40 }, { 0xF3, 0x05 },
         { 0xF0, 0x7D, 0x01, 0xF7 }, { 0x90, 63, 0x40 } }));
 }
+
+namespace
+{
+    // One block of host events on one channel: 8 note-ons at its first sample, controllers spread
+    // over it, 8 note-offs at its last sample, as a busy host hands over a long block of automation.
+    struct FloodBlock
+    {
+        static constexpr int samples = 8192, notes = 8;
+
+        FloodBlock (int channelIndex, int controllerNumber, int numControllers)
+            : channel (channelIndex), controller (controllerNumber)
+        {
+            const auto ch = (uint8_t) channel;
+            for (int i = 0; i < notes; ++i)
+                noteOns.push_back ({ 0, { (uint8_t) (0x90 | ch), (uint8_t) (36 + i), 100 } });
+            for (int i = 0; i < numControllers; ++i)
+                controllers.push_back ({ 1 + i * (samples - 2) / numControllers,
+                                         { (uint8_t) (0xB0 | ch), (uint8_t) controller, (uint8_t) (i % 128) } });
+            // Released in the opposite order, all at one sample: the order they are listed in holds.
+            for (int i = notes; --i >= 0;)
+                noteOffs.push_back ({ samples - 1, { (uint8_t) (0x80 | ch), (uint8_t) (36 + i), 0 } });
+        }
+
+        // What the keyboard gets of it: the controllers only where they pass the thru filter.
+        std::vector<std::vector<uint8_t>> expected() const
+        {
+            std::vector<std::vector<uint8_t>> bytes;
+            for (const auto* group : { &noteOns, &controllers, &noteOffs })
+                for (const auto& e : *group)
+                    if (group != &controllers || controller == 1)
+                        bytes.push_back (e.bytes);
+            return bytes;
+        }
+
+        int channel, controller;
+        std::vector<VstTestHost::MidiEvent> noteOns, controllers, noteOffs;
+    };
+
+    // A list of events as a host hands it over, valid while this lives.
+    struct EventList
+    {
+        explicit EventList (const std::vector<VstTestHost::MidiEvent>& in)
+            : events (in.size()), bytes (sizeof (VstEvents) + in.size() * sizeof (VstEvent*))
+        {
+            list()->numEvents = (int) in.size();
+            for (size_t i = 0; i < in.size(); ++i)
+            {
+                auto& e = events[i];
+                e.type = kVstMidiType;
+                e.byteSize = (int) sizeof (e);
+                e.deltaFrames = in[i].sampleOffset;
+                std::copy (in[i].bytes.begin(), in[i].bytes.end(), e.midiData);
+                list()->events[i] = reinterpret_cast<VstEvent*> (&e);
+            }
+        }
+        VstEvents* list() { return reinterpret_cast<VstEvents*> (bytes.data()); }
+
+        std::vector<VstMidiEvent> events;
+        std::vector<uint8_t> bytes;
+    };
+}
+
+TEST_F (HostWithKeyboard, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOffsLast)
+{
+    host.suspend();
+    host.dispatch (effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    host.dispatch (effSetBlockSize, 0, FloodBlock::samples);
+    host.resume();
+    const std::vector<float> in (FloodBlock::samples, 0.0f);
+    std::vector<float> outL, outR;
+
+    // Controller 1 passes the thru filter, controller 7 does not; each block on a channel of its own.
+    const std::vector<FloodBlock> blocks { { 0, 1, 700 }, { 1, 1, 2000 }, { 2, 7, 700 }, { 3, 7, 2000 }, { 4, 1, 2000 } };
+    for (size_t b = 0; b < 4; ++b)
+    {
+        auto events = blocks[b].noteOns;
+        events.insert (events.end(), blocks[b].controllers.begin(), blocks[b].controllers.end());
+        events.insert (events.end(), blocks[b].noteOffs.begin(), blocks[b].noteOffs.end());
+        host.process (in, in, outL, outR, events);
+    }
+    // The last block in two lists and out of order: the note-offs and the controllers last to first,
+    // then the note-ons.
+    auto firstList = blocks[4].noteOffs;
+    firstList.insert (firstList.end(), blocks[4].controllers.rbegin(), blocks[4].controllers.rend());
+    EventList first (firstList);
+    host.dispatch (effProcessEvents, 0, 0, first.list());
+    host.process (in, in, outL, outR, blocks[4].noteOns);
+
+    // A note at the end of one more block leaves after everything before it.
+    const std::vector<uint8_t> last { 0x9F, 100, 1 };
+    host.process (in, in, outL, outR, { { FloodBlock::samples - 1, last } });
+    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == last; }));
+
+    std::vector<std::vector<std::vector<uint8_t>>> got (blocks.size());
+    for (const auto& l : readTranscript (transcript))
+        if (l.bytes.size() == 3 && l.bytes[0] >= 0x80 && l.bytes[0] < 0xF0 && (size_t) (l.bytes[0] & 0x0F) < blocks.size())
+            got[(size_t) (l.bytes[0] & 0x0F)].push_back (l.bytes);
+    for (const auto& block : blocks)
+    {
+        const auto& channel = got[(size_t) block.channel];
+        const auto kind = [&channel] (int status)
+        {
+            return std::count_if (channel.begin(), channel.end(), [status] (auto& m) { return (m[0] & 0xF0) == status; });
+        };
+        EXPECT_EQ (kind (0x80), FloodBlock::notes) << "note-offs of channel " << block.channel + 1;
+        EXPECT_TRUE (channel == block.expected())
+            << "channel " << block.channel + 1 << ", " << block.controllers.size() << " of controller " << block.controller
+            << ": got " << kind (0x90) << " note-ons, " << kind (0xB0) << " controllers, " << kind (0x80) << " note-offs";
+    }
+    EXPECT_EQ (host.dispatch (effVendorSpecific, HostEventFilter::droppedEventsTag, 0), 0);
+}

@@ -2,7 +2,9 @@
 
 #include "link/MidiBytes.h"
 #include "plugin/HostEventFilter.h"
+#include "support/RealTimeProbe.h"
 
+#include <algorithm>
 #include <vector>
 
 TEST (HostThruFraming, WholeMessagesAtTheirOwnLength)
@@ -82,41 +84,182 @@ TEST (HostEventFilter, OnlyEventsTheFrameworkCanCarryPass)
     EXPECT_TRUE (HostEventFilter::isCarried (reinterpret_cast<VstEvent*> (&note)));
 }
 
-TEST (HostEventFilter, ForwardsTheRestInOrderAndCountsWhatItLeftOut)
+TEST (HostEventFilter, TakesWhatTheFrameworkCanCarryInOrderAndCountsTheRest)
 {
-    // More events than one part holds, every third too long.
+    // Every third too long; positions falling, so that the inbox has to sort.
     std::vector<Sysex> events;
     events.reserve (300);
     for (int i = 0; i < 300; ++i)
+    {
         events.emplace_back (i % 3 == 0 ? 65530 : (size_t) (10 + i));
+        events.back().event.deltaFrames = 1000 - i / 2;
+    }
     std::vector<uint8_t> listBytes (sizeof (VstEvents) + events.size() * sizeof (VstEvent*));
     auto* list = reinterpret_cast<VstEvents*> (listBytes.data());
     list->numEvents = (int) events.size();
     for (size_t i = 0; i < events.size(); ++i)
         list->events[i] = events[i].get();
 
-    std::vector<VstEvent*> got;
-    int calls = 0;
-    const int dropped = HostEventFilter::forward (list, [&] (const VstEvents* part)
-    {
-        ++calls;
-        EXPECT_NE (part, list);
-        EXPECT_LE (part->numEvents, (int) HostEventFilter::chunkSize);
-        got.insert (got.end(), part->events, part->events + part->numEvents);
-    });
-    EXPECT_EQ (dropped, 100);
-    EXPECT_EQ (calls, 2);
-    std::vector<VstEvent*> expected;
+    HostEventInbox inbox;
+    HostEventFilter::take (list, inbox);
+    HostEventFilter::take (nullptr, inbox);
+    EXPECT_EQ (inbox.numDropped(), 100u);
+
+    std::vector<std::pair<int, int>> got, expected;
     for (int i = 0; i < 300; ++i)
         if (i % 3 != 0)
-            expected.push_back (events[(size_t) i].get());
+            expected.emplace_back (1000 - i / 2, 10 + i);
+    std::stable_sort (expected.begin(), expected.end(), [] (auto& a, auto& b) { return a.first < b.first; });
+    inbox.forEachInOrder ([&] (int position, const uint8_t* bytes, int size)
+    {
+        EXPECT_EQ (bytes[0], 0xF0);
+        EXPECT_EQ (bytes[size - 1], 0xF7);
+        got.emplace_back (position, size);
+    });
     EXPECT_EQ (got, expected);
+}
 
-    // With nothing to leave out the host's own list goes on as it is.
-    list->numEvents = 2;
-    list->events[0] = events[1].get();
-    list->events[1] = events[2].get();
-    calls = 0;
-    EXPECT_EQ (HostEventFilter::forward (list, [&] (const VstEvents* part) { ++calls; EXPECT_EQ (part, list); }), 0);
-    EXPECT_EQ (calls, 1);
+namespace
+{
+    using Event = std::pair<int, std::vector<uint8_t>>;
+
+    std::vector<Event> read (HostEventInbox& inbox)
+    {
+        std::vector<Event> events;
+        inbox.forEachInOrder ([&] (int position, const uint8_t* bytes, int size)
+        {
+            events.emplace_back (position, std::vector<uint8_t> (bytes, bytes + size));
+        });
+        return events;
+    }
+
+    void add (HostEventInbox& inbox, const Event& e)
+    {
+        inbox.add (e.first, e.second.data(), (int) e.second.size());
+    }
+}
+
+TEST (HostEventInbox, ReadsBySamplePositionEventsAtOneSampleInTheOrderTakenIn)
+{
+    HostEventInbox inbox;
+    // Two lists of one block, each out of order; a note restruck at one sample must stay off, then on.
+    const std::vector<Event> first { { 30, { 0x90, 60, 1 } }, { 10, { 0x80, 60, 0 } }, { 10, { 0x90, 60, 2 } },
+                                     { -5, { 0xF8 } } };
+    const std::vector<Event> second { { 10, { 0xB0, 1, 3 } }, { 0, { 0xF0, 1, 0xF7 } }, { 30, { 0x80, 60, 0 } } };
+    for (const auto& e : first)
+        add (inbox, e);
+    for (const auto& e : second)
+        add (inbox, e);
+    EXPECT_EQ (read (inbox), (std::vector<Event> { { -5, { 0xF8 } }, { 0, { 0xF0, 1, 0xF7 } }, { 10, { 0x80, 60, 0 } },
+                                                   { 10, { 0x90, 60, 2 } }, { 10, { 0xB0, 1, 3 } }, { 30, { 0x90, 60, 1 } },
+                                                   { 30, { 0x80, 60, 0 } } }));
+    // Read again, it is the same; cleared, it is empty and takes a new block.
+    EXPECT_EQ (read (inbox).size(), 7u);
+    inbox.clear();
+    EXPECT_TRUE (inbox.isEmpty());
+    add (inbox, { 5, { 0x90, 61, 1 } });
+    EXPECT_EQ (read (inbox), (std::vector<Event> { { 5, { 0x90, 61, 1 } } }));
+    EXPECT_EQ (inbox.numDropped(), 0u);
+}
+
+TEST (HostEventInbox, AFullBlockStillEndsEveryNoteTheHostEnds)
+{
+    HostEventInbox inbox;
+    // Every note of every channel struck at sample 100, then controllers until the block is full.
+    for (int key = 0; key < 16 * 128; ++key)
+        add (inbox, { 100, { (uint8_t) (0x90 | key / 128), (uint8_t) (key % 128), 64 } });
+    int filled = 16 * 128;
+    for (; inbox.add (200, std::vector<uint8_t> { 0xB0, 1, 1 }.data(), 3); ++filled) {}
+    EXPECT_EQ (inbox.numDropped(), 1u);
+    EXPECT_GT (filled, 1 << 16);
+
+    // Past it: what is not a note-off is dropped; every note is released three times, first before
+    // its note-on, then after it, then before again (one release by velocity 0); every channel gets
+    // an all-notes-off twice.
+    int refused = 0, taken = 0;
+    rtprobe::Scope probe;
+    for (int pass = 0; pass < 3; ++pass)
+        for (int key = 0; key < 16 * 128; ++key)
+        {
+            const auto ch = (uint8_t) (key / 128), note = (uint8_t) (key % 128);
+            const uint8_t on[] { (uint8_t) (0x90 | ch), note, 90 }, off[] { (uint8_t) (0x80 | ch), note, 10 },
+                          zero[] { (uint8_t) (0x90 | ch), note, 0 };
+            refused += inbox.add (300, on, 3) ? 0 : 1;
+            const int position[] { 50, 150, 120 };
+            taken += inbox.add (position[pass], pass == 2 ? zero : off, 3) ? 1 : 0;
+        }
+    for (int pass = 0; pass < 2; ++pass)
+        for (uint8_t ch = 0; ch < 16; ++ch)
+        {
+            const uint8_t allOff[] { (uint8_t) (0xB0 | ch), 123, 0 };
+            taken += inbox.add (pass == 0 ? 400 : 10, allOff, 3) ? 1 : 0;
+        }
+    const auto counts = probe.counts();
+    if (rtprobe::available())
+    {
+        EXPECT_EQ (counts.allocations, 0);
+    }
+    EXPECT_EQ (refused, 3 * 16 * 128);
+    EXPECT_EQ (taken, 3 * 16 * 128 + 2 * 16);
+    EXPECT_EQ (inbox.numDropped(), 1u + 3u * 16 * 128);
+
+    // Each note ends off, released once, where the host last released it after striking it.
+    std::vector<int> released (16 * 128, -1), allOff (16, -1);
+    std::vector<bool> sounding (16 * 128, false);
+    int count = 0;
+    inbox.forEachInOrder ([&] (int position, const uint8_t* bytes, int size)
+    {
+        ++count;
+        ASSERT_EQ (size, 3);
+        const int key = (bytes[0] & 0x0F) * 128 + bytes[1];
+        if ((bytes[0] & 0xF0) == 0x90)
+            sounding[(size_t) key] = true;
+        else if ((bytes[0] & 0xF0) == 0x80)
+        {
+            EXPECT_EQ (released[(size_t) key], -1) << "released twice: " << key;
+            released[(size_t) key] = position;
+            sounding[(size_t) key] = false;
+        }
+        else if (bytes[1] == 123)
+            allOff[(size_t) (bytes[0] & 0x0F)] = position;
+    });
+    EXPECT_EQ (count, filled + 16 * 128 + 16);
+    EXPECT_EQ (std::count (sounding.begin(), sounding.end(), true), 0);
+    EXPECT_EQ (std::count (released.begin(), released.end(), 150), 16 * 128);
+    EXPECT_EQ (std::count (allOff.begin(), allOff.end(), 400), 16);
+
+    // The next block has all of its room again.
+    inbox.clear();
+    add (inbox, { 0, { 0x90, 60, 1 } });
+    EXPECT_EQ (read (inbox).size(), 1u);
+}
+
+TEST (HostEventInbox, AppendsToTheFrameworksBufferInItsOwnLayoutAsFarAsItsRoomGoes)
+{
+    HostEventInbox inbox;
+    std::vector<uint8_t> dump (300, 0x11);
+    dump.front() = 0xF0;
+    dump.back() = 0xF7;
+    const std::vector<Event> events { { 7, { 0x90, 60, 1 } }, { 3, dump }, { 7, { 0xC1, 5 } }, { 9, { 0xF8 } } };
+    for (const auto& e : events)
+        add (inbox, e);
+
+    // The framework reads back what was appended, in order.
+    juce::MidiBuffer empty;
+    inbox.appendTo (empty, 1 << 16);
+    std::vector<Event> got;
+    for (const auto m : empty)
+        got.emplace_back (m.samplePosition, std::vector<uint8_t> (m.data, m.data + m.numBytes));
+    EXPECT_EQ (got, (std::vector<Event> { events[1], events[0], events[2], events[3] }));
+    EXPECT_EQ (empty.getNumEvents(), 4);
+
+    // Among events the buffer holds; and only as many as fit: the system-exclusive one does not.
+    juce::MidiBuffer holding;
+    holding.addEvent (juce::MidiMessage::noteOff (1, 60), 8);
+    inbox.appendTo (holding, 6 + 3 + 6 + 3 + 6 + 2 + 6 + 1);
+    got.clear();
+    for (const auto m : holding)
+        got.emplace_back (m.samplePosition, std::vector<uint8_t> (m.data, m.data + m.numBytes));
+    EXPECT_EQ (got, (std::vector<Event> { events[0], events[2], { 8, { 0x80, 60, 0 } }, events[3] }));
+    EXPECT_EQ (inbox.numDropped(), 1u);
 }

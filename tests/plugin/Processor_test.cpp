@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include "link/LifecycleTrace.h"
+#include "plugin/HostEventFilter.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 #include <cmath>
 #include <thread>
@@ -144,6 +146,58 @@ TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
         EXPECT_EQ (events[(size_t) n + 1], MidiEventCode::pack (0x80, 4, (uint32_t) n, 0));
     for (const auto& v : ctl.getNoteTable())
         EXPECT_EQ (v.load(), 0);
+}
+
+TEST_F (Processor, HostEventsTakenInAndInTheBufferAreReadTogetherInOrder)
+{
+    // What the VST 2 entry took in for the block, and a buffer of the host's own, both in sample order;
+    // at one sample, what was taken in first.
+    auto& inbox = processor.getHostEvents();
+    const uint8_t on[] { 0x90, 60, 100 }, wheel[] { 0xB0, 1, 9 }, off[] { 0x80, 60, 0 };
+    inbox.add (12, off, 3);
+    inbox.add (0, on, 3);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 5), 4);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 7), 12);
+    inbox.add (4, wheel, 3);
+
+    processor.getController().drainMidiEvents();
+    juce::AudioBuffer<float> audio (2, 16);
+    audio.clear();
+    processor.processBlock (audio, midi);
+    auto ev = [] (uint32_t k, uint32_t ch, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (k, ch, d1, d2); };
+    EXPECT_EQ (processor.getController().drainMidiEvents(),
+               (std::vector<uint32_t> { ev (0x90, 0, 60, 100), ev (0xB0, 0, 1, 9), ev (0xB0, 0, 1, 5), ev (0x80, 0, 60, 0),
+                                        ev (0xB0, 0, 1, 7) }));
+    // Read once: the next block starts empty.
+    EXPECT_TRUE (inbox.isEmpty());
+}
+
+TEST_F (Processor, DroppedHostEventsAreLogged)
+{
+    testsupport::LogLines log;
+    // A block past full, then a system-exclusive event too long for the framework's buffer.
+    auto& inbox = processor.getHostEvents();
+    const uint8_t wheel[] { 0xB0, 1, 9 };
+    while (inbox.add (1, wheel, 3)) {}
+    std::vector<char> dump (HostEventFilter::largestCarried + 1, 0x11);
+    dump.front() = (char) 0xF0;
+    dump.back() = (char) 0xF7;
+    VstMidiSysexEvent sysex {};
+    sysex.type = kVstSysExType;
+    sysex.dumpBytes = (VstIntPtr) dump.size();
+    sysex.sysexDump = dump.data();
+    alignas (VstEvents) unsigned char storage[sizeof (VstEvents) + sizeof (VstEvent*)] {};
+    auto* list = reinterpret_cast<VstEvents*> (storage);
+    list->numEvents = 1;
+    list->events[0] = reinterpret_cast<VstEvent*> (&sysex);
+    HostEventFilter::take (list, inbox);
+    inbox.clear();
+
+    EXPECT_EQ (processor.getNumDroppedHostEvents(), 2u);
+    EXPECT_EQ (processor.handleVstManufacturerSpecific (HostEventFilter::droppedEventsTag, 0, nullptr, 0.0f), 2);
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return log.all().contains ("TZ5 Ombrel: 2 MIDI events from the host dropped"); }))
+        << log.all();
 }
 
 TEST (ProcessorQueue, PlacementOverTheBlock)

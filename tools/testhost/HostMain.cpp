@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -77,13 +79,62 @@ namespace
         return 0;
     }
 
+    // The messages of one channel the emulated keyboard's transcript holds (OMBREL_EMULATOR_TRANSCRIPT):
+    // all of them, and its note-offs.
+    struct Reached
+    {
+        long messages = 0, noteOffs = 0;
+    };
+    Reached readTranscript (const char* path, int channel)
+    {
+        Reached reached;
+        std::ifstream in (path);
+        std::string stamp, hex;
+        while (in >> stamp >> hex)
+        {
+            if (hex.size() < 2)
+                continue;
+            const auto status = (int) std::strtol (hex.substr (0, 2).c_str(), nullptr, 16);
+            if (status < 0x80 || status >= 0xF0 || (status & 0x0F) != channel)
+                continue;
+            ++reached.messages;
+            reached.noteOffs += (status & 0xF0) == 0x80 ? 1 : 0;
+        }
+        return reached;
+    }
+
+    // Waits until the transcript has not grown for quietMs (at most timeoutMs).
+    void waitUntilTranscriptSettles (const char* path, int quietMs, int timeoutMs)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto changed = start;
+        std::uintmax_t size = 0;
+        while (Clock::now() - start < std::chrono::milliseconds (timeoutMs)
+               && Clock::now() - changed < std::chrono::milliseconds (quietMs))
+        {
+            std::error_code error;
+            const auto now = std::filesystem::file_size (path, error);
+            if (! error && now != size)
+            {
+                size = now;
+                changed = Clock::now();
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+
     // What a block of many host events costs through the plug-in's entry, beside the same block
     // without events (the plain copy of its audio), alternating, rounds times each. The block holds
-    // events in one list, at 48 kHz and 512 samples: with pattern "notes" all at one sample, so that
-    // the framework walks every event it holds to put each one in; with "sysex-first" two of the
-    // longest events it carries at the block's last sample first and notes at its first sample after
-    // them, so that each note moves all bytes before it. Prints the milliseconds of each block,
-    // "plain-ms" and "events-ms" lines, and the plug-in's count of dropped events at the end.
+    // events in one list. With pattern "notes" (48 kHz, 512 samples) all at one sample; with
+    // "sysex-first" two of the longest events the framework carries at the block's last sample first
+    // and notes at its first sample after them (each costs the framework's own MIDI buffer most). With
+    // "keyboard" (44.1 kHz, 8192 samples) as a busy host sends a long block: on channel 1, 8 note-ons at
+    // its first sample, controller 1 across it, 8 note-offs at its last sample; with the emulated
+    // keyboard's transcript named, the first block is sent on its own and what reached the keyboard of
+    // it printed ("reached", "note-offs-reached") once the transcript settles. Prints the milliseconds
+    // of each block, "plain-ms" and "events-ms" lines, and the plug-in's count of dropped events at
+    // the end.
     int timeEventBlocks (const char* plugin, int numEvents, const std::string& pattern, int rounds)
     {
         VstTestHost host;
@@ -92,13 +143,15 @@ namespace
             std::fprintf (stderr, "could not load %s: %s\n", plugin, host.error().c_str());
             return 1;
         }
-        constexpr int block = 512;
-        host.open (48000.0, block);
+        const bool keyboard = pattern == "keyboard";
+        const int block = keyboard ? 8192 : 512;
+        host.open (keyboard ? 44100.0 : 48000.0, block);
         host.resume();
         auto* fx = host.effect();
 
         const bool sysexFirst = pattern == "sysex-first";
-        std::vector<VstMidiEvent> notes ((size_t) numEvents);
+        constexpr int notes = 8;
+        std::vector<VstMidiEvent> midi ((size_t) numEvents);
         std::vector<VstMidiSysexEvent> sysex (2);
         std::vector<char> dump (65529, 0x11);
         dump.front() = (char) 0xF0;
@@ -119,19 +172,52 @@ namespace
                 list->events[i] = reinterpret_cast<VstEvent*> (&s);
                 continue;
             }
-            auto& e = notes[(size_t) i];
+            auto& e = midi[(size_t) i];
             e.type = kVstMidiType;
             e.byteSize = (int) sizeof (e);
-            e.deltaFrames = 0;
-            e.midiData[0] = (uint8_t) (i % 2 == 0 ? 0x90 : 0x80);
-            e.midiData[1] = (uint8_t) (36 + (i / 2) % 64);
-            e.midiData[2] = (uint8_t) (i % 2 == 0 ? 100 : 0);
+            if (! keyboard)
+            {
+                e.deltaFrames = 0;
+                e.midiData[0] = (uint8_t) (i % 2 == 0 ? 0x90 : 0x80);
+                e.midiData[1] = (uint8_t) (36 + (i / 2) % 64);
+                e.midiData[2] = (uint8_t) (i % 2 == 0 ? 100 : 0);
+            }
+            else if (i < notes || i >= numEvents - notes)
+            {
+                const bool on = i < notes;
+                e.deltaFrames = on ? 0 : block - 1;
+                e.midiData[0] = (uint8_t) (on ? 0x90 : 0x80);
+                e.midiData[1] = (uint8_t) (36 + (on ? i : numEvents - 1 - i));
+                e.midiData[2] = (uint8_t) (on ? 100 : 0);
+            }
+            else
+            {
+                const int controllers = numEvents - 2 * notes;
+                const int k = i - notes;
+                e.deltaFrames = 1 + (int) ((long long) k * (block - 2) / controllers);
+                e.midiData[0] = 0xB0;
+                e.midiData[1] = 1;
+                e.midiData[2] = (uint8_t) (k % 128);
+            }
             list->events[i] = reinterpret_cast<VstEvent*> (&e);
         }
 
-        std::vector<float> inL (block, 0.25f), inR (block, -0.25f), outL (block), outR (block);
+        std::vector<float> inL ((size_t) block, 0.25f), inR ((size_t) block, -0.25f), outL ((size_t) block), outR ((size_t) block);
         float* ins[2] = { inL.data(), inR.data() };
         float* outs[2] = { outL.data(), outR.data() };
+
+        const char* transcript = std::getenv ("OMBREL_EMULATOR_TRANSCRIPT");
+        if (keyboard && transcript != nullptr)
+        {
+            // The first block alone: its last events are due some 190 ms on.
+            fx->processReplacing (fx, ins, outs, block);
+            host.dispatch (effProcessEvents, 0, 0, list);
+            fx->processReplacing (fx, ins, outs, block);
+            waitUntilTranscriptSettles (transcript, 1000, 60000);
+            const auto reached = readTranscript (transcript, 0);
+            std::printf ("reached %ld\nnote-offs-reached %ld\n", reached.messages, reached.noteOffs);
+        }
+
         using Clock = std::chrono::steady_clock;
         const auto ms = [] (Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli> (b - a).count(); };
         // One round untimed: the first blocks set the audio thread up.
@@ -161,7 +247,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: %s <plug-in library> [seconds] [--picture file.png]\n"
                               "       %s <plug-in library> --open-close\n"
                               "       %s <plug-in library> --time-editor-open [openings]\n"
-                              "       %s <plug-in library> --time-event-blocks events notes|sysex-first [rounds]\n",
+                              "       %s <plug-in library> --time-event-blocks events notes|sysex-first|keyboard [rounds]\n",
                      argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
