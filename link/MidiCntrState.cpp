@@ -99,12 +99,12 @@ void MidiCntrState::runStartup()
     for (int ch = 0; ch < numChannels; ++ch)
         parameterLink.selectChannelObject (1, ch);
 
-    // 10-11: link flags and output delays, set before any port can deliver input.
+    // 9-10: link flags and output delays, set before any port can deliver input.
     applyLinkFlags();
     applyLatencySettings();
     LifecycleTrace::note ("startup: link flags");
 
-    // 9: the ports open last, so that input arrives at a controller whose flags are set.
+    // 11: the ports open last, so that input arrives at a controller whose flags are set.
     connection.reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
 
