@@ -3,6 +3,6 @@
 
 void EditorSessionState::setEditorSize (int width, int height)
 {
-    settingsStore.setEntry (6, juce::String (width));
-    settingsStore.setEntry (7, juce::String (height));
+    settingsStore.set (SettingsEntry::editorWidth, juce::String (width));
+    settingsStore.set (SettingsEntry::editorHeight, juce::String (height));
 }

@@ -15,7 +15,7 @@ public:
 
     bool isAboutShown() const noexcept override         { return aboutShown != 0; }
     void setAboutShown (bool shown) noexcept override   { aboutShown = shown ? 1 : 0; }
-    int getMidiChannel() const noexcept                 { return midiChannel; }   // 1..16
+    int getMidiChannel() const noexcept                 { return midiChannel; }   // 1..16; 0 until the start-up sets 1
     void setMidiChannel (int channel) noexcept override { midiChannel = channel; }
     bool isKeyboardShown() const noexcept override      { return keyboardShown; }
     void setKeyboardShown (bool shown) noexcept override { keyboardShown = shown; }

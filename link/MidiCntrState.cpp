@@ -99,12 +99,12 @@ void MidiCntrState::runStartup()
     for (int ch = 0; ch < numChannels; ++ch)
         parameterLink.selectChannelObject (1, ch);
 
-    // 10-11: link flags and output delays, set before any port can deliver input.
+    // 9-10: link flags and output delays, set before any port can deliver input.
     applyLinkFlags();
     applyLatencySettings();
     LifecycleTrace::note ("startup: link flags");
 
-    // 9: the ports open last, so that input arrives at a controller whose flags are set.
+    // 11: the ports open last, so that input arrives at a controller whose flags are set.
     connection.reopenSavedPorts();
     LifecycleTrace::note ("startup: ports");
 
@@ -184,12 +184,10 @@ void MidiCntrState::saveStoreFiles()
 
 void MidiCntrState::applyLinkFlags()
 {
-    const auto& settings = settingsStore.entries();
-    auto entryIs1 = [&settings] (int i) { return settings[i].getIntValue() == 1; };
-    clockOn = entryIs1 (43);
-    thruHostToPort = entryIs1 (8);
-    thruPortToHost = entryIs1 (46);
-    parameterLink.setProgramChangeWithAutomation (entryIs1 (47));
+    clockOn = settingsStore.isOn (SettingsEntry::clock);
+    thruHostToPort = settingsStore.isOn (SettingsEntry::thruHostToPort);
+    thruPortToHost = settingsStore.isOn (SettingsEntry::thruPortToHost);
+    parameterLink.setProgramChangeWithAutomation (settingsStore.isOn (SettingsEntry::programChangeWithAutomation));
 }
 
 //======================================================================================================
@@ -319,13 +317,12 @@ int MidiCntrState::getOutputDelay (int rateIdx) const noexcept
 void MidiCntrState::applyLatencySettings()
 {
     settingsStore.normaliseLatencyEntries();
-    const auto& settings = settingsStore.entries();
 
     // A delay comes from a user-editable text; keep it to what a MIDI output can sensibly wait.
     // The table never reallocates: the audio thread reads it while this runs.
     std::vector<int> delays;
-    for (int i : { 11, 12, 13, 14, 15, 16, 18 })
-        delays.push_back (juce::jlimit (0, 1000, settings[i].getIntValue()));
+    for (const auto entry : SettingsLayout::delayTableEntries)
+        delays.push_back (juce::jlimit (0, 1000, settingsStore.getInt (entry)));
     delayTable.assign (delays);
 
     bufferRangeCode = 0;
@@ -344,14 +341,11 @@ void MidiCntrState::keyboardIdentified (const std::optional<juce::String>& name,
 void MidiCntrState::setOutputDelay (int rateIdx, int ms)
 {
     // Only the six host rates have an entry of their own in the settings.
-    if (rateIdx < 0 || rateIdx > 5)
+    if (rateIdx < 0 || rateIdx >= SettingsLayout::numRates)
         return;
     ms = juce::jlimit (0, 1000, ms);
     delayTable.set (rateIdx, ms);
-    auto& settings = settingsStore.entries();
-    while (settings.size() <= 11 + rateIdx)
-        settings.add ("0");
-    settings.set (11 + rateIdx, juce::String (ms));
+    settingsStore.set (SettingsLayout::outputDelayOf (rateIdx), juce::String (ms));
 }
 
 void MidiCntrState::saveSettingsFile()
@@ -369,12 +363,13 @@ void MidiCntrState::sendModWheel (int channel, int value)
 void MidiCntrState::setOption (Option option, bool on)
 {
     // Each option and its settings entry.
+    const auto keep = [this, on] (SettingsEntry entry) { settingsStore.set (entry, juce::String (on ? 1 : 0)); };
     switch (option)
     {
-        case Option::thruHostToPort:              setThruHostToPort (on); settingsStore.setEntry (8, juce::String (on ? 1 : 0)); break;
-        case Option::clock:                       setClockOn (on); settingsStore.setEntry (43, juce::String (on ? 1 : 0)); break;
-        case Option::thruPortToHost:              setThruPortToHost (on); settingsStore.setEntry (46, juce::String (on ? 1 : 0)); break;
-        case Option::programChangeWithAutomation: setProgramChangeWithAutomation (on); settingsStore.setEntry (47, juce::String (on ? 1 : 0)); break;
+        case Option::thruHostToPort:              setThruHostToPort (on);              keep (SettingsEntry::thruHostToPort); break;
+        case Option::clock:                       setClockOn (on);                     keep (SettingsEntry::clock); break;
+        case Option::thruPortToHost:              setThruPortToHost (on);              keep (SettingsEntry::thruPortToHost); break;
+        case Option::programChangeWithAutomation: setProgramChangeWithAutomation (on); keep (SettingsEntry::programChangeWithAutomation); break;
     }
     connection.pollKeyboard();
     saveSettingsFile();

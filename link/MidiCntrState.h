@@ -151,11 +151,12 @@ public:
     //==================================================================================================
     // Parameter table, values and send kinds: the parameter link holds them and is the editor's view of
     // them; the object selection is the editor's reading and choosing of programs and multis.
-    // The output delays from the settings (entries 10..18), each kept within 0..1000 ms.
+    // The output delays from the settings (the six rates' entries, then the USER buffer range's; delay
+    // entries of another layout are put back to the defaults first), each kept within 0..1000 ms.
     void applyLatencySettings();
     int getBufferRangeCode() const noexcept override                    { return bufferRangeCode; }
     void setDelayTable (const std::vector<int>& delays)                 { delayTable.assign (delays); }
-    // The editor's latency edit: the delay of one rate index and its settings entry (11 + index).
+    // The editor's latency edit: the delay of one rate index (0..5) and its settings entry.
     void setOutputDelay (int rateIdx, int ms) override;
 
     ParameterTable& getParameterTable() noexcept                        { return parameterTable; }

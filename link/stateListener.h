@@ -1,7 +1,8 @@
 #pragma once
 
-// Told after every event the controller posts; may be called from any thread, so an implementation
-// only schedules work on the message thread.
+// Told on the message thread, by the controller's watcher timer, when events were posted since it
+// last looked (one call for any number of them). The controller's lock is held across the call, so
+// an implementation only schedules the work that takes the events.
 class stateListener
 {
 public:

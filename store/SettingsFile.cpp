@@ -8,19 +8,9 @@
 juce::StringArray SettingsFile::makeDefaultSettings()
 {
     juce::StringArray list;
-    list.add ("1.1.0 - 0 3 7");             // 0: version text
-    for (int i = 1; i <= 3; ++i)
-        list.add ("-1");
-    list.add ("100");                       // 4
-    list.add ("0");                         // 5
-    list.add ({});                          // 6, 7: editor size, written by the editor
-    list.add ({});
-    list.add ("1");                         // 8: host MIDI thru to the keyboard port
-    while (list.size() < 47)
-        list.add ("0");                     // 9..46
-    list.add ("1");                         // 47: program change with automation
-    while (list.size() < numEntries)
-        list.add ("0");                     // 48..54
+    for (const auto& row : SettingsLayout::rows)
+        for (int i = 0; i < row.count; ++i)
+            list.add (row.defaultText);
     return list;
 }
 

@@ -5,15 +5,17 @@
 #include <cstdint>
 
 #include "store/DataFileGuard.h"
+#include "store/SettingsLayout.h"
 
 // The settings file "zentiptz5.dat": the user's link and editor settings as a list of texts, each
 // entry written as "^|" + entry + "|^" with nothing between or after them.
 class SettingsFile
 {
 public:
-    static constexpr int numEntries = 55;
+    static constexpr int numEntries = SettingsLayout::numFileEntries;   // 55
     enum Mode { load = 0, save = 1 };
 
+    // Every entry's default, as SettingsLayout gives them.
     static juce::StringArray makeDefaultSettings();
 
     static juce::String joinSettingsText (const juce::StringArray& list);

@@ -10,35 +10,38 @@ void SettingsStore::loadAtStartup (const DataFolder& folder, DataFileGuard& file
     for (int i = 0; i < extraEntries; ++i)
         list.add ("0");
 
-    if (list.size() > 42)
+    if (list.size() > SettingsLayout::indexOf (SettingsEntry::midiChannel))
     {
-        const auto& text = list[42];
+        const auto text = get (SettingsEntry::midiChannel);
         const int channel = text.getIntValue();
         if (! text.containsOnly ("0123456789") || text.isEmpty() || channel < 1 || channel > 16)
-            list.set (42, "1");
+            set (SettingsEntry::midiChannel, "1");
     }
 }
 
-void SettingsStore::setEntry (int index, const juce::String& text)
+void SettingsStore::fillUpTo (SettingsEntry entry)
 {
-    if (list.size() > index)
-        list.set (index, text);
-    else
-        list.add (text);
+    while (list.size() <= SettingsLayout::indexOf (entry))
+        list.add ("0");
+}
+
+void SettingsStore::set (SettingsEntry entry, const juce::String& text)
+{
+    fillUpTo (entry);
+    list.set (SettingsLayout::indexOf (entry), text);
 }
 
 void SettingsStore::normaliseLatencyEntries()
 {
-    while (list.size() < 19)
-        list.add ("0");
+    fillUpTo (SettingsEntry::userBufferDelay);   // the last delay entry
 
-    if (list[10].getIntValue() != 333)
+    if (getInt (SettingsEntry::delayLayout) != SettingsLayout::delayLayoutMark)
     {
-        list.set (10, "333");
-        for (int i = 11; i <= 16; ++i)
-            list.set (i, "0");
-        list.set (17, "402");
-        list.set (18, "0");
+        set (SettingsEntry::delayLayout, juce::String (SettingsLayout::delayLayoutMark));
+        for (int rate = 0; rate < SettingsLayout::numRates; ++rate)
+            set (SettingsLayout::outputDelayOf (rate), "0");
+        set (SettingsEntry::bufferRange, SettingsLayout::bufferRangeMedium);
+        set (SettingsEntry::userBufferDelay, "0");
     }
 }
 

@@ -6,10 +6,11 @@
 
 #include "store/DataFileGuard.h"
 #include "store/DataFolder.h"
+#include "store/SettingsLayout.h"
 
 // The settings an instance works with: the settings file's entries followed by spare ones, read at
-// start-up and written back at shutdown. Only the entries and their layout are kept here; what they
-// mean for the link (its flags, the output delays) the controller applies from them.
+// start-up and written back at shutdown. Entries are read and written by name (SettingsLayout.h);
+// what they mean for the link (its flags, the output delays) the controller applies from them.
 class SettingsStore
 {
 public:
@@ -17,11 +18,12 @@ public:
     static constexpr int extraEntries = 32;
 
     // The file's entries (a missing file is created with the defaults), then the spare ones; a MIDI
-    // channel entry (42) that is not a number from 1 to 16 is put back to 1.
+    // channel entry that is not a number from 1 to 16 is put back to 1.
     void loadAtStartup (const DataFolder& folder, DataFileGuard& files);
 
-    // Latency entries (10..18) of another layout than this program's (entry 10 is not 333) go back to
-    // the defaults; there are at least 19 entries afterwards.
+    // The delay entries (the layout marker, the six rates' delays, the buffer range, the USER buffer
+    // range's delay) of another layout than this program's go back to the delay layout's defaults;
+    // the list holds all of them afterwards.
     void normaliseLatencyEntries();
 
     // The entries as the start-up left them are taken as what the file holds, so that a stop writes
@@ -33,14 +35,24 @@ public:
     // finishes it). A file that went missing gets the defaults, which become the entries.
     void save (const DataFolder& folder, DataFileGuard& files, bool inBackground = false);
 
+    // One entry; empty where the list is too short to hold it.
+    juce::String get (SettingsEntry entry) const        { return list[SettingsLayout::indexOf (entry)]; }
+    // Read as a decimal number: 0 for a text that is none.
+    int getInt (SettingsEntry entry) const              { return get (entry).getIntValue(); }
+    // An option entry: on when it reads as 1.
+    bool isOn (SettingsEntry entry) const               { return getInt (entry) == 1; }
+    // One entry set; a list too short to hold it is first filled up with "0".
+    void set (SettingsEntry entry, const juce::String& text);
+
     juce::StringArray& entries() noexcept               { return list; }
-    // One entry set, or added after the last where the list is shorter.
-    void setEntry (int index, const juce::String& text);
     const juce::StringArray& entries() const noexcept   { return list; }
     // 1 when the file held too few entries to be taken and the defaults stand in for it.
     uint8_t getReset() const noexcept                   { return reset; }
 
 private:
+    // A list too short to hold the entry is filled up with "0" until it does.
+    void fillUpTo (SettingsEntry entry);
+
     juce::StringArray list;
     uint8_t reset = 0;
     bool firstStart = false;

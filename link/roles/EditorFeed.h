@@ -6,7 +6,7 @@
 #include "link/stateListener.h"
 
 // What the editor hears of changes made anywhere (host, keyboard, another page): a call when
-// events wait, then the events themselves. Message thread, except that listeners are called from it.
+// events wait, then the events themselves. Message thread, where the listeners are called too.
 class EditorFeed
 {
 public:

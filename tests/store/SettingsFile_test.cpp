@@ -60,6 +60,9 @@ TEST (SettingsFile, DefaultsAndTheirText)
     const auto text = SettingsFile::joinSettingsText (d);
     EXPECT_TRUE (text.startsWith ("^|1.1.0 - 0 3 7|^^|-1|^^|-1|^^|-1|^^|100|^^|0|^^||^^||^^|1|^"));
     EXPECT_TRUE (text.endsWith ("^|1|^^|0|^^|0|^^|0|^^|0|^^|0|^^|0|^^|0|^"));
+    // Every entry of a new file, in the file's own words: 0..8, then "0" up to 46, "1", seven "0".
+    const auto zeros = [] (int n) { return juce::String::repeatedString ("^|0|^", n); };
+    EXPECT_EQ (text, "^|1.1.0 - 0 3 7|^^|-1|^^|-1|^^|-1|^^|100|^^|0|^^||^^||^^|1|^" + zeros (38) + "^|1|^" + zeros (7));
     EXPECT_EQ (SettingsFile::parseSettingsText (text), d);
 }
 

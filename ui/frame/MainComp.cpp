@@ -191,7 +191,7 @@ void MainComp::paint (juce::Graphics& g)
 
 void MainComp::stateChanged()
 {
-    // Any thread: only schedule the drain on the message thread.
+    // Called under the controller's lock: the drain runs once it is let go.
     triggerAsyncUpdate();
 }
 
@@ -358,7 +358,7 @@ void MainComp::openProgramPage (bool show, int channel, int program)
     pageSwitcher.openProgramPage (show, channel, program);
 }
 
-void MainComp::showProgramSelector (bool show, int channel, int program, juce::Rectangle<int>)
+void MainComp::showProgramSelector (bool show, int channel, int program)
 {
     pageSwitcher.showProgramSelector (show, channel, program);
 }

@@ -87,7 +87,7 @@ public:
     void showMixer (bool show);
     void showControls (bool show);
     void openProgramPage (bool show, int channel, int program);
-    void showProgramSelector (bool show, int channel, int program, juce::Rectangle<int> area);
+    void showProgramSelector (bool show, int channel, int program);
     void showSetupSelector (bool show, int channel);
     void showMidiSetup (bool show);
     void openTransferWindow (bool show, int mode);
