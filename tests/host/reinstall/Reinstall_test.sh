@@ -39,7 +39,7 @@ receive() {
 send() { echo "$1"; printf '%s\n' "$1" >&3 || fail "the host does not read its commands"; receive; }
 expect() { [[ "$answer" == $1 ]] || fail "expected '$1', the host answered '$answer'"; }
 
-# With a display our editor is part of what a host uses before it lets the plug-in go (the other
+# With a display our editor belongs to what a host uses before it lets the plug-in go (the other
 # build has none).
 usedAs="used: state * bytes, editor opened"
 if [ -z "${DISPLAY:-}" ]; then
