@@ -9,6 +9,11 @@
 
 #include <atomic>
 
+#if defined (__linux__)
+ #include <dlfcn.h>
+ #include <link.h>
+#endif
+
 #include "plugin/HostEventFilter.h"
 #include "plugin/OmbrelAudioProcessor.h"
 
@@ -89,6 +94,42 @@ namespace
             inbox->clear();
     }
 
+   #if defined (__linux__)
+    // The library itself unloads when the host lets it go, so that nothing of its file is left to
+    // run in the host: a new build written over that file is what the host finds at its next load,
+    // and the host's exit runs none of the old one. The libraries it brought into the host (sound,
+    // fonts, images) stay loaded until the host ends instead, as they would if the host used them
+    // itself: unmapping them at each unload and mapping them again at the next load costs the host
+    // more than keeping them, and a new build of ours changes none of them. A library held this way
+    // keeps the libraries it needs in turn.
+    void keepDependenciesLoaded()
+    {
+        Dl_info info {};
+        link_map* self = nullptr;
+        if (dladdr1 (reinterpret_cast<void*> (&keepDependenciesLoaded), &info, reinterpret_cast<void**> (&self), RTLD_DL_LINKMAP) == 0
+            || self == nullptr || self->l_ld == nullptr)
+            return;
+
+        ElfW(Addr) strings = 0;
+        for (const auto* d = self->l_ld; d->d_tag != DT_NULL; ++d)
+            if (d->d_tag == DT_STRTAB)
+                strings = d->d_un.d_ptr;
+        // The loader rebases that address in place where the dynamic section is writable (the usual
+        // case); where it is not, it is still relative to the library's base.
+        if (strings == 0)
+            return;
+        if (strings < self->l_addr)
+            strings += self->l_addr;
+
+        // Each library the plug-in names is loaded already (the loader brought it in before our
+        // code ran): opening it again without loading anything only marks it to stay.
+        for (const auto* d = self->l_ld; d->d_tag != DT_NULL; ++d)
+            if (d->d_tag == DT_NEEDED)
+                if (void* handle = dlopen (reinterpret_cast<const char*> (strings + d->d_un.d_val), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+                    dlclose (handle);
+    }
+   #endif
+
     void process (AEffect* effect, float** inputs, float** outputs, int frames)
     {
         frameworkProcess.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
@@ -111,6 +152,10 @@ namespace
 OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster);
 OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 {
+   #if defined (__linux__)
+    static const bool dependenciesKept = (keepDependenciesLoaded(), true);
+    (void) dependenciesKept;
+   #endif
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();
     auto* effect = ombrelFrameworkVSTPluginMain (audioMaster);

@@ -4,6 +4,7 @@
 #include "PngFile.h"
 #include "VstTestHost.h"
 #include "X11Session.h"
+#include "support/TestSupport.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -76,7 +77,7 @@ TEST_F (HostedEditor, ReportsItsSizeBeforeOpening)
 TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
 {
     if (! needsDisplay())
-        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
 
     const auto opened = std::chrono::steady_clock::now();
     ASSERT_TRUE (host.openEditor (x11));   // the size question, then the open
@@ -111,7 +112,7 @@ TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
 TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
 {
     if (! needsDisplay())
-        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
 
     for (int round = 0; round < 2; ++round)
     {
@@ -150,14 +151,14 @@ TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
 TEST_F (HostedEditor, ASizeChosenWithTheCornerIsTheNextEditorsSize)
 {
     if (! needsDisplay())
-        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
     ASSERT_TRUE (host.openEditor (x11));
     ASSERT_TRUE (hostededitor::closeSplash (host, x11));
     host.idleFor (300);
 
     // Drag the resize corner (the last 16 x 16 pixels) 128 left and 130 up: 900 x 600.
     if (! x11.movePointer (1020, 722))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     host.idleFor (100);
     x11.pressButton (true);
     host.idleFor (100);

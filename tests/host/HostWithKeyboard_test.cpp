@@ -23,7 +23,7 @@ protected:
     {
         const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
         if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-            GTEST_SKIP() << "runs only with the emulated keyboard enabled";
+            OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
         transcript = juce::File (transcriptPath);
         transcript.deleteFile();
 

@@ -136,7 +136,7 @@ TEST_F (HostedArrangements, AnArrangementPutsTheKeyboardInItsModeAndMultiAndShow
     ASSERT_EQ (edm.size(), 327u);
     ASSERT_EQ (chunkByte (edm, 58), 1);
     if (! clickAt (programTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     ASSERT_TRUE (waitUntilLit (programTab, multiTab));
     const auto programPage = look (pageArea);
 
@@ -178,7 +178,7 @@ TEST_F (HostedArrangements, TheMultiChosenOnThePageOrByTheHostIsSavedAndRestored
 {
     // Multi 5 chosen on the MULTI page: the arrangement holds it.
     if (! clickAt (multiTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     auto mark = keyboardSteps (transcript).size();
     ASSERT_TRUE (clickAt (multiRowX, multiRowY (4)));
     EXPECT_EQ (stepsSince (mark, 1), (std::vector<std::string> { "multi 5" }));

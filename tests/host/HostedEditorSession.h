@@ -1,7 +1,8 @@
 #pragma once
 
 // The built plug-in in our VST 2 host with its editor open and the emulated keyboard on its saved
-// ports (CTest runs these with the emulated keyboard and its transcript); skipped without them.
+// ports (CTest runs these only in host.emulated, with the emulated keyboard and its transcript);
+// without them a test is skipped, or fails in a run that must run every test.
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,9 @@ protected:
     {
         const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
         if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-            GTEST_SKIP() << "runs only with the emulated keyboard enabled";
+            OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
         if (! x11.open())
-            GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+            OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
         transcript = juce::File (transcriptPath);
         transcript.deleteFile();
         ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));

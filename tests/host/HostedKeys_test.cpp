@@ -6,6 +6,7 @@
 #include "HostedEditor.h"
 #include "support/EmulatorTranscript.h"
 #include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 // The built plug-in in our VST 2 host with the emulated keyboard on its saved ports (CTest runs this
 // with the emulated keyboard and its transcript): the first editor's splash goes with a click, the
@@ -27,10 +28,10 @@ TEST (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
 {
     const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
     if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-        GTEST_SKIP() << "runs only with the emulated keyboard enabled";
+        OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
     X11Session x11;
     if (! x11.open())
-        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
 
     testsupport::UserFolder home;
     const juce::File transcript (transcriptPath);
@@ -52,7 +53,7 @@ TEST (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
     {
         host.closeEditor();
         host.unload();
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     }
 
     click (500, 300);                        // the first editor's splash closes on a click

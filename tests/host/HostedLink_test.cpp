@@ -129,7 +129,7 @@ TEST_F (HostedLink, TheSetUpShowsTheKeyboardOnLineRightAfterAModeSwitch)
 {
     ASSERT_TRUE (host.idleUntil ([&] { return identityRequests() >= 1; }));
     if (! clickAt (programTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     const auto switched = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (clickAt (midiTabX, tabY));
     ASSERT_LT (juce::Time::getMillisecondCounter() - switched, 1000u) << "MIDI was not clicked within the pause";
@@ -218,7 +218,7 @@ TEST_F (HostedLink, EveryHostGestureEndsAndGesturesPair)
 
     // A drag of channel 3's level: the gesture holds while the button is down, however long.
     if (! x11.movePointer (levelSliderX (2), levelSliderY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     host.idleFor (100);
     x11.pressButton (true);
     host.idleFor (100);

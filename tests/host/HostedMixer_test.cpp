@@ -85,7 +85,7 @@ TEST_F (HostedMixer, HostAutomationOfALevelMovesTheSlider)
 TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
 {
     if (! x11.movePointer (sliderLeft (2) + 17, sliderTop + 36))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     host.idleFor (100);
     host.takeAutomation();
     x11.pressButton (true);

@@ -42,7 +42,7 @@ TEST_F (HostedProgramPage, ChoosingAProgramWithThePointerReachesTheHostAndTheKey
     const int high = channel * 16 + 14, low = channel * 16 + 15;
 
     if (! clickAt (channelButtonX (channel), channelButtonY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     host.idleFor (200);
     ASSERT_TRUE (clickAt (displayX, displayY));          // opens the browser
     ASSERT_TRUE (clickAt (organButtonX, organButtonY));  // lists the organ programs: 11, 12, ...

@@ -104,7 +104,7 @@ TEST_F (HostedViews, TheLitTabNamesTheModeTheHostSwitchedTo)
 {
     // Each mode chosen with its tab lights that tab alone, and the host reads that mode.
     if (! clickAt (programTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     ASSERT_TRUE (idleUntil ([&] { return host.getParameter (2305) == 0.0f; }));
     ASSERT_TRUE (waitUntilLit (programTab, multiTab));
     ASSERT_TRUE (clickAt (multiTabX, tabY));
@@ -130,7 +130,7 @@ TEST_F (HostedViews, AProgramTheHostSelectsShowsOnEveryViewAndStays)
 
     // "Full Drawbars" (11) chosen in the editor: the mixer's strip and the host's reads then.
     if (! clickAt (programTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     clickAt (mixerTabX, tabY);
     ASSERT_TRUE (pickOrganProgram (channel, 0));
     const auto strip11 = look (mixerStrip (channel));
@@ -174,7 +174,7 @@ TEST_F (HostedViews, TheMultiPageFollowsTheMultiTheHostMakesCurrent)
     // The MULTI page, multi 2 chosen on it, then multi 5: how the page's display and zone rows look
     // each time, and what the host reads.
     if (! clickAt (multiTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     host.idleFor (200);
     host.takeAutomation();
     ASSERT_TRUE (clickAt (multiRowX, multiRowY (1)));
@@ -326,7 +326,7 @@ TEST_F (HostedPagesFollow, ANewEditorsMultiPageShowsTheCurrentMultiAndOnlyItsRow
 {
     // Multi 4 "Band Setup" (list row 3) splits the keys in eight zones of 16 notes each.
     if (! clickAt (multiTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     host.idleFor (200);
     ASSERT_TRUE (chooseMultiRow (3));
     const auto shows4 = look (multiShown);
@@ -355,7 +355,7 @@ TEST_F (HostedPagesFollow, ANewEditorsMultiPageShowsTheCurrentMultiAndOnlyItsRow
 TEST_F (HostedPagesFollow, AZoneEditStaysOnThePageWhenTheSameMultiIsChosenAgain)
 {
     if (! clickAt (multiTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     host.idleFor (200);
     ASSERT_TRUE (chooseMultiRow (3));
     const auto stored = look (multiShown);
@@ -390,7 +390,7 @@ TEST_F (HostedPagesFollow, TheListsStepFromTheProgramAndMultiTheHostChose)
 
     // Program 3 "Layered Grand" (row 2 of the browser) chosen on channel 1's program page.
     if (! clickAt (programTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     host.idleFor (300);
     clickAt (displayX, displayY);
     host.takeAutomation();
@@ -432,7 +432,7 @@ TEST_F (HostedPagesFollow, ControlsShowsTheWheelMovedWhileAnotherPageWasShown)
     // the wheel moves while the page is shown. The strip is hidden for each look: it covers the
     // display's foot.
     if (! clickAt (controlsTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     const auto wheelTo = [&] (int dy, uint8_t value)
     {
         const auto from = transcriptLength (transcript);

@@ -7,6 +7,7 @@
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "support/TestFolders.h"
+#include "support/TestSupport.h"
 
 #include <cstdlib>
 
@@ -49,10 +50,10 @@ TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
     // The plug-in picks its devices once per process: CTest runs this with the emulated keyboard
     // enabled from the start.
     if (juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-        GTEST_SKIP() << "runs only with the emulated keyboard enabled";
+        OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
     X11Session x11;
     if (! x11.open())
-        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
     VstTestHost host;
     ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
 
@@ -77,10 +78,10 @@ TEST (HostedOnLine, TheEditorShowsTheKeyboardOnLine)
 TEST (HostedOnLine, ANewProfileStartsOnTheEmulatedKeyboard)
 {
     if (juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-        GTEST_SKIP() << "runs only with the emulated keyboard enabled";
+        OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
     X11Session x11;
     if (! x11.open())
-        GTEST_SKIP() << "needs a display (ctest runs this under xvfb-run): " << x11.error();
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
     testsupport::UserFolder home;   // empty: a new profile
     ASSERT_FALSE (home.folder().portFile().exists());
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include "model/ParameterTable.h"
+#include "store/ArrangementRecord.h"
 #include "support/TestFolders.h"
+#include "support/TestSupport.h"
 #include "testhost/VstTestHost.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <vector>
 
 // The host keeps the bank chunk (index 0) and the program chunk (index 1) in its project and hands
 // them back to a new instance; that instance must give the same bytes back.
@@ -50,9 +56,13 @@ TEST (HostStateChunks, ChunksTravelIntoASecondInstanceByteForByte)
 }
 
 // A validator's round trip, as hosts and users run it: every parameter set to a random value and the
-// saved state restored; then, with the same random numbers again, each parameter noted, set to its
-// random value, the state restored, and the noted value expected back. A channel's program number
-// (entry 11) and its two halves (14, 15) describe one number and agree throughout.
+// saved state restored. Then each value the state holds (what an arrangement records, and the halves
+// that follow a channel's program number and the multi) is noted, set to a value well away from it,
+// and the state restored as a host restores a project (the bank chunk, then the program chunk, which
+// carries the live values): the noted value must come back, which it would not if the restore put
+// nothing back. The bank chunk alone changes no live value, and the mixer's and controllers' live
+// edits are kept by neither chunk. A channel's program number (entry 11) and its two halves (14, 15)
+// describe one number and agree throughout.
 TEST (HostStateChunks, ARestoredStateKeepsEveryValueTheHostNoted)
 {
     testsupport::UserFolder home;
@@ -82,16 +92,51 @@ TEST (HostStateChunks, ARestoredStateKeepsEveryValueTheHostNoted)
     };
     programsAgree();
 
-    const auto saved = host.getChunk (0);
-    std::mt19937 again (1);
-    for (int i = 0; i < count; ++i)
+    // Whole numbers and their halves in agreement: a selection the restore requested is complete
+    // (the message thread completes it, and the host's idle runs that thread's messages).
+    const auto whole = [&] (int index)
+    {
+        const auto range = ParameterTable::rangeOf (index);
+        return range.minimum + (int) std::lround (host.getParameter (index) * (float) (range.maximum - range.minimum));
+    };
+    const auto selectionsComplete = [&]
+    {
+        for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
+            if (whole (ParameterTable::rowIndex (ch, ParameterTable::rowProgram))
+                != whole (ParameterTable::rowIndex (ch, ParameterTable::rowProgramHigh)) * 128
+                   + whole (ParameterTable::rowIndex (ch, ParameterTable::rowProgramLow)))
+                return false;
+        return whole (ParameterTable::currentMulti) == whole (ParameterTable::multiHigh) * 128 + whole (ParameterTable::multiLow);
+    };
+
+    std::vector<int> held;
+    for (const auto& field : ArrangementRecord::fields())
+        held.push_back (field.parameterIndex);
+    for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
+        for (int row : { ParameterTable::rowProgramHigh, ParameterTable::rowProgramLow })
+            held.push_back (ParameterTable::rowIndex (ch, row));
+    held.push_back (ParameterTable::multiHigh);
+    held.push_back (ParameterTable::multiLow);
+
+    const auto bank = host.getChunk (0);
+    const auto program = host.getChunk (1);
+    std::mt19937 again (2);
+    // One bound for all the waits: a restore that never completes fails the test without waiting
+    // the bound again for each entry.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
+    for (int i : held)
     {
         const float noted = host.getParameter (i);
-        host.setParameter (i, std::uniform_real_distribution<float> (0.0f, 1.0f) (again));
-        host.setChunk (0, saved);
+        const float away = std::fmod (noted + std::uniform_real_distribution<float> (0.25f, 0.75f) (again), 1.0f);
+        host.setParameter (i, away);
+        host.setChunk (0, bank);
+        host.setChunk (1, program);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+        EXPECT_TRUE (host.idleUntil (selectionsComplete, (int) std::max<std::chrono::milliseconds::rep> (0, left.count())));
         EXPECT_NEAR (host.getParameter (i), noted, 0.1f) << i << " " << host.parameterName (i);
     }
     programsAgree();
-    EXPECT_EQ (host.getChunk (0), saved);
+    EXPECT_EQ (host.getChunk (0), bank);
+    EXPECT_EQ (host.getChunk (1), program);
     host.suspend();
 }

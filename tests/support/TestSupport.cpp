@@ -21,6 +21,12 @@ namespace juce
 
 namespace testsupport
 {
+    bool everyTestMustRun()
+    {
+        const char* value = std::getenv ("OMBREL_CI");
+        return value != nullptr && *value != '\0' && std::strcmp (value, "0") != 0;
+    }
+
     bool makeFifo (const juce::File& file)
     {
         file.getParentDirectory().createDirectory();

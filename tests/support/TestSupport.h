@@ -84,6 +84,11 @@ namespace testsupport
         juce::StringArray lines;
     };
 
+    // Whether this run must run every test it holds: scripts/test sets OMBREL_CI, and there a test
+    // that finds something it needs missing (a display, pointer input, the emulated keyboard) fails
+    // instead of passing as skipped.
+    bool everyTestMustRun();
+
     // Counts the change messages of one broadcaster while it lives.
     struct ChangeCounter : juce::ChangeListener
     {
@@ -94,3 +99,13 @@ namespace testsupport
         int count = 0;
     };
 }
+
+// Ends the current test for want of what the message names (it streams like GTEST_SKIP's): skipped,
+// or failed in a run where every test must run. For test sources, which include gtest.
+#define OMBREL_MISSING_PREREQUISITE(message) \
+    do { \
+        if (testsupport::everyTestMustRun()) \
+            GTEST_FAIL() << "missing in a run that must run every test (OMBREL_CI): " << message; \
+        else \
+            GTEST_SKIP() << message; \
+    } while (false)

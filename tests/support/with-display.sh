@@ -19,7 +19,8 @@ n=""
 for _ in $(seq 50); do
     candidate=$(( 100 + (RANDOM * 32768 + RANDOM) % 30000 ))
     : >"$numberFile"
-    Xvfb ":$candidate" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$numberFile" 2>/dev/null &
+    # OMBREL_XVFB_ARGS adds server options, split into words (a test leaves an extension out with it).
+    Xvfb ":$candidate" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset ${OMBREL_XVFB_ARGS:-} 3>"$numberFile" 2>/dev/null &
     server=$!
     for _ in $(seq 400); do
         [ -s "$numberFile" ] && break

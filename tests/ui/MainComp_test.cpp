@@ -512,7 +512,7 @@ TEST_F (Frame, LibraryWindowClosedWithItsCodeIsGoneAndTheNextOpenBuildsANewOne)
 {
     X11Session x11;   // keeps a server error from ending the process, as a host would
     if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        OMBREL_MISSING_PREREQUISITE ("needs a display (run under xvfb-run)");
     open();
     tab (MIDI);   // any tab closes the overlay first; open the library window with the menu
     tab (MIXER);

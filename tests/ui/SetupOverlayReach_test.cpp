@@ -2,6 +2,7 @@
 
 #include "HostedKeyboard.h"
 #include "X11Session.h"
+#include "support/TestSupport.h"
 #include "ui/frame/AppBar.h"
 #include "ui/frame/StsBut.h"
 #include "ui/setup/MIDI_Setup.h"
@@ -20,7 +21,7 @@ namespace
         void openOnScreen (int width, int height)
         {
             if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-                GTEST_SKIP() << "needs a display (ctest runs this under Xvfb)";
+                OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under Xvfb)");
             controller().getSession().setKeyboardShown (true);
             openEditor();
             editor->setSize (width, height);
@@ -80,6 +81,8 @@ namespace
 TEST_F (SetupOverlayReach, ATabEscapeAndEveryButtonCloseItWithTheKeyboardShown)
 {
     openOnScreen (1028, 730);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     for (auto size : { juce::Point<int> (1028, 730), juce::Point<int> (OmbrelAudioProcessorEditor::minWidth, OmbrelAudioProcessorEditor::minHeight) })
     {
         SCOPED_TRACE (size.toString());

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -122,6 +124,84 @@ namespace
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
+    }
+
+    // Entries of a folder of /proc/self: the process's threads or its open descriptors.
+    long countEntries (const char* folder)
+    {
+        std::error_code ec;
+        const std::filesystem::directory_iterator entries (folder, ec);
+        return ec ? -1 : (long) std::distance (entries, std::filesystem::directory_iterator());
+    }
+
+    // A host that stays up while the plug-in's file is replaced under it, driven one command a line
+    // from standard input: "load" loads the library and opens an instance, "use" runs it (audio with
+    // a note, a parameter, the state, and the editor opened, idled and closed when there is a
+    // display), "unload" closes the instance and releases the library. Each command answers with one
+    // line; "unload" and the start say how many threads and descriptors the process holds. At the
+    // end of the input the host ends through the process's normal exit, as a DAW does, so whatever
+    // is still loaded runs its exit handlers.
+    int runCommands (const char* plugin)
+    {
+        const auto resources = []
+        {
+            return "threads " + std::to_string (countEntries ("/proc/self/task"))
+                 + " descriptors " + std::to_string (countEntries ("/proc/self/fd"));
+        };
+        // The host's own display connection is there before the first load, as a DAW's window is.
+        X11Session x11;
+        const bool display = x11.open();
+        std::printf ("ready %s\n", resources().c_str());
+        std::fflush (stdout);
+
+        VstTestHost host;
+        bool loaded = false;
+        for (std::string command; std::getline (std::cin, command);)
+        {
+            if (command == "load" && ! loaded)
+            {
+                if (! host.load (plugin))
+                {
+                    std::printf ("failed to load: %s\n", host.error().c_str());
+                    return 1;
+                }
+                loaded = true;
+                host.open (48000.0, 512);
+                std::printf ("loaded %s\n", host.effectName().c_str());
+            }
+            else if (command == "use" && loaded)
+            {
+                host.resume();
+                std::vector<float> in (512, 0.25f), outL, outR;
+                for (int b = 0; b < 8; ++b)
+                    host.process (in, in, outL, outR, b == 0 ? std::vector<VstTestHost::MidiEvent> { { 0, { 0x90, 60, 100 } } }
+                                                             : std::vector<VstTestHost::MidiEvent> {});
+                if (host.effect()->numParams > 0)
+                    host.setParameter (0, 1.0f - host.getParameter (0));
+                const auto state = host.getChunk (0);
+                const bool editor = display && host.openEditor (x11);
+                if (editor)
+                {
+                    host.idleFor (300);
+                    host.closeEditor();
+                }
+                host.suspend();
+                std::printf ("used: state %zu bytes, editor %s\n", state.size(), editor ? "opened" : "not opened");
+            }
+            else if (command == "unload" && loaded)
+            {
+                host.unload();
+                loaded = false;
+                std::printf ("unloaded %s\n", resources().c_str());
+            }
+            else
+            {
+                std::printf ("unknown command or wrong state: %s\n", command.c_str());
+                return 2;
+            }
+            std::fflush (stdout);
+        }
+        return 0;
     }
 
     // What a block of many host events costs through the plug-in's entry, beside the same block
@@ -247,8 +327,9 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: %s <plug-in library> [seconds] [--picture file.png]\n"
                               "       %s <plug-in library> --open-close\n"
                               "       %s <plug-in library> --time-editor-open [openings]\n"
-                              "       %s <plug-in library> --time-event-blocks events notes|sysex-first|keyboard [rounds]\n",
-                     argv[0], argv[0], argv[0], argv[0]);
+                              "       %s <plug-in library> --time-event-blocks events notes|sysex-first|keyboard [rounds]\n"
+                              "       %s <plug-in library> --commands  (load, use, unload, one a line on standard input)\n",
+                     argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
 
@@ -266,6 +347,9 @@ int main (int argc, char** argv)
 
     if (argc > 4 && std::string (argv[2]) == "--time-event-blocks")
         return timeEventBlocks (argv[1], std::max (0, std::atoi (argv[3])), argv[4], argc > 5 ? std::max (1, std::atoi (argv[5])) : 21);
+
+    if (argc > 2 && std::string (argv[2]) == "--commands")
+        return runCommands (argv[1]);
 
     if (argc > 2 && std::string (argv[2]) == "--time-editor-open")
         return timeEditorOpenings (argv[1], argc > 3 ? std::max (1, std::atoi (argv[3])) : 1);

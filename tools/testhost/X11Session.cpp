@@ -171,9 +171,9 @@ unsigned long X11Session::firstChild (unsigned long window)
 bool X11Session::movePointer (int x, int y)
 {
     auto motion = sym<int (*) (Display*, int, int, int, unsigned long)> (xtst, "XTestFakeMotionEvent");
-    if (display == nullptr || motion == nullptr)
+    // The call gives 0 when the server lacks the extension, as a missing library gives no call.
+    if (display == nullptr || motion == nullptr || motion (display, -1, x, y, 0) == 0)
         return false;
-    motion (display, -1, x, y, 0);
     flush();
     return true;
 }
@@ -181,9 +181,8 @@ bool X11Session::movePointer (int x, int y)
 bool X11Session::pressButton (bool down)
 {
     auto button = sym<int (*) (Display*, unsigned, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
-    if (display == nullptr || button == nullptr)
+    if (display == nullptr || button == nullptr || button (display, 1, down ? 1 : 0, 0) == 0)
         return false;
-    button (display, 1, down ? 1 : 0, 0);
     flush();
     return true;
 }
@@ -191,9 +190,8 @@ bool X11Session::pressButton (bool down)
 bool X11Session::turnWheel (bool up)
 {
     auto button = sym<int (*) (Display*, unsigned, int, unsigned long)> (xtst, "XTestFakeButtonEvent");
-    if (display == nullptr || button == nullptr)
+    if (display == nullptr || button == nullptr || button (display, up ? 4u : 5u, 1, 0) == 0)
         return false;
-    button (display, up ? 4u : 5u, 1, 0);
     button (display, up ? 4u : 5u, 0, 0);
     flush();
     return true;

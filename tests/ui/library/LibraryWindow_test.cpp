@@ -48,7 +48,7 @@ namespace
         void SetUp() override
         {
             if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-                GTEST_SKIP() << "needs a display (run under xvfb-run)";
+                OMBREL_MISSING_PREREQUISITE ("needs a display (run under xvfb-run)");
             processor->getController().getSession().setAboutShown (1);
             processor->addListener (&hostSide);
             auto pages = testpages::make (log);
@@ -735,7 +735,7 @@ TEST (LibraryManager, TheEditorsOwnMenuButtonOpensIt)
 {
     X11Session x11;
     if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        OMBREL_MISSING_PREREQUISITE ("needs a display (run under xvfb-run)");
     testsupport::TempFolder home;
     OmbrelAudioProcessor processor { home.folder() };
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());

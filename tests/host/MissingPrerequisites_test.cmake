@@ -1,0 +1,53 @@
+# What a run that must run every test (OMBREL_CI set, as scripts/test does) makes of a test whose
+# display, pointer input or emulated keyboard is missing: a failure, never a pass by skipping. And
+# the suites that need the keyboard are listed only inside host.emulated, where they have it.
+#   -DCASE=listing|keyboard|display|pointer -DHOST_TESTS=<host test program> -DCTEST=<ctest>
+#   -DTESTS_DIR=<the tests' build folder> -DSUITES=<the keyboard suites' gtest filter> -DWITH_DISPLAY=<script>
+
+# Runs the host test program on the filter (behind the commands in prefix, if any) with the
+# environment changes given; it must end in a failure that names what is missing, nothing skipped.
+set(prefix)
+function(expect_failure filter missing)
+    execute_process(COMMAND ${prefix} ${CMAKE_COMMAND} -E env --unset=OMBREL_EMULATED_KEYBOARD OMBREL_CI=1 ${ARGN}
+                            ${HOST_TESTS} --gtest_filter=${filter}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 240)
+    message("${out}")
+    if(result EQUAL 0)
+        message(FATAL_ERROR "${filter} passed without its ${missing}")
+    endif()
+    if(NOT out MATCHES "missing in a run that must run every test" OR NOT out MATCHES "${missing}")
+        message(FATAL_ERROR "${filter} did not fail for want of its ${missing} (status ${result})")
+    endif()
+    if(out MATCHES "\\[  SKIPPED \\]")
+        message(FATAL_ERROR "${filter} skipped a test")
+    endif()
+endfunction()
+
+if(CASE STREQUAL "listing")
+    execute_process(COMMAND ${CTEST} -N WORKING_DIRECTORY ${TESTS_DIR}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 120)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "ctest -N failed (${result}):\n${out}")
+    endif()
+    if(NOT out MATCHES "Test +#[0-9]+: host\\.emulated\n")
+        message(FATAL_ERROR "host.emulated is not listed:\n${out}")
+    endif()
+    string(REPLACE ":" ";" suites "${SUITES}")
+    foreach(suite ${suites})
+        string(REGEX REPLACE "\\.?\\*$" "" name "${suite}")
+        if(out MATCHES "Test +#[0-9]+: (host\\.${name}[A-Za-z0-9_]*\\.[^\n]*)")
+            message(FATAL_ERROR "${CMAKE_MATCH_1} is listed on its own, where it only skips")
+        endif()
+    endforeach()
+elseif(CASE STREQUAL "keyboard")
+    # Their SetUp looks for the keyboard first, display or not.
+    expect_failure("HostWithKeyboard.*:HostedMixer.*" "emulated keyboard")
+elseif(CASE STREQUAL "display")
+    expect_failure("HostedEditor.OpensIdlesClosesAndOpensAgain" "display" --unset=DISPLAY)
+elseif(CASE STREQUAL "pointer")
+    # A display of its own without the extension that moves the pointer.
+    set(prefix ${CMAKE_COMMAND} -E env "OMBREL_XVFB_ARGS=-extension XTEST" ${WITH_DISPLAY})
+    expect_failure("HostedEditor.ASizeChosenWithTheCornerIsTheNextEditorsSize" "XTest")
+else()
+    message(FATAL_ERROR "unknown case ${CASE}")
+endif()
