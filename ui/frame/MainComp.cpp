@@ -60,7 +60,6 @@ MainComp::~MainComp()
 
 void MainComp::routeEvents()
 {
-    using Event = EditorEvent;
     auto* views = &pageSwitcher;
     auto* kept = &pageSwitcher.getMemory();
 
@@ -69,13 +68,13 @@ void MainComp::routeEvents()
     router.showEntry (ParameterTable::playingMode,  [this] (int, int)      { keyboardModeChanged(); });
 
     // Editor events, by kind; a kind's views are updated in the order listed.
-    router.showKind (0xE0, [views] (const Event& e) { views->showStripPitchBend (e.channel, e.bend); });
-    router.showKind (0xE0, [kept] (const Event& e)  { kept->showControlsPitchBend (e.channel, e.bend); });
-    router.showKind (0xB0, [views] (const Event& e) { if (e.data1 == 1) views->showStripModWheel (e.channel, e.data2); });
-    router.showKind (0xB0, [kept] (const Event& e)  { if (e.data1 == 1) kept->showControlsModWheel (e.channel, e.data2); });
-    router.showKind ((int) MidiEventCode::KIND_MODE_CHANGED, [this] (const Event&) { refreshModeTabs(); });
-    router.showKind ((int) MidiEventCode::KIND_CONNECTED,    [this] (const Event&) { setStatusText (host.getConnection().getModelName() + ": ON-LINE"); });
-    router.showKind ((int) MidiEventCode::KIND_POLLING,      [this] (const Event&) { setStatusText ("OFF-LINE"); });
+    router.showKind (0xE0, [views] (const EditorEvent& e) { views->showStripPitchBend (e.channel, e.bend); });
+    router.showKind (0xE0, [kept] (const EditorEvent& e)  { kept->showControlsPitchBend (e.channel, e.bend); });
+    router.showKind (0xB0, [views] (const EditorEvent& e) { if (e.data1 == 1) views->showStripModWheel (e.channel, e.data2); });
+    router.showKind (0xB0, [kept] (const EditorEvent& e)  { if (e.data1 == 1) kept->showControlsModWheel (e.channel, e.data2); });
+    router.showKind ((int) MidiEventCode::KIND_MODE_CHANGED, [this] (const EditorEvent&) { refreshModeTabs(); });
+    router.showKind ((int) MidiEventCode::KIND_CONNECTED,    [this] (const EditorEvent&) { setStatusText (host.getConnection().getModelName() + ": ON-LINE"); });
+    router.showKind ((int) MidiEventCode::KIND_POLLING,      [this] (const EditorEvent&) { setStatusText ("OFF-LINE"); });
 
     // Then every built page of the table, in the order of their codes: the values of the parameter
     // groups it names and every editor event (EditorPages::Page).

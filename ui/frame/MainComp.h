@@ -26,8 +26,9 @@ class EditorHost;
 // The whole content of the editor window: the frame (side panels, tab bar, footer) and the parts it
 // delegates to: the event router (the controller's events to the views that show them, by table),
 // the page switcher (the pages and the keyboard strip), the mode's page (the mode tabs and the page
-// each mode shows), the selection commands (what the program and multi pages choose), the set-up commands (the MIDI set-up overlay and the windows
-// it opens) and the library commands (the library window). It keeps nothing that outlives it: a new
+// each mode shows), the selection commands (what the program and multi pages choose), the set-up
+// commands (the MIDI set-up overlay and the windows it opens) and the library commands (the library
+// window). It keeps nothing that outlives it: a new
 // one rebuilds the same picture from the processor and the controller.
 class MainComp : public juce::AudioProcessorEditor,
                  public juce::ChangeListener,
