@@ -1,6 +1,7 @@
 #include "plugin/StandardEditorPages.h"
 
 #include "ui/frame/AboutPanel.h"
+#include "ui/frame/AppBar.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
 #include "ui/library/Lib_Manager_Comp.h"
@@ -16,14 +17,16 @@
 
 EditorPages standardEditorPages()
 {
-    // Each page registers its factory here as it joins the editor. A further page joins with its
-    // code, the tab that shows it (0 for none) and its factory: pages.addPage (code, tab, factory).
+    // Every page joins the editor here with its code, the tab that shows it (0 for none: the PROGRAM
+    // and MULTI tabs switch the keyboard's mode, which shows its page) and its factory.
     EditorPages pages;
+    pages.addPage (ChMixerComp::pageCode, AppBar::cmdMixer, [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); });
+    pages.addPage (PrgSelClass::pageCode, 0, [] (EditorHost& host) { return std::make_unique<PrgSelClass> (host); });
+    pages.addPage (kontrols::pageCode, AppBar::cmdControls, [] (EditorHost& host) { return std::make_unique<kontrols> (host); });
+    pages.addPage (StpSelClass::pageCode, 0, [] (EditorHost& host) { return std::make_unique<StpSelClass> (host); });
+
+    // The parts that are not pages.
     pages.makeLibraryContent = [] (EditorHost& host) { return std::make_unique<Lib_Manager_Comp> (host); };
-    pages.makeMixer = [] (EditorHost& host) { return std::make_unique<ChMixerComp> (host); };
-    pages.makeProgramPage = [] (EditorHost& host) { return std::make_unique<PrgSelClass> (host); };
-    pages.makeControls = [] (EditorHost& host) { return std::make_unique<kontrols> (host); };
-    pages.makeMultiPage = [] (EditorHost& host) { return std::make_unique<StpSelClass> (host); };
     pages.makeKeyboardStrip = [] (EditorHost& h) { return std::make_unique<KeyBrd> (h.getNotePlayer(), h.getSkin().resor); };
     pages.makeAbout = [] (EditorHost&, int closeMs) { return std::make_unique<AboutPanel> (closeMs); };
     pages.makeSetupOverlay = [] (EditorHost&) { return std::make_unique<MIDI_Setup>(); };

@@ -151,6 +151,34 @@ TEST_F (Frame, EditorEventsReachTheirWidgets)
     EXPECT_EQ (main().getFooter()->getStatusText(), "TZ5: ON-LINE");
 }
 
+// A page the frame does not know, joined with its addPage line alone: its tab shows it, and it hears
+// what it asks for of the controller's events through the editor's routes, a mode change's refresh
+// among them.
+TEST_F (Frame, APageAddedThroughTheTableAloneShowsTheControllersEvents)
+{
+    constexpr int eventsPage = 500, eventsTab = 4242;
+    auto pages = testpages::make (log);
+    pages.addPage (eventsPage, eventsTab, [this] (EditorHost&) { return std::make_unique<testpages::EventPage> (log); });
+    editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
+    settle();
+
+    main().handleAppBarCommand (eventsTab);
+    ASSERT_NE (main().getPage (eventsPage), nullptr);
+    EXPECT_TRUE (main().getPage (eventsPage)->isVisible());
+    EXPECT_EQ (controller().getSession().getCurrentPage(), eventsPage);
+
+    log.calls.clear();
+    deliverParameter (256 + 7, 100);   // the controller group, which it shows
+    deliverParameter (11, 5);          // the channel group, which it does not
+    deliver ({ MidiEventCode::pack (0x90, 2, 60, 100), MidiEventCode::pack (0x0B, 0, 0, 0) });
+    std::vector<std::string> heard;
+    for (const auto& call : log.calls)
+        if (call.rfind ("events.", 0) == 0)
+            heard.push_back (call);
+    EXPECT_EQ (heard, (std::vector<std::string> { "events.param 263 100", "events.editor 144 2 60 100", "events.refresh",
+                                                  "events.editor 11 0 0 0" }));
+}
+
 TEST_F (Frame, NoteOnRaisesTheMeterButALowerVelocityLeavesIt)
 {
     open();

@@ -225,7 +225,7 @@ struct MixerInFrame : ::testing::Test
     MixerInFrame()
     {
         auto pages = standardEditorPages();
-        pages.makeControls = [this] (EditorHost&) { return std::make_unique<testpages::Controls> (log); };
+        pages.addPage (EditorPages::pageControls, AppBar::cmdControls, [this] (EditorHost&) { return std::make_unique<testpages::Controls> (log); });
         main = std::make_unique<MainComp> (processor, pages);
         EXPECT_TRUE (testsupport::pumpUntilEventsDelivered (controller, *main));
     }

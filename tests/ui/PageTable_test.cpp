@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "TestPages.h"
+#include "link/MidiEventCode.h"
+#include "model/ParameterDescriptor.h"
 #include "support/FakeRoles.h"
 #include "ui/frame/AppBar.h"
+#include "ui/frame/EventRouter.h"
 #include "ui/frame/PageSwitcher.h"
 #include "ui/frame/PrgSelListener.h"
 #include "ui/frame/StpSelListener.h"
@@ -16,7 +20,7 @@ namespace
 
     struct PageTable : ::testing::Test
     {
-        static constexpr int notesPage = 500, levelsPage = 501, levelsTab = 4242;
+        static constexpr int notesPage = 500, levelsPage = 501, levelsTab = 4242, eventsPage = 502;
 
         fakeroles::Host host;
         juce::Component editor;
@@ -24,15 +28,20 @@ namespace
         struct : StpSelListener { void stpSelChanged (int64_t) override {} } multiList;
         struct : juce::ChangeListener { void changeListenerCallback (juce::ChangeBroadcaster*) override {} } about;
         int notesBuilt = 0, levelsBuilt = 0;
+        testpages::Log log;
         EditorPages pages;
         std::unique_ptr<PageSwitcher> switcher;
+        EventRouter router { host.feed, host.parameters };
 
         void SetUp() override
         {
             editor.setSize (1028, 730);
             pages.addPage (notesPage, 0, [this] (EditorHost&) { return std::make_unique<PlainPage> (notesBuilt); });
             pages.addPage (levelsPage, levelsTab, [this] (EditorHost&) { return std::make_unique<PlainPage> (levelsBuilt); });
+            pages.addPage (eventsPage, 0, [this] (EditorHost&) { return std::make_unique<testpages::EventPage> (log); });
             switcher = std::make_unique<PageSwitcher> (editor, host, pages, PageSwitcher::Listeners { programList, multiList, about });
+            // As the main component routes them.
+            switcher->getTable().takeEventsFrom (router);
         }
 
         void TearDown() override
@@ -109,5 +118,32 @@ namespace
         editor.setSize (1400, 900);
         switcher->layoutPages();
         EXPECT_TRUE (shownAt (levelsPage, { 16, 64, 1400 - 32, 900 - 84 }));
+    }
+
+    // A page that shows the controller's events joins with its addPage line alone: every built page
+    // hears the values of the groups it names and every editor event, shown or parked.
+    TEST_F (PageTable, APageJoinedThroughTheTableAloneHearsTheEventsItAsksFor)
+    {
+        host.parameters.count = 512;
+        host.parameters.groups = { { 11, ParameterGroup::channel }, { 263, ParameterGroup::controller } };
+        const auto post = [this]
+        {
+            host.feed.editorEvents = { MidiEventCode::pack (0x90, 2, 60, 100), MidiEventCode::pack (0x0B, 0, 0, 0) };
+            host.feed.parameterEvents = { ParameterEvent::pack (11, 5), ParameterEvent::pack (263, 100), ParameterEvent::pack (4000, 1) };
+            router.drain();
+        };
+
+        // Before its first opening there is no page to hear them.
+        post();
+        EXPECT_TRUE (log.calls.empty());
+
+        ASSERT_TRUE (switcher->showPage (eventsPage));
+        post();
+        EXPECT_EQ (log.calls, (std::vector<std::string> { "events.editor 144 2 60 100", "events.editor 11 0 0 0", "events.param 263 100" }));
+
+        switcher->hideAllPages();
+        log.calls.clear();
+        post();
+        EXPECT_EQ (log.calls, (std::vector<std::string> { "events.editor 144 2 60 100 parked", "events.editor 11 0 0 0 parked", "events.param 263 100" }));
     }
 }

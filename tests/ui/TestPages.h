@@ -5,6 +5,7 @@
 
 #include "link/MidiCntrState.h"
 #include "plugin/OmbrelAudioProcessor.h"
+#include "ui/frame/AppBar.h"
 #include "ui/frame/EditorPages.h"
 #include "ui/frame/MIDI_SetupListener.h"
 #include "ui/frame/PrgSelListener.h"
@@ -164,14 +165,30 @@ namespace testpages
         void setWindow (juce::DocumentWindow* w) override { window = w; }
     };
 
+    // A page that the frame knows only through the page table: it logs the controller's events it
+    // hears, the controller group's values among them.
+    struct EventPage : Painted<EditorPages::Page>
+    {
+        Log& log;
+        explicit EventPage (Log& l) : log (l) { colour = juce::Colour (0xff304050); }
+        bool showsGroup (int group) const override { return group == ParameterGroup::controller; }
+        void showParameter (int i, int v) override { log.add ("events.param " + std::to_string (i) + " " + std::to_string (v)); }
+        void showEditorEvent (const EditorEvent& e) override
+        {
+            log.add ("events.editor " + std::to_string (e.kind) + " " + std::to_string (e.channel) + " " + std::to_string (e.data1)
+                     + " " + std::to_string (e.data2) + (pageVisible ? "" : " parked"));
+        }
+        void refresh() override { log.add ("events.refresh"); }
+    };
+
     // A full set of stand-in pages logging into one log; `withAbout` leaves the about panel out.
     inline EditorPages make (Log& log, bool withAbout = false)
     {
         EditorPages p;
-        p.makeMixer = [&log] (EditorHost&) { return std::make_unique<Mixer> (log); };
-        p.makeControls = [&log] (EditorHost&) { return std::make_unique<Controls> (log); };
-        p.makeProgramPage = [&log] (EditorHost& host) { return std::make_unique<ProgramPage> (log, host.getSession()); };
-        p.makeMultiPage = [&log] (EditorHost&) { return std::make_unique<MultiPage> (log); };
+        p.addPage (EditorPages::pageMixer, AppBar::cmdMixer, [&log] (EditorHost&) { return std::make_unique<Mixer> (log); });
+        p.addPage (EditorPages::pageControls, AppBar::cmdControls, [&log] (EditorHost&) { return std::make_unique<Controls> (log); });
+        p.addPage (EditorPages::pageProgram, 0, [&log] (EditorHost& host) { return std::make_unique<ProgramPage> (log, host.getSession()); });
+        p.addPage (EditorPages::pageMulti, 0, [&log] (EditorHost&) { return std::make_unique<MultiPage> (log); });
         p.makeKeyboardStrip = [&log] (EditorHost&) { return std::make_unique<KeyboardStrip> (log); };
         if (withAbout)
             p.makeAbout = [&log] (EditorHost&, int ms) { return std::make_unique<About> (log, ms); };

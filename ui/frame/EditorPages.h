@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "link/MidiEventCode.h"
+#include "model/ParameterDescriptor.h"
+#include "ui/frame/EditorEvent.h"
+
 class EditorHost;
 class KeyboardConnection;
 class LinkSettings;
@@ -15,23 +19,31 @@ class PrgSelListener;
 class StpSelListener;
 class MIDI_SetupListener;
 
-// The pages and windows that the main component opens, switches and parks. Each page derives from
-// the matching base here and is built by the factory that names it, so the frame drives pages it
-// does not know (the plug-in fills in the factories: plugin/StandardEditorPages.h). A factory left
-// empty means that page is not part of this build: its tab does nothing.
+// The pages and windows that the main component opens, switches and parks, so the frame drives pages
+// it does not know (the plug-in names them: plugin/StandardEditorPages.cpp). Every page joins the
+// page table with its code, its tab and its factory (addPage); a code not in the table is a page this
+// build does not have, and its tab does nothing. The parts that are not pages (the keyboard strip,
+// the about panel, the MIDI set-up overlay, the connection check, the transfer window, the library
+// window's content and the test-note player) are built by factories of their own below; a factory
+// left empty means that part is not in this build.
 class EditorPages
 {
 public:
     // Page codes: the keys of the page table, and what the controller remembers as the current and
-    // previous page.
+    // previous page. The frame opens these four in ways of their own and finds them by their codes.
     enum PageCode { pageControls = 111, pageMixer = 113, pageProgram = 122, pageMulti = 123 };
 
-    // A page that can be parked off-screen and shown again where it was.
+    // A page: shown in the page area, parked off-screen and shown again where it was.
+    //
+    // A page shows what it asks for of the controller's events by overriding the calls below, which
+    // do nothing here: the frame (MainComp::routeEvents) hands each event to every built page of the
+    // table, shown or parked, in the order of their codes. `pageVisible` tells the page whether it is
+    // shown.
     class Page : public juce::Component, public juce::ChangeBroadcaster
     {
     public:
         juce::Rectangle<int> rememberedBounds;
-        bool pageVisible = false;   // the page's own visible flag
+        bool pageVisible = false;   // shown in the page area; false while parked
 
         void park (juce::Rectangle<int> parking)
         {
@@ -40,9 +52,20 @@ public:
             setVisible (false);
             setBounds (parking);
         }
+
+        // The groups of the parameter table (ParameterGroup) whose value changes the page shows, and
+        // each change of an entry of those groups.
+        virtual bool showsGroup (int group) const                  { juce::ignoreUnused (group); return false; }
+        virtual void showParameter (int index, int value)          { juce::ignoreUnused (index, value); }
+        // Every editor event: a note, a wheel, a change of the keyboard's state (MidiEventCode kinds).
+        virtual void showEditorEvent (const EditorEvent& event)    { juce::ignoreUnused (event); }
+        // Every value may have changed (the keyboard switched mode, or the editor opened).
+        virtual void refresh() {}
     };
 
-    // The 16-channel mixer; its pending events (channel strip clicks) are read by the frame.
+    // The 16-channel mixer: while it is shown, the channel group's values and each note's level on
+    // its meters; its program names at every refresh, shown or parked. The frame reads its pending
+    // events (channel strip clicks).
     class Mixer : public Page
     {
     public:
@@ -52,9 +75,24 @@ public:
         virtual int getMeterLevel (int channel) const = 0;
         virtual void raiseMeter (int channel, int level) = 0;   // repaints and starts the decay
         std::vector<int64_t> pendingEvents;
+
+        bool showsGroup (int group) const override                 { return group == ParameterGroup::channel; }
+        void showParameter (int index, int value) override
+        {
+            if (pageVisible)
+                setParameter (index, value);
+        }
+        void showEditorEvent (const EditorEvent& event) override
+        {
+            // A softer note leaves a higher level to decay.
+            if (pageVisible && event.kind == (int) MidiEventCode::KIND_NOTE_ON && event.data2 >= getMeterLevel (event.channel))
+                raiseMeter (event.channel, event.data2);
+        }
+        void refresh() override                                    { refreshAllPrograms(); }
     };
 
-    // The CONTROLS page.
+    // The CONTROLS page: while it is shown, the controller group's values, and all of them again at a
+    // refresh. Its wheels come from the frame, which keeps them while the page is parked.
     class Controls : public Page
     {
     public:
@@ -64,9 +102,22 @@ public:
         virtual void setPitchBend (int channel, int value) = 0;
         virtual void setModWheel (int channel, int value) = 0;
         virtual void updateParameter (int index, int value) = 0;
+
+        bool showsGroup (int group) const override                 { return group == ParameterGroup::controller; }
+        void showParameter (int index, int value) override
+        {
+            if (pageVisible)
+                updateParameter (index, value);
+        }
+        void refresh() override
+        {
+            if (pageVisible)
+                refreshAll();
+        }
     };
 
-    // The program page of one channel; it records its own page code when shown.
+    // The program page of one channel; it records its own page code when shown. While it is shown,
+    // the values of the channel and controller groups.
     class ProgramPage : public Page
     {
     public:
@@ -77,9 +128,19 @@ public:
         virtual void updateParameter (int index, int value) = 0;
         // Stores the channel's new program and restarts the page's refresh timer.
         virtual void setSelection (int channel, int program) = 0;
+
+        bool showsGroup (int group) const override
+        {
+            return group == ParameterGroup::channel || group == ParameterGroup::controller;
+        }
+        void showParameter (int index, int value) override
+        {
+            if (pageVisible)
+                updateParameter (index, value);
+        }
     };
 
-    // The multi page.
+    // The multi page. It shows the current multi, which the frame follows for it.
     class MultiPage : public Page
     {
     public:
@@ -105,7 +166,6 @@ public:
         virtual void setModWheelQuietly (int value) = 0;
         virtual void setPitchWheelQuietly (int value) = 0;
     };
-
     // The splash and about panel; it asks to be closed with a change message.
     class About : public juce::Component, public juce::ChangeBroadcaster
     {
@@ -160,10 +220,7 @@ public:
         int closeCode = 0;
     };
 
-    std::function<std::unique_ptr<Mixer> (EditorHost&)> makeMixer;
-    std::function<std::unique_ptr<Controls> (EditorHost&)> makeControls;
-    std::function<std::unique_ptr<ProgramPage> (EditorHost&)> makeProgramPage;
-    std::function<std::unique_ptr<MultiPage> (EditorHost&)> makeMultiPage;
+
     std::function<std::unique_ptr<KeyboardStrip> (EditorHost&)> makeKeyboardStrip;
     std::function<std::unique_ptr<About> (EditorHost&, int closeMs)> makeAbout;
     std::function<std::unique_ptr<SetupOverlay> (EditorHost&)> makeSetupOverlay;
@@ -173,9 +230,9 @@ public:
     // The footer's test-note player.
     std::function<std::unique_ptr<juce::Component> (EditorHost&)> makeTestNotePlayer;
 
-    // Further pages, by page code: each is built on its first opening, shown over the whole page area
-    // (by its tab, when it has one, after the other pages are hidden) and parked when another page
-    // takes its place. A code of the pages above is theirs.
+    // The page table, by page code: each page is built on its first opening (the mixer with the
+    // editor), shown (by its tab, when it has one, after the other pages are hidden) and parked when
+    // another page takes its place. The pages of the codes above must be of the matching kind.
     struct PageEntry
     {
         std::function<std::unique_ptr<Page> (EditorHost&)> make;

@@ -4,30 +4,31 @@
 #include "link/roles/ParameterView.h"
 #include "link/MidiEventCode.h"
 
-EventRouter::EditorEvent::EditorEvent (uint32_t code) noexcept
-    : kind ((int) (code >> 24)),
-      channel ((int) ((code >> 16) & 0x0F)),
-      data1 ((int) ((code >> 8) & 0x7F)),
-      data2 ((int) (code & 0x7F)),
-      bend ((int) ((code >> 7) & 0xFF))
-{
-}
-
 EventRouter::EventRouter (EditorFeed& f, const ParameterView& p) : feed (f), parameters (p) {}
 
 void EventRouter::showGroup (int group, ParameterHandler handler)
 {
-    parameterRoutes.push_back ({ group, everyEntry, std::move (handler) });
+    parameterRoutes.push_back ({ group, everyEntry, [h = std::move (handler)] (int, int index, int value) { h (index, value); } });
+}
+
+void EventRouter::showEveryGroup (GroupHandler handler)
+{
+    parameterRoutes.push_back ({ everyGroup, everyEntry, std::move (handler) });
 }
 
 void EventRouter::showEntry (int index, ParameterHandler handler)
 {
-    parameterRoutes.push_back ({ 0, index, std::move (handler) });
+    parameterRoutes.push_back ({ 0, index, [h = std::move (handler)] (int, int i, int value) { h (i, value); } });
 }
 
 void EventRouter::showKind (int kind, EditorHandler handler)
 {
     editorRoutes.push_back ({ kind, std::move (handler) });
+}
+
+void EventRouter::showEveryKind (EditorHandler handler)
+{
+    editorRoutes.push_back ({ everyKind, std::move (handler) });
 }
 
 void EventRouter::drain()
@@ -46,7 +47,7 @@ void EventRouter::handleEditorEvent (uint32_t code) const
 {
     const EditorEvent event (code);
     for (const auto& route : editorRoutes)
-        if (route.kind == event.kind)
+        if (route.kind == everyKind || route.kind == event.kind)
             route.handler (event);
 }
 
@@ -62,6 +63,10 @@ void EventRouter::applyParameterEvent (uint64_t e) const
     const int group = inTable ? parameters.getParameterGroup (index) : 0;
 
     for (const auto& route : parameterRoutes)
-        if (route.index == everyEntry ? (inTable && route.group == group) : route.index == index)
-            route.handler (index, value);
+    {
+        const bool takes = route.index != everyEntry ? route.index == index
+                                                     : inTable && (route.group == everyGroup || route.group == group);
+        if (takes)
+            route.handler (group, index, value);
+    }
 }

@@ -4,38 +4,35 @@
 #include <functional>
 #include <vector>
 
+#include "ui/frame/EditorEvent.h"
+
 class EditorFeed;
 class ParameterView;
 
 // The controller's events to the views that show them, by table. A parameter event goes to the views
-// registered for the parameter table's group of its index, or for that one entry; an editor event (a
-// note, a wheel, a change of the keyboard's state) goes to the views registered for its kind. A view
-// that shows more registers a handler here rather than adding a branch. An event's handlers run in
-// the order they were registered; each handler decides whether its view is shown.
+// registered for the parameter table's group of its index (or for every group), or for that one
+// entry; an editor event (a note, a wheel, a change of the keyboard's state) goes to the views
+// registered for its kind (or for every kind). A view that shows more registers a handler here rather
+// than adding a branch. An event's handlers run in the order they were registered; each handler
+// decides whether its view is shown.
 class EventRouter
 {
 public:
-    // An editor event as the controller posts it: kind in bits 24-31, channel in 16-19, the data
-    // bytes below.
-    struct EditorEvent
-    {
-        explicit EditorEvent (uint32_t code) noexcept;
-
-        int kind, channel, data1, data2;
-        int bend;   // a pitch bend's value as the views take it: bits 7-14
-    };
-
     using ParameterHandler = std::function<void (int index, int value)>;
+    using GroupHandler = std::function<void (int group, int index, int value)>;
     using EditorHandler = std::function<void (const EditorEvent& event)>;
 
     EventRouter (EditorFeed& feed, const ParameterView& parameters);
 
     // Every entry of a group of the parameter table.
     void showGroup (int group, ParameterHandler handler);
+    // Every entry of every group, with its group.
+    void showEveryGroup (GroupHandler handler);
     // One entry, known by its index alone: it arrives even while the table is not built.
     void showEntry (int index, ParameterHandler handler);
-    // Editor events of one kind.
+    // Editor events of one kind, or of every kind.
     void showKind (int kind, EditorHandler handler);
+    void showEveryKind (EditorHandler handler);
 
     // Everything the controller posted since the last drain: a selection asked for elsewhere is made
     // first, so that its event finds the images in place; then the editor events, then the
@@ -46,9 +43,9 @@ public:
     void applyParameterEvent (uint64_t event) const;
 
 private:
-    static constexpr int everyEntry = -1;
+    static constexpr int everyEntry = -1, everyGroup = -1, everyKind = -1;
 
-    struct ParameterRoute { int group; int index; ParameterHandler handler; };
+    struct ParameterRoute { int group; int index; GroupHandler handler; };
     struct EditorRoute { int kind; EditorHandler handler; };
 
     EditorFeed& feed;

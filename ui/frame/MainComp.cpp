@@ -14,7 +14,8 @@ MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
     : juce::AudioProcessorEditor (h.getAudioProcessor()), host (h), pages (std::move (pagesToUse)),
       router (h.getFeed(), h.getParameters()),
       pageSwitcher (*this, h, pages, { *this, *this, *this }),
-      selectionCommands (h.getObjects(), pageSwitcher),
+      modePage (h, pageSwitcher),
+      selectionCommands (h.getObjects(), pageSwitcher.getMemory()),
       setupCommands (*this, h, pages),
       libraryCommands (h, pages)
 {
@@ -25,7 +26,7 @@ MainComp::MainComp (EditorHost& h, EditorPages pagesToUse)
     const bool firstOfProcess = ! Artwork::isCached (Id::panelTint);
     const Artwork::Preload preload { Id::knobStrip, Id::knobStripLit, Id::panelTexture, Id::panelTint,
                                      Id::aboutArt, Id::logo, Id::woodSide };
-    if (firstOfProcess && pages.makeMixer)
+    if (firstOfProcess && pageSwitcher.hasPage (pageMixer))
         FeelAndLook::prepareBackground (EditorSkin::mixerBackgroundWidth, EditorSkin::mixerBackgroundHeight,
                                         EditorSkin::mixerBackgroundTint);
     // The strip along the top, which the first paint draws: in one band, as it is needed last.
@@ -59,28 +60,25 @@ MainComp::~MainComp()
 
 void MainComp::routeEvents()
 {
-    using Event = EventRouter::EditorEvent;
     auto* views = &pageSwitcher;
+    auto* kept = &pageSwitcher.getMemory();
 
-    // Parameter events, by the parameter table's group of their index; a group's views are updated
-    // in the order listed.
-    router.showGroup (ParameterGroup::channel,      [views] (int i, int v) { views->showMixerParameter (i, v); });
-    router.showGroup (ParameterGroup::channel,      [views] (int i, int v) { views->showProgramPageParameter (i, v); });
-    router.showGroup (ParameterGroup::controller,   [views] (int i, int v) { views->showControlsParameter (i, v); });
-    router.showGroup (ParameterGroup::controller,   [views] (int i, int v) { views->showProgramPageParameter (i, v); });
     // Entries of the global group that a view shows by themselves.
-    router.showEntry (ParameterTable::currentMulti, [views] (int, int v)   { views->showCurrentMulti (v); });
+    router.showEntry (ParameterTable::currentMulti, [kept] (int, int v)    { kept->showCurrentMulti (v); });
     router.showEntry (ParameterTable::playingMode,  [this] (int, int)      { keyboardModeChanged(); });
 
     // Editor events, by kind; a kind's views are updated in the order listed.
-    router.showKind (0x90, [views] (const Event& e) { views->showNoteLevel (e.channel, e.data2); });
-    router.showKind (0xE0, [views] (const Event& e) { views->showStripPitchBend (e.channel, e.bend); });
-    router.showKind (0xE0, [views] (const Event& e) { views->showControlsPitchBend (e.channel, e.bend); });
-    router.showKind (0xB0, [views] (const Event& e) { if (e.data1 == 1) views->showStripModWheel (e.channel, e.data2); });
-    router.showKind (0xB0, [views] (const Event& e) { if (e.data1 == 1) views->showControlsModWheel (e.channel, e.data2); });
-    router.showKind ((int) MidiEventCode::KIND_MODE_CHANGED, [this] (const Event&) { refreshModeTabs(); });
-    router.showKind ((int) MidiEventCode::KIND_CONNECTED,    [this] (const Event&) { setStatusText (host.getConnection().getModelName() + ": ON-LINE"); });
-    router.showKind ((int) MidiEventCode::KIND_POLLING,      [this] (const Event&) { setStatusText ("OFF-LINE"); });
+    router.showKind (0xE0, [views] (const EditorEvent& e) { views->showStripPitchBend (e.channel, e.bend); });
+    router.showKind (0xE0, [kept] (const EditorEvent& e)  { kept->showControlsPitchBend (e.channel, e.bend); });
+    router.showKind (0xB0, [views] (const EditorEvent& e) { if (e.data1 == 1) views->showStripModWheel (e.channel, e.data2); });
+    router.showKind (0xB0, [kept] (const EditorEvent& e)  { if (e.data1 == 1) kept->showControlsModWheel (e.channel, e.data2); });
+    router.showKind ((int) MidiEventCode::KIND_MODE_CHANGED, [this] (const EditorEvent&) { refreshModeTabs(); });
+    router.showKind ((int) MidiEventCode::KIND_CONNECTED,    [this] (const EditorEvent&) { setStatusText (host.getConnection().getModelName() + ": ON-LINE"); });
+    router.showKind ((int) MidiEventCode::KIND_POLLING,      [this] (const EditorEvent&) { setStatusText ("OFF-LINE"); });
+
+    // Then every built page of the table, in the order of their codes: the values of the parameter
+    // groups it names and every editor event (EditorPages::Page).
+    pageSwitcher.getTable().takeEventsFrom (router);
 }
 
 //======================================================================================================
@@ -103,7 +101,7 @@ void MainComp::buildChildren()
     addAndMakeVisible (*appBar);
     appBar->setBounds (16, 0, 1028, 64);
     appBar->addChangeListener (this);
-    pageSwitcher.useModeTabs (*appBar);
+    modePage.useModeTabs (appBar.get());
 
     footer = std::make_unique<AppFoot>();
     addAndMakeVisible (*footer);
@@ -130,6 +128,7 @@ void MainComp::buildChildren()
 void MainComp::deleteChildren()
 {
     pageSwitcher.deletePages();
+    modePage.useModeTabs (nullptr);
     setupCommands.deleteWindows();
     libraryCommands.deleteWindow();
     leftSide.reset();
@@ -212,7 +211,7 @@ void MainComp::applyParameterEvent (uint64_t event)              { router.applyP
 void MainComp::keyboardModeChanged()
 {
     // The lit tab names the mode, whoever switched it.
-    pageSwitcher.lightModeTabs();
+    modePage.lightModeTabs();
     // Coalesces a burst of mode changes into one check.
     pendingParameter = ParameterTable::playingMode;
     startTimer (25);
@@ -229,7 +228,7 @@ void MainComp::timerCallback()
     const int keyboardMode = c.getParameterCount() > ParameterTable::playingMode ? c.getParameterValue (ParameterTable::playingMode) : 0;
     // A mode switched elsewhere (an arrangement, the host) shows its page, as its tab would.
     if ((keyboardMode == 1 || keyboardMode == 2) && keyboardMode != getMode())
-        pageSwitcher.showModePage (keyboardMode);
+        modePage.showModePage (keyboardMode);
 }
 
 void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -261,7 +260,7 @@ void MainComp::handleMidiSetupCommand (int code, int value)      { setupCommands
 //======================================================================================================
 // Page switching
 
-void MainComp::setMode (int newMode)                             { pageSwitcher.setMode (newMode); }
+void MainComp::setMode (int newMode)                             { modePage.setMode (newMode); }
 
 void MainComp::handleAppBarCommand (int command)
 {
@@ -279,25 +278,11 @@ void MainComp::handleAppBarCommand (int command)
         case cmdMulti:   setMode (2); break;
         case cmdMidi:    showMidiSetup (true); break;
         case cmdKeys:    openPage (pageKeyboardStrip, ! host.getSession().isKeyboardShown()); break;
-        case cmdMixer:
-            if (getMixer() != nullptr)
-            {
-                hideAllPages();
-                showMixer (true);
-            }
-            break;
-        case cmdControls:
-            if (getControls() != nullptr || pages.makeControls)
-            {
-                hideAllPages();
-                showControls (true);
-            }
-            break;
         case cmdAbout:   openPage (pageAbout, ! aboutShown); break;
         case cmdMenu:    showLibraryManager (true); break;
         case cmdDrag:    break;   // a drag on the bar moves nothing
         default:
-            // A page of the page table with a tab of its own.
+            // A page of the page table with a tab of its own: MIXER, CONTROLS and any further one.
             if (const int code = pageSwitcher.pageOfTab (command); code != 0)
             {
                 hideAllPages();
@@ -307,7 +292,7 @@ void MainComp::handleAppBarCommand (int command)
     }
 }
 
-void MainComp::refreshModeTabs()                                 { pageSwitcher.refreshModeTabs(); }
+void MainComp::refreshModeTabs()                                 { modePage.refreshModeTabs(); }
 void MainComp::hideAllPages()                                    { pageSwitcher.hideAllPages(); }
 
 void MainComp::openPage (int command, bool show, int closeMs)

@@ -13,6 +13,7 @@
 #include "ui/frame/EventRouter.h"
 #include "ui/frame/LibraryCommands.h"
 #include "ui/frame/MIDI_SetupListener.h"
+#include "ui/frame/ModePage.h"
 #include "ui/frame/PageSwitcher.h"
 #include "ui/frame/PrgSelListener.h"
 #include "ui/frame/SelectionCommands.h"
@@ -24,9 +25,10 @@ class EditorHost;
 
 // The whole content of the editor window: the frame (side panels, tab bar, footer) and the parts it
 // delegates to: the event router (the controller's events to the views that show them, by table),
-// the page switcher (the pages, the keyboard strip and the mode tabs), the selection commands (what
-// the program and multi pages choose), the set-up commands (the MIDI set-up overlay and the windows
-// it opens) and the library commands (the library window). It keeps nothing that outlives it: a new
+// the page switcher (the pages and the keyboard strip), the mode's page (the mode tabs and the page
+// each mode shows), the selection commands (what the program and multi pages choose), the set-up
+// commands (the MIDI set-up overlay and the windows it opens) and the library commands (the library
+// window). It keeps nothing that outlives it: a new
 // one rebuilds the same picture from the processor and the controller.
 class MainComp : public juce::AudioProcessorEditor,
                  public juce::ChangeListener,
@@ -113,7 +115,7 @@ public:
     EditorPages::ConnectionCheck* getConnectionCheck() const noexcept { return setupCommands.getConnectionCheck(); }
     juce::DocumentWindow* getLibraryWindow() const noexcept    { return libraryCommands.getLibraryWindow(); }
     bool isBuilt() const noexcept                              { return built; }
-    int getMode() const noexcept                               { return pageSwitcher.getMode(); }
+    int getMode() const noexcept                               { return modePage.getMode(); }
     int getPendingParameter() const noexcept                   { return pendingParameter; }
 
     static constexpr juce::uint32 backgroundColour = 0xff191919;
@@ -121,7 +123,8 @@ public:
     static constexpr int layoutWidth = 1028, layoutHeight = 730;
 
 private:
-    // The event table: which views show each parameter group and entry and each kind of editor event.
+    // The event table: which views show each parameter entry and each kind of editor event; every
+    // built page hears what it asks for.
     void routeEvents();
     void setStatusText (const juce::String& text);
     // The tabs follow the keyboard's mode; a burst of mode changes is checked once, when it is over.
@@ -131,6 +134,7 @@ private:
     EditorPages pages;
     EventRouter router;
     PageSwitcher pageSwitcher;
+    ModePage modePage;
     SelectionCommands selectionCommands;
     SetupCommands setupCommands;
     LibraryCommands libraryCommands;

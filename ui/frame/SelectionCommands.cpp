@@ -2,9 +2,9 @@
 
 #include "link/roles/ObjectChoice.h"
 #include "ui/frame/PageEvent.h"
-#include "ui/frame/PageSwitcher.h"
+#include "ui/frame/PageMemory.h"
 
-SelectionCommands::SelectionCommands (ObjectChoice& o, PageSwitcher& p) : objects (o), pages (p) {}
+SelectionCommands::SelectionCommands (ObjectChoice& o, PageMemory& p) : objects (o), pages (p) {}
 
 void SelectionCommands::prgSelChanged (int64_t e)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class ObjectChoice;
-class PageSwitcher;
+class PageMemory;
 
 // What the program and multi pages' lists choose: a program for a channel, a multi made current.
 // The choice goes to the keyboard and the host as one action of the object choice; the page that
@@ -11,7 +11,7 @@ class PageSwitcher;
 class SelectionCommands
 {
 public:
-    SelectionCommands (ObjectChoice& objects, PageSwitcher& pages);
+    SelectionCommands (ObjectChoice& objects, PageMemory& pages);
 
     // An event of the program page's list, or of the multi page's.
     void prgSelChanged (int64_t event);
@@ -24,5 +24,5 @@ public:
 
 private:
     ObjectChoice& objects;
-    PageSwitcher& pages;
+    PageMemory& pages;
 };

@@ -1,11 +1,12 @@
 #pragma once
 
 // Stand-ins for the roles a page reaches through the editor host: the parameter values, the editor's
-// lasting state and the note player. A page test built on them needs no processor and no keyboard;
+// lasting state, the note player and the feed of the controller's events. A page test built on them needs no processor and no keyboard;
 // a role the fake host does not carry fails the test that reaches it.
 
 #include <gtest/gtest.h>
 
+#include "link/roles/EditorFeed.h"
 #include "link/roles/EditorSession.h"
 #include "link/roles/NotePlayer.h"
 #include "link/roles/ParameterView.h"
@@ -13,20 +14,25 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace fakeroles
 {
-    // Values by index; every other read is 0 or empty.
+    // Values and groups by index; every other read is 0 or empty.
     struct Parameters : ParameterView
     {
-        std::map<int, int> values;
+        std::map<int, int> values, groups;
         int count = 0;
         int playingMode = 1;
 
         int getParameterCount() const noexcept override                { return count; }
         bool hasParameter (int index) const noexcept override          { return index >= 0 && index < count; }
-        int getParameterGroup (int) const noexcept override            { return 0; }
+        int getParameterGroup (int index) const noexcept override
+        {
+            const auto g = groups.find (index);
+            return g != groups.end() ? g->second : 0;
+        }
         int getParameterChannel (int) const noexcept override          { return 0; }
         int getParameterIndexInGroup (int) const noexcept override     { return 0; }
         int getParameterSendKind (int) const noexcept override         { return 0; }
@@ -86,12 +92,28 @@ namespace fakeroles
         bool sendChannelSelect (int) override                  { return false; }
     };
 
-    // An editor host carrying the three roles above.
+    // Hands over the events a test put in it, as the controller's feed does after its post.
+    struct Feed : EditorFeed
+    {
+        std::vector<uint32_t> editorEvents;
+        std::vector<uint64_t> parameterEvents;
+
+        void addStateListener (stateListener*) override {}
+        void removeStateListener (stateListener*) override {}
+        void takeEditorEvents (std::vector<uint32_t>& midiEvents, std::vector<uint64_t>& parameters) override
+        {
+            midiEvents = std::exchange (editorEvents, {});
+            parameters = std::exchange (parameterEvents, {});
+        }
+    };
+
+    // An editor host carrying the four roles above.
     struct Host : EditorHost
     {
         Parameters parameters;
         Session session;
         Notes notes;
+        Feed feed;
 
         ParameterView& getParameters() noexcept override       { return parameters; }
         EditorSession& getSession() noexcept override          { return session; }
@@ -104,7 +126,7 @@ namespace fakeroles
         LinkSettings& getLinkSettings() noexcept override      { return missing<LinkSettings> ("link settings"); }
         Transfers& getTransfers() noexcept override            { return missing<Transfers> ("transfers"); }
         ArrangementSlots& getArrangements() noexcept override  { return missing<ArrangementSlots> ("arrangements"); }
-        EditorFeed& getFeed() noexcept override                { return missing<EditorFeed> ("feed"); }
+        EditorFeed& getFeed() noexcept override                { return feed; }
 
         std::vector<std::pair<int, int>> sentFromUi;
         std::vector<int> modesSet;
