@@ -29,16 +29,9 @@ namespace
     constexpr int loadBankY (const TopLevel& w)    { return w.y + libraryBorder + 50 + 10 + 17; }
     constexpr int saveBankY (const TopLevel& w)    { return w.y + libraryBorder + 50 + 50 + 17; }
 
-    // The framework's file dialog: 600 x 500, its buttons' middles 24 above its foot.
+    // The framework's own file dialog, which the plug-in shows where no desktop file dialog program is
+    // installed (as on the test machines): 600 x 500, its buttons' middles 24 above its foot.
     constexpr int fileDialogWidth = 600, fileDialogHeight = 500, fileDialogButtonsFromFoot = 24;
-
-    // The part of a screen box that lies on the editor (its parent window sits at the screen's origin).
-    Region onEditor (const TopLevel& w)
-    {
-        const int x0 = std::max (w.x, 0), y0 = std::max (w.y, 0);
-        const int x1 = std::min (w.x + w.width, editorWidth), y1 = std::min (w.y + w.height, editorHeight);
-        return { x0, y0, std::max (0, x1 - x0), std::max (0, y1 - y0) };
-    }
 
     // The part of box `top` that lies on box `under`, in under's own coordinates.
     Region within (const TopLevel& top, const TopLevel& under)
@@ -146,7 +139,7 @@ TEST_F (HostedWindows, TheEditorShowsAgainWhatTheLibraryWindowCoveredOnceDoneClo
         GTEST_SKIP() << "no XTest extension for pointer input";
     const auto library = openLibraryWindow();
     ASSERT_TRUE (library.has_value()) << "the library window did not open";
-    const auto covered = onEditor (*library);
+    const auto covered = within (*library, editorWindow());
     ASSERT_GT (covered.w * covered.h, 100 * 100) << "the library window does not lie over the editor";
 
     // DONE, and the pointer stays there, off the editor: nothing but the window's going tells the
