@@ -326,6 +326,9 @@ void BulkReceiveEngine::endObject (Result result, const juce::String& reason, bo
         case Result::empty:  ++progress.empty; break;
         case Result::failed: ++progress.failed; break;
     }
+    // What showed the copy that went shows it gone before anyone hears of the outcome.
+    if ((result == Result::absent || result == Result::empty) && link.removed)
+        link.removed (progress.typeCode, progress.objectId);
     if (onObject)
         onObject (outcome);
 

@@ -41,6 +41,8 @@ public:
         std::function<bool (const std::vector<uint8_t>&)> send;   // a build-form message
         std::function<uint32_t()> activity;                       // changes whenever the keyboard sends
         MillisecondClock& clock;
+        // After a local copy went (refused or empty), on the engine's thread; may be empty.
+        std::function<void (int typeCode, int objectId)> removed = {};
     };
 
     static Link linkOf (ReceiveTarget& target, MillisecondClock& clock = MillisecondClock::system());

@@ -19,9 +19,11 @@ class KeyboardTransfers final : public Transfers,
 public:
     using Sender = std::function<bool (const std::vector<uint8_t>&)>;
     using Activity = std::function<uint32_t()>;
+    using Removed = std::function<void (int typeCode, int objectId)>;
 
-    // send: a build-form message to the keyboard; activity: changes whenever the keyboard sends.
-    KeyboardTransfers (RV8Class& model, Sender send, Activity activity);
+    // send: a build-form message to the keyboard; activity: changes whenever the keyboard sends;
+    // removed: a receive took an object's local copy away.
+    KeyboardTransfers (RV8Class& model, Sender send, Activity activity, Removed removed);
 
     // The record of the one object transfer; the model's dispatch hands it the status replies.
     FIFO_Class& getRecord() noexcept                       { return record; }
@@ -37,6 +39,7 @@ private:
     RV8Class& model;
     Sender send;
     Activity activity;
+    Removed removed;
     FIFO_Class record;
     std::atomic<bool> routing { false };
 };

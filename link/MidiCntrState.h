@@ -300,7 +300,8 @@ private:
 
     RV8Class rv8;
     KeyboardTransfers transfers { rv8, [this] (const std::vector<uint8_t>& m) { return transactions.sendSysexMessage (m); },
-                                  [this] { return sysexActivity.load(); } };
+                                  [this] { return sysexActivity.load(); },
+                                  [this] (int typeCode, int id) { if (typeCode == ObjectTypeCode::program) parameterLink.programRemoved (id); } };
     ChannelListTables channelLists;
 
     // Per bank (program, multi, effect chain): its change count when start-up loaded it.

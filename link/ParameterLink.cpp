@@ -136,8 +136,14 @@ void ParameterLink::selectChannelObject (int programId, int channel)
 
     if (selectedProgram[(size_t) channel].exchange (programId) == programId)
         return;
+    loadChannelProgram (programId, channel);
+}
 
-    // A program the bank does not hold leaves the edit's image as it is.
+void ParameterLink::loadChannelProgram (int programId, int channel)
+{
+    // The edit copies the bank's image; a program the bank does not hold leaves it with none, so the
+    // channel shows no other program's name, category or values: its row reads as an empty common
+    // block does.
     auto& edit = model.getProgramEdit (channel);
     const auto image = model.getProgramBank().store.getObject (programId);
     if (image.getSize() > 20)
@@ -145,6 +151,8 @@ void ParameterLink::selectChannelObject (int programId, int channel)
         const auto* bytes = static_cast<const uint8_t*> (image.getData());
         edit.setProgramImage (std::vector<uint8_t> (bytes, bytes + image.getSize()));
     }
+    else
+        edit.setProgramImage ({});
     const auto common = edit.getCommonBytes();
     refillRowFromCommonBlock (channel, common.data(), common.size());
 
@@ -155,6 +163,18 @@ void ParameterLink::selectChannelObject (int programId, int channel)
     const auto entry = [&] (int e) { return table.value (ParameterTable::rowIndex (channel, e)); };
     events.loadChannelObjects (channel, entry (ParameterTable::rowInsertChain), entry (ParameterTable::rowAux1Chain),
                               entry (ParameterTable::rowAux2Chain));
+}
+
+void ParameterLink::programRemoved (int programId)
+{
+    const juce::ScopedLock sl (selectionLock);
+    for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
+    {
+        if (selectedProgram[(size_t) ch].load() != programId)
+            continue;
+        loadChannelProgram (programId, ch);
+        events.postParameterEvent (ParameterTable::rowIndex (ch, ParameterTable::rowProgram), programId);
+    }
 }
 
 void ParameterLink::setChannelProgram (int index, int programId, bool queueHalves, bool postEvent)

@@ -106,6 +106,9 @@ public:
     //==================================================================================================
     // Values
     void selectChannelObject (int programId, int channel);
+    // A program gone from the bank (message thread): the channels that play it lose its image, and
+    // their pages hear of it.
+    void programRemoved (int programId);
     void applyParameterValue (int index, int value, bool notifyHost, bool postEvent);
     void setCurrentNumber (int multiId, bool queueHalves, bool postEvent);
 
@@ -180,6 +183,8 @@ private:
     // A selection made here and now (the editor's): a request still waiting for the message thread
     // is older, so it is dropped and never completed over this one.
     void selectProgramHere (int programId, int channel);
+    // The channel's edit, row and tables from the bank's image of the program.
+    void loadChannelProgram (int programId, int channel);
     bool makeMultiCurrentHere (int multiId);
     void queueHostParameter (int index, int value);
     void storeControllerValue (int channel, int controller, int value);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "plugin/StandardEditorPages.h"
+#include "ui/frame/WindowEventPump.h"
 
 class OmbrelAudioProcessor;
 class MainComp;
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltips;
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> corner;
+    // While the editor is open, what closing one of its windows uncovers is drawn again at once.
+    WindowEventPump windowEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OmbrelAudioProcessorEditor)
 };

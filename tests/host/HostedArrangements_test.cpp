@@ -217,3 +217,89 @@ TEST_F (HostedArrangements, TheMultiChosenOnThePageOrByTheHostIsSavedAndRestored
     expectHostReads (saved);
     EXPECT_EQ (host.getChunk (1), saved);
 }
+
+//======================================================================================================
+// A program that our banks do not hold has no name: the channel's plate and its program page show
+// the number alone, as the host's text does, and its strip's category plate shows no category.
+namespace
+{
+    // The mixer's channel plates (page at (16, 64), 11 pixels in, 61 apart, 58 x 44 from 18 down): the
+    // number line on top, the name's two lines below it. The strips' category plates at their foot.
+    constexpr int plateX (int channel) { return 16 + 11 + 61 * channel; }
+    constexpr Region plateName (int channel)     { return { plateX (channel) + 4, 64 + 18 + 16, 54, 26 }; }
+    constexpr Region categoryPlate (int channel) { return { plateX (channel) + 2, 64 + 62 + 582 - 18 + 2, 54, 14 }; }
+    constexpr int plateY = 64 + 18 + 22, mixerTabX = 16 + 252 + 45;
+    // The program page's display (at (10, 10) of the page at (16, 126), its panel of 212 x 103
+    // centred in 280 x 150): the name's line right of the number.
+    constexpr Region displayName { 16 + 10 + 34 + 48, 126 + 10 + 23 + 26, 200, 22 };
+
+    // A pixel as bright as the plates' and the display's text (their artwork stays darker).
+    bool isText (const unsigned char* p)  { return p[0] > 0xb0 && p[1] > 0xb0 && p[2] > 0xb0; }
+
+    // The rows of a region that hold text: none for no text, one or two for a line of dashes.
+    int textRows (const std::vector<unsigned char>& region, int width)
+    {
+        int rows = 0;
+        for (size_t row = 0; row < region.size() / (size_t) (width * 3); ++row)
+        {
+            bool any = false;
+            for (int x = 0; x < width; ++x)
+                any = any || isText (&region[(row * (size_t) width + (size_t) x) * 3]);
+            rows += any ? 1 : 0;
+        }
+        return rows;
+    }
+
+    // The host's text of a program entry is the number, a blank and the name: whether a name follows.
+    bool namedByHost (const std::string& text)
+    {
+        const auto blank = text.find (' ');
+        return blank != std::string::npos && text.find_first_not_of (' ', blank) != std::string::npos;
+    }
+}
+
+TEST_F (HostedArrangements, AProgramOurBanksDoNotHoldShowsItsNumberAloneAsTheHostDoes)
+{
+    // The first preset arrangement, then the mixer page with every channel's plate and strip.
+    if (! clickAt (mixerTabX, tabY))
+        GTEST_SKIP() << "no XTest extension for pointer input";
+    const auto mark = keyboardSteps (transcript).size();
+    host.setProgram (0);
+    const auto edm = host.getChunk (1);
+    ASSERT_EQ (stepsSince (mark, 17), stepsOf (edm));
+    ASSERT_TRUE (clickAt (mixerTabX, tabY));
+    host.idleFor (300);
+    const auto mixer = look ({ 0, 0, editorWidth, editorHeight });
+    writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_arrangement_absent_programs.png", editorWidth, editorHeight, rgb);
+
+    int absent = 0, named = 0;
+    for (int ch = 0; ch < 16; ++ch)
+    {
+        const auto text = host.parameterDisplay (ch * 16 + ParameterTable::rowProgram);
+        SCOPED_TRACE ("channel " + std::to_string (ch + 1) + ": the host reads \"" + text + "\"");
+        ASSERT_EQ (text.rfind (std::to_string (chunkWord (edm, 24 + 2 * ch)) + " ", 0), 0u);
+        const bool hostNames = namedByHost (text);
+        (hostNames ? named : absent) += 1;
+        const auto name = crop (mixer, plateName (ch));
+        EXPECT_EQ (textRows (name, plateName (ch).w) > 0, hostNames) << "the plate's name lines";
+        if (! hostNames)
+        {
+            const int categoryRows = textRows (crop (mixer, categoryPlate (ch)), categoryPlate (ch).w);
+            EXPECT_TRUE (categoryRows > 0 && categoryRows <= 2) << "the category plate shows a category (" << categoryRows << " rows of text)";
+        }
+    }
+    ASSERT_GT (absent, 0) << "the first preset should name programs our banks lack";
+    ASSERT_GT (named, 0);
+
+    // Channel 2's program page (54, which the banks lack), then channel 1's (36, which they hold).
+    for (int ch : { 1, 0 })
+    {
+        ASSERT_TRUE (clickAt (plateX (ch) + 29, plateY));
+        host.idleFor (300);
+        const auto name = look (displayName);
+        writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_program_page_of_preset_" + std::to_string (ch + 1) + ".png", editorWidth, editorHeight, rgb);
+        EXPECT_EQ (textRows (name, displayName.w) > 0, namedByHost (host.parameterDisplay (ch * 16 + ParameterTable::rowProgram)))
+            << "channel " << ch + 1 << "'s program page";
+        ASSERT_TRUE (clickAt (mixerTabX, tabY));
+    }
+}

@@ -5,11 +5,14 @@
 #include "emulator/EmulatedKeyboard.h"
 #include "link/BulkReceiveEngine.h"
 #include "link/MidiCntrState.h"
+#include "link/MidiEventCode.h"
 #include "link/ObjectReadBack.h"
 #include "link/TransferMessages.h"
+#include "model/ParameterTable.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -411,6 +414,61 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
             {
                 EXPECT_TRUE (BulkReceiveEngine::describe (o).startsWith ("ID 4200: ")) << BulkReceiveEngine::describe (o);
             }
+        }
+    }
+}
+
+TEST_F (BulkReceive, AChannelWhoseProgramARangeTookAwayNoLongerShowsIt)
+{
+    // Channels 3 and 4 play local copies that the range takes away (4150 refused, 4151 held with no
+    // bytes); channel 5 plays one the range does not reach.
+    for (int id : { 4150, 4151, 4152 })
+    {
+        const auto copy = image (200, id, "Local copy");
+        ASSERT_TRUE (bank (programs).replaceObject (id, juce::MemoryBlock (copy.data(), copy.size())));
+    }
+    keyboard.objects().putImage (programs, 4151, image (0, 1));
+    auto& link = controller->getParameterLink();
+    auto& model = controller->getObjectModel();
+    struct Channel { int channel, program; bool taken; };
+    const Channel channels[] = { { 2, 4150, true }, { 3, 4151, true }, { 4, 4152, false } };
+    for (const auto& c : channels)
+    {
+        link.selectChannelObject (c.program, c.channel);
+        ASSERT_EQ (model.getProgramEdit (c.channel).getProgramName().trimEnd(), "Local copy");
+    }
+    controller->drainParameterEvents();
+
+    start (programs, 4150, 4151);
+    runToEnd();
+    ASSERT_EQ (outcomeOf (4150), Result::absent);
+    ASSERT_EQ (outcomeOf (4151), Result::empty);
+
+    // A channel whose copy went holds no image: no name, no category, its row as an empty common
+    // block reads (no chains, nothing sent, 0 dB, centre); the host reads the number and a blank, and
+    // the pages are told.
+    const auto events = controller->drainParameterEvents();
+    const auto told = [&] (int index, int value)
+    {
+        return std::any_of (events.begin(), events.end(), [&] (uint64_t e)
+                            { return ParameterEvent::indexOf (e) == index && ParameterEvent::valueOf (e) == value; });
+    };
+    for (const auto& c : channels)
+    {
+        SCOPED_TRACE (c.program);
+        const auto& edit = model.getProgramEdit (c.channel);
+        const int programEntry = ParameterTable::rowIndex (c.channel, ParameterTable::rowProgram);
+        EXPECT_EQ (edit.getImageSize() == 0, c.taken);
+        EXPECT_EQ (edit.getProgramName().isEmpty(), c.taken);
+        EXPECT_EQ (link.hostValueText (programEntry) == juce::String (c.program) + " ", c.taken) << link.hostValueText (programEntry);
+        EXPECT_EQ (told (programEntry, c.program), c.taken);
+        EXPECT_EQ (link.getParameterValue (programEntry), c.program);
+        if (c.taken)
+        {
+            EXPECT_EQ (edit.getCategory(), 0);
+            for (int entry : { ParameterTable::rowInsertChain, ParameterTable::rowAux1Chain, ParameterTable::rowAux1Level,
+                               ParameterTable::rowAux2Chain, ParameterTable::rowAux2Level, ParameterTable::rowPan, ParameterTable::rowLevel })
+                EXPECT_EQ (link.getParameterValue (ParameterTable::rowIndex (c.channel, entry)), 0) << entry;
         }
     }
 }

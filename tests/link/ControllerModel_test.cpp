@@ -111,9 +111,16 @@ TEST_F (ControllerModel, SelectingAProgramRefreshesTablesAndLists)
         }
     EXPECT_EQ (listed, (int) expected.size());
 
-    // A program the bank does not hold leaves the edit's image.
+    // A program the bank does not hold leaves the edit with no image, so nothing of the last one
+    // shows: no name, and the row reads as an empty common block does.
+    ASSERT_FALSE (c.getObjectModel().getProgramBank().hasObject (8190));
     c.getParameterLink().selectChannelObject (8190, 5);
-    EXPECT_EQ (edit.getProgramImage(), image);
+    EXPECT_TRUE (edit.getProgramImage().empty());
+    EXPECT_EQ (edit.getProgramName(), juce::String());
+    EXPECT_EQ (c.getParameterTable().value (ParameterTable::rowIndex (5, ParameterTable::rowLevel)), 0);
+    EXPECT_EQ (c.getParameterTable().value (ParameterTable::rowIndex (5, ParameterTable::rowInsertChain)), 0);
+    EXPECT_EQ (c.getParameterTable().value (ParameterTable::rowIndex (5, ParameterTable::rowProgram)), 8190);
+    EXPECT_EQ (h.getAssignCount(), 0);
 }
 
 TEST_F (ControllerModel, RepliesLandInTheModelAndStatusInTheRecord)

@@ -7,6 +7,9 @@
 #include "ui/pages/MixButt.h"
 #include "ui/pages/Mixer_Channel.h"
 #include "ui/selectors/PrgSelClass.h"
+#include "ui/frame/LCD_Comp.h"
+#include "link/BulkReceiveEngine.h"
+#include "model/ObjectCategories.h"
 #include "support/ControllerPump.h"
 #include "support/TestSupport.h"
 
@@ -170,4 +173,49 @@ TEST_F (HostedMixer, AProgramTheHostSelectsShowsWithItsNameAndStays)
         EXPECT_EQ (c.getParameterLink().getParameterValue (number), program) << command;
         EXPECT_EQ (c.getObjectModel().getProgramEdit (channel).getProgramName(), name);
     }
+}
+
+// A receive the keyboard refuses takes the program's local copy away (the keyboard does not hold it):
+// the channel that plays it shows the number alone on its plate and its program page, as the host's
+// text does, and no category (the category table's text for none).
+TEST_F (HostedMixer, AProgramARefusedReceiveTookAwayShowsItsNumberAlone)
+{
+    auto& c = processor->getController();
+    constexpr int channel = 2, program = 4150;
+    const int number = channel * 16 + 11;
+    std::vector<uint8_t> copy { 'L', 'o', 'c', 'a', 'l', ' ', 'c', 'o', 'p', 'y' };
+    copy.resize (200, ' ');
+    copy[30] = 1;   // a category
+    ASSERT_TRUE (c.getObjectModel().getProgramBank().store.replaceObject (program, juce::MemoryBlock (copy.data(), copy.size())));
+    keyboard->objects().removeObject (138, program);
+
+    auto& plate = mixer().getButtonBar().getChannelButton (channel);
+    auto& category = mixer().getStrip (channel).getCategoryPlate();
+    c.getObjectChoice().chooseProgram (channel, program, false);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return plate.numberText == "4150" && plate.nameLine1 == "Local"; }))
+        << plate.numberText << " " << plate.nameLine1;
+    ASSERT_TRUE (category.categoryText.isNotEmpty());
+
+    BulkReceiveEngine engine (c.getTransfers().getReceiveTarget());
+    ASSERT_TRUE (engine.startRange (138, program, program));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! engine.isRunning(); }));
+    ASSERT_EQ (engine.getProgress().absent, 1);
+
+    EXPECT_EQ (processor->getParameterText (number), "4150 ");
+    ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (c, *main));
+    EXPECT_EQ (plate.numberText, "4150");
+    EXPECT_EQ (plate.nameLine1 + plate.nameLine2, juce::String()) << "the plate shows the program's name still";
+    EXPECT_EQ (category.categoryText, ObjectCategories::getProgramCategoryName (0)) << "the category plate shows a category";
+
+    // The channel's program page, opened from its plate.
+    plate.mouseDown (mouseAt (plate, 10, 10));
+    plate.mouseUp (mouseAt (plate, 10, 10));
+    PrgSelClass* page = nullptr;
+    ASSERT_TRUE (testsupport::pumpUntil ([&]
+    {
+        page = dynamic_cast<PrgSelClass*> (main->getProgramPage());
+        return page != nullptr && page->isVisible() && page->getPageChannel() == channel && page->getPageProgram() == program;
+    }));
+    EXPECT_EQ (page->getLcd().getNameText(), juce::String());
+    EXPECT_EQ (page->getLcd().getNumberText(), "4150");
 }

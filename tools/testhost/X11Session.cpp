@@ -5,11 +5,13 @@
 X11Session::~X11Session() {}
 int X11Session::errorCount() { return 0; }
 bool X11Session::open() { lastError = "no X11 on this platform"; return false; }
-unsigned long X11Session::createWindow (int, int) { return 0; }
+unsigned long X11Session::createWindow (int, int, int, int) { return 0; }
 void X11Session::destroyWindow (unsigned long) {}
 void X11Session::resizeWindow (unsigned long, int, int) {}
 bool X11Session::windowSize (unsigned long, int&, int&) { return false; }
 unsigned long X11Session::firstChild (unsigned long) { return 0; }
+std::vector<X11Session::TopLevel> X11Session::shownTopLevels() { return {}; }
+unsigned long X11Session::rootWindow() { return 0; }
 bool X11Session::movePointer (int, int) { return false; }
 bool X11Session::pressButton (bool) { return false; }
 bool X11Session::turnWheel (bool) { return false; }
@@ -31,6 +33,11 @@ namespace
     using Window = unsigned long;
     struct XErrorEvent { int type; Display* display; unsigned long resourceid, serial; unsigned char error_code, request_code, minor_code; };
     using ErrorHandler = int (*) (Display*, XErrorEvent*);
+    struct XWindowAttributes { int x, y, width, height, border_width, depth; void* visual; Window root; int c_class, bit_gravity,
+                               win_gravity, backing_store; unsigned long backing_planes, backing_pixel; int save_under;
+                               unsigned long colormap; int map_installed, map_state; long all_event_masks, your_event_mask,
+                               do_not_propagate_mask; int override_redirect; void* screen; };
+    constexpr int isViewable = 2;
 
     std::atomic<int> errors { 0 };
 
@@ -99,7 +106,7 @@ bool X11Session::open()
     return true;
 }
 
-unsigned long X11Session::createWindow (int width, int height)
+unsigned long X11Session::createWindow (int width, int height, int x, int y)
 {
     if (display == nullptr)
         return 0;
@@ -113,7 +120,7 @@ unsigned long X11Session::createWindow (int width, int height)
         return 0;
 
     const int screen = defaultScreen (display);
-    const Window w = create (display, rootWindow (display, screen), 0, 0, (unsigned) width, (unsigned) height, 0,
+    const Window w = create (display, rootWindow (display, screen), x, y, (unsigned) width, (unsigned) height, 0,
                              blackPixel (display, screen), blackPixel (display, screen));
     map (display, w);
     if (sync != nullptr)
@@ -166,6 +173,38 @@ unsigned long X11Session::firstChild (unsigned long window)
     if (children != nullptr && xfree != nullptr)
         xfree (children);
     return first;
+}
+
+unsigned long X11Session::rootWindow()
+{
+    auto defaultScreen = sym<int (*) (Display*)> (x11, "XDefaultScreen");
+    auto root = sym<Window (*) (Display*, int)> (x11, "XRootWindow");
+    return display != nullptr && defaultScreen != nullptr && root != nullptr ? root (display, defaultScreen (display)) : 0;
+}
+
+std::vector<X11Session::TopLevel> X11Session::shownTopLevels()
+{
+    auto queryTree = sym<int (*) (Display*, Window, Window*, Window*, Window**, unsigned*)> (x11, "XQueryTree");
+    auto attributes = sym<int (*) (Display*, Window, XWindowAttributes*)> (x11, "XGetWindowAttributes");
+    auto xfree = sym<int (*) (void*)> (x11, "XFree");
+    std::vector<TopLevel> shown;
+    const Window rootId = rootWindow();
+    if (rootId == 0 || queryTree == nullptr || attributes == nullptr)
+        return shown;
+    flush();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (queryTree (display, rootId, &root, &parent, &children, &count) == 0)
+        return shown;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes a {};
+        if (attributes (display, children[i], &a) != 0 && a.map_state == isViewable)
+            shown.push_back ({ children[i], a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width });
+    }
+    if (children != nullptr && xfree != nullptr)
+        xfree (children);
+    return shown;
 }
 
 bool X11Session::movePointer (int x, int y)

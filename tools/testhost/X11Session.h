@@ -18,14 +18,25 @@ public:
     const std::string& error() const noexcept { return lastError; }
     bool isOpen() const noexcept              { return display != nullptr; }
 
-    // A plain top-level window at (0, 0) of the given size, mapped; returns its id (0 on failure).
-    unsigned long createWindow (int width, int height);
+    // A plain top-level window of the given size at (x, y) of the screen, mapped; returns its id (0 on
+    // failure).
+    unsigned long createWindow (int width, int height, int x = 0, int y = 0);
     void destroyWindow (unsigned long window);
     void resizeWindow (unsigned long window, int width, int height);
 
     // Window geometry as the server sees it (the plug-in's child windows included).
     bool windowSize (unsigned long window, int& width, int& height);
     unsigned long firstChild (unsigned long window);
+
+    // A window directly under the root (a program's own top-level window) and where it is on screen.
+    struct TopLevel
+    {
+        unsigned long window = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The top-level windows shown now, bottom to top.
+    std::vector<TopLevel> shownTopLevels();
+    unsigned long rootWindow();
 
     // Pointer input through the XTest extension; false when it is not available.
     bool movePointer (int x, int y);
