@@ -369,7 +369,8 @@ TEST (DataFolder, ALinkInALinkedFolderIsWrittenWhereTheSystemReadsIt)
     }
 }
 
-// A replaced file keeps its permissions, from before its first byte; a new one gets the usual ones.
+// A replaced file keeps its permissions, which the replacement has before it takes the name; a new
+// file gets the usual ones.
 TEST (DataFolder, AReplacedFileKeepsItsPermissions)
 {
     testsupport::TempFolder home;
@@ -400,7 +401,7 @@ TEST (DataFolder, AReplacedFileKeepsItsPermissions)
             temporaryMode = -1;
             ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), named)) << std::oct << mode;
             EXPECT_EQ (modeOf (file), mode) << std::oct << mode << (throughLink ? ", through a link" : "");
-            EXPECT_EQ (temporaryMode.load(), mode) << std::oct << mode << ": as soon as the replacement holds bytes";
+            EXPECT_EQ (temporaryMode.load(), mode) << std::oct << mode << ": before the rename";
             EXPECT_EQ (DataFolder::readFileToBlock (file), juce::MemoryBlock ("new", 3));
         }
     }
