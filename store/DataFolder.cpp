@@ -72,6 +72,14 @@ namespace
     // How an attempt at a lock went: `unavailable` where the folder has no locks at all.
     enum class LockTry { held, busy, unavailable };
 
+    // Whoever waits for an update lock tries again every lockPollMs. The system hands such a lock to
+    // whoever asks first once it is free, so an instance that takes it again right after letting go
+    // (saves that follow each other closely) would nearly always come first, and the others could
+    // wait past their bound: it leaves those that wait a turn of lockTurnMs, long enough for a busy
+    // system to run them, after this process let go of one last (steady clock ticks).
+    constexpr int lockPollMs = 2, lockTurnMs = 20;
+    std::atomic<int64_t> lastLockRelease { std::numeric_limits<int64_t>::min() / 2 };
+
     // Writers side by side may create the same new folder together: one that finds a level made by
     // another meanwhile tries again from there.
     bool makeFolder (const juce::File& folder)
@@ -585,15 +593,20 @@ DataFolder::UpdateLock::UpdateLock (const juce::File& file, int maxWaitMs)
         return;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::max (0, maxWaitMs));
-    for (int pauseMs = 1;; pauseMs = std::min (pauseMs * 2, 10))
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto turnEnds = Clock::time_point (Clock::duration (lastLockRelease.load())) + std::chrono::milliseconds (lockTurnMs);
+    if (start < turnEnds)
+        std::this_thread::sleep_until (turnEnds);
+    const auto deadline = start + std::chrono::milliseconds (std::max (0, maxWaitMs));
+    for (;;)
     {
         // A folder that has no locks is written as before, unlocked.
         if (const auto got = tryLock (handle); got != LockTry::busy)
             return;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (Clock::now() >= deadline)
             break;
-        std::this_thread::sleep_for (std::chrono::milliseconds (pauseMs));
+        std::this_thread::sleep_for (std::chrono::milliseconds (lockPollMs));
     }
     closeLockFile (std::exchange (handle, -1));
     failed ("another instance held it locked for over " + juce::String (maxWaitMs / 1000.0, 1) + " s");
@@ -601,8 +614,10 @@ DataFolder::UpdateLock::UpdateLock (const juce::File& file, int maxWaitMs)
 
 DataFolder::UpdateLock::~UpdateLock()
 {
-    if (handle != -1)
-        closeLockFile (handle);
+    if (handle == -1)
+        return;
+    closeLockFile (handle);
+    lastLockRelease = std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 bool DataFolder::writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -411,4 +412,32 @@ TEST (DataFolder, AReplacedFileKeepsItsPermissions)
     const auto fresh = home.folder().file ("fresh.dat");
     ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), fresh));
     EXPECT_EQ (modeOf (fresh), 0666 & ~(int) mask) << "a new file, as before";
+}
+
+// Whoever takes an update lock again right after letting go (saves that follow each other closely)
+// leaves one that waits its turn: the waiter has it at a release, not only by the luck of looking in
+// the moment the lock is free.
+TEST (DataFolder, AnUpdateLockTakenAgainRightAwayLetsTheOneThatWaitsHaveItsTurn)
+{
+    testsupport::TempFolder home;
+    const auto file = home.folder().file ("Lib.tz5arrlib");
+    constexpr int holdMs = 200;
+    std::atomic<bool> holding { false }, done { false };
+    std::thread again ([&]
+    {
+        for (int round = 0; round < 20 && ! done; ++round)
+        {
+            const DataFolder::UpdateLock lock (file, testsupport::waitBoundMs);
+            holding = lock.result().wasOk();
+            std::this_thread::sleep_for (std::chrono::milliseconds (holdMs));
+        }
+    });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return holding.load(); }));
+    {
+        // Three releases fall within the wait.
+        const DataFolder::UpdateLock waited (file, holdMs * 7 / 2);
+        EXPECT_TRUE (waited.result().wasOk()) << waited.result().getErrorMessage();
+        done = true;
+    }
+    again.join();
 }
