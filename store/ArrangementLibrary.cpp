@@ -269,7 +269,11 @@ juce::Result LibraryFileSession::save (ArrangementLibrary& library)
     if (! hasChanges (library))
         return juce::Result::ok();
 
-    // Another instance may have saved the file since it was read: its entries are kept.
+    // Another instance may have saved the file since it was read: its entries are kept, and none
+    // saves between this read and this write.
+    const DataFolder::UpdateLock locked (file, lockWait);
+    if (locked.result().failed())
+        return locked.result();
     const auto now = DataFolder::readFile (file, ArrangementLibrary::maxFileSize);
     const bool thereNow = now.status != DataFolder::ReadStatus::absent;
     auto keep = keepAs;

@@ -99,7 +99,11 @@ private:
 class LibraryFileSession
 {
 public:
-    explicit LibraryFileSession (juce::File libraryFile) : file (std::move (libraryFile)) {}
+    // How long a save waits for another instance's save of the same file to end.
+    static constexpr int defaultLockWaitMs = 5000;
+
+    explicit LibraryFileSession (juce::File libraryFile, int lockWaitMs = defaultLockWaitMs)
+        : file (std::move (libraryFile)), lockWait (lockWaitMs) {}
 
     // Fills the list from the file (the built-in library when there is none). `problem` tells the
     // user about a file that could not be read or did not add up; empty when it was fine.
@@ -109,14 +113,17 @@ public:
     bool hasChanges (const ArrangementLibrary& library) const;
 
     // Writes the list when it changed here, first taking over what another instance saved to the
-    // file since (see mergeChanges; the list then shows that too). On failure nothing was written
-    // and the list is as it was; the reason is given back.
+    // file since (see mergeChanges; the list then shows that too). The file is locked against the
+    // other instances' saves, in any process, from the read to the write, so none lands in between
+    // unseen; one that holds it longer than the wait fails this save. On failure nothing was
+    // written and the list is as it was; the reason is given back.
     juce::Result save (ArrangementLibrary& library);
 
     const juce::File& getFile() const noexcept   { return file; }
 
 private:
     juce::File file;
+    int lockWait;
     ArrangementLibrary base;            // the list as read or last saved
     bool fileThere = false;             // the file existed when read or last saved
     juce::MemoryBlock fileBytes;        // and held these bytes

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
@@ -64,6 +69,26 @@ namespace
 
     enum class Kind { none, regular, folder, other };
 
+    // How an attempt at a lock went: `unavailable` where the folder has no locks at all.
+    enum class LockTry { held, busy, unavailable };
+
+    // Whoever waits for an update lock tries again every lockPollMs. The system hands such a lock to
+    // whoever asks first once it is free, so an instance that takes it again right after letting go
+    // (saves that follow each other closely) would nearly always come first, and the others could
+    // wait past their bound: it leaves those that wait a turn of lockTurnMs, long enough for a busy
+    // system to run them, after this process let go of one last (steady clock ticks).
+    constexpr int lockPollMs = 2, lockTurnMs = 20;
+    std::atomic<int64_t> lastLockRelease { std::numeric_limits<int64_t>::min() / 2 };
+
+    // Writers side by side may create the same new folder together: one that finds a level made by
+    // another meanwhile tries again from there.
+    bool makeFolder (const juce::File& folder)
+    {
+        for (int attempt = 0; attempt < 8 && ! folder.isDirectory(); ++attempt)
+            folder.createDirectory();
+        return folder.isDirectory();
+    }
+
     std::mutex hookLock;
     std::function<void (const juce::File&)> beforeRenameHook;
 
@@ -115,7 +140,13 @@ namespace
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::regular;
     }
 
-    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size, int& /*heldOpen*/)
+    // Files there have attributes, not permissions: a new file's are what the folder gives.
+    int permissionsOf (const juce::File&)
+    {
+        return -1;
+    }
+
+    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size, int /*permissions*/, int& /*heldOpen*/)
     {
         const HANDLE h = CreateFileW (temp.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -177,6 +208,47 @@ namespace
             return false;
         return DeleteFileW (temp.getFullPathName().toWideCharPointer()) != 0;
     }
+
+    intptr_t openLockFile (const juce::File& f, juce::String& why)
+    {
+        const HANDLE h = CreateFileW (f.getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+        {
+            why = systemError ("opening its lock file");
+            return -1;
+        }
+        return (intptr_t) h;
+    }
+
+    LockTry tryLock (intptr_t handle)
+    {
+        OVERLAPPED at {};
+        if (LockFileEx ((HANDLE) handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            return LockTry::held;
+        const auto error = GetLastError();
+        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockTry::busy : LockTry::unavailable;
+    }
+
+    // Closing lets go of the lock.
+    void closeLockFile (intptr_t handle)
+    {
+        CloseHandle ((HANDLE) handle);
+    }
+
+    // The system resolves a link to its whole final path.
+    juce::File resolveLinks (const juce::File& file)
+    {
+        auto resolved = file;
+        for (int hop = 0; hop < 40; ++hop)
+        {
+            if (! resolved.isSymbolicLink())
+                return resolved;
+            resolved = resolved.getLinkedTarget();
+        }
+        return {};
+    }
 }
 #else
 namespace
@@ -194,10 +266,19 @@ namespace
         return S_ISREG (st.st_mode) ? Kind::regular : S_ISDIR (st.st_mode) ? Kind::folder : Kind::other;
     }
 
+    // The permissions of the regular file there now (-1: none there).
+    int permissionsOf (const juce::File& f)
+    {
+        struct stat st {};
+        if (::stat (f.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISREG (st.st_mode))
+            return -1;
+        return (int) (st.st_mode & 07777);
+    }
+
     // The writer holds an advisory lock on its temporary file from its creation until it has taken
     // the file's name (heldOpen keeps it past the checked close): a start that cleans the folder
     // removes only temporary files nobody holds, the ones a crashed writer left.
-    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size, int& heldOpen)
+    juce::Result writeTemporary (const juce::File& temp, const void* bytes, size_t size, int permissions, int& heldOpen)
     {
         const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
@@ -207,8 +288,15 @@ namespace
         // A folder that cannot lock is written all the same.
         while (::flock (fd, LOCK_EX) != 0 && errno == EINTR) {}
         // Removed by a cleaning start between its creation and the lock: another name is tried.
-        if (struct stat created {}; ::fstat (fd, &created) != 0 || created.st_nlink == 0)
+        struct stat created {};
+        if (::fstat (fd, &created) != 0 || created.st_nlink == 0)
             return fail ("the temporary file was removed");
+        // The replacement has the permissions of the file it replaces (a private file stays private)
+        // before it holds a byte. Where the folder has no permissions of its own to give, it is
+        // enough that the replacement is open to no one the old file was closed to.
+        if (permissions >= 0 && ::fchmod (fd, (mode_t) permissions) != 0
+            && (created.st_mode & 0777 & ~(mode_t) permissions) != 0)
+            return fail (systemError ("giving the file its permissions"));
         const auto* p = static_cast<const char*> (bytes);
         for (size_t done = 0; done < size;)
         {
@@ -287,6 +375,116 @@ namespace
         ::close (fd);
         return removed;
     }
+
+    intptr_t openLockFile (const juce::File& f, juce::String& why)
+    {
+        const auto path = f.getFullPathName().toRawUTF8();
+        constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::open (path, O_RDWR | O_CREAT | flags, 0666);
+        // Made by another user of a shared folder: a lock needs no right to write.
+        if (fd < 0 && errno == EACCES)
+            fd = ::open (path, O_RDONLY | flags);
+        if (fd < 0)
+        {
+            why = systemError ("opening its lock file");
+            return -1;
+        }
+        if (struct stat st {}; ::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        {
+            ::close (fd);
+            why = "its lock file \"" + f.getFullPathName() + "\" is not a regular file";
+            return -1;
+        }
+        return fd;
+    }
+
+    LockTry tryLock (intptr_t fd)
+    {
+        for (;;)
+        {
+            if (::flock ((int) fd, LOCK_EX | LOCK_NB) == 0)
+                return LockTry::held;
+            if (errno != EINTR)
+                return errno == EWOULDBLOCK ? LockTry::busy : LockTry::unavailable;
+        }
+    }
+
+    // Closing lets go of the lock.
+    void closeLockFile (intptr_t fd)
+    {
+        ::close ((int) fd);
+    }
+
+    // The link's own text.
+    std::optional<std::string> linkText (const std::string& link, const struct stat& st)
+    {
+        std::string text (std::max<size_t> ((size_t) st.st_size, 255) + 1, '\0');
+        for (;;)
+        {
+            const auto n = ::readlink (link.c_str(), text.data(), text.size());
+            if (n < 0)
+                return std::nullopt;
+            if ((size_t) n < text.size())
+                return text.substr (0, (size_t) n);
+            text.resize (text.size() * 2);
+        }
+    }
+
+    // Walks the path a part at a time as the system does: a link is replaced by its text, read from
+    // the folder the link is really in, and ".." leaves the folder really reached, never the one
+    // named; so a relative link inside a linked folder leads where the system's own open would.
+    juce::File resolveLinks (const juce::File& file)
+    {
+        std::vector<std::string> parts;    // still to walk, the next one last
+        const auto add = [&parts] (const std::string& path)
+        {
+            std::vector<std::string> inOrder;
+            for (size_t start = 0; start <= path.size();)
+            {
+                auto end = path.find ('/', start);
+                if (end == std::string::npos)
+                    end = path.size();
+                if (end > start && path.compare (start, end - start, ".") != 0)
+                    inOrder.push_back (path.substr (start, end - start));
+                start = end + 1;
+            }
+            parts.insert (parts.end(), inOrder.rbegin(), inOrder.rend());
+        };
+        add (file.getFullPathName().toStdString());
+
+        std::string reached;               // no link in it; "" is the root
+        int links = 0;
+        while (! parts.empty())
+        {
+            const auto part = std::move (parts.back());
+            parts.pop_back();
+            if (part == "..")
+            {
+                reached.erase (std::min (reached.size(), reached.rfind ('/')));
+                continue;
+            }
+            const auto next = reached + "/" + part;
+            struct stat st {};
+            // Not there (yet), or no link: taken as it is.
+            if (::lstat (next.c_str(), &st) != 0 || ! S_ISLNK (st.st_mode))
+            {
+                reached = next;
+                continue;
+            }
+            if (++links > 40)
+                return {};
+            const auto text = linkText (next, st);
+            if (! text || text->empty())
+            {
+                reached = next;
+                continue;
+            }
+            if (text->front() == '/')
+                reached.clear();
+            add (*text);
+        }
+        return juce::File (reached.empty() ? juce::String ("/") : juce::String (reached));
+    }
 }
 #endif
 
@@ -322,21 +520,9 @@ int DataFolder::removeAbandonedTemporaryFiles() const
     return removed;
 }
 
-namespace
+juce::File DataFolder::followLinks (const juce::File& named)
 {
-    // Where a write to the file really goes: a symbolic link is followed to the file it names, so
-    // that the link stays and its target gets the bytes.
-    juce::File followLinks (const juce::File& file)
-    {
-        auto resolved = file;
-        for (int hop = 0; hop < 40; ++hop)
-        {
-            if (! resolved.isSymbolicLink())
-                return resolved;
-            resolved = resolved.getLinkedTarget();
-        }
-        return {};
-    }
+    return named == juce::File() ? juce::File() : resolveLinks (named);
 }
 
 juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce::File& named)
@@ -355,12 +541,8 @@ juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce
     // Only a regular file is ever replaced; a folder, a pipe or a device stays.
     if (const auto kind = kindOf (target); kind != Kind::none && kind != Kind::regular)
         return failed ("it is not a regular file");
-    // Writers side by side may create the same new folder together: one that finds a level made by
-    // another meanwhile tries again from there.
-    const auto folder = target.getParentDirectory();
-    for (int attempt = 0; attempt < 8 && ! folder.isDirectory(); ++attempt)
-        folder.createDirectory();
-    if (! folder.isDirectory())
+    const auto permissions = permissionsOf (target);
+    if (! makeFolder (target.getParentDirectory()))
         return failed ("its folder cannot be created");
 
     juce::File temp;
@@ -371,7 +553,7 @@ juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce
         temp = target.getSiblingFile (temporaryNameFor (target));
         if (temp.exists())
             continue;
-        written = writeTemporary (temp, bytes, size, heldOpen);
+        written = writeTemporary (temp, bytes, size, permissions, heldOpen);
         if (written.failed())
             removeTemporary (temp);
     }
@@ -386,6 +568,56 @@ juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce
     if (renamed.failed())
         return failed (renamed.getErrorMessage());
     return juce::Result::ok();
+}
+
+DataFolder::UpdateLock::UpdateLock (const juce::File& file, int maxWaitMs)
+{
+    auto failed = [this, &file] (const juce::String& why)
+    {
+        log ("could not lock \"" + file.getFullPathName() + "\" (" + why + ")");
+        status = juce::Result::fail (why);
+    };
+
+    // Beside the file itself: every name that leads to it shares the one lock.
+    const auto target = followLinks (file);
+    juce::String why;
+    if (target == juce::File())
+        why = "its symbolic links lead round in a loop";
+    else if (! makeFolder (target.getParentDirectory()))
+        why = "its folder cannot be created";
+    else
+        handle = openLockFile (target.getSiblingFile ("." + target.getFileName() + ".lock"), why);
+    if (handle == -1)
+    {
+        failed (why);
+        return;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto turnEnds = Clock::time_point (Clock::duration (lastLockRelease.load())) + std::chrono::milliseconds (lockTurnMs);
+    if (start < turnEnds)
+        std::this_thread::sleep_until (turnEnds);
+    const auto deadline = start + std::chrono::milliseconds (std::max (0, maxWaitMs));
+    for (;;)
+    {
+        // A folder that has no locks is written as before, unlocked.
+        if (const auto got = tryLock (handle); got != LockTry::busy)
+            return;
+        if (Clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (lockPollMs));
+    }
+    closeLockFile (std::exchange (handle, -1));
+    failed ("another instance held it locked for over " + juce::String (maxWaitMs / 1000.0, 1) + " s");
+}
+
+DataFolder::UpdateLock::~UpdateLock()
+{
+    if (handle == -1)
+        return;
+    closeLockFile (handle);
+    lastLockRelease = std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 bool DataFolder::writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target)

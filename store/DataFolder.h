@@ -37,10 +37,39 @@ public:
     // over the old one. On any failure (a full disk, say) the old file stays as it was, the temporary
     // file is removed, and the failure is logged through juce::Logger and given back. A target that
     // is there but is not a regular file (a folder, a pipe, a device) is never written over. A
-    // symbolic link stays: the file it leads to is replaced, the same way, beside that file.
+    // symbolic link stays: the file it leads to is replaced, the same way, beside that file. A file
+    // replaced keeps its permissions; a new one gets the usual ones (what the user's mask allows).
     static juce::Result replaceFile (const void* bytes, size_t size, const juce::File& target);
     static bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target);
     static bool writeBytesToFile (const void* bytes, size_t size, const juce::File& target);
+
+    // The file a write to this name reaches: every symbolic link on the way, among its folders and at
+    // its end, is followed as the system follows it (a relative one from the folder the link really
+    // is in), so the file is replaced where it is and the link stays a link. What is not there yet
+    // is taken as named. None when the links lead round in a loop.
+    static juce::File followLinks (const juce::File& named);
+
+    // A lock on a file among all who take it this way, in this process and in others, held while the
+    // object lives: for a change that reads the file, merges and writes it back, so that no one
+    // else's change lands in between and is lost. It is kept in a hidden file beside the file the
+    // name leads to (".<name>.lock", which stays there); the system lets go of it when its holder
+    // ends, however it ends, so a killed process never keeps it. Another holder is waited for
+    // maxWaitMs at most: past that, or when no lock file can be made there, it is not held and
+    // result() says why.
+    class UpdateLock
+    {
+    public:
+        UpdateLock (const juce::File& file, int maxWaitMs);
+        ~UpdateLock();
+        UpdateLock (const UpdateLock&) = delete;
+        UpdateLock& operator= (const UpdateLock&) = delete;
+
+        const juce::Result& result() const noexcept   { return status; }
+
+    private:
+        intptr_t handle = -1;
+        juce::Result status = juce::Result::ok();
+    };
 
     // Moves a file that holds something this program could not take (a damaged bank, an unreadable
     // library) out of the way to a free name beside it, "<name> (<why>)<extension>", so that a write

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -309,4 +310,134 @@ TEST (DataFolder, ASymbolicLinkStaysALinkAndItsTargetGetsTheBytes)
     ASSERT_EQ (::symlink (a.getFullPathName().toRawUTF8(), b.getFullPathName().toRawUTF8()), 0);
     EXPECT_FALSE (DataFolder::writeBlockToFile (juce::MemoryBlock ("x", 1), a));
     EXPECT_TRUE (a.isSymbolicLink() && b.isSymbolicLink());
+}
+
+// Links resolved as the system resolves them: a relative link is read from the folder it really is
+// in, so a data folder that is itself a link, or a link on the way, never sends the write anywhere
+// but to the file a read of the same name finds. The data folder here is "config/Ombrel TZ5", a
+// link to "store/ombrel".
+TEST (DataFolder, ALinkInALinkedFolderIsWrittenWhereTheSystemReadsIt)
+{
+    struct Link { const char* at; const char* text; };
+    struct Case
+    {
+        const char* what;
+        const char* folderLink;             // the data folder's link text
+        std::vector<Link> links;            // under the test's folder, made in order
+        const char* reaches;                // the file a read of the data file finds
+    };
+    const Case cases[] = {
+        { "relative file link, relative folder link", "../store/ombrel",
+          { { "store/ombrel/bank.dat", "../shared/bank.dat" } }, "store/shared/bank.dat" },
+        { "relative file link, absolute folder link", nullptr,
+          { { "store/ombrel/bank.dat", "../shared/bank.dat" } }, "store/shared/bank.dat" },
+        { "\"..\" after a linked folder on the way", "../store/ombrel",
+          { { "store/ombrel/up", "../deep/er" }, { "store/ombrel/bank.dat", "up/../shared/bank.dat" } },
+          "store/deep/shared/bank.dat" },
+        { "a link that leads to a relative link", "../store/ombrel",
+          { { "store/ombrel/bank.dat", "../shared/chain.dat" }, { "store/shared/chain.dat", "../final/bank.dat" } },
+          "store/final/bank.dat" },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder temp;
+        const auto& dir = temp.dir();
+        for (const char* folder : { "config", "store/ombrel", "store/shared", "store/deep/er", "store/deep/shared", "store/final" })
+            ASSERT_TRUE (dir.getChildFile (folder).createDirectory());
+        const auto real = dir.getChildFile ("store/ombrel");
+        const auto linked = dir.getChildFile ("config/Ombrel TZ5");
+        const auto folderText = c.folderLink != nullptr ? juce::String (c.folderLink) : real.getFullPathName();
+        ASSERT_EQ (::symlink (folderText.toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0) << c.what;
+        for (const auto& l : c.links)
+            ASSERT_EQ (::symlink (l.text, dir.getChildFile (l.at).getFullPathName().toRawUTF8()), 0) << c.what;
+        const auto target = dir.getChildFile (c.reaches);
+        ASSERT_TRUE (target.replaceWithText ("old")) << c.what;
+
+        const DataFolder folder (linked);
+        const auto named = folder.file ("bank.dat");
+        const auto textIn = [] (const juce::File& f) { return DataFolder::readFileToBlock (f).toString(); };
+        ASSERT_EQ (textIn (named), "old") << c.what;
+        EXPECT_EQ (DataFolder::followLinks (named).getFullPathName(), target.getFullPathName()) << c.what;
+
+        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new bytes", 9), named)) << c.what;
+        EXPECT_EQ (textIn (named), "new bytes") << c.what << ": read back";
+        EXPECT_EQ (textIn (target), "new bytes") << c.what;
+        struct stat st {};
+        ASSERT_EQ (::lstat (dir.getChildFile ("store/ombrel/bank.dat").getFullPathName().toRawUTF8(), &st), 0) << c.what;
+        EXPECT_TRUE (S_ISLNK (st.st_mode)) << c.what << ": the link stays";
+        EXPECT_EQ (namesIn (dir.getChildFile ("config")), juce::StringArray ("Ombrel TZ5")) << c.what << ": nothing beside the link";
+        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 0) << c.what;
+    }
+}
+
+// A replaced file keeps its permissions, which the replacement has before it takes the name; a new
+// file gets the usual ones.
+TEST (DataFolder, AReplacedFileKeepsItsPermissions)
+{
+    testsupport::TempFolder home;
+    ASSERT_TRUE (home.folder().folder().createDirectory());
+    const auto modeOf = [] (const juce::File& f)
+    {
+        struct stat st {};
+        return ::stat (f.getFullPathName().toRawUTF8(), &st) == 0 ? (int) (st.st_mode & 07777) : -1;
+    };
+    std::atomic<int> temporaryMode { -1 };
+    DataFolder::beforeRenameForTesting ([&] (const juce::File& temp) { temporaryMode = modeOf (temp); });
+    struct Unhook { ~Unhook() { DataFolder::beforeRenameForTesting ({}); } } unhook;
+
+    for (const int mode : { 0600, 0640, 0400, 0755, 0666 })
+    {
+        for (const bool throughLink : { false, true })
+        {
+            const auto file = home.folder().file ("mode" + juce::String (mode) + (throughLink ? "-target" : "") + ".dat");
+            auto named = file;
+            if (throughLink)
+            {
+                named = home.folder().file ("mode" + juce::String (mode) + "-link.dat");
+                ASSERT_EQ (::symlink (file.getFileName().toRawUTF8(), named.getFullPathName().toRawUTF8()), 0);
+            }
+            ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("old", 3), file));
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+
+            temporaryMode = -1;
+            ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), named)) << std::oct << mode;
+            EXPECT_EQ (modeOf (file), mode) << std::oct << mode << (throughLink ? ", through a link" : "");
+            EXPECT_EQ (temporaryMode.load(), mode) << std::oct << mode << ": before the rename";
+            EXPECT_EQ (DataFolder::readFileToBlock (file), juce::MemoryBlock ("new", 3));
+        }
+    }
+
+    const auto mask = ::umask (022);
+    ::umask (mask);
+    const auto fresh = home.folder().file ("fresh.dat");
+    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), fresh));
+    EXPECT_EQ (modeOf (fresh), 0666 & ~(int) mask) << "a new file, as before";
+}
+
+// Whoever takes an update lock again right after letting go (saves that follow each other closely)
+// leaves one that waits its turn: the waiter has it at a release, not only by the luck of looking in
+// the moment the lock is free.
+TEST (DataFolder, AnUpdateLockTakenAgainRightAwayLetsTheOneThatWaitsHaveItsTurn)
+{
+    testsupport::TempFolder home;
+    const auto file = home.folder().file ("Lib.tz5arrlib");
+    constexpr int holdMs = 200;
+    std::atomic<bool> holding { false }, done { false };
+    std::thread again ([&]
+    {
+        for (int round = 0; round < 20 && ! done; ++round)
+        {
+            const DataFolder::UpdateLock lock (file, testsupport::waitBoundMs);
+            holding = lock.result().wasOk();
+            std::this_thread::sleep_for (std::chrono::milliseconds (holdMs));
+        }
+    });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return holding.load(); }));
+    {
+        // Three releases fall within the wait.
+        const DataFolder::UpdateLock waited (file, holdMs * 7 / 2);
+        EXPECT_TRUE (waited.result().wasOk()) << waited.result().getErrorMessage();
+        done = true;
+    }
+    again.join();
 }

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include "store/ArrangementLibrary.h"
+
+#include "store/ArrangementRecord.h"
+#include "store/DataFolder.h"
+#include "store/ProgramChunk.h"
+#include "support/TestFolders.h"
+#include "support/TestSupport.h"
+
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+    constexpr const char* jobVariable = "OMBREL_LIBRARY_JOB";
+    constexpr int reportFd = 100, goFd = 101;
+
+    // Another process of this test program that runs one job on a library file (see LibraryUser):
+    // it reports a line once it stands ready, and goes on when told to (or until it is killed).
+    class LibraryUserProcess
+    {
+    public:
+        ~LibraryUserProcess()
+        {
+            for (int* fd : { &fromChild, &toChild })
+                if (*fd >= 0)
+                    ::close (std::exchange (*fd, -1));
+            if (pid > 0)
+                kill();
+        }
+
+        // job, its words apart by tabs: "save <file> <tag> <count>" (adds that many entries, saving
+        // after each) or "hold <file>" (holds the file's lock until killed).
+        bool start (const juce::String& job)
+        {
+            int report[2], go[2];
+            if (::pipe2 (report, O_CLOEXEC) != 0)
+                return false;
+            if (::pipe2 (go, O_CLOEXEC) != 0)
+            {
+                ::close (report[0]);
+                ::close (report[1]);
+                return false;
+            }
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_adddup2 (&actions, report[1], reportFd);
+            posix_spawn_file_actions_adddup2 (&actions, go[0], goFd);
+
+            std::vector<std::string> env { std::string (jobVariable) + "=" + job.toStdString() };
+            for (char** e = environ; *e != nullptr; ++e)
+                env.emplace_back (*e);
+            std::vector<char*> envp;
+            for (auto& e : env)
+                envp.push_back (e.data());
+            envp.push_back (nullptr);
+            std::string self = "/proc/self/exe", filter = "--gtest_filter=LibraryUser.DISABLED_RunsItsJob",
+                        disabled = "--gtest_also_run_disabled_tests", brief = "--gtest_brief=1";
+            char* argv[] = { self.data(), filter.data(), disabled.data(), brief.data(), nullptr };
+            const bool started = ::posix_spawn (&pid, self.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+            posix_spawn_file_actions_destroy (&actions);
+            ::close (report[1]);
+            ::close (go[0]);
+            fromChild = report[0];
+            toChild = go[1];
+            if (! started)
+                pid = -1;
+            return started;
+        }
+
+        // The line the process reports once ready (empty when it reports none in time).
+        std::string readyLine()
+        {
+            std::string line;
+            for (char c = 0; c != '\n';)
+            {
+                pollfd p { fromChild, POLLIN, 0 };
+                if (::poll (&p, 1, testsupport::waitBoundMs) <= 0 || ::read (fromChild, &c, 1) != 1)
+                    return {};
+                if (c != '\n')
+                    line += c;
+            }
+            return line;
+        }
+
+        bool go()
+        {
+            const char c = 'g';
+            return ::write (toChild, &c, 1) == 1;
+        }
+
+        // The exit status once it ends; -1 when it was killed, or had to be after boundMs.
+        int finish (int boundMs)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) boundMs;
+            int status = 0;
+            pid_t done = 0;
+            while ((done = ::waitpid (pid, &status, WNOHANG)) == 0 && juce::Time::getMillisecondCounter() < end)
+            {
+                pollfd none {};
+                ::poll (&none, 0, 10);
+            }
+            if (done == 0)
+            {
+                kill();
+                return -1;
+            }
+            pid = -1;
+            return done > 0 && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        }
+
+        void kill()
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+
+    private:
+        pid_t pid = -1;
+        int fromChild = -1, toChild = -1;
+    };
+
+    void report (const char* line)
+    {
+        const std::string text = std::string (line) + "\n";
+        ASSERT_EQ (::write (reportFd, text.data(), text.size()), (ssize_t) text.size());
+    }
+
+    void waitToGo()
+    {
+        char c = 0;
+        while (::read (goFd, &c, 1) < 0 && errno == EINTR) {}
+    }
+
+    juce::MemoryBlock chunk (int preset)  { return ProgramChunk::write (ArrangementRecord::makeDefault (preset)); }
+
+    std::map<juce::String, int> namesInFile (const juce::File& file)
+    {
+        ArrangementLibrary library;
+        std::map<juce::String, int> count;
+        if (library.loadFile (file) == ArrangementLibrary::LoadResult::loaded)
+            for (int i = 0; i < library.size(); ++i)
+                ++count[library.getName (i)];
+        return count;
+    }
+}
+
+// Run only by LibraryUserProcess, in a process of its own.
+TEST (LibraryUser, DISABLED_RunsItsJob)
+{
+    const char* job = std::getenv (jobVariable);
+    ASSERT_NE (job, nullptr);
+    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    ASSERT_GE (words.size(), 2);
+    const juce::File file (words[1]);
+
+    if (words[0] == "hold")
+    {
+        const DataFolder::UpdateLock lock (file, 0);
+        ASSERT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
+        report ("locked");
+        waitToGo();
+        return;
+    }
+
+    ASSERT_EQ (words.size(), 4);
+    LibraryFileSession session (file, testsupport::waitBoundMs);
+    ArrangementLibrary library;
+    juce::String problem;
+    session.open (library, problem);
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+    report ("ready");
+    waitToGo();
+    for (int i = 0; i < words[3].getIntValue(); ++i)
+    {
+        library.addItem (words[2] + " " + juce::String (i), chunk (i % 3));
+        const auto saved = session.save (library);
+        ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+    }
+}
+
+// Three processes, each with the library window's session on one file, add 200 entries each and
+// save after every one, all at once: every entry is in the file at the end, once.
+TEST (LibraryFileSession, ThreeProcessesSavingAtOnceKeepEveryEntry)
+{
+    testsupport::TempFolder home;
+    const auto file = home.folder().libraryFile();
+    constexpr int perProcess = 200;
+    const juce::StringArray tags { "A", "B", "C" };
+
+    std::vector<std::unique_ptr<LibraryUserProcess>> users;
+    for (const auto& tag : tags)
+    {
+        users.push_back (std::make_unique<LibraryUserProcess>());
+        ASSERT_TRUE (users.back()->start ("save\t" + file.getFullPathName() + "\t" + tag + "\t" + juce::String (perProcess)));
+    }
+    for (auto& u : users)
+        ASSERT_EQ (u->readyLine(), "ready");
+    for (auto& u : users)
+        ASSERT_TRUE (u->go());
+    for (size_t i = 0; i < users.size(); ++i)
+        EXPECT_EQ (users[i]->finish (120000), 0) << "process " << tags[(int) i] << ": every save went through";
+
+    const auto names = namesInFile (file);
+    int kept = 0;
+    for (const auto& tag : tags)
+        for (int i = 0; i < perProcess; ++i)
+            kept += names.count (tag + " " + juce::String (i)) == 1 && names.at (tag + " " + juce::String (i)) == 1 ? 1 : 0;
+    EXPECT_EQ (kept, perProcess * (int) tags.size()) << "entries kept once";
+    for (const auto* builtIn : { "EDM", "Hip Hop", "Rock" })
+        EXPECT_EQ (names.count (builtIn) == 1 ? names.at (builtIn) : 0, 1) << builtIn;
+    EXPECT_EQ (names.size(), (size_t) (perProcess * tags.size() + 3));
+}
+
+// A save waits for another process that holds the file, a bounded time: past it, the save fails,
+// nothing is written and the list stays. A holder that is killed holds nothing.
+TEST (LibraryFileSession, ASaveWaitsABoundedTimeForAnotherProcessAndAKilledOneHoldsNothing)
+{
+    testsupport::TempFolder home;
+    const auto file = home.folder().libraryFile();
+    ArrangementLibrary library;
+    library.addItem ("Theirs", chunk (1));
+    ASSERT_TRUE (library.saveFile (file));
+    const auto before = DataFolder::readFileToBlock (file);
+
+    LibraryFileSession session (file, 200);
+    juce::String problem;
+    session.open (library, problem);
+    library.addItem ("Mine", chunk (0));
+
+    LibraryUserProcess holder;
+    ASSERT_TRUE (holder.start ("hold\t" + file.getFullPathName()));
+    ASSERT_EQ (holder.readyLine(), "locked");
+
+    testsupport::LogLines log;
+    const auto refused = session.save (library);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("locked")) << refused.getErrorMessage();
+    EXPECT_TRUE (log.all().contains (file.getFullPathName())) << log.all();
+    EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (before));
+    EXPECT_EQ (library.size(), 2);
+    EXPECT_TRUE (session.hasChanges (library)) << "still to be saved";
+
+    holder.kill();
+    const auto saved = session.save (library);
+    EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+    EXPECT_EQ (namesInFile (file), (std::map<juce::String, int> { { "Theirs", 1 }, { "Mine", 1 } }));
+}
