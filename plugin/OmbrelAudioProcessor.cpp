@@ -62,6 +62,8 @@ void OmbrelAudioProcessor::beginStartingAhead()
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
+    // What waits for the host reaches it before the gestures still open end.
+    hostCalls.close();
     gestureTimer.stopTimer();
     std::vector<int> opened;
     {
@@ -420,8 +422,15 @@ void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
 
 //======================================================================================================
 juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
-                                                                             void*, float)
+                                                                             void*, float opt)
 {
+    if (index == HostCallGate::tag)
+        return (juce::pointer_sized_int) &hostCalls;
+    if (index == equalHostWriteTag)
+    {
+        setParameter ((int) value, opt);
+        return 1;
+    }
     // Called on the thread that hands over the host's events: an atomic count, nothing else.
     if (index == HostEventFilter::blockBudgetTag)
         return (juce::pointer_sized_int) &hostEventBudget;
@@ -468,6 +477,11 @@ float OmbrelAudioProcessor::getParameter (int index)
 void OmbrelAudioProcessor::setParameter (int index, float newValue)
 {
     controller.getParameterLink().hostWriteNormalised (index, newValue);
+}
+
+bool OmbrelAudioProcessor::isParameterAutomatable (int index) const
+{
+    return controller.getParameterLink().isOfferedForAutomation (index);
 }
 
 void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)

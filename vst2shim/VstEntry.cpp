@@ -4,11 +4,17 @@
 // them in one block (see HostEventFilter). The process calls go on as they are and then open the
 // next block's budget, as the framework empties its buffer there. Everything else reaches the
 // framework's dispatcher as the host sent it.
+//
+// The framework calls the host through this entry too, so that what it tells the host comes from a
+// thread the host called in on (see HostCallGate); the entry notes the threads the host calls in on.
+// A host's parameter write equal to what the plug-in reads back, which the framework drops, goes to
+// the processor's setter all the same: what an equal write does is the setter's to decide.
 
 #include <pluginterfaces/fst/aeffectx.h>
 
 #include <atomic>
 
+#include "plugin/HostCallGate.h"
 #include "plugin/HostEventFilter.h"
 #include "plugin/OmbrelAudioProcessor.h"
 
@@ -20,6 +26,53 @@ namespace
     std::atomic<AEffectDispatcherProc> frameworkDispatcher { nullptr };
     std::atomic<AEffectProcessProc> frameworkProcess { nullptr };
     std::atomic<AEffectProcessDoubleProc> frameworkProcessDouble { nullptr };
+    std::atomic<AEffectSetParameterProc> frameworkSetParameter { nullptr };
+    std::atomic<AEffectGetParameterProc> frameworkGetParameter { nullptr };
+    // The host's callback. Hosts hand every instance the same one.
+    std::atomic<audioMasterCallback> hostCallback { nullptr };
+
+    HostCallGate* hostCallGate (AEffect* effect) noexcept
+    {
+        const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
+        if (framework == nullptr || effect == nullptr)
+            return nullptr;
+        return reinterpret_cast<HostCallGate*> (framework (effect, effVendorSpecific, HostCallGate::tag, 0, nullptr, 0.0f));
+    }
+
+    // Every call of the framework's (and through it the processor's) to the host. Before the instance
+    // is made and once it is going, there is no gate: the call goes at once.
+    VstIntPtr callHost (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+    {
+        const auto host = hostCallback.load (std::memory_order_acquire);
+        if (HostCallGate::needsNoAnswer (opcode, ptr))
+            if (auto* gate = hostCallGate (effect))
+                return gate->tell (host, effect, opcode, index, value, opt);
+        return HostCallGate::callNow (host, effect, opcode, index, value, ptr, opt);
+    }
+
+    // The editor's calls: the framework runs its message loop on the calling thread for them.
+    VstIntPtr dispatchEditor (AEffectDispatcherProc framework, AEffect* effect, int opcode, int index, VstIntPtr value,
+                              void* ptr, float opt)
+    {
+        auto* gate = hostCallGate (effect);
+        if (opcode == effEditIdle)
+        {
+            // An idle from inside a call passed on for another thread would make that thread the
+            // framework's message thread, or have the framework's thread wait for itself.
+            if (HostCallGate::isRelaying())
+                return 0;
+            if (gate != nullptr)
+                gate->idleBegins();
+            const auto result = framework (effect, opcode, index, value, ptr, opt);
+            if (gate != nullptr)
+                gate->passWaiting();
+            return result;
+        }
+        const auto result = framework (effect, opcode, index, value, ptr, opt);
+        if (gate != nullptr && (opcode == effEditClose || result != 0))
+            gate->setEditorOpen (opcode == effEditOpen);
+        return result;
+    }
 
     HostEventFilter::BlockBudget* blockBudget (AEffectDispatcherProc framework, AEffect* effect) noexcept
     {
@@ -57,7 +110,12 @@ namespace
 
     VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
+        // Not on the thread that hands over events: the audio thread tells the host nothing.
+        if (opcode != effProcessEvents)
+            HostCallGate::noteHostCall();
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
+        if (opcode == effEditIdle || opcode == effEditOpen || opcode == effEditClose)
+            return dispatchEditor (framework, effect, opcode, index, value, ptr, opt);
         if (opcode == effMainsChanged && value != 0)
         {
             // The framework's resume empties its buffer.
@@ -101,6 +159,16 @@ namespace
         if (auto* budget = blockBudget (frameworkDispatcher.load (std::memory_order_acquire), effect))
             budget->reset();
     }
+
+    void setParameter (AEffect* effect, int index, float value)
+    {
+        // The framework passes a value on only when it differs from what getParameter reads.
+        if (frameworkGetParameter.load (std::memory_order_acquire) (effect, index) == value)
+            frameworkDispatcher.load (std::memory_order_acquire) (effect, effVendorSpecific, OmbrelAudioProcessor::equalHostWriteTag,
+                                                                  index, nullptr, value);
+        else
+            frameworkSetParameter.load (std::memory_order_acquire) (effect, index, value);
+    }
 }
 
 #if defined (_WIN32)
@@ -112,9 +180,11 @@ namespace
 OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster);
 OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 {
+    HostCallGate::noteHostCall();
+    hostCallback.store (audioMaster, std::memory_order_release);
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();
-    auto* effect = ombrelFrameworkVSTPluginMain (audioMaster);
+    auto* effect = ombrelFrameworkVSTPluginMain (audioMaster != nullptr ? &callHost : nullptr);
     if (effect != nullptr && effect->dispatcher != nullptr && effect->dispatcher != dispatch)
     {
         frameworkDispatcher.store (effect->dispatcher, std::memory_order_release);
@@ -129,6 +199,12 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     {
         frameworkProcessDouble.store (effect->processDoubleReplacing, std::memory_order_release);
         effect->processDoubleReplacing = processDouble;
+    }
+    if (effect != nullptr && effect->setParameter != nullptr && effect->getParameter != nullptr && effect->setParameter != setParameter)
+    {
+        frameworkSetParameter.store (effect->setParameter, std::memory_order_release);
+        frameworkGetParameter.store (effect->getParameter, std::memory_order_release);
+        effect->setParameter = setParameter;
     }
     return effect;
 }
