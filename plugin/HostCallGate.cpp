@@ -112,7 +112,7 @@ VstIntPtr HostCallGate::tell (audioMasterCallback host, AEffect* effect, int32_t
         }
         if (! closed && ! hostThread)
         {
-            if (! s.hostIdles)
+            if (! s.hostIdles && ! s.editorOpen)
             {
                 if (! s.courierStarted)
                 {
@@ -136,6 +136,7 @@ void HostCallGate::setEditorOpen (bool open)
 {
     const std::lock_guard<std::mutex> l (state->lock);
     state->editorOpen = open;
+    state->changed.notify_all();
 }
 
 void HostCallGate::idleBegins()
@@ -176,7 +177,11 @@ void HostCallGate::runCourier (std::shared_ptr<State> shared)
     for (;;)
     {
         // One call at a time, so that a host that starts idling the plug-in takes over between two.
-        s.changed.wait (l, [&s] { return s.closed || (! s.hostIdles && s.teller == State::Teller::none && ! s.waiting.empty()); });
+        // While the editor is open the host idles it, and the framework's loop runs in those idles.
+        s.changed.wait (l, [&s]
+        {
+            return s.closed || (! s.hostIdles && ! s.editorOpen && s.teller == State::Teller::none && ! s.waiting.empty());
+        });
         if (s.closed)
             return;
         s.teller = State::Teller::courier;

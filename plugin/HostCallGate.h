@@ -15,10 +15,11 @@
 //
 // A call that needs no answer (a parameter's report, a gesture's begin or end, a display update)
 // reaches the host at once from a thread the host called in on, unless earlier ones still wait.
-// From any other thread it waits here, in order: once the host has idled the plug-in without an
-// editor on a thread of its own, until its next idle; for a host that does not, until the gate's own
-// courier thread passes it on (which the framework never waits for). A call whose answer is needed
-// goes to the host at once from whatever thread makes it.
+// From any other thread it waits here, in order: while the editor is open, and always once the host
+// has idled the plug-in without an editor, until the host's next idle on a thread of its own; else
+// until the gate's own courier thread passes it on (which the framework never waits for), as for a
+// host that never idles the plug-in. A call whose answer is needed goes to the host at once from
+// whatever thread makes it.
 class HostCallGate
 {
 public:
@@ -45,8 +46,8 @@ public:
     // A call that needs no answer: at once, or queued behind earlier ones (then it answers 0).
     VstIntPtr tell (audioMasterCallback host, AEffect* effect, int32_t opcode, int32_t index, VstIntPtr value, float opt);
 
-    // The editor was opened or closed. While it is open the framework's loop runs on the host's
-    // idling thread anyway, so idles then do not say how the host treats the plug-in without one.
+    // The editor was opened or closed. While it is open the framework's loop runs in the host's
+    // idles, so those idles do not say how the host treats the plug-in without one.
     void setEditorOpen (bool open);
 
     // The host idles the plug-in on a thread of its own: before the framework's idle (from then on,

@@ -155,25 +155,46 @@ TEST_F (HostCalls, TheHostsThreadsTellAtOnceAndOthersThroughTheCourierInOrder)
     }
 }
 
-TEST_F (HostCalls, OnceTheHostIdlesWithoutAnEditorOthersWaitForItsIdles)
+// While the editor is open the framework's loop runs in the host's idles: what other threads tell
+// waits for them. Once it is closed, the courier passes it on for a host that has not idled the
+// plug-in without an editor.
+TEST_F (HostCalls, WhileTheEditorIsOpenOthersWaitForTheHostsIdles)
 {
-    // Idles while the editor is open say nothing of how the host treats the plug-in without one.
     gate.setEditorOpen (true);
     gate.idleBegins();
     tellFromElsewhere ({ 1 });
-    ASSERT_TRUE (waitForCount (1));
-    EXPECT_NE (host.snapshot()[0].thread, hostThread);
+    EXPECT_EQ (host.count(), 0u);   // the telling thread has gone: nothing else passes it on
+    gate.passWaiting();
+    EXPECT_EQ (host.snapshot(), (std::vector<Told> { { 1, hostThread } }));
+
     gate.setEditorOpen (false);
+    const auto other = tellFromElsewhere ({ 2 });
+    ASSERT_TRUE (waitForCount (2));
+    EXPECT_NE (host.snapshot()[1].thread, hostThread);
+    EXPECT_NE (host.snapshot()[1].thread, other);
+}
+
+TEST_F (HostCalls, OnceTheHostIdlesWithoutAnEditorOthersWaitForItsIdles)
+{
+    tellFromElsewhere ({ 1 });
+    ASSERT_TRUE (waitForCount (1));   // through the courier
 
     gate.idleBegins();
     tellFromElsewhere ({ 2, 3 });
-    EXPECT_EQ (host.count(), 1u);   // the telling thread has gone: nothing else passes them on
+    EXPECT_EQ (host.count(), 1u);
     // A call of the host's own thread waits behind them, then all go in order on the host's thread
     // at its next idle (once the courier has let go of the first).
     tellHere (4);
     ASSERT_TRUE (waitFor ([this] { gate.passWaiting(); return host.count() == 4; }));
+
+    // Opening and closing the editor changes nothing of that.
+    gate.setEditorOpen (true);
+    gate.setEditorOpen (false);
+    tellFromElsewhere ({ 5 });
+    EXPECT_EQ (host.count(), 4u);
+    gate.passWaiting();
     const auto told = host.snapshot();
-    EXPECT_EQ (indexesOf (told), (std::vector<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ (indexesOf (told), (std::vector<int> { 1, 2, 3, 4, 5 }));
     for (size_t i = 1; i < told.size(); ++i)
         EXPECT_EQ (told[i].thread, hostThread);
 }
