@@ -149,7 +149,8 @@ void HostCallGate::idleBegins()
 
 void HostCallGate::passWaiting()
 {
-    auto& s = *state;
+    const auto keep = state;   // a host may close the instance from inside a call passed on here
+    auto& s = *keep;
     std::unique_lock<std::mutex> l (s.lock);
     // Whoever is passing calls on already (the courier, or this thread further up) keeps their order.
     if (s.teller != State::Teller::none || s.closed)

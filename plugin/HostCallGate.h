@@ -29,8 +29,9 @@ public:
     // A call that may wait: it carries no pointer and its answer is not used.
     static bool needsNoAnswer (int32_t opcode, const void* ptr) noexcept;
 
-    // The host called into the plug-in on this thread (the entry notes its dispatcher calls). Calls
-    // the host makes from inside a call the courier passes on do not count: that thread is ours.
+    // The host called into the plug-in on this thread, on a call after which the framework may tell it
+    // things there. Calls the host makes from inside a call the courier passes on do not count: that
+    // thread is ours.
     static void noteHostCall() noexcept;
     static bool isHostThread() noexcept;
     // Whether this thread is a courier, passing calls on for threads the host never called in on.

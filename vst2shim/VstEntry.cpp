@@ -6,7 +6,10 @@
 // framework's dispatcher as the host sent it.
 //
 // The framework calls the host through this entry too, so that what it tells the host comes from a
-// thread the host called in on (see HostCallGate); the entry notes the threads the host calls in on.
+// thread the host called in on (see HostCallGate). The entry notes the threads the framework may tell
+// the host things on: those that make the instance, open or close it, and those it runs its message
+// loop on for the editor's calls. The audio thread and parameter writes tell the host nothing, and are
+// not looked at (a thread's first note may allocate).
 // A host's parameter write equal to what the plug-in reads back, which the framework drops, goes to
 // the processor's setter all the same: what an equal write does is the setter's to decide.
 
@@ -54,6 +57,7 @@ namespace
     VstIntPtr dispatchEditor (AEffectDispatcherProc framework, AEffect* effect, int opcode, int index, VstIntPtr value,
                               void* ptr, float opt)
     {
+        HostCallGate::noteHostCall();
         auto* gate = hostCallGate (effect);
         if (opcode == effEditIdle)
         {
@@ -69,7 +73,7 @@ namespace
             return result;
         }
         const auto result = framework (effect, opcode, index, value, ptr, opt);
-        if (gate != nullptr && (opcode == effEditClose || result != 0))
+        if (gate != nullptr && (opcode == effEditClose || (opcode == effEditOpen && result != 0)))
             gate->setEditorOpen (opcode == effEditOpen);
         return result;
     }
@@ -110,12 +114,11 @@ namespace
 
     VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
-        // Not on the thread that hands over events: the audio thread tells the host nothing.
-        if (opcode != effProcessEvents)
-            HostCallGate::noteHostCall();
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
-        if (opcode == effEditIdle || opcode == effEditOpen || opcode == effEditClose)
+        if (opcode == effEditIdle || opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose)
             return dispatchEditor (framework, effect, opcode, index, value, ptr, opt);
+        if (opcode == effOpen || opcode == effClose)
+            HostCallGate::noteHostCall();
         if (opcode == effMainsChanged && value != 0)
         {
             // The framework's resume empties its buffer.

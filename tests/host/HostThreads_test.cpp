@@ -2,6 +2,7 @@
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "testhost/VstTestHost.h"
+#include "testhost/X11Session.h"
 
 #include <algorithm>
 #include <atomic>
@@ -216,4 +217,37 @@ TEST (HostThreads, ReportsReachHostsThatIdleAndHostsThatDoNotWithGesturesPaired)
             EXPECT_EQ (foreignAfterIdling (host), "");
         }
     }
+}
+
+// A host that idles the plug-in only while its editor is open (the framework runs its loop in those
+// idles then) hears what the plug-in reports there on its own thread, and after closing the editor
+// still hears it without idling, as before.
+TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsAfterClosingIt)
+{
+    testsupport::UserFolder home;
+    X11Session x11;
+    ASSERT_TRUE (x11.open()) << "needs a display (ctest runs this under Xvfb): " << x11.error();
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open();
+    host.resume();
+    ASSERT_TRUE (host.openEditor (x11));
+
+    const auto heardMode = [&host]
+    {
+        const auto records = host.takeAutomation();
+        return std::any_of (records.begin(), records.end(), [] (const auto& r)
+        {
+            return r.opcode == audioMasterAutomate && r.index == 2305;
+        });
+    };
+    host.editorIdle();
+    host.setProgram (1);
+    EXPECT_TRUE (host.idleUntil (heardMode, testsupport::waitBoundMs));
+    EXPECT_EQ (foreignAfterIdling (host), "");
+
+    host.closeEditor();
+    host.setProgram (0);
+    EXPECT_TRUE (waitWithoutIdling (heardMode));
+    host.close();
 }

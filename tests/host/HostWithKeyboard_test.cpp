@@ -247,7 +247,7 @@ TEST_F (HostWithKeyboard, AnEqualLowHalfPlayedBackSelectsItsProgramEachTime)
     for (int round = 1; round <= 3; ++round)
     {
         host.setParameter (low, heldLow);
-        EXPECT_TRUE (testsupport::pumpUntil ([&] { return selects257() >= round; })) << "round " << round;
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return selects257() >= round; })) << "round " << round;
     }
     EXPECT_EQ (selects257(), 3);
 }
