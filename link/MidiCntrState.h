@@ -162,6 +162,7 @@ public:
     ParameterTable& getParameterTable() noexcept                        { return parameterTable; }
     const ParameterTable& getParameterTable() const noexcept            { return parameterTable; }
     ParameterLink& getParameterLink() noexcept                          { return parameterLink; }
+    const ParameterLink& getParameterLink() const noexcept              { return parameterLink; }
     ObjectChoice& getObjectChoice() noexcept                            { return objectSelection; }
     KeyboardTransactions& getTransactions() noexcept                    { return transactions; }
 

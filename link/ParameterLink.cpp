@@ -601,6 +601,11 @@ int ParameterLink::getParameterMinimum (int index) const noexcept     { return t
 int ParameterLink::getParameterMaximum (int index) const noexcept     { return table.maximum (index); }
 int ParameterLink::getParameterValue (int index) const noexcept       { return table.value (index); }
 
+bool ParameterLink::isOfferedForAutomation (int index) const noexcept
+{
+    return table.contains (index) && ParameterRules::of (table.sendKind (index)).offeredForAutomation;
+}
+
 juce::String ParameterLink::getParameterShortName (int index) const
 {
     if (! table.contains (index))

@@ -167,6 +167,9 @@ public:
     int getParameterMaximum (int index) const noexcept override;
     int getParameterValue (int index) const noexcept override;
 
+    // Whether the host is offered the entry to automate (ParameterRules); false outside the table.
+    bool isOfferedForAutomation (int index) const noexcept;
+
     // Texts for the host and the pages: names from the name lists, values by display code.
     juce::String getParameterName (int index) const;
     juce::String getParameterShortName (int index) const override;

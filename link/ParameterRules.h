@@ -79,6 +79,9 @@ namespace ParameterRules
         bool selectionHalf;
         // The host shows the whole program number the halves spell, not the half alone.
         bool showsWholeProgram;
+        // Offered to the host to automate. Not a value that a host write alone changes nothing of
+        // (a channel's program and the current multi follow their halves): its lane would do nothing.
+        bool offeredForAutomation;
     };
 
     // The rule of a send kind; a kind the table does not know has the rule of none (stored only).

@@ -64,6 +64,8 @@ void OmbrelAudioProcessor::beginStartingAhead()
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
     droppedEventsLog.stopTimer();
+    // What waits for the host reaches it before the gestures still open end.
+    hostCalls.close();
     gestureTimer.stopTimer();
     std::vector<int> opened;
     {
@@ -454,9 +456,16 @@ void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
 }
 
 //======================================================================================================
-juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int,
-                                                                             void*, float)
+juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                                             void*, float opt)
 {
+    if (index == HostCallGate::tag)
+        return (juce::pointer_sized_int) &hostCalls;
+    if (index == equalHostWriteTag)
+    {
+        setParameter ((int) value, opt);
+        return 1;
+    }
     // Called on the thread that hands over the host's events: nothing that allocates or waits.
     if (index == HostEventFilter::inboxTag)
         return (juce::pointer_sized_int) &hostEvents;
@@ -498,6 +507,11 @@ float OmbrelAudioProcessor::getParameter (int index)
 void OmbrelAudioProcessor::setParameter (int index, float newValue)
 {
     controller.getParameterLink().hostWriteNormalised (index, newValue);
+}
+
+bool OmbrelAudioProcessor::isParameterAutomatable (int index) const
+{
+    return controller.getParameterLink().isOfferedForAutomation (index);
 }
 
 void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)

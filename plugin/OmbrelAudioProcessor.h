@@ -7,6 +7,7 @@
 #include "link/HostTransport.h"
 #include "link/MidiClockGenerator.h"
 #include "link/MidiCntrState.h"
+#include "plugin/HostCallGate.h"
 #include "plugin/HostEventInbox.h"
 #include "ui/frame/EditorHost.h"
 
@@ -80,6 +81,13 @@ public:
     const juce::String getParameterText (int index) override;
     float getParameter (int index) override;
     void setParameter (int index, float newValue) override;
+    // Whether the host is offered the entry to automate: not those a host write alone changes nothing of.
+    bool isParameterAutomatable (int index) const override;
+
+    // The vendor-specific call of the VST 2 entry that hands the setter a host's write equal to what
+    // getParameter reads (the parameter's index in value, the host's value in opt), which the
+    // framework's wrapper would drop.
+    static constexpr juce::int32 equalHostWriteTag = 0x5A745A57;   // 'ZtZW'
 
     // The host's write of a raw value, and an edit told to the host as the editor's automation; what
     // each does by send kind is the parameter link's (link/ParameterRules).
@@ -200,6 +208,8 @@ private:
         uint64_t logged = 0;
     };
     DroppedEventsLog droppedEventsLog { hostEvents };
+    // Which thread calls the host for this instance; the VST 2 entry drives it.
+    HostCallGate hostCalls;
 
     // The audio thread's alone.
     MidiClockGenerator clockGenerator;

@@ -4,6 +4,14 @@
 // block at a constant cost each (see HostEventFilter). The process calls go on as they are and then
 // empty the inbox, as the framework empties its buffer there. Everything else reaches the framework's
 // dispatcher as the host sent it.
+//
+// The framework calls the host through this entry too, so that what it tells the host comes from a
+// thread the host called in on (see HostCallGate). The entry notes the threads the framework may tell
+// the host things on: those that make the instance, open or close it, and those it runs its message
+// loop on for the editor's calls. The audio thread and parameter writes tell the host nothing, and are
+// not looked at (a thread's first note may allocate).
+// A host's parameter write equal to what the plug-in reads back, which the framework drops, goes to
+// the processor's setter all the same: what an equal write does is the setter's to decide.
 
 #include <pluginterfaces/fst/aeffectx.h>
 
@@ -14,6 +22,7 @@
  #include <link.h>
 #endif
 
+#include "plugin/HostCallGate.h"
 #include "plugin/HostEventFilter.h"
 #include "plugin/OmbrelAudioProcessor.h"
 
@@ -25,6 +34,54 @@ namespace
     std::atomic<AEffectDispatcherProc> frameworkDispatcher { nullptr };
     std::atomic<AEffectProcessProc> frameworkProcess { nullptr };
     std::atomic<AEffectProcessDoubleProc> frameworkProcessDouble { nullptr };
+    std::atomic<AEffectSetParameterProc> frameworkSetParameter { nullptr };
+    std::atomic<AEffectGetParameterProc> frameworkGetParameter { nullptr };
+    // The host's callback. Hosts hand every instance the same one.
+    std::atomic<audioMasterCallback> hostCallback { nullptr };
+
+    HostCallGate* hostCallGate (AEffect* effect) noexcept
+    {
+        const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
+        if (framework == nullptr || effect == nullptr)
+            return nullptr;
+        return reinterpret_cast<HostCallGate*> (framework (effect, effVendorSpecific, HostCallGate::tag, 0, nullptr, 0.0f));
+    }
+
+    // Every call of the framework's (and through it the processor's) to the host. Before the instance
+    // is made and once it is going, there is no gate: the call goes at once.
+    VstIntPtr callHost (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+    {
+        const auto host = hostCallback.load (std::memory_order_acquire);
+        if (HostCallGate::needsNoAnswer (opcode, ptr))
+            if (auto* gate = hostCallGate (effect))
+                return gate->tell (host, effect, opcode, index, value, opt);
+        return HostCallGate::callNow (host, effect, opcode, index, value, ptr, opt);
+    }
+
+    // The editor's calls: the framework runs its message loop on the calling thread for them.
+    VstIntPtr dispatchEditor (AEffectDispatcherProc framework, AEffect* effect, int opcode, int index, VstIntPtr value,
+                              void* ptr, float opt)
+    {
+        HostCallGate::noteHostCall();
+        auto* gate = hostCallGate (effect);
+        if (opcode == effEditIdle)
+        {
+            // An idle from inside a call passed on for another thread would make that thread the
+            // framework's message thread, or have the framework's thread wait for itself.
+            if (HostCallGate::isRelaying())
+                return 0;
+            if (gate != nullptr)
+                gate->idleBegins();
+            const auto result = framework (effect, opcode, index, value, ptr, opt);
+            if (gate != nullptr)
+                gate->passWaiting();
+            return result;
+        }
+        const auto result = framework (effect, opcode, index, value, ptr, opt);
+        if (gate != nullptr && (opcode == effEditClose || (opcode == effEditOpen && result != 0)))
+            gate->setEditorOpen (opcode == effEditOpen);
+        return result;
+    }
 
     HostEventInbox* inboxOf (AEffectDispatcherProc framework, AEffect* effect) noexcept
     {
@@ -62,6 +119,10 @@ namespace
     VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
+        if (opcode == effEditIdle || opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose)
+            return dispatchEditor (framework, effect, opcode, index, value, ptr, opt);
+        if (opcode == effOpen || opcode == effClose)
+            HostCallGate::noteHostCall();
         if (opcode == effMainsChanged && value != 0)
         {
             // The framework's resume empties its buffer.
@@ -141,6 +202,16 @@ namespace
         frameworkProcessDouble.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
         endBlock (effect);
     }
+
+    void setParameter (AEffect* effect, int index, float value)
+    {
+        // The framework passes a value on only when it differs from what getParameter reads.
+        if (frameworkGetParameter.load (std::memory_order_acquire) (effect, index) == value)
+            frameworkDispatcher.load (std::memory_order_acquire) (effect, effVendorSpecific, OmbrelAudioProcessor::equalHostWriteTag,
+                                                                  index, nullptr, value);
+        else
+            frameworkSetParameter.load (std::memory_order_acquire) (effect, index, value);
+    }
 }
 
 #if defined (_WIN32)
@@ -156,9 +227,11 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     static const bool dependenciesKept = (keepDependenciesLoaded(), true);
     (void) dependenciesKept;
    #endif
+    HostCallGate::noteHostCall();
+    hostCallback.store (audioMaster, std::memory_order_release);
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();
-    auto* effect = ombrelFrameworkVSTPluginMain (audioMaster);
+    auto* effect = ombrelFrameworkVSTPluginMain (audioMaster != nullptr ? &callHost : nullptr);
     if (effect != nullptr && effect->dispatcher != nullptr && effect->dispatcher != dispatch)
     {
         frameworkDispatcher.store (effect->dispatcher, std::memory_order_release);
@@ -173,6 +246,12 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     {
         frameworkProcessDouble.store (effect->processDoubleReplacing, std::memory_order_release);
         effect->processDoubleReplacing = processDouble;
+    }
+    if (effect != nullptr && effect->setParameter != nullptr && effect->getParameter != nullptr && effect->setParameter != setParameter)
+    {
+        frameworkSetParameter.store (effect->setParameter, std::memory_order_release);
+        frameworkGetParameter.store (effect->getParameter, std::memory_order_release);
+        effect->setParameter = setParameter;
     }
     return effect;
 }

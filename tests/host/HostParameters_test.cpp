@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "VstTestHost.h"
+#include "model/ParameterTable.h"
 #include "support/TestFolders.h"
 
 // The keyboard's parameters as a VST 2 host sees them through the built plug-in.
@@ -49,4 +50,47 @@ TEST_F (PluginParameters, HostAutomationStoresScaledValues)
     host.setParameter (0, 0.5f);
     EXPECT_FLOAT_EQ (host.getParameter (0), 0.0f);
     EXPECT_TRUE (host.takeAutomation().empty());
+}
+
+// A host's write of a program's low half selects the program its halves spell even when the low half
+// is what the plug-in already holds: the framework's wrapper would drop a value equal to what
+// getParameter reads, so the host's exact value (the one getParameter gives) must still get through.
+// The host sends each half as the plug-in reports it: the raw value normalised over the entry's range.
+TEST_F (PluginParameters, AnEqualLowHalfFromTheHostSelectsTheProgramItsHalvesSpell)
+{
+    struct Case { int channel, high, program; };
+    const Case cases[] = {
+        { 0, 2, 257 },    // the channel held program 1: low half 1, written again
+        { 0, 3, 385 },    // the same low half played back once more, under another bank
+        { 6, 1, 129 },
+        { 15, 63, 8065 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c.channel) + ", high half " + std::to_string (c.high));
+        const int high = 16 * c.channel + 14, low = high + 1, program = 16 * c.channel + 11;
+        const auto highRange = ParameterTable::rangeOf (high), lowRange = ParameterTable::rangeOf (low);
+        host.setParameter (high, ParameterTable::normalise (c.high, highRange.minimum, highRange.maximum));
+        const float heldLow = host.getParameter (low);
+        EXPECT_EQ (heldLow, ParameterTable::normalise (1, lowRange.minimum, lowRange.maximum));
+        host.setParameter (low, heldLow);
+        EXPECT_EQ (host.parameterDisplay (program).rfind (std::to_string (c.program) + " ", 0), 0u) << host.parameterDisplay (program);
+    }
+}
+
+// A host is offered every entry to automate but those a host write alone changes nothing of: each
+// channel's program (its halves select it) and the current multi (so do its halves).
+TEST_F (PluginParameters, OnlyEntriesAHostWriteChangesAreOfferedForAutomation)
+{
+    const int n = host.effect()->numParams;
+    std::vector<int> notOffered, expected;
+    for (int index = 0; index < n; ++index)
+    {
+        if (host.dispatch (effCanBeAutomated, index) == 0)
+            notOffered.push_back (index);
+        if ((index < 256 && index % 16 == 11) || index == 2304)
+            expected.push_back (index);
+    }
+    EXPECT_EQ (notOffered, expected);
+    EXPECT_EQ (expected.size(), 17u);
 }

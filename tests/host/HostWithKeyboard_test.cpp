@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "VstTestHost.h"
+#include "model/ParameterTable.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
@@ -336,4 +337,28 @@ TEST_F (HostWithKeyboard, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOf
             << ": got " << kind (0x90) << " note-ons, " << kind (0xB0) << " controllers, " << kind (0x80) << " note-offs";
     }
     EXPECT_EQ (host.dispatch (effVendorSpecific, HostEventFilter::droppedEventsTag, 0), 0);
+}
+
+// Automation of a program's low half played back selects the program on the keyboard each time,
+// also when the host's value is the one the plug-in holds (the framework's wrapper drops such a write).
+TEST_F (HostWithKeyboard, AnEqualLowHalfPlayedBackSelectsItsProgramEachTime)
+{
+    const int channel = 2, high = 16 * channel + 14, low = high + 1;
+    const auto highRange = ParameterTable::rangeOf (high);
+    host.setParameter (high, ParameterTable::normalise (2, highRange.minimum, highRange.maximum));
+    const float heldLow = host.getParameter (low);   // program 1 there: low half 1
+    const auto selects257 = [this]
+    {
+        int n = 0;
+        for (const auto& l : readTranscript (transcript))
+            n += l.bytes.size() == 10 && l.bytes[0] == 0xF0 && l.bytes[5] == 0x20 && l.bytes[6] == channel
+                 && l.bytes[7] == 2 && l.bytes[8] == 1;
+        return n;
+    };
+    for (int round = 1; round <= 3; ++round)
+    {
+        host.setParameter (low, heldLow);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return selects257() >= round; })) << "round " << round;
+    }
+    EXPECT_EQ (selects257(), 3);
 }

@@ -189,6 +189,12 @@ namespace
             c.expect (v >= 0.0f && v <= 1.0f, "parameter " + text (i) + " value within 0..1");
             c.report ("parameter " + text (i), host.parameterName (i) + " = " + host.parameterDisplay (i) + " (" + number (v) + ")");
         }
+        // Entries a host write alone changes nothing of are not offered for automation.
+        std::string notAutomatable;
+        for (int i = 0; i < n; ++i)
+            if (host.dispatch (effCanBeAutomated, i) == 0)
+                notAutomatable += (notAutomatable.empty() ? "" : " ") + text (i);
+        c.report ("not automatable", notAutomatable.empty() ? std::string ("none") : notAutomatable);
     }
 
     void checkPassThrough (VstTestHost& host, Checker& c)

@@ -14,6 +14,10 @@
 namespace
 {
     thread_local VstTestHost* loadingHost = nullptr;
+    // Per thread: whether the host has called into a plug-in on it, and how deep it is in callbacks.
+    thread_local bool calledInHere = false;
+    thread_local int callbackDepth = 0;
+    thread_local bool idlingFromCallbackHere = false;
 
     using EntryPoint = AEffect* (*) (audioMasterCallback);
 
@@ -75,6 +79,20 @@ VstTestHost::~VstTestHost()
     unload();
 }
 
+VstTestHost::CallIn::CallIn (VstTestHost& host)
+{
+    if (callbackDepth == 0)
+        calledInHere = true;
+    if (host.serialisesCalls)
+        held = std::unique_lock<std::recursive_mutex> (host.callLock);
+}
+
+std::vector<VstTestHost::ForeignCallback> VstTestHost::takeForeignCallbacks()
+{
+    std::lock_guard<std::mutex> g (outLock);
+    return std::exchange (foreignCallbacks, {});
+}
+
 bool VstTestHost::load (const std::string& libraryPath)
 {
     hostThread = std::this_thread::get_id();
@@ -90,7 +108,10 @@ bool VstTestHost::load (const std::string& libraryPath)
     }
 
     loadingHost = this;
-    fx = entry ((audioMasterCallback) &VstTestHost::hostCallback);
+    {
+        const CallIn call (*this);
+        fx = entry ((audioMasterCallback) &VstTestHost::hostCallback);
+    }
     loadingHost = nullptr;
 
     if (fx == nullptr)
@@ -104,7 +125,10 @@ bool VstTestHost::load (const std::string& libraryPath)
 
 intptr_t VstTestHost::dispatch (int opcode, int index, intptr_t value, void* ptr, float opt)
 {
-    return fx != nullptr ? (intptr_t) fx->dispatcher (fx, opcode, index, (VstIntPtr) value, ptr, opt) : 0;
+    if (fx == nullptr)
+        return 0;
+    const CallIn call (*this);
+    return (intptr_t) fx->dispatcher (fx, opcode, index, (VstIntPtr) value, ptr, opt);
 }
 
 void VstTestHost::open (double rate, int block)
@@ -188,7 +212,10 @@ void VstTestHost::process (const std::vector<float>& inL, const std::vector<floa
     outR.assign ((size_t) n, 0.0f);
     float* ins[2] = { in0.data(), in1.data() };
     float* outs[2] = { outL.data(), outR.data() };
-    fx->processReplacing (fx, ins, outs, n);
+    {
+        const CallIn call (*this);
+        fx->processReplacing (fx, ins, outs, n);
+    }
 
     transport.samplePos += n;
     if (transport.playing)
@@ -264,8 +291,17 @@ void VstTestHost::setProgramName (const std::string& name)
     dispatch (effSetProgramName, 0, 0, buf.data());
 }
 
-float VstTestHost::getParameter (int index)              { return fx->getParameter (fx, index); }
-void VstTestHost::setParameter (int index, float value)  { fx->setParameter (fx, index, value); }
+float VstTestHost::getParameter (int index)
+{
+    const CallIn call (*this);
+    return fx->getParameter (fx, index);
+}
+
+void VstTestHost::setParameter (int index, float value)
+{
+    const CallIn call (*this);
+    fx->setParameter (fx, index, value);
+}
 
 std::string VstTestHost::parameterName (int index)
 {
@@ -294,6 +330,8 @@ bool VstTestHost::editorRect (int& width, int& height)
 void VstTestHost::editorIdle()
 {
     dispatch (effEditIdle);
+    if (callbackDepth == 0)
+        ++hostIdles;
    #if defined(_WIN32)
     // On Windows a plug-in's timers and asynchronous updates arrive as window messages, which the
     // host's message loop delivers.
@@ -367,7 +405,17 @@ intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intp
                                                                       : loadingHost;
     if (opcode == audioMasterVersion)
         return 2400;
-    return host != nullptr ? host->handleCallback (opcode, index, value, ptr, opt) : 0;
+    if (host == nullptr)
+        return 0;
+    ++callbackDepth;
+    if (! calledInHere)
+    {
+        std::lock_guard<std::mutex> g (host->outLock);
+        host->foreignCallbacks.push_back ({ opcode, host->hostIdles.load() });
+    }
+    const auto result = host->handleCallback (opcode, index, value, ptr, opt);
+    --callbackDepth;
+    return result;
 }
 
 intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, void* ptr, float opt)
@@ -378,6 +426,13 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
         case audioMasterBeginEdit:
         case audioMasterEndEdit:
         {
+            std::unique_lock<std::recursive_mutex> serialised;
+            if (serialisesCalls)
+            {
+                ++waitingForCallLock;
+                serialised = std::unique_lock<std::recursive_mutex> (callLock);
+                --waitingForCallLock;
+            }
             {
                 std::lock_guard<std::mutex> g (outLock);
                 automation.push_back ({ opcode, index, opt });
@@ -387,6 +442,12 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
                 idlingFromCallback = true;
                 editorIdle();
                 idlingFromCallback = false;
+            }
+            if (idlesFromAnyCallback && ! idlingFromCallbackHere)
+            {
+                idlingFromCallbackHere = true;
+                editorIdle();
+                idlingFromCallbackHere = false;
             }
             return 1;
         }

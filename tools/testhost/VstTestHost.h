@@ -44,6 +44,13 @@ public:
         float value = 0.0f;
     };
 
+    // A callback from a thread this host never called in on (outside a callback on that thread).
+    struct ForeignCallback
+    {
+        int opcode = 0;
+        int idlesBefore = 0;   // the host's own idles that had returned when it came
+    };
+
     VstTestHost() = default;
     ~VstTestHost();
 
@@ -111,6 +118,20 @@ public:
     // callback (begin, change, end) that comes on the thread that loaded the plug-in idles the editor
     // (effEditIdle) before it returns, as hosts do that keep their windows alive from anywhere.
     std::atomic<bool> idlesFromAutomation { false };
+    // The same on whatever thread the callback comes (not again from inside such an idle there).
+    std::atomic<bool> idlesFromAnyCallback { false };
+
+    // A host that serialises its calls into the plug-in with one lock (recursive, as calls come back
+    // from inside its callbacks) and takes that lock in its automation callbacks too. Set before load.
+    // holdCalls keeps the lock for a sequence of calls, as the host's own thread may.
+    bool serialisesCalls = false;
+    std::unique_lock<std::recursive_mutex> holdCalls()  { return std::unique_lock<std::recursive_mutex> (callLock); }
+    // Automation callbacks waiting for that lock now.
+    int callbacksWaitingForCalls() const noexcept       { return waitingForCallLock.load(); }
+
+    // How many of the host's own idles (editorIdle, not those from inside a callback) have returned.
+    int idlesDone() const noexcept                      { return hostIdles.load(); }
+    std::vector<ForeignCallback> takeForeignCallbacks();
 
     Transport transport;
     double sampleRate = 48000.0;
@@ -119,6 +140,16 @@ public:
 private:
     static intptr_t hostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt);
     intptr_t handleCallback (int opcode, int index, intptr_t value, void* ptr, float opt);
+
+    // Around every call into the plug-in: notes the thread as one the host called in on (unless the
+    // call comes from inside a callback) and, for a host that serialises its calls, holds the lock.
+    class CallIn
+    {
+    public:
+        explicit CallIn (VstTestHost& host);
+    private:
+        std::unique_lock<std::recursive_mutex> held;
+    };
 
     void* library = nullptr;
     AEffect* fx = nullptr;
@@ -131,7 +162,12 @@ private:
 
     VstTimeInfo timeInfo {};
 
+    std::recursive_mutex callLock;
+    std::atomic<int> waitingForCallLock { 0 };
+    std::atomic<int> hostIdles { 0 };
+
     std::mutex outLock;
     std::vector<MidiEvent> midiOut;
     std::vector<AutomationRecord> automation;
+    std::vector<ForeignCallback> foreignCallbacks;
 };

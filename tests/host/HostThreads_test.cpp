@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+#include "support/TestFolders.h"
+#include "support/TestSupport.h"
+#include "testhost/VstTestHost.h"
+#include "testhost/X11Session.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <thread>
+
+// Which threads the plug-in calls its host from, and hosts that hang when it calls from the wrong
+// one. Without an open editor the framework's own message thread runs between the host's calls; the
+// framework stops it, and waits for it, whenever the host idles the plug-in. A host that takes its one
+// lock in its callbacks, or idles the plug-in from inside one, then waits for a thread that waits for it.
+namespace
+{
+    constexpr int runs = 100;
+
+    // Runs each of `runs` rounds of a host's life in this process and ends it: 0 when every round
+    // came back and passed, 1 when one failed (it says why), 2 when a round was still waiting after
+    // the bound (a hang cannot be undone in-process).
+    [[noreturn]] void runRoundsOrExit (const std::function<std::string (int round)>& round)
+    {
+        std::atomic<int> progress { 0 };
+        std::atomic<bool> done { false };
+        std::thread watchdog ([&]
+        {
+            int seen = -1;
+            auto deadline = std::chrono::steady_clock::now();
+            while (! done.load())
+            {
+                if (progress.load() != seen)
+                {
+                    seen = progress.load();
+                    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
+                }
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    std::fprintf (stderr, "round %d was still waiting after %d ms\n", seen, testsupport::waitBoundMs);
+                    std::fflush (stderr);
+                    std::_Exit (2);
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+
+        int status = 0;
+        for (int i = 0; i < runs && status == 0; ++i, ++progress)
+        {
+            const auto failure = round (i);
+            if (! failure.empty())
+            {
+                std::fprintf (stderr, "round %d: %s\n", i, failure.c_str());
+                std::fflush (stderr);
+                status = 1;
+            }
+        }
+        done = true;
+        watchdog.join();
+        std::_Exit (status);
+    }
+
+    // Waits, without idling, until cond holds; false after the bound.
+    bool waitWithoutIdling (const std::function<bool()>& cond)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
+        while (! cond())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
+    }
+
+    // What a host that has begun to idle the plug-in may not get: a callback from a thread it never
+    // called in on, once one of its idles has returned.
+    std::string foreignAfterIdling (VstTestHost& host)
+    {
+        int count = 0;
+        std::string first;
+        for (const auto& c : host.takeForeignCallbacks())
+            if (c.idlesBefore > 0 && count++ == 0)
+                first = "opcode " + std::to_string (c.opcode) + " after " + std::to_string (c.idlesBefore) + " idles";
+        return count == 0 ? std::string() : std::to_string (count) + " callbacks from threads the host never called in on, first "
+                                            + first;
+    }
+
+    // Picks arrangements and idles the plug-in until the host has heard the playing mode of each.
+    std::string pickArrangementsWhileIdling (VstTestHost& host)
+    {
+        for (int pick = 0; pick < 3; ++pick)
+        {
+            host.setProgram (pick % 2);
+            const bool reported = host.idleUntil ([&host]
+            {
+                const auto records = host.takeAutomation();
+                return std::any_of (records.begin(), records.end(), [] (const auto& r)
+                {
+                    return r.opcode == audioMasterAutomate && r.index == 2305;
+                });
+            }, testsupport::waitBoundMs);
+            if (! reported)
+                return "the playing mode never reached the host while it idled";
+        }
+        return {};
+    }
+}
+
+// Every round loads the plug-in, has it report values from the framework's thread while the host
+// holds its lock, and idles the plug-in with the lock held, as the host's own thread does when it
+// idles right as the plug-in reports; then goes on idling it.
+TEST (HostThreads, AHostThatTakesItsOneLockInItsCallbacksNeverHangs)
+{
+    testsupport::UserFolder home;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (runRoundsOrExit ([] (int) -> std::string
+    {
+        VstTestHost host;
+        host.serialisesCalls = true;
+        if (! host.load (OMBREL_VST_PATH))
+            return "could not load: " + host.error();
+        host.open();
+        host.resume();
+        {
+            const auto held = host.holdCalls();
+            host.setProgram (1);
+            if (! waitWithoutIdling ([&host] { return host.callbacksWaitingForCalls() > 0; }))
+                return "nothing was reported to the host";
+            host.editorIdle();
+        }
+        auto failure = pickArrangementsWhileIdling (host);
+        host.unload();
+        return failure.empty() ? foreignAfterIdling (host) : failure;
+    }), ::testing::ExitedWithCode (0), "");
+}
+
+// Every round has the plug-in report values before the host first idles it, the host idling it from
+// inside each of those callbacks on whatever thread they come; then the host idles it on its own.
+TEST (HostThreads, AHostThatIdlesFromInsideItsCallbacksNeverHangs)
+{
+    testsupport::UserFolder home;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (runRoundsOrExit ([] (int) -> std::string
+    {
+        VstTestHost host;
+        host.idlesFromAnyCallback = true;
+        if (! host.load (OMBREL_VST_PATH))
+            return "could not load: " + host.error();
+        host.open();
+        host.resume();
+        host.setProgram (1);
+        if (! waitWithoutIdling ([&host] { return ! host.takeAutomation().empty(); }))
+            return "nothing was reported to the host";
+        auto failure = pickArrangementsWhileIdling (host);
+        host.unload();
+        return failure.empty() ? foreignAfterIdling (host) : failure;
+    }), ::testing::ExitedWithCode (0), "");
+}
+
+// What the plug-in reports reaches the host whether it idles the plug-in or not, each gesture it
+// begins ends, and once the host idles the plug-in everything comes on the host's own threads.
+TEST (HostThreads, ReportsReachHostsThatIdleAndHostsThatDoNotWithGesturesPaired)
+{
+    for (const bool idles : { true, false })
+    {
+        SCOPED_TRACE (idles ? "a host that idles the plug-in" : "a host that never idles it");
+        testsupport::UserFolder home;
+        VstTestHost host;
+        ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+        host.open();
+        host.resume();
+        if (idles)
+            host.editorIdle();
+
+        std::vector<VstTestHost::AutomationRecord> records;
+        const auto heardMode = [&]
+        {
+            for (const auto& r : host.takeAutomation())
+                records.push_back (r);
+            return std::any_of (records.begin(), records.end(), [] (const auto& r)
+            {
+                return r.opcode == audioMasterAutomate && r.index == 2305;
+            });
+        };
+        host.setProgram (1);
+        // A host that idles the plug-in is busy elsewhere for a moment while the framework's thread
+        // runs: what the plug-in reports meanwhile waits for the host's next idle.
+        if (idles)
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        EXPECT_TRUE (idles ? host.idleUntil (heardMode, testsupport::waitBoundMs) : waitWithoutIdling (heardMode));
+
+        host.close();
+        for (const auto& r : host.takeAutomation())
+            records.push_back (r);
+        std::map<int, int> open;
+        for (const auto& r : records)
+        {
+            if (r.opcode == audioMasterBeginEdit)
+            {
+                EXPECT_EQ (open[r.index]++, 0) << "a second begin of " << r.index;
+            }
+            else if (r.opcode == audioMasterEndEdit)
+            {
+                EXPECT_EQ (open[r.index]--, 1) << "an end of " << r.index << " without a begin";
+            }
+        }
+        for (const auto& [index, count] : open)
+            EXPECT_EQ (count, 0) << "the gesture of " << index << " never ended";
+        if (idles)
+        {
+            EXPECT_EQ (foreignAfterIdling (host), "");
+        }
+    }
+}
+
+// A host that idles the plug-in only while its editor is open (the framework runs its loop in those
+// idles then) hears what the plug-in reports there on its own thread, and after closing the editor
+// still hears it without idling, as before.
+TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsAfterClosingIt)
+{
+    testsupport::UserFolder home;
+    X11Session x11;
+    ASSERT_TRUE (x11.open()) << "needs a display (ctest runs this under Xvfb): " << x11.error();
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open();
+    host.resume();
+    ASSERT_TRUE (host.openEditor (x11));
+
+    const auto heardMode = [&host]
+    {
+        const auto records = host.takeAutomation();
+        return std::any_of (records.begin(), records.end(), [] (const auto& r)
+        {
+            return r.opcode == audioMasterAutomate && r.index == 2305;
+        });
+    };
+    host.editorIdle();
+    host.setProgram (1);
+    EXPECT_TRUE (host.idleUntil (heardMode, testsupport::waitBoundMs));
+    EXPECT_EQ (foreignAfterIdling (host), "");
+
+    host.closeEditor();
+    host.setProgram (0);
+    EXPECT_TRUE (waitWithoutIdling (heardMode));
+    host.close();
+}
