@@ -19,9 +19,11 @@ class KeyboardTransfers final : public Transfers,
 public:
     using Sender = std::function<bool (const std::vector<uint8_t>&)>;
     using Activity = std::function<uint32_t()>;
+    using BankSaver = std::function<bool (int typeCode)>;
 
-    // send: a build-form message to the keyboard; activity: changes whenever the keyboard sends.
-    KeyboardTransfers (RV8Class& model, Sender send, Activity activity);
+    // send: a build-form message to the keyboard; activity: changes whenever the keyboard sends;
+    // saveBank: writes a kind's bank to its file when a transfer has ended (false when that failed).
+    KeyboardTransfers (RV8Class& model, Sender send, Activity activity, BankSaver saveBank = {});
 
     // The record of the one object transfer; the model's dispatch hands it the status replies.
     FIFO_Class& getRecord() noexcept                       { return record; }
@@ -37,6 +39,7 @@ private:
     RV8Class& model;
     Sender send;
     Activity activity;
+    BankSaver saveBank;
     FIFO_Class record;
     std::atomic<bool> routing { false };
 };

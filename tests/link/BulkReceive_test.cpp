@@ -1,6 +1,6 @@
 // Bulk receive from the emulated keyboard through the virtual device layer: ranges of programs,
-// multis and effect chains into the banks, the bank files at shutdown and the next start, every way
-// the keyboard's replies can go wrong, and the read-back after a write.
+// multis and effect chains into the banks, the bank files when a range ends and at the next start,
+// every way the keyboard's replies can go wrong, and the read-back after a write.
 #include <gtest/gtest.h>
 #include "emulator/EmulatedKeyboard.h"
 #include "link/BulkReceiveEngine.h"
@@ -89,9 +89,22 @@ namespace
         // The whole image, also for the short ones that getObject does not copy.
         Bytes local (int type, int id)    { return toBytes (bank (type).getObjectBytes (id, 0, bank (type).getObjectSize (id))); }
 
+        // What the bank file holds now: exactly the bank's bytes, so the next start reads the bank.
+        bool fileHoldsBank (int type)
+        {
+            const auto& folder = controller->getDataFolder();
+            const auto file = type == programs ? folder.programDataFile() : type == multis ? folder.setupDataFile() : folder.fxChainDataFile();
+            juce::MemoryBlock onDisk;
+            return file.loadFileAsData (onDisk) && onDisk == bank (type).getData();
+        }
+
         // Counts taken before a transfer starts, so that what is in flight can be told.
         int handledBefore = 0, repliesBefore = 0;
         uint32_t storedBefore = 0;
+        int chatterSent = 0;   // messages the keyboard sent of its own since
+
+        // A message the keyboard sends that answers no request: an acknowledgement.
+        static Bytes chatter()  { return { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5B, 0x02, 0xF7 }; }
 
         // Nothing in flight: the keyboard has taken every request sent, and every reply it made has
         // been stored in the transfer record and, while the engine runs, taken from it.
@@ -100,7 +113,7 @@ namespace
             auto& o = keyboard.objects();
             const int handled = o.infoRequestCount() + o.transferRequestCount();
             return handled == engine->getRequestsSent() + handledBefore
-                && controller->getTransfers().getRecord().getStoredCount() - storedBefore == (uint32_t) (o.transferReplyCount() - repliesBefore)
+                && controller->getTransfers().getRecord().getStoredCount() - storedBefore == (uint32_t) (o.transferReplyCount() - repliesBefore + chatterSent)
                 && (controller->getTransfers().getRecord().getPendingReplyCount() == 0 || ! engine->isRunning());
         }
 
@@ -110,14 +123,16 @@ namespace
             handledBefore = o.infoRequestCount() + o.transferRequestCount() - engine->getRequestsSent();
             repliesBefore = o.transferReplyCount();
             storedBefore = controller->getTransfers().getRecord().getStoredCount();
+            chatterSent = 0;
             timeoutsFired = 0;
             ASSERT_TRUE (engine->startRange (type, first, last));
         }
 
         // Runs the engine to its end: whenever the line is quiet and it still waits, its time-out
         // comes (on the injected clock); replies held back by the keyboard are let go after a
-        // time-out has fired, so they arrive late.
-        void runToEnd()
+        // time-out has fired, so they arrive late. A chattering keyboard sends a message of its own
+        // once a second all the while, so the line is never quiet for a whole time-out.
+        void runToEnd (bool chattering = false)
         {
             for (int guard = 0; guard < 200; ++guard)
             {
@@ -130,10 +145,25 @@ namespace
                 if (! engine->isRunning())
                     return;
                 // What arrived restarts the wait from now (as the engine's timer would see it), then
-                // a whole time-out passes in silence.
+                // a whole time-out passes in silence, or the chatter goes on until the engine acts.
                 engine->checkTimeout();
-                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
-                engine->checkTimeout();
+                const auto sent = engine->getRequestsSent();
+                const auto ended = engine->getOutcomes().size();
+                auto waiting = [&] { return engine->isRunning() && engine->getRequestsSent() == sent && engine->getOutcomes().size() == ended; };
+                if (! chattering)
+                {
+                    clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                    engine->checkTimeout();
+                }
+                for (int second = 0; chattering && second < 100 && waiting(); ++second)
+                {
+                    ++chatterSent;
+                    keyboard.sendBytes (chatter());
+                    ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }, 60000)) << "the chatter never arrived";
+                    clock.advance (1000);
+                    engine->checkTimeout();
+                }
+                ASSERT_FALSE (waiting()) << "the engine waited on";
                 ++timeoutsFired;
             }
             FAIL() << "the engine never ended";
@@ -338,9 +368,12 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
 {
     // Object 4200 (5000 bytes, three blocks) meets the fault; 4201 after it must arrive whatever happened.
     const auto good = image (5000, 9), next = image (700, 10);
+    // What the keyboard held as 4200 when a cancelled transfer asked for it: as long, other bytes.
+    const auto older = image (5000, 21, "Older");
     keyboard.objects().putImage (programs, 4200, good);
     keyboard.objects().putImage (programs, 4201, next);
     const auto before = image (100, 77, "Local copy");
+    using Status = BulkReceiveEngine::Status;
 
     struct Case
     {
@@ -349,7 +382,13 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
         Target target;
         int times;
         Result result;
-        int timeouts;         // time-outs that had to fire
+        int timeouts;                 // time-outs that had to fire
+        bool late = false;            // the faulty replies come late too, after a time-out
+        int onlyId = 4200;            // the object the fault hits; 0: every one
+        bool afterCancel = false;     // a cancelled transfer of the older 4200 left its first block on the way
+        bool chattering = false;      // the keyboard sends a message of its own once a second
+        int last = 4201;
+        Status ending = Status::finished;
     };
     const Case cases[] = {
         { "info refused",                     Fault::refuse,          Target::info, -1, Result::absent, 0 },
@@ -370,21 +409,48 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
         { "empty block",                      Fault::emptyBlock,      Target::data,  1, Result::failed, 0 },
         { "info header cut short",            Fault::truncatedHeader, Target::info, -1, Result::failed, 2 },
         { "block header cut short",           Fault::truncatedHeader, Target::data, -1, Result::failed, 2 },
+        // What was stored is in the bank file as soon as the range ends, so a host that goes down
+        // before the plug-in closes loses none of it (checked on every row).
+        { "nothing wrong",                    Fault::none,            Target::both, -1, Result::stored, 0 },
+        // Replies that answer what this transfer did not ask.
+        { .what = "a cancelled transfer's first block, late", .fault = Fault::hold, .target = Target::data, .times = -1,
+          .result = Result::stored, .timeouts = 1, .afterCancel = true },
+        { .what = "refusals naming no object, late", .fault = Fault::bareRefusal, .target = Target::info, .times = -1,
+          .result = Result::absent, .timeouts = 1, .late = true },
+        // Messages that answer nothing are not the keyboard answering: a keyboard that never answers
+        // ends the range after a few numbers, however much else it says.
+        { .what = "info never answered, other messages every second", .fault = Fault::silence, .target = Target::info, .times = -1,
+          .result = Result::failed, .timeouts = 2 * BulkReceiveEngine::silentObjectsToStop, .onlyId = 0, .chattering = true,
+          .last = 4209, .ending = Status::noAnswer },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        ASSERT_EQ (keyboard.objects().heldCount(), 0u);
+        // Each row a receive of its own, a time-out after the last: whatever that one still awaited
+        // is taken as lost by now.
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
         ASSERT_TRUE (bank (programs).replaceObject (4200, juce::MemoryBlock (before.data(), before.size())));
         bank (programs).removeObject (4201);
-        keyboard.objects().setFault ({ c.fault, c.target, c.times, 4200 });
+        if (c.afterCancel)
+        {
+            keyboard.objects().putImage (programs, 4200, older);
+            keyboard.objects().setFault ({ Fault::hold, Target::data, -1, 4200 });
+            start (programs, 4200, 4200);
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1; }));
+            engine->cancel();
+            keyboard.objects().putImage (programs, 4200, good);
+        }
+        keyboard.objects().setFault ({ c.fault, c.target, c.times, c.onlyId, c.late });
 
-        start (programs, 4200, 4201);
-        runToEnd();
+        start (programs, 4200, c.last);
+        runToEnd (c.chattering);
         keyboard.objects().setFault ({});
 
         EXPECT_EQ (outcomeOf (4200), c.result);
         EXPECT_EQ (timeoutsFired, c.timeouts);
+        EXPECT_EQ (engine->getProgress().status, c.ending);
         const auto held = local (programs, 4200);
         switch (c.result)
         {
@@ -400,9 +466,17 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
                 EXPECT_FALSE (bank (programs).hasObject (4200));
                 break;
         }
-        EXPECT_EQ (outcomeOf (4201), Result::stored) << "the range goes on";
-        EXPECT_EQ (local (programs, 4201), next);
+        if (c.ending == Status::finished)
+        {
+            EXPECT_EQ (outcomeOf (4201), Result::stored) << "the range goes on";
+            EXPECT_EQ (local (programs, 4201), next);
+        }
+        else
+        {
+            EXPECT_EQ (engine->getOutcomes().size(), (size_t) BulkReceiveEngine::silentObjectsToStop) << "ended by itself";
+        }
         EXPECT_FALSE (controller->getTransfers().isRouting());
+        EXPECT_TRUE (fileHoldsBank (programs)) << "the bank file holds what the range left";
 
         // A clear word for what happened to the object.
         for (const auto& o : engine->getOutcomes())
@@ -512,14 +586,20 @@ TEST (BulkReceiveWait, OnlyObjectsInARowWithNothingHeardEndTheRange)
     BulkReceiveEngine engine ({ record, routing, model, [] (const Bytes&) { return true; }, [&] { return activity; }, clock });
     ASSERT_TRUE (engine.startRange (programs, 1, 100));
 
-    // Each object waits out its time-outs; while object 3 waits, something comes from the keyboard.
+    // Each object waits out its time-outs; while object 3 waits, the keyboard answers a request of
+    // this transfer after all: object 2's, late.
+    const auto late = EmulatedObjectMemory::refusal (programs, 2);
     auto waitOut = [&]
     {
         const int id = engine.getProgress().objectId;
         for (int i = 0; i < 10 && engine.isRunning() && engine.getProgress().objectId == id; ++i)
         {
             if (id == 3 && i == 0)
+            {
                 ++activity;
+                record.storeStatusReply (late.data() + 1, late.size() - 1);
+                record.dispatchPendingMessages();
+            }
             clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
             engine.checkTimeout();
         }
@@ -540,11 +620,21 @@ TEST (BulkReceiveWait, OnlyObjectsInARowWithNothingHeardEndTheRange)
 //======================================================================================================
 TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
 {
-    struct Case { const char* what; bool onKeyboard; Fault fault; bool arrived; };
+    struct Case
+    {
+        const char* what;
+        bool onKeyboard;
+        Fault fault;
+        bool arrived;
+        Target target = Target::both;
+        bool afterCancel = false;   // a cancelled read-back of the older object left its first block on the way
+    };
     const Case cases[] = {
         { "answered",        true,  Fault::none,     true },
         { "refused",         false, Fault::none,     false },
         { "never answered",  true,  Fault::silence,  false },
+        { .what = "a cancelled read-back's first block, late", .onKeyboard = true, .fault = Fault::hold, .arrived = true,
+          .target = Target::data, .afterCancel = true },
     };
     for (const auto& c : cases)
     {
@@ -556,7 +646,17 @@ TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
             keyboard.objects().putImage (programs, 4400, written);
         else
             keyboard.objects().removeObject (programs, 4400);
-        keyboard.objects().setFault ({ c.fault, Target::both, -1, 0 });
+        if (c.afterCancel)
+        {
+            keyboard.objects().putImage (programs, 4400, image (2100, 12, "Older"));
+            keyboard.objects().setFault ({ Fault::hold, Target::data, -1, 0 });
+            ObjectReadBack earlier (BulkReceiveEngine::linkOf (controller->getTransfers().getReceiveTarget(), clock), [] (bool) {});
+            ASSERT_TRUE (earlier.begin (2, 4400));
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1; }));
+            earlier.cancel();
+            keyboard.objects().putImage (programs, 4400, written);
+        }
+        keyboard.objects().setFault ({ c.fault, c.target, -1, 0 });
 
         int ends = 0;
         bool arrived = false;
@@ -569,6 +669,16 @@ TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
         });
         ASSERT_TRUE (readBack->begin (2, 4400));
         EXPECT_TRUE (controller->getTransfers().isRouting());
+        if (c.afterCancel)
+        {
+            // Both first blocks wait, the earlier one first; then each block is let go as it is asked for.
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 2; }));
+            for (int i = 0; i < 4 && ends == 0; ++i)
+            {
+                keyboard.releaseHeldReplies();
+                testsupport::pumpUntil ([&] { return ends > 0 || keyboard.objects().heldCount() > 0; }, 2000);
+            }
+        }
         for (int i = 0; i < 4 && ends == 0; ++i)
         {
             testsupport::pumpUntil ([&] { return ends > 0; }, 500);
