@@ -297,11 +297,11 @@ void BulkReceiveEngine::requestBlock()
     sendRequest();
 }
 
-bool BulkReceiveEngine::awaitsEarlierTransfer()
+bool BulkReceiveEngine::awaitsEarlierTransfer() const
 {
     // Awaited as long as the engine awaits its own replies before it asks again.
     const double now = link.clock.millisecondCounterHiRes();
-    return link.record.outstanding.earlierStillAwaited (asked, transfer, now - timeoutMs);
+    return link.record.outstanding.earlierAskedAfter (asked, transfer, now - timeoutMs);
 }
 
 void BulkReceiveEngine::sendRequest()
@@ -402,6 +402,7 @@ void BulkReceiveEngine::finish (Status ending)
     stopTimer();
     link.record.resetTransferState();
     link.record.transferId = 0;
+    link.record.outstanding.giveUpAll (transfer);
     stopRouting();
     saveBank();
     notifyProgress();

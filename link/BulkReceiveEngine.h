@@ -140,7 +140,7 @@ private:
 
     void requestInfo (int objectId);
     void requestBlock();
-    bool awaitsEarlierTransfer();
+    bool awaitsEarlierTransfer() const;
     void sendRequest();
     void storeObject();
     void endObject (Result result, const juce::String& reason = {}, bool endTransfer = false, Status ending = Status::finished);

@@ -76,25 +76,25 @@ int OutstandingRequests::lengthOfItsOwn (const Request& wanted, int transfer) co
     return length;
 }
 
-bool OutstandingRequests::earlierStillAwaited (const Request& request, int transfer, double lostBeforeMs)
+bool OutstandingRequests::earlierAskedAfter (const Request& request, int transfer, double ms) const
 {
-    bool awaited = false;
-    for (auto& e : entries)
+    return std::any_of (entries.begin(), entries.end(), [&] (const Entry& e)
     {
-        if (e.transfer == transfer || ! e.awaited || ! (e.request == request))
-            continue;
-        if (e.sentMs < lostBeforeMs)
-            e.awaited = false;
-        else
-            awaited = true;
-    }
-    return awaited;
+        return e.transfer != transfer && e.awaited && e.request == request && e.sentMs > ms;
+    });
 }
 
 void OutstandingRequests::giveUp (const Request& request, int transfer)
 {
     for (auto& e : entries)
         if (e.transfer == transfer && e.request == request)
+            e.awaited = false;
+}
+
+void OutstandingRequests::giveUpAll (int transfer)
+{
+    for (auto& e : entries)
+        if (e.transfer == transfer)
             e.awaited = false;
 }
 

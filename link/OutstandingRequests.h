@@ -14,12 +14,13 @@
 // outstanding is taken for it; one that could be another's answers that other (the keyboard answers
 // in order). A request whose replies would read the same as those of an earlier transfer's request
 // still awaited is not sent as it is: a block is asked with a length of its own, and an object's
-// information (which has no other form) is asked once the earlier request is answered, or has waited
-// a time-out and is taken as lost.
+// information (which has no other form) is asked once the earlier request is answered or has waited
+// a time-out; after that its replies are told apart by their order alone.
 //
-// A request given up on (no answer after it was asked again) is no longer awaited: no reply is held
-// back for it. Its late answer is still told apart from the answers awaited where the reply says
-// whose it is, and counts as the keyboard answering.
+// A request given up on (no answer after it was asked again, or left over when its transfer
+// finished) is no longer awaited: no reply that could be another's is taken for it. Its late answer
+// is still told apart where the reply says whose it is, and counts as the keyboard answering. A
+// cancelled transfer gives up nothing: what it asked is on its way.
 //
 // Message thread only, like the transfer fields of the record that holds it.
 class OutstandingRequests
@@ -58,12 +59,12 @@ public:
     // wanted.length when none collides, 0 when every shorter length is taken too.
     int lengthOfItsOwn (const Request& wanted, int transfer) const;
 
-    // Whether an earlier transfer still awaits the answer to the same request. Those of them sent
-    // before lostBeforeMs are taken as lost first.
-    bool earlierStillAwaited (const Request& request, int transfer, double lostBeforeMs);
+    // Whether an earlier transfer awaits the answer to the same request, asked after the time.
+    bool earlierAskedAfter (const Request& request, int transfer, double ms) const;
 
-    // The transfer gave up on the request.
+    // The transfer gave up on the request, or on all it left unanswered when it finished.
     void giveUp (const Request& request, int transfer);
+    void giveUpAll (int transfer);
 
     // Requests sent before the time are forgotten: whatever still comes for them answers nothing.
     void forgetOlderThan (double ms);

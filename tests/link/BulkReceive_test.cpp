@@ -6,12 +6,14 @@
 #include "link/BulkReceiveEngine.h"
 #include "link/MidiCntrState.h"
 #include "link/ObjectReadBack.h"
+#include "link/OutstandingRequests.h"
 #include "link/TransferMessages.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -245,6 +247,56 @@ TEST (TransferMessages, PositionsOfEveryReplyField)
                Bytes ({ 0, 0, 0, 0, 0x5A, 0x20, 0, 155 & 0x7F, 1, 1, 0, 0xF7 }));
 }
 
+TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
+{
+    using Kind = OutstandingRequests::Kind;
+    using Answer = OutstandingRequests::Answer;
+    auto parsed = [] (const Bytes& wire) { return *TransferMessages::parse (wire.data() + 1, wire.size() - 1); };
+
+    // A cancelled transfer's first block is still on its way when the next transfer asks for the same
+    // block: the next asks with a length of its own, so the two replies never pass for each other.
+    for (const bool earlierFirst : { true, false })
+    {
+        SCOPED_TRACE (earlierFirst ? "the cancelled one's first" : "ours first");
+        OutstandingRequests o;
+        const int cancelled = o.beginTransfer();
+        o.asked ({ Kind::block, programs, 4500, 0, 2048 }, cancelled, 0.0);
+        const int next = o.beginTransfer();
+        OutstandingRequests::Request ours { Kind::block, programs, 4500, 0, 2048 };
+        ours.length = o.lengthOfItsOwn (ours, next);
+        EXPECT_EQ (ours.length, 2047);
+        o.asked (ours, next, 10.0);
+        const auto theirs = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2048, Bytes (2048, 1)));
+        const auto mine = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2047, Bytes (2047, 2)));
+        for (int i = 0; i < 2; ++i)
+        {
+            if ((i == 0) == earlierFirst)
+                EXPECT_EQ (o.answer (theirs, next, &ours), Answer::earlierTransfer);
+            else
+                EXPECT_EQ (o.answer (mine, next, &ours), Answer::current);
+        }
+        EXPECT_EQ (o.size(), 0u);
+    }
+
+    // A refusal that names no object is the answer only while nothing else awaits one. A request given
+    // up on awaits none; an answer that names it is still its own (the keyboard answered, late).
+    OutstandingRequests o;
+    const int t = o.beginTransfer();
+    const OutstandingRequests::Request asked[] { { Kind::info, programs, 4200 }, { Kind::info, programs, 4201 },
+                                                 { Kind::info, programs, 4202 }, { Kind::info, programs, 4203 } };
+    const auto bare = parsed ({ 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 });
+    o.asked (asked[0], t, 0.0);
+    o.asked (asked[1], t, 1.0);
+    EXPECT_EQ (o.answer (bare, t, &asked[1]), Answer::earlierOfThisTransfer) << "4200's, asked first";
+    EXPECT_EQ (o.answer (bare, t, &asked[1]), Answer::current);
+    o.asked (asked[2], t, 2.0);
+    o.giveUp (asked[2], t);
+    o.asked (asked[3], t, 3.0);
+    EXPECT_EQ (o.answer (bare, t, &asked[3]), Answer::current);
+    EXPECT_EQ (o.answer (parsed (EmulatedObjectMemory::refusal (programs, 4202)), t, nullptr), Answer::earlierOfThisTransfer);
+    EXPECT_EQ (o.answer (bare, t, nullptr), Answer::unasked);
+}
+
 //======================================================================================================
 TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
 {
@@ -311,7 +363,9 @@ TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
     EXPECT_EQ (blocksAskedFor (4099), (std::vector<std::pair<int, int>> { { 0, 2048 } }));
     EXPECT_TRUE (blocksAskedFor (4096).empty());
 
-    // Shutdown writes the bank files; the next start reads them back.
+    // The bank files hold them as soon as each range ended; the next start reads them back.
+    for (int type : { programs, multis, chains })
+        EXPECT_TRUE (fileHoldsBank (type)) << type;
     engine.reset();
     controller.reset();
     controller = std::make_unique<MidiCntrState> (devices);
@@ -385,7 +439,8 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
         int timeouts;                 // time-outs that had to fire
         bool late = false;            // the faulty replies come late too, after a time-out
         int onlyId = 4200;            // the object the fault hits; 0: every one
-        bool afterCancel = false;     // a cancelled transfer of the older 4200 left its first block on the way
+        // A cancelled transfer of the older 4200 left this reply on the way: its information or its first block.
+        std::optional<Target> cancelledAwaiting {};
         bool chattering = false;      // the keyboard sends a message of its own once a second
         int last = 4201;
         Status ending = Status::finished;
@@ -414,7 +469,9 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
         { "nothing wrong",                    Fault::none,            Target::both, -1, Result::stored, 0 },
         // Replies that answer what this transfer did not ask.
         { .what = "a cancelled transfer's first block, late", .fault = Fault::hold, .target = Target::data, .times = -1,
-          .result = Result::stored, .timeouts = 1, .afterCancel = true },
+          .result = Result::stored, .timeouts = 1, .cancelledAwaiting = Target::data },
+        { .what = "a cancelled transfer's information, late", .fault = Fault::hold, .target = Target::info, .times = -1,
+          .result = Result::stored, .timeouts = 1, .cancelledAwaiting = Target::info },
         { .what = "refusals naming no object, late", .fault = Fault::bareRefusal, .target = Target::info, .times = -1,
           .result = Result::absent, .timeouts = 1, .late = true },
         // Messages that answer nothing are not the keyboard answering: a keyboard that never answers
@@ -433,10 +490,10 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
         clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
         ASSERT_TRUE (bank (programs).replaceObject (4200, juce::MemoryBlock (before.data(), before.size())));
         bank (programs).removeObject (4201);
-        if (c.afterCancel)
+        if (c.cancelledAwaiting)
         {
             keyboard.objects().putImage (programs, 4200, older);
-            keyboard.objects().setFault ({ Fault::hold, Target::data, -1, 4200 });
+            keyboard.objects().setFault ({ Fault::hold, *c.cancelledAwaiting, -1, 4200 });
             start (programs, 4200, 4200);
             ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1; }));
             engine->cancel();
@@ -457,6 +514,7 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
             case Result::stored:
                 ASSERT_EQ (held.size(), good.size());
                 EXPECT_EQ (Bytes (held.begin() + 20, held.end()), dataOf (good));
+                EXPECT_EQ (Bytes (held.begin(), held.begin() + 20), Bytes (good.begin(), good.begin() + 20)) << "the name";
                 break;
             case Result::failed:
                 EXPECT_EQ (held, before) << "the local copy stays";
@@ -615,6 +673,41 @@ TEST (BulkReceiveWait, OnlyObjectsInARowWithNothingHeardEndTheRange)
     EXPECT_EQ (engine.getProgress().failed, 6);
     EXPECT_EQ (BulkReceiveEngine::summary (engine.getProgress()), "The keyboard does not answer: 0 stored, 0 refused, 0 empty, 6 failed");
     EXPECT_FALSE (routing.load());
+}
+
+// An object's information has one form only: while a cancelled transfer's answer to the same request
+// may still come, it would read as the answer to ours, so ours waits for it, or for a time-out.
+TEST (BulkReceiveWait, TheSameInformationIsNotAskedWhileACancelledTransfersAnswerIsOnItsWay)
+{
+    FIFO_Class record;
+    std::atomic<bool> routing { false };
+    RV8Class model;
+    ManualClock clock;
+    std::vector<Bytes> sent;
+    BulkReceiveEngine engine ({ record, routing, model, [&] (const Bytes& m) { sent.push_back (m); return true; },
+                                [] { return 0u; }, clock });
+    ASSERT_TRUE (engine.startRange (programs, 10, 10));
+    engine.cancel();
+    ASSERT_TRUE (engine.startRange (programs, 10, 10));
+    EXPECT_EQ (sent.size(), 1u) << "waits";
+
+    const auto late = EmulatedObjectMemory::infoReply (programs, 10, 100, "Older");
+    record.storeStatusReply (late.data() + 1, late.size() - 1);
+    record.dispatchPendingMessages();
+    ASSERT_EQ (sent.size(), 2u) << "asks once the earlier answer is in";
+    EXPECT_EQ (sent[1], sent[0]);
+    EXPECT_EQ (engine.getProgress().name, "") << "and does not take it";
+
+    // No answer comes for the cancelled one: asked after a time-out all the same.
+    engine.cancel();
+    ASSERT_TRUE (engine.startRange (programs, 10, 10));
+    clock.advance (BulkReceiveEngine::defaultTimeoutMs - 1);
+    engine.checkTimeout();
+    EXPECT_EQ (sent.size(), 2u);
+    clock.advance (1);
+    engine.checkTimeout();
+    EXPECT_EQ (sent.size(), 3u);
+    engine.cancel();
 }
 
 //======================================================================================================
