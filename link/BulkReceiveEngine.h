@@ -18,16 +18,18 @@ class RV8Class;
 // name, fetches the data in blocks of at most 2048 bytes and stores the object; a refused number
 // is removed from the local bank.
 //
-// A reply is taken only when it answers the request outstanding: its kind, object, offset and length
-// must match, and nothing else outstanding (an earlier request of this transfer asked again after a
-// time-out, or a request of a cancelled one) may be its question (see OutstandingRequests). So a
-// stale, doubled or mislabelled reply stores nothing. What is not checked is the block's bytes: the
-// check byte of a data reply is not read, so a block damaged on the line behind an intact header is
-// stored as it came. A reply that does not come within the time-out is asked for once more; then the
-// object fails, its local copy stays and the range goes on. The wait restarts whenever anything
-// arrives from the keyboard, so a slow line never times out a reply that is still coming; but only
-// the transfer's own replies count as the keyboard answering: when a few objects in a row got none,
-// the keyboard is not there (or not listening) and the range ends by itself instead of waiting out
+// A reply is taken only when it answers the request outstanding: its kind, object and offset must
+// match (a block longer than asked fails the object), and no other request still unanswered (an
+// earlier one of this transfer, asked again after a time-out, or one of a cancelled transfer) may
+// be its question; a request whose answer would read like a cancelled transfer's is asked in a form
+// of its own, or once that answer is in or overdue (see OutstandingRequests). So a stale, doubled
+// or mislabelled reply stores nothing. What is not checked is the block's bytes: the check byte of
+// a data reply is not read, so a block damaged on the line behind an intact header is stored as it
+// came. A reply that does not come within the time-out is asked for once more; then the object
+// fails, its local copy stays and the range goes on. The wait restarts whenever anything arrives
+// from the keyboard, so a slow line never times out a reply that is still coming; but only the
+// transfer's own replies count as the keyboard answering: when a few objects in a row got none, the
+// keyboard is not there (or not listening) and the range ends by itself instead of waiting out
 // every number.
 //
 // When a transfer ends (finished or cancelled) the bank it changed is written to its file, so what
