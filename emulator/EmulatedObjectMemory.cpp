@@ -227,7 +227,20 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::applyFault (bool isData,
     if (plan.times > 0)
         --plan.times;
 
-    switch (plan.fault)
+    auto replies = faulty (plan.fault, std::move (reply), id, remake);
+    if (plan.late)
+    {
+        for (auto& r : replies)
+            held.push_back (std::move (r));
+        return {};
+    }
+    return replies;
+}
+
+std::vector<std::vector<uint8_t>> EmulatedObjectMemory::faulty (Fault fault, std::vector<uint8_t> reply, int id,
+                                                                const std::function<std::vector<uint8_t> (Fault)>& remake)
+{
+    switch (fault)
     {
         case Fault::refuse:
         {
@@ -235,12 +248,14 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::applyFault (bool isData,
             const int type = reply.size() > 11 ? reply[8] + 128 * reply[9] : 0;
             return { refusal (type, id) };
         }
+        case Fault::bareRefusal:
+            return { { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 } };
         case Fault::silence:   return {};
         case Fault::hold:      held.push_back (std::move (reply)); return {};
         case Fault::duplicate: return { reply, reply };
         default:
         {
-            auto changed = remake (plan.fault);
+            auto changed = remake (fault);
             if (changed.empty())
                 return { reply };
             return { changed };

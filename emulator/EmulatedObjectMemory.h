@@ -65,6 +65,7 @@ public:
     {
         none,
         refuse,            // a refusal instead of the answer
+        bareRefusal,       // a refusal that names no object instead of the answer
         silence,           // no answer
         hold,              // kept back until releaseHeld()
         duplicate,         // the answer twice
@@ -83,6 +84,7 @@ public:
         FaultTarget target = FaultTarget::both;
         int times = -1;
         int onlyId = 0;
+        bool late = false;     // what the fault makes is also kept back until releaseHeld()
     };
 
     enum class InfoAnswer { answer, refuse, silence };
@@ -128,6 +130,9 @@ private:
                                                   const std::function<std::vector<uint8_t> (Fault)>& remake);
     std::vector<std::vector<uint8_t>> withFault (bool isData, int id, std::vector<uint8_t> reply,
                                                  const std::function<std::vector<uint8_t> (Fault)>& remake);
+    // What the fault makes of a reply (lock held).
+    std::vector<std::vector<uint8_t>> faulty (Fault fault, std::vector<uint8_t> reply, int id,
+                                              const std::function<std::vector<uint8_t> (Fault)>& remake);
 
     mutable std::mutex lock;
     std::vector<Decoded> log;

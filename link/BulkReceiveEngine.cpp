@@ -70,6 +70,10 @@ bool BulkReceiveEngine::start (int typeCode, int first, int last, int m)
         return false;
     holdsRecord = true;
 
+    // Replies that came in between transfers answer earlier requests: they go, and so do those requests.
+    retireWaitingReplies();
+    transfer = link.record.outstanding.beginTransfer();
+
     // Armed and routed before the first request leaves, so the quickest reply finds its way.
     mode = m;
     link.record.armTransfer (typeCode, first, last, m);
@@ -95,11 +99,25 @@ void BulkReceiveEngine::cancel()
     phase = Phase::none;
     progress.status = Status::cancelled;
     stopTimer();
-    std::vector<uint8_t> dropped;
-    while (link.record.takeReply (dropped)) {}
+    retireWaitingReplies();
     link.record.resetTransferState();
     stopRouting();
+    saveBank();
     notifyProgress();
+}
+
+void BulkReceiveEngine::retireWaitingReplies()
+{
+    std::vector<uint8_t> reply;
+    while (link.record.takeReply (reply))
+        if (const auto parsed = TransferMessages::parse (reply.data(), reply.size()))
+            link.record.outstanding.answer (*parsed, transfer, nullptr);
+}
+
+void BulkReceiveEngine::saveBank()
+{
+    if (link.saveBank)
+        progress.unsaved = ! link.saveBank (progress.typeCode);
 }
 
 void BulkReceiveEngine::stopRouting()
@@ -118,12 +136,22 @@ void BulkReceiveEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
 
     // Change messages coalesce: take every reply that waits, whatever the record's state code says.
+    // Only the transfer's own replies tell that the keyboard answers; of those, only the answer to
+    // the request outstanding is taken.
     std::vector<uint8_t> reply;
     while (holdsRecord && isRunning() && link.record.takeReply (reply))
     {
-        heardFromKeyboard();
-        if (const auto parsed = TransferMessages::parse (reply.data(), reply.size()))
+        const auto parsed = TransferMessages::parse (reply.data(), reply.size());
+        if (! parsed)
+            continue;
+        const bool awaiting = phase == Phase::awaitingInfo || phase == Phase::awaitingBlock;
+        const auto answer = link.record.outstanding.answer (*parsed, transfer, awaiting ? &asked : nullptr);
+        if (answer == OutstandingRequests::Answer::current || answer == OutstandingRequests::Answer::earlierOfThisTransfer)
+            heardFromKeyboard();
+        if (answer == OutstandingRequests::Answer::current)
             handleReply (*parsed);
+        else if (phase == Phase::settling && ! awaitsEarlierTransfer())
+            sendRequest();
     }
 }
 
@@ -204,7 +232,8 @@ void BulkReceiveEngine::handleBlock (const TransferMessages::Reply& reply)
 
 void BulkReceiveEngine::handleRefusal (const TransferMessages::Reply& reply)
 {
-    // A refusal that names another object is stale; a bare one answers the request outstanding.
+    // A refusal that names another object is stale; a bare one comes here only when it can answer
+    // nothing but the request outstanding.
     if (phase == Phase::none || (reply.hasObject && ! answersCurrent (reply)))
         return;
 
@@ -237,29 +266,47 @@ void BulkReceiveEngine::requestInfo (int objectId)
     nameBlock.clear();
     assembled.clear();
 
-    phase = Phase::awaitingInfo;
+    asked = { OutstandingRequests::Kind::info, progress.typeCode, objectId };
     request = TransferMessages::objectInfoRequest (progress.typeCode, objectId);
     retried = false;
     heard = false;
-    objectActivity = link.activity ? link.activity() : 0;
+    if (awaitsEarlierTransfer())
+    {
+        phase = Phase::settling;
+        notifyProgress();
+        return;
+    }
     sendRequest();
 }
 
 void BulkReceiveEngine::requestBlock()
 {
     const int offset = (int) assembled.size();
-    requestedLength = juce::jmin (TransferMessages::maxBlockLength, expectedSize - offset);
+    asked = { OutstandingRequests::Kind::block, progress.typeCode, progress.objectId, offset,
+              juce::jmin (TransferMessages::maxBlockLength, expectedSize - offset) };
+    // A cancelled transfer's late block of this object and offset would read like the answer: a
+    // length of its own tells them apart (the blocks after it follow from where this one ends).
+    if (const int own = link.record.outstanding.lengthOfItsOwn (asked, transfer); own > 0)
+        asked.length = own;
+    requestedLength = asked.length;
     link.record.expectedSize = expectedSize;
     link.record.transferOffset = offset;
 
-    phase = Phase::awaitingBlock;
     request = TransferMessages::transferRequest (progress.typeCode, progress.objectId, offset, requestedLength);
     retried = false;
     sendRequest();
 }
 
+bool BulkReceiveEngine::awaitsEarlierTransfer() const
+{
+    // Awaited as long as the engine awaits its own replies before it asks again.
+    const double now = link.clock.millisecondCounterHiRes();
+    return link.record.outstanding.earlierAskedAfter (asked, transfer, now - timeoutMs);
+}
+
 void BulkReceiveEngine::sendRequest()
 {
+    phase = asked.kind == OutstandingRequests::Kind::info ? Phase::awaitingInfo : Phase::awaitingBlock;
     waitStartMs = link.clock.millisecondCounterHiRes();
     firstSentMs = waitStartMs;
     lastActivity = link.activity ? link.activity() : 0;
@@ -268,13 +315,26 @@ void BulkReceiveEngine::sendRequest()
     // Without an output nothing can arrive: the transfer ends at once instead of timing out on
     // every number of the range.
     if (! link.send (request))
+    {
         endObject (Result::failed, "not sent", true);
+        return;
+    }
+    // A reply later than the longest wait is not coming; one that still comes answers nothing.
+    auto& outstanding = link.record.outstanding;
+    outstanding.forgetOlderThan (waitStartMs - (double) timeoutMs * longestWaitInTimeouts);
+    outstanding.asked (asked, transfer, waitStartMs);
 }
 
 void BulkReceiveEngine::checkTimeout()
 {
     if (! isRunning() || phase == Phase::none)
         return;
+    if (phase == Phase::settling)
+    {
+        if (! awaitsEarlierTransfer())
+            sendRequest();
+        return;
+    }
 
     const double now = link.clock.millisecondCounterHiRes();
     const uint32_t activity = link.activity ? link.activity() : 0;
@@ -283,8 +343,6 @@ void BulkReceiveEngine::checkTimeout()
         lastActivity = activity;
         waitStartMs = now;
     }
-    if (activity != objectActivity)
-        heardFromKeyboard();
     const bool quietTooLong = now - waitStartMs >= timeoutMs;
     const bool waitedTooLong = now - firstSentMs >= (double) timeoutMs * longestWaitInTimeouts;
     if (! quietTooLong && ! waitedTooLong)
@@ -296,6 +354,8 @@ void BulkReceiveEngine::checkTimeout()
         sendRequest();
         return;
     }
+    // Nothing waits for it any more; should it come still, it only tells that the keyboard answers.
+    link.record.outstanding.giveUp (asked, transfer);
     if (! heard)
         ++silentObjects;
     const bool silentTooLong = silentObjects >= silentObjectsToStop;
@@ -345,7 +405,9 @@ void BulkReceiveEngine::finish (Status ending)
     stopTimer();
     link.record.resetTransferState();
     link.record.transferId = 0;
+    link.record.outstanding.giveUpAll (transfer);
     stopRouting();
+    saveBank();
     notifyProgress();
     if (onFinished)
         onFinished();
@@ -376,6 +438,11 @@ juce::String BulkReceiveEngine::describe (const ObjectOutcome& o)
         case Result::failed: return id + ": " + (o.reason.isEmpty() ? juce::String ("failed") : o.reason);
     }
     return id;
+}
+
+juce::String BulkReceiveEngine::describeSaving (const Progress& p)
+{
+    return p.unsaved ? juce::String ("The bank file could not be written") : juce::String();
 }
 
 juce::String BulkReceiveEngine::summary (const Progress& p)

@@ -18,12 +18,22 @@ class RV8Class;
 // name, fetches the data in blocks of at most 2048 bytes and stores the object; a refused number
 // is removed from the local bank.
 //
-// Every reply is checked against the request it must answer (kind, number, offset), so a stale,
-// doubled or malformed reply can never store a wrong byte. A reply that does not come within the
-// time-out is asked for once more; then the object fails, its local copy stays and the range goes
-// on. The wait restarts whenever anything arrives from the keyboard, so a slow line never times out
-// a reply that is still coming. When a few objects in a row got no answer at all, the keyboard is
-// not there (or not listening): the range ends by itself instead of waiting out every number.
+// A reply is taken only when it answers the request outstanding: its kind, object and offset must
+// match (a block longer than asked fails the object), and no other request still unanswered (an
+// earlier one of this transfer, asked again after a time-out, or one of a cancelled transfer) may
+// be its question; a request whose answer would read like a cancelled transfer's is asked in a form
+// of its own, or once that answer is in or overdue (see OutstandingRequests). So a stale, doubled
+// or mislabelled reply stores nothing. What is not checked is the block's bytes: the check byte of
+// a data reply is not read, so a block damaged on the line behind an intact header is stored as it
+// came. A reply that does not come within the time-out is asked for once more; then the object
+// fails, its local copy stays and the range goes on. The wait restarts whenever anything arrives
+// from the keyboard, so a slow line never times out a reply that is still coming; but only the
+// transfer's own replies count as the keyboard answering: when a few objects in a row got none, the
+// keyboard is not there (or not listening) and the range ends by itself instead of waiting out
+// every number.
+//
+// When a transfer ends (finished or cancelled) the bank it changed is written to its file, so what
+// was received outlives a host that never closes the plug-in; the window is told when that fails.
 //
 // Message thread only. It arms the transfer record and routes the keyboard's status replies to it
 // before it sends anything, and stops routing when it ends, is cancelled or goes away. Time comes
@@ -43,6 +53,9 @@ public:
         MillisecondClock& clock;
         // After a local copy went (refused or empty), on the engine's thread; may be empty.
         std::function<void (int typeCode, int objectId)> removed = {};
+        // Writes the bank of a kind to its file when it changed; false when that failed. None: the
+        // banks stay in memory only.
+        std::function<bool (int typeCode)> saveBank = {};
     };
 
     static Link linkOf (ReceiveTarget& target, MillisecondClock& clock = MillisecondClock::system());
@@ -69,6 +82,7 @@ public:
         int received = 0, expected = 0;
         int stored = 0, absent = 0, empty = 0, failed = 0;
         Status status = Status::idle;
+        bool unsaved = false;          // at the end: the bank could not be written to its file
     };
 
     std::function<void()> onProgress;
@@ -78,7 +92,7 @@ public:
     std::function<void()> onFinished;
 
     static constexpr int defaultTimeoutMs = 3000;
-    // Objects in a row without a byte from the keyboard that end a range.
+    // Objects in a row without a reply to this transfer that end a range.
     static constexpr int silentObjectsToStop = 3;
 
     explicit BulkReceiveEngine (Link link, int timeoutMs = defaultTimeoutMs);
@@ -105,13 +119,18 @@ public:
     static juce::String describe (const Progress& progress);
     static juce::String describe (const ObjectOutcome& outcome);
     static juce::String summary (const Progress& progress);
+    // Empty unless the bank could not be written at the end; what was received stays in the bank
+    // and is written again when the plug-in closes.
+    static juce::String describeSaving (const Progress& progress);
 
     // A kind the engine can store, and the number range its bank holds.
     static bool isReceivableType (int typeCode) noexcept;
     static int lastIdOf (int typeCode) noexcept;
 
 private:
-    enum class Phase { none, awaitingInfo, awaitingBlock };
+    // settling: an earlier transfer's request for the same information may still be answered; its
+    // reply would read like ours, so ours waits until that one is in or lost.
+    enum class Phase { none, settling, awaitingInfo, awaitingBlock };
 
     bool start (int typeCode, int first, int last, int mode);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -125,11 +144,15 @@ private:
 
     void requestInfo (int objectId);
     void requestBlock();
+    bool awaitsEarlierTransfer() const;
     void sendRequest();
     void storeObject();
     void endObject (Result result, const juce::String& reason = {}, bool endTransfer = false, Status ending = Status::finished);
     void finish (Status ending = Status::finished);
     void heardFromKeyboard() noexcept   { heard = true; silentObjects = 0; }
+    // Matches the replies waiting in the record to what was asked, taking none of them.
+    void retireWaitingReplies();
+    void saveBank();
     void stopRouting();
     void notifyProgress();
 
@@ -139,13 +162,15 @@ private:
     int mode = 0;
     Phase phase = Phase::none;
     std::vector<uint8_t> request;       // the request outstanding, sent again once on a time-out
+    OutstandingRequests::Request asked; // what it asks for
+    int transfer = 0;                   // this transfer's number among the record's
     int requestedLength = 0;
     bool retried = false;
     int requestsSent = 0;
     double waitStartMs = 0.0, firstSentMs = 0.0;
-    uint32_t lastActivity = 0, objectActivity = 0;
-    bool heard = false;        // anything came from the keyboard since the object's first request
-    int silentObjects = 0;     // objects in a row that timed out with nothing heard
+    uint32_t lastActivity = 0;
+    bool heard = false;        // a reply to this transfer came since the object's first request
+    int silentObjects = 0;     // objects in a row that timed out with no reply of this transfer
     int expectedSize = 0;
     std::vector<uint8_t> nameBlock, assembled;
     Progress progress;

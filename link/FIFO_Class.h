@@ -5,6 +5,8 @@
 #include <deque>
 #include <vector>
 
+#include "link/OutstandingRequests.h"
+
 // The record of the one object transfer with the keyboard: what is fetched, where the fetch stands,
 // the bytes assembled so far, and the keyboard's status replies.
 //
@@ -69,6 +71,9 @@ public:
     int transferOffset = 0;
     int expectedSize = 0;
     std::vector<uint8_t> assembledData;
+    // The requests of every transfer on this record that the keyboard has not answered yet: whoever
+    // runs the next transfer must not take their late replies for its own.
+    OutstandingRequests outstanding;
 
 private:
     mutable juce::CriticalSection replyLock;

@@ -20,10 +20,12 @@ public:
     using Sender = std::function<bool (const std::vector<uint8_t>&)>;
     using Activity = std::function<uint32_t()>;
     using Removed = std::function<void (int typeCode, int objectId)>;
+    using BankSaver = std::function<bool (int typeCode)>;
 
     // send: a build-form message to the keyboard; activity: changes whenever the keyboard sends;
-    // removed: a receive took an object's local copy away.
-    KeyboardTransfers (RV8Class& model, Sender send, Activity activity, Removed removed);
+    // removed: a receive took an object's local copy away; saveBank: writes a kind's bank to its file
+    // when a transfer has ended (false when that failed).
+    KeyboardTransfers (RV8Class& model, Sender send, Activity activity, Removed removed, BankSaver saveBank);
 
     // The record of the one object transfer; the model's dispatch hands it the status replies.
     FIFO_Class& getRecord() noexcept                       { return record; }
@@ -40,6 +42,7 @@ private:
     Sender send;
     Activity activity;
     Removed removed;
+    BankSaver saveBank;
     FIFO_Class record;
     std::atomic<bool> routing { false };
 };

@@ -148,9 +148,10 @@ void MidiCntrState::readBankFilesAhead (const DataFolder& folder)
 void MidiCntrState::saveStoreFiles()
 {
     // Written from the banks themselves, which may still be the built-in records in place: a copy of
-    // a few megabytes is not worth making at shutdown. A bank still as start-up loaded it is written
-    // only where its file is missing: writing the same bytes again only costs shutdown time, and
-    // another instance on the same folder may have written the file with its own changes meanwhile.
+    // a few megabytes is not worth making at shutdown. A bank still as start-up loaded it (or as it
+    // was last written, at the end of a transfer) is written only where its file is missing: writing
+    // the same bytes again only costs shutdown time, and another instance on the same folder may have
+    // written the file with its own changes meanwhile.
     const auto store = [this] (size_t i) -> const ObjectBankStore& { return std::as_const (rv8).getBank (storedBanks[i])->store; };
     std::vector<size_t> toWrite;
     for (size_t i = 0; i < std::size (storedBanks); ++i)
@@ -180,6 +181,28 @@ void MidiCntrState::saveStoreFiles()
         write (toWrite.front());
     for (auto& other : others)
         other.get();
+}
+
+bool MidiCntrState::saveBankFile (int typeCode)
+{
+    for (size_t i = 0; i < std::size (storedBanks); ++i)
+    {
+        if (storedBanks[i] != typeCode)
+            continue;
+        // Written as at shutdown, and only when it changed: a bank this instance did not change leaves
+        // the file to whatever wrote it last (another instance on the folder, say).
+        const auto& store = std::as_const (rv8).getBank (typeCode)->store;
+        const auto changes = store.getChangeCount();
+        if (changes == bankAsLoaded[i])
+            return true;
+        bool written = false;
+        const auto file = bankFileOf (dataFolder, i);
+        store.readBytes ([this, &file, &written] (const void* bytes, size_t size) { written = dataFiles.write (bytes, size, file); });
+        if (written)
+            bankAsLoaded[i] = changes;
+        return written;
+    }
+    return true;   // a kind without a bank file
 }
 
 void MidiCntrState::applyLinkFlags()

@@ -302,10 +302,12 @@ private:
     RV8Class rv8;
     KeyboardTransfers transfers { rv8, [this] (const std::vector<uint8_t>& m) { return transactions.sendSysexMessage (m); },
                                   [this] { return sysexActivity.load(); },
-                                  [this] (int typeCode, int id) { if (typeCode == ObjectTypeCode::program) parameterLink.programRemoved (id); } };
+                                  [this] (int typeCode, int id) { if (typeCode == ObjectTypeCode::program) parameterLink.programRemoved (id); },
+                                  [this] (int typeCode) { return saveBankFile (typeCode); } };
     ChannelListTables channelLists;
 
-    // Per bank (program, multi, effect chain): its change count when start-up loaded it.
+    // Per bank (program, multi, effect chain): its change count when start-up loaded it or it was
+    // last written to its file.
     std::array<uint64_t, 3> bankAsLoaded {};
 
     // Every read and write of this instance's data-folder files: one found unreadable is never
@@ -337,6 +339,9 @@ private:
     void refreshChannelLayers (int channel);
     void loadStoreFiles();
     void saveStoreFiles();
+    // The bank of a kind to its file, when it changed since it was loaded or last written (a
+    // transfer has ended); true when nothing of it is left unwritten. Message thread.
+    bool saveBankFile (int typeCode);
     void applyLinkFlags();
 
     std::atomic<bool> inputPaused { false };

@@ -1,12 +1,13 @@
 // Bulk receive from the emulated keyboard through the virtual device layer: ranges of programs,
-// multis and effect chains into the banks, the bank files at shutdown and the next start, every way
-// the keyboard's replies can go wrong, and the read-back after a write.
+// multis and effect chains into the banks, the bank files when a range ends and at the next start,
+// every way the keyboard's replies can go wrong, and the read-back after a write.
 #include <gtest/gtest.h>
 #include "emulator/EmulatedKeyboard.h"
 #include "link/BulkReceiveEngine.h"
 #include "link/MidiCntrState.h"
 #include "link/MidiEventCode.h"
 #include "link/ObjectReadBack.h"
+#include "link/OutstandingRequests.h"
 #include "link/TransferMessages.h"
 #include "model/ParameterTable.h"
 #include "support/TestFolders.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -92,9 +94,22 @@ namespace
         // The whole image, also for the short ones that getObject does not copy.
         Bytes local (int type, int id)    { return toBytes (bank (type).getObjectBytes (id, 0, bank (type).getObjectSize (id))); }
 
+        // What the bank file holds now: exactly the bank's bytes, so the next start reads the bank.
+        bool fileHoldsBank (int type)
+        {
+            const auto& folder = controller->getDataFolder();
+            const auto file = type == programs ? folder.programDataFile() : type == multis ? folder.setupDataFile() : folder.fxChainDataFile();
+            juce::MemoryBlock onDisk;
+            return file.loadFileAsData (onDisk) && onDisk == bank (type).getData();
+        }
+
         // Counts taken before a transfer starts, so that what is in flight can be told.
         int handledBefore = 0, repliesBefore = 0;
         uint32_t storedBefore = 0;
+        int chatterSent = 0;   // messages the keyboard sent of its own since
+
+        // A message the keyboard sends that answers no request: an acknowledgement.
+        static Bytes chatter()  { return { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5B, 0x02, 0xF7 }; }
 
         // Nothing in flight: the keyboard has taken every request sent, and every reply it made has
         // been stored in the transfer record and, while the engine runs, taken from it.
@@ -103,7 +118,7 @@ namespace
             auto& o = keyboard.objects();
             const int handled = o.infoRequestCount() + o.transferRequestCount();
             return handled == engine->getRequestsSent() + handledBefore
-                && controller->getTransfers().getRecord().getStoredCount() - storedBefore == (uint32_t) (o.transferReplyCount() - repliesBefore)
+                && controller->getTransfers().getRecord().getStoredCount() - storedBefore == (uint32_t) (o.transferReplyCount() - repliesBefore + chatterSent)
                 && (controller->getTransfers().getRecord().getPendingReplyCount() == 0 || ! engine->isRunning());
         }
 
@@ -113,14 +128,16 @@ namespace
             handledBefore = o.infoRequestCount() + o.transferRequestCount() - engine->getRequestsSent();
             repliesBefore = o.transferReplyCount();
             storedBefore = controller->getTransfers().getRecord().getStoredCount();
+            chatterSent = 0;
             timeoutsFired = 0;
             ASSERT_TRUE (engine->startRange (type, first, last));
         }
 
         // Runs the engine to its end: whenever the line is quiet and it still waits, its time-out
         // comes (on the injected clock); replies held back by the keyboard are let go after a
-        // time-out has fired, so they arrive late.
-        void runToEnd()
+        // time-out has fired, so they arrive late. A chattering keyboard sends a message of its own
+        // once a second all the while, so the line is never quiet for a whole time-out.
+        void runToEnd (bool chattering = false)
         {
             for (int guard = 0; guard < 200; ++guard)
             {
@@ -133,10 +150,25 @@ namespace
                 if (! engine->isRunning())
                     return;
                 // What arrived restarts the wait from now (as the engine's timer would see it), then
-                // a whole time-out passes in silence.
+                // a whole time-out passes in silence, or the chatter goes on until the engine acts.
                 engine->checkTimeout();
-                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
-                engine->checkTimeout();
+                const auto sent = engine->getRequestsSent();
+                const auto ended = engine->getOutcomes().size();
+                auto waiting = [&] { return engine->isRunning() && engine->getRequestsSent() == sent && engine->getOutcomes().size() == ended; };
+                if (! chattering)
+                {
+                    clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                    engine->checkTimeout();
+                }
+                for (int second = 0; chattering && second < 100 && waiting(); ++second)
+                {
+                    ++chatterSent;
+                    keyboard.sendBytes (chatter());
+                    ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }, 60000)) << "the chatter never arrived";
+                    clock.advance (1000);
+                    engine->checkTimeout();
+                }
+                ASSERT_FALSE (waiting()) << "the engine waited on";
                 ++timeoutsFired;
             }
             FAIL() << "the engine never ended";
@@ -218,6 +250,56 @@ TEST (TransferMessages, PositionsOfEveryReplyField)
                Bytes ({ 0, 0, 0, 0, 0x5A, 0x20, 0, 155 & 0x7F, 1, 1, 0, 0xF7 }));
 }
 
+TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
+{
+    using Kind = OutstandingRequests::Kind;
+    using Answer = OutstandingRequests::Answer;
+    auto parsed = [] (const Bytes& wire) { return *TransferMessages::parse (wire.data() + 1, wire.size() - 1); };
+
+    // A cancelled transfer's first block is still on its way when the next transfer asks for the same
+    // block: the next asks with a length of its own, so the two replies never pass for each other.
+    for (const bool earlierFirst : { true, false })
+    {
+        SCOPED_TRACE (earlierFirst ? "the cancelled one's first" : "ours first");
+        OutstandingRequests o;
+        const int cancelled = o.beginTransfer();
+        o.asked ({ Kind::block, programs, 4500, 0, 2048 }, cancelled, 0.0);
+        const int next = o.beginTransfer();
+        OutstandingRequests::Request ours { Kind::block, programs, 4500, 0, 2048 };
+        ours.length = o.lengthOfItsOwn (ours, next);
+        EXPECT_EQ (ours.length, 2047);
+        o.asked (ours, next, 10.0);
+        const auto theirs = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2048, Bytes (2048, 1)));
+        const auto mine = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2047, Bytes (2047, 2)));
+        for (int i = 0; i < 2; ++i)
+        {
+            if ((i == 0) == earlierFirst)
+                EXPECT_EQ (o.answer (theirs, next, &ours), Answer::earlierTransfer);
+            else
+                EXPECT_EQ (o.answer (mine, next, &ours), Answer::current);
+        }
+        EXPECT_EQ (o.size(), 0u);
+    }
+
+    // A refusal that names no object is the answer only while nothing else awaits one. A request given
+    // up on awaits none; an answer that names it is still its own (the keyboard answered, late).
+    OutstandingRequests o;
+    const int t = o.beginTransfer();
+    const OutstandingRequests::Request asked[] { { Kind::info, programs, 4200 }, { Kind::info, programs, 4201 },
+                                                 { Kind::info, programs, 4202 }, { Kind::info, programs, 4203 } };
+    const auto bare = parsed ({ 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 });
+    o.asked (asked[0], t, 0.0);
+    o.asked (asked[1], t, 1.0);
+    EXPECT_EQ (o.answer (bare, t, &asked[1]), Answer::earlierOfThisTransfer) << "4200's, asked first";
+    EXPECT_EQ (o.answer (bare, t, &asked[1]), Answer::current);
+    o.asked (asked[2], t, 2.0);
+    o.giveUp (asked[2], t);
+    o.asked (asked[3], t, 3.0);
+    EXPECT_EQ (o.answer (bare, t, &asked[3]), Answer::current);
+    EXPECT_EQ (o.answer (parsed (EmulatedObjectMemory::refusal (programs, 4202)), t, nullptr), Answer::earlierOfThisTransfer);
+    EXPECT_EQ (o.answer (bare, t, nullptr), Answer::unasked);
+}
+
 //======================================================================================================
 TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
 {
@@ -284,7 +366,9 @@ TEST_F (BulkReceive, RangesOfEveryKindLandInTheBanksAndSurviveTheNextStart)
     EXPECT_EQ (blocksAskedFor (4099), (std::vector<std::pair<int, int>> { { 0, 2048 } }));
     EXPECT_TRUE (blocksAskedFor (4096).empty());
 
-    // Shutdown writes the bank files; the next start reads them back.
+    // The bank files hold them as soon as each range ended; the next start reads them back.
+    for (int type : { programs, multis, chains })
+        EXPECT_TRUE (fileHoldsBank (type)) << type;
     engine.reset();
     controller.reset();
     controller = std::make_unique<MidiCntrState> (devices);
@@ -341,9 +425,12 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
 {
     // Object 4200 (5000 bytes, three blocks) meets the fault; 4201 after it must arrive whatever happened.
     const auto good = image (5000, 9), next = image (700, 10);
+    // What the keyboard held as 4200 when a cancelled transfer asked for it: as long, other bytes.
+    const auto older = image (5000, 21, "Older");
     keyboard.objects().putImage (programs, 4200, good);
     keyboard.objects().putImage (programs, 4201, next);
     const auto before = image (100, 77, "Local copy");
+    using Status = BulkReceiveEngine::Status;
 
     struct Case
     {
@@ -352,7 +439,14 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
         Target target;
         int times;
         Result result;
-        int timeouts;         // time-outs that had to fire
+        int timeouts;                 // time-outs that had to fire
+        bool late = false;            // the faulty replies come late too, after a time-out
+        int onlyId = 4200;            // the object the fault hits; 0: every one
+        // A cancelled transfer of the older 4200 left this reply on the way: its information or its first block.
+        std::optional<Target> cancelledAwaiting {};
+        bool chattering = false;      // the keyboard sends a message of its own once a second
+        int last = 4201;
+        Status ending = Status::finished;
     };
     const Case cases[] = {
         { "info refused",                     Fault::refuse,          Target::info, -1, Result::absent, 0 },
@@ -373,27 +467,57 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
         { "empty block",                      Fault::emptyBlock,      Target::data,  1, Result::failed, 0 },
         { "info header cut short",            Fault::truncatedHeader, Target::info, -1, Result::failed, 2 },
         { "block header cut short",           Fault::truncatedHeader, Target::data, -1, Result::failed, 2 },
+        // What was stored is in the bank file as soon as the range ends, so a host that goes down
+        // before the plug-in closes loses none of it (checked on every row).
+        { "nothing wrong",                    Fault::none,            Target::both, -1, Result::stored, 0 },
+        // Replies that answer what this transfer did not ask.
+        { .what = "a cancelled transfer's first block, late", .fault = Fault::hold, .target = Target::data, .times = -1,
+          .result = Result::stored, .timeouts = 1, .cancelledAwaiting = Target::data },
+        { .what = "a cancelled transfer's information, late", .fault = Fault::hold, .target = Target::info, .times = -1,
+          .result = Result::stored, .timeouts = 1, .cancelledAwaiting = Target::info },
+        { .what = "refusals naming no object, late", .fault = Fault::bareRefusal, .target = Target::info, .times = -1,
+          .result = Result::absent, .timeouts = 1, .late = true },
+        // Messages that answer nothing are not the keyboard answering: a keyboard that never answers
+        // ends the range after a few numbers, however much else it says.
+        { .what = "info never answered, other messages every second", .fault = Fault::silence, .target = Target::info, .times = -1,
+          .result = Result::failed, .timeouts = 2 * BulkReceiveEngine::silentObjectsToStop, .onlyId = 0, .chattering = true,
+          .last = 4209, .ending = Status::noAnswer },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        ASSERT_EQ (keyboard.objects().heldCount(), 0u);
+        // Each row a receive of its own, a time-out after the last: whatever that one still awaited
+        // is taken as lost by now.
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
         ASSERT_TRUE (bank (programs).replaceObject (4200, juce::MemoryBlock (before.data(), before.size())));
         bank (programs).removeObject (4201);
-        keyboard.objects().setFault ({ c.fault, c.target, c.times, 4200 });
+        if (c.cancelledAwaiting)
+        {
+            keyboard.objects().putImage (programs, 4200, older);
+            keyboard.objects().setFault ({ Fault::hold, *c.cancelledAwaiting, -1, 4200 });
+            start (programs, 4200, 4200);
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1; }));
+            engine->cancel();
+            keyboard.objects().putImage (programs, 4200, good);
+        }
+        keyboard.objects().setFault ({ c.fault, c.target, c.times, c.onlyId, c.late });
 
-        start (programs, 4200, 4201);
-        runToEnd();
+        start (programs, 4200, c.last);
+        runToEnd (c.chattering);
         keyboard.objects().setFault ({});
 
         EXPECT_EQ (outcomeOf (4200), c.result);
         EXPECT_EQ (timeoutsFired, c.timeouts);
+        EXPECT_EQ (engine->getProgress().status, c.ending);
         const auto held = local (programs, 4200);
         switch (c.result)
         {
             case Result::stored:
                 ASSERT_EQ (held.size(), good.size());
                 EXPECT_EQ (Bytes (held.begin() + 20, held.end()), dataOf (good));
+                EXPECT_EQ (Bytes (held.begin(), held.begin() + 20), Bytes (good.begin(), good.begin() + 20)) << "the name";
                 break;
             case Result::failed:
                 EXPECT_EQ (held, before) << "the local copy stays";
@@ -403,9 +527,17 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
                 EXPECT_FALSE (bank (programs).hasObject (4200));
                 break;
         }
-        EXPECT_EQ (outcomeOf (4201), Result::stored) << "the range goes on";
-        EXPECT_EQ (local (programs, 4201), next);
+        if (c.ending == Status::finished)
+        {
+            EXPECT_EQ (outcomeOf (4201), Result::stored) << "the range goes on";
+            EXPECT_EQ (local (programs, 4201), next);
+        }
+        else
+        {
+            EXPECT_EQ (engine->getOutcomes().size(), (size_t) BulkReceiveEngine::silentObjectsToStop) << "ended by itself";
+        }
         EXPECT_FALSE (controller->getTransfers().isRouting());
+        EXPECT_TRUE (fileHoldsBank (programs)) << "the bank file holds what the range left";
 
         // A clear word for what happened to the object.
         for (const auto& o : engine->getOutcomes())
@@ -570,14 +702,20 @@ TEST (BulkReceiveWait, OnlyObjectsInARowWithNothingHeardEndTheRange)
     BulkReceiveEngine engine ({ record, routing, model, [] (const Bytes&) { return true; }, [&] { return activity; }, clock });
     ASSERT_TRUE (engine.startRange (programs, 1, 100));
 
-    // Each object waits out its time-outs; while object 3 waits, something comes from the keyboard.
+    // Each object waits out its time-outs; while object 3 waits, the keyboard answers a request of
+    // this transfer after all: object 2's, late.
+    const auto late = EmulatedObjectMemory::refusal (programs, 2);
     auto waitOut = [&]
     {
         const int id = engine.getProgress().objectId;
         for (int i = 0; i < 10 && engine.isRunning() && engine.getProgress().objectId == id; ++i)
         {
             if (id == 3 && i == 0)
+            {
                 ++activity;
+                record.storeStatusReply (late.data() + 1, late.size() - 1);
+                record.dispatchPendingMessages();
+            }
             clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
             engine.checkTimeout();
         }
@@ -595,14 +733,59 @@ TEST (BulkReceiveWait, OnlyObjectsInARowWithNothingHeardEndTheRange)
     EXPECT_FALSE (routing.load());
 }
 
+// An object's information has one form only: while a cancelled transfer's answer to the same request
+// may still come, it would read as the answer to ours, so ours waits for it, or for a time-out.
+TEST (BulkReceiveWait, TheSameInformationIsNotAskedWhileACancelledTransfersAnswerIsOnItsWay)
+{
+    FIFO_Class record;
+    std::atomic<bool> routing { false };
+    RV8Class model;
+    ManualClock clock;
+    std::vector<Bytes> sent;
+    BulkReceiveEngine engine ({ record, routing, model, [&] (const Bytes& m) { sent.push_back (m); return true; },
+                                [] { return 0u; }, clock });
+    ASSERT_TRUE (engine.startRange (programs, 10, 10));
+    engine.cancel();
+    ASSERT_TRUE (engine.startRange (programs, 10, 10));
+    EXPECT_EQ (sent.size(), 1u) << "waits";
+
+    const auto late = EmulatedObjectMemory::infoReply (programs, 10, 100, "Older");
+    record.storeStatusReply (late.data() + 1, late.size() - 1);
+    record.dispatchPendingMessages();
+    ASSERT_EQ (sent.size(), 2u) << "asks once the earlier answer is in";
+    EXPECT_EQ (sent[1], sent[0]);
+    EXPECT_EQ (engine.getProgress().name, "") << "and does not take it";
+
+    // No answer comes for the cancelled one: asked after a time-out all the same.
+    engine.cancel();
+    ASSERT_TRUE (engine.startRange (programs, 10, 10));
+    clock.advance (BulkReceiveEngine::defaultTimeoutMs - 1);
+    engine.checkTimeout();
+    EXPECT_EQ (sent.size(), 2u);
+    clock.advance (1);
+    engine.checkTimeout();
+    EXPECT_EQ (sent.size(), 3u);
+    engine.cancel();
+}
+
 //======================================================================================================
 TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
 {
-    struct Case { const char* what; bool onKeyboard; Fault fault; bool arrived; };
+    struct Case
+    {
+        const char* what;
+        bool onKeyboard;
+        Fault fault;
+        bool arrived;
+        Target target = Target::both;
+        bool afterCancel = false;   // a cancelled read-back of the older object left its first block on the way
+    };
     const Case cases[] = {
         { "answered",        true,  Fault::none,     true },
         { "refused",         false, Fault::none,     false },
         { "never answered",  true,  Fault::silence,  false },
+        { .what = "a cancelled read-back's first block, late", .onKeyboard = true, .fault = Fault::hold, .arrived = true,
+          .target = Target::data, .afterCancel = true },
     };
     for (const auto& c : cases)
     {
@@ -614,7 +797,17 @@ TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
             keyboard.objects().putImage (programs, 4400, written);
         else
             keyboard.objects().removeObject (programs, 4400);
-        keyboard.objects().setFault ({ c.fault, Target::both, -1, 0 });
+        if (c.afterCancel)
+        {
+            keyboard.objects().putImage (programs, 4400, image (2100, 12, "Older"));
+            keyboard.objects().setFault ({ Fault::hold, Target::data, -1, 0 });
+            ObjectReadBack earlier (BulkReceiveEngine::linkOf (controller->getTransfers().getReceiveTarget(), clock), [] (bool) {});
+            ASSERT_TRUE (earlier.begin (2, 4400));
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1; }));
+            earlier.cancel();
+            keyboard.objects().putImage (programs, 4400, written);
+        }
+        keyboard.objects().setFault ({ c.fault, c.target, -1, 0 });
 
         int ends = 0;
         bool arrived = false;
@@ -627,6 +820,16 @@ TEST_F (BulkReceive, ReadBackStoresTheWrittenObjectAndARefusalKeepsTheLocalOne)
         });
         ASSERT_TRUE (readBack->begin (2, 4400));
         EXPECT_TRUE (controller->getTransfers().isRouting());
+        if (c.afterCancel)
+        {
+            // Both first blocks wait, the earlier one first; then each block is let go as it is asked for.
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 2; }));
+            for (int i = 0; i < 4 && ends == 0; ++i)
+            {
+                keyboard.releaseHeldReplies();
+                testsupport::pumpUntil ([&] { return ends > 0 || keyboard.objects().heldCount() > 0; }, 2000);
+            }
+        }
         for (int i = 0; i < 4 && ends == 0; ++i)
         {
             testsupport::pumpUntil ([&] { return ends > 0; }, 500);

@@ -189,6 +189,39 @@ TEST_F (ReceiveWindow, ASilentKeyboardEndsTheReceiveByItself)
     EXPECT_EQ (controller->getObjectModel().getProgramBank().store.getData(), bankBefore);
 }
 
+// What a receive stored is written to its bank file when it ends. Where the file cannot be written
+// the window says so; the objects stay received, and the next receive writes them once it can.
+TEST_F (ReceiveWindow, ABankFileThatCannotBeWrittenIsSaid)
+{
+    keyboard.objects().putImage (138, 300, image (500, 1));
+    const auto file = home.folder().programDataFile();
+    ASSERT_TRUE (file.createDirectory());   // a folder where the bank file goes: never written over
+
+    auto receive = [&]
+    {
+        window->clickButton (138);
+        auto* panel = window->getPanel();
+        ASSERT_NE (panel, nullptr);
+        panel->getFromField().setText ("300", false);
+        panel->getToField().setText ("300", false);
+        panel->getStartButton().notifyListeners();
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return window->getPanel() == nullptr; }));
+    };
+    receive();
+    EXPECT_EQ (window->getLastResult(), "Done: 1 stored, 0 refused, 0 empty, 0 failed");
+    EXPECT_EQ (window->getLastFailures(), "The bank file could not be written");
+    auto& programs = controller->getObjectModel().getProgramBank().store;
+    EXPECT_EQ (programs.getObjectSize (300), 520);
+    snapshot::write (*window, "receive_window_unsaved");
+
+    ASSERT_TRUE (file.deleteRecursively());
+    receive();
+    EXPECT_EQ (window->getLastFailures(), "");
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (file.loadFileAsData (onDisk));
+    EXPECT_TRUE (onDisk == programs.getData());
+}
+
 TEST_F (ReceiveWindow, CancelStopsAtOnceAndClosingTheWindowMidwayEndsRouting)
 {
     keyboard.objects().putImage (156, 100, image (4000, 5));

@@ -79,6 +79,7 @@ ProgBar::ProgBar (ReceiveTarget& target, MillisecondClock& clock, int width, int
     engine.onFinished = [this]
     {
         status.setText (BulkReceiveEngine::summary (engine.getProgress()), juce::dontSendNotification);
+        showSaving();
         ended();
     };
 
@@ -164,8 +165,18 @@ void ProgBar::cancelReceive()
 {
     engine.cancel();
     if (engine.getProgress().status == BulkReceiveEngine::Status::cancelled)
+    {
         status.setText (BulkReceiveEngine::summary (engine.getProgress()), juce::dontSendNotification);
+        showSaving();
+    }
     ended();
+}
+
+void ProgBar::showSaving()
+{
+    // Above any object's problem: it concerns everything received.
+    if (const auto saving = BulkReceiveEngine::describeSaving (engine.getProgress()); saving.isNotEmpty())
+        problem.setText (saving, juce::dontSendNotification);
 }
 
 void ProgBar::ended()

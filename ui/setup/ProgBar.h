@@ -57,6 +57,7 @@ public:
 private:
     void stsbutClicked (StsBut* button, int id) override;
     void updateProgress();
+    void showSaving();
     void ended();
 
     BulkReceiveEngine engine;

@@ -83,12 +83,17 @@ void RecTrn::closePanel()
     {
         lastResult.setText (BulkReceiveEngine::summary (progress), juce::dontSendNotification);
         constexpr int shown = 4;
+        // First what concerns everything received, then the objects that were not.
         juce::StringArray failures;
+        const auto saving = BulkReceiveEngine::describeSaving (progress);
+        if (saving.isNotEmpty())
+            failures.add (saving);
+        const int lines = failures.size() + shown;
         int more = 0;
         for (const auto& o : panel->getEngine().getOutcomes())
             if (o.result == BulkReceiveEngine::Result::failed)
             {
-                if (failures.size() < shown)
+                if (failures.size() < lines)
                     failures.add (BulkReceiveEngine::describe (o));
                 else
                     ++more;
