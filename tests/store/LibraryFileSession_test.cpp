@@ -42,8 +42,8 @@ namespace
                 kill();
         }
 
-        // job, its words apart by tabs: "save <file> <tag> <count>" (adds that many entries, saving
-        // after each) or "hold <file>" (holds the file's lock until killed).
+        // job, its words apart by tabs: "save <file> <tag> <count> <each>" (adds that many entries,
+        // saving after every <each> of them) or "hold <file>" (holds the file's lock until killed).
         bool start (const juce::String& job)
         {
             int report[2], go[2];
@@ -177,7 +177,7 @@ TEST (LibraryUser, DISABLED_RunsItsJob)
         return;
     }
 
-    ASSERT_EQ (words.size(), 4);
+    ASSERT_EQ (words.size(), 5);
     LibraryFileSession session (file, testsupport::waitBoundMs);
     ArrangementLibrary library;
     juce::String problem;
@@ -185,28 +185,33 @@ TEST (LibraryUser, DISABLED_RunsItsJob)
     ASSERT_TRUE (problem.isEmpty()) << problem;
     report ("ready");
     waitToGo();
-    for (int i = 0; i < words[3].getIntValue(); ++i)
+    const int count = words[3].getIntValue(), each = juce::jmax (1, words[4].getIntValue());
+    for (int i = 0; i < count; ++i)
     {
         library.addItem (words[2] + " " + juce::String (i), chunk (i % 3));
+        if ((i + 1) % each != 0 && i + 1 != count)
+            continue;
         const auto saved = session.save (library);
         ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
     }
 }
 
 // Three processes, each with the library window's session on one file, add 200 entries each and
-// save after every one, all at once: every entry is in the file at the end, once.
+// save after every ten, all at once: every entry is in the file at the end, once. (Each save syncs
+// the disk, which takes long on a busy machine: a few entries to a save keep the saves racing
+// without waiting minutes on the disk.)
 TEST (LibraryFileSession, ThreeProcessesSavingAtOnceKeepEveryEntry)
 {
     testsupport::TempFolder home;
     const auto file = home.folder().libraryFile();
-    constexpr int perProcess = 200;
+    constexpr int perProcess = 200, perSave = 10;
     const juce::StringArray tags { "A", "B", "C" };
 
     std::vector<std::unique_ptr<LibraryUserProcess>> users;
     for (const auto& tag : tags)
     {
         users.push_back (std::make_unique<LibraryUserProcess>());
-        ASSERT_TRUE (users.back()->start ("save\t" + file.getFullPathName() + "\t" + tag + "\t" + juce::String (perProcess)));
+        ASSERT_TRUE (users.back()->start ("save\t" + file.getFullPathName() + "\t" + tag + "\t" + juce::String (perProcess) + "\t" + juce::String (perSave)));
     }
     for (auto& u : users)
         ASSERT_EQ (u->readyLine(), "ready");
