@@ -20,7 +20,7 @@ namespace
         return session;
     }
 
-    struct HostedEditor : ::testing::Test
+    struct HostEditorWindow : ::testing::Test
     {
         VstTestHost host;
         X11Session& x11 = desktop();
@@ -64,7 +64,7 @@ namespace
     };
 }
 
-TEST_F (HostedEditor, ReportsItsSizeBeforeOpening)
+TEST_F (HostEditorWindow, ReportsItsSizeBeforeOpening)
 {
     int w = 0, h = 0;
     ASSERT_TRUE (host.editorRect (w, h));
@@ -74,7 +74,7 @@ TEST_F (HostedEditor, ReportsItsSizeBeforeOpening)
 
 // Hosts ask for the size (effEditGetRect) before they open the editor (effEditOpen): the first editor
 // the user sees shows the splash, which goes by itself after 2000 ms; the next editor shows none.
-TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
+TEST_F (HostEditorWindow, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
 {
     if (! needsDisplay())
         OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
@@ -109,7 +109,7 @@ TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
     EXPECT_FALSE (hostededitor::showsSplash (rgb));
 }
 
-TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
+TEST_F (HostEditorWindow, OpensIdlesClosesAndOpensAgain)
 {
     if (! needsDisplay())
         OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
@@ -148,7 +148,7 @@ TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
     EXPECT_EQ (X11Session::errorCount(), errorsBefore);
 }
 
-TEST_F (HostedEditor, ASizeChosenWithTheCornerIsTheNextEditorsSize)
+TEST_F (HostEditorWindow, ASizeChosenWithTheCornerIsTheNextEditorsSize)
 {
     if (! needsDisplay())
         OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
