@@ -262,7 +262,7 @@ TEST_F (HostedArrangements, AProgramOurBanksDoNotHoldShowsItsNumberAloneAsTheHos
 {
     // The first preset arrangement, then the mixer page with every channel's plate and strip.
     if (! clickAt (mixerTabX, tabY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     const auto mark = keyboardSteps (transcript).size();
     host.setProgram (0);
     const auto edm = host.getChunk (1);

@@ -136,7 +136,7 @@ protected:
 TEST_F (HostedWindows, TheEditorShowsAgainWhatTheLibraryWindowCoveredOnceDoneClosesIt)
 {
     if (! x11.movePointer (restX, restY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     const auto library = openLibraryWindow();
     ASSERT_TRUE (library.has_value()) << "the library window did not open";
     const auto covered = within (*library, editorWindow());
@@ -164,7 +164,7 @@ TEST_F (HostedWindows, TheLibraryWindowShowsAgainWhatItsClosedFileDialogCovered)
         { "SAVE BANK, then Save (a new file)", saveBankY, 54 },
     };
     if (! x11.movePointer (restX, restY))
-        GTEST_SKIP() << "no XTest extension for pointer input";
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
     const auto library = openLibraryWindow();
     ASSERT_TRUE (library.has_value()) << "the library window did not open";
 

@@ -11,7 +11,7 @@ namespace
     }
 }
 
-TEST (SettingsFile, ControllerLoadsAtStartAndSavesEightySevenEntries)
+TEST (ControllerSettings, ControllerLoadsAtStartAndSavesEightySevenEntries)
 {
     testsupport::TempFolder home;
     {

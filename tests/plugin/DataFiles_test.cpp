@@ -96,7 +96,7 @@ TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
     if (rerun == testsupport::Rerun::ranUnprivileged)
         return;
     // Where root cannot be left, root reads every file: only the damage that needs no permission is
-    // tried, and the test ends as skipped, saying why.
+    // tried, and the test ends for want of an unprivileged run, saying why.
     const bool permissionsHold = rerun == testsupport::Rerun::runHere;
 
     constexpr size_t megabyte = 1 << 20;
@@ -162,7 +162,7 @@ TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
         }
     }
     if (! permissionsHold)
-        GTEST_SKIP() << "the files without permission were not tried: run as root, and " << whyNotUnprivileged;
+        OMBREL_MISSING_PREREQUISITE ("the files without permission were not tried: run as root, and " << whyNotUnprivileged);
 }
 
 TEST (DataFiles, AStopWithNothingChangedLeavesEveryFileAsItWasAndAChangeIsWritten)

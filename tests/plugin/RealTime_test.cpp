@@ -91,7 +91,7 @@ namespace
 TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeAThread)
 {
     if (! rtprobe::available())
-        GTEST_SKIP() << "a sanitizer build replaces the allocator itself";
+        OMBREL_MISSING_PREREQUISITE ("the allocation probe, which a sanitizer build goes without (its build leaves this test out)");
 
     {
         // The probe itself sees what it is there to see.

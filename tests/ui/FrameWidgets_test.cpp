@@ -281,7 +281,7 @@ TEST (WinMovCan, ReleaseAnywhereAfterAPressReportsTheCloseZone)
     EXPECT_EQ (strip.pressZone, 122);
 }
 
-TEST (FeelAndLook, BackgroundFillsItsBandWithTextureAndBorderAndLoadsThePanelSetOnce)
+TEST (FeelAndLookBackground, BackgroundFillsItsBandWithTextureAndBorderAndLoadsThePanelSetOnce)
 {
     FeelAndLook skin;
     EXPECT_FALSE (skin.isPanelSetLoaded());

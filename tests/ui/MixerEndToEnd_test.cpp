@@ -16,7 +16,7 @@
 namespace
 {
     // The plug-in as a host runs it, with its editor and the mixer page in view.
-    struct HostedMixer : HostedKeyboard
+    struct MixerEndToEnd : HostedKeyboard
     {
         void SetUp() override
         {
@@ -29,7 +29,7 @@ namespace
     };
 }
 
-TEST_F (HostedMixer, HostAutomationOfALevelMovesTheStripSlider)
+TEST_F (MixerEndToEnd, HostAutomationOfALevelMovesTheStripSlider)
 {
     const int level = 4 * 16 + 10;   // channel 5's level, -96..24
     auto& slider = mixer().getStrip (4).getControl (10);
@@ -42,7 +42,7 @@ TEST_F (HostedMixer, HostAutomationOfALevelMovesTheStripSlider)
     }
 }
 
-TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
+TEST_F (MixerEndToEnd, DraggingALevelReachesTheHostAndTheKeyboardOnce)
 {
     HostEar ear;
     processor->addListener (&ear);
@@ -86,7 +86,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     processor->removeListener (&ear);
 }
 
-TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
+TEST_F (MixerEndToEnd, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
 {
     auto& controller = processor->getController();
     ASSERT_EQ (controller.getPlayingMode(), 1);
@@ -111,7 +111,7 @@ TEST_F (HostedMixer, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getPageProgram() == controller.getParameterLink().getParameterValue (5 * 16 + 11); }));
 }
 
-TEST_F (HostedMixer, FullPageSnapshot)
+TEST_F (MixerEndToEnd, FullPageSnapshot)
 {
     auto& controller = processor->getController();
     for (int ch = 0; ch < 16; ++ch)
@@ -140,7 +140,7 @@ TEST_F (HostedMixer, FullPageSnapshot)
 
 // The host selects a channel's program through its two halves: the keyboard gets it, and the mixer's
 // plate shows the program the keyboard now holds, number and name, also after PROGRAM and MIXER.
-TEST_F (HostedMixer, AProgramTheHostSelectsShowsWithItsNameAndStays)
+TEST_F (MixerEndToEnd, AProgramTheHostSelectsShowsWithItsNameAndStays)
 {
     auto& c = processor->getController();
     auto& table = c.getParameterTable();
@@ -178,7 +178,7 @@ TEST_F (HostedMixer, AProgramTheHostSelectsShowsWithItsNameAndStays)
 // A receive the keyboard refuses takes the program's local copy away (the keyboard does not hold it):
 // the channel that plays it shows the number alone on its plate and its program page, as the host's
 // text does, and no category (the category table's text for none).
-TEST_F (HostedMixer, AProgramARefusedReceiveTookAwayShowsItsNumberAlone)
+TEST_F (MixerEndToEnd, AProgramARefusedReceiveTookAwayShowsItsNumberAlone)
 {
     auto& c = processor->getController();
     constexpr int channel = 2, program = 4150;

@@ -35,7 +35,7 @@ namespace
     }
 
     // The plug-in in a host with the emulated keyboard, its editor showing a channel's program page.
-    struct HostedProgramPage : HostedKeyboard
+    struct ProgramPageEndToEnd : HostedKeyboard
     {
         void SetUp() override
         {
@@ -79,7 +79,7 @@ namespace
     };
 }
 
-TEST_F (HostedProgramPage, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithTheOptionTheKeyboard)
+TEST_F (ProgramPageEndToEnd, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithTheOptionTheKeyboard)
 {
     constexpr int channel = 2, program = 12;   // channel 3, "Combo Organ"
     const int high = channel * 16 + 14, low = channel * 16 + 15;
@@ -126,7 +126,7 @@ TEST_F (HostedProgramPage, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithTheOp
     }
 }
 
-TEST_F (HostedProgramPage, RefreshWhileATabParksThePageLeavesNoBlackControls)
+TEST_F (ProgramPageEndToEnd, RefreshWhileATabParksThePageLeavesNoBlackControls)
 {
     openChannel (0);
     ASSERT_NE (page().getPanelCode(), PrgSelClass::organPanelCode);
@@ -153,7 +153,7 @@ TEST_F (HostedProgramPage, RefreshWhileATabParksThePageLeavesNoBlackControls)
     }
 }
 
-TEST_F (HostedProgramPage, OrganAndEffectSendPagesSnapshots)
+TEST_F (ProgramPageEndToEnd, OrganAndEffectSendPagesSnapshots)
 {
     constexpr int channel = 0;
     const int drawbarValues[] = { 127, 100, 127, 60, 0, 40, 0, 0, 90 };

@@ -52,6 +52,9 @@ void AboutPanel::mouseDown (const juce::MouseEvent&)
 
 void AboutPanel::timerCallback()
 {
+    // On screen it waits for its first picture, which starts the time again.
+    if (getPeer() != nullptr && ! shownOnScreen)
+        return;
     timerRunning = false;
     stopTimer();
     sendChangeMessage();
@@ -59,6 +62,13 @@ void AboutPanel::timerCallback()
 
 void AboutPanel::paint (juce::Graphics& g)
 {
+    // On screen the close time runs from the first picture, however long the editor took to draw
+    // it: a busy machine still shows the splash for the whole time.
+    if (timerRunning && ! shownOnScreen && getPeer() != nullptr)
+    {
+        shownOnScreen = true;
+        startTimer (getTimerInterval());
+    }
     const int W = getWidth();
     const int x = (W - artWidth) / 2;
     {

@@ -7,8 +7,8 @@
 
 // The splash and about panel over the whole editor: the product artwork, the version and three
 // credit lines on a darkened view of the editor. It asks to be closed with a change message, on a
-// click or when its timer runs out. It takes every click in its own editor while it is shown, and
-// no other window of the process is held up by it.
+// click or when its timer runs out (counted again from its first picture on screen). It takes every
+// click in its own editor while it is shown, and no other window of the process is held up by it.
 class AboutPanel : public EditorPages::About,
                    public juce::ChangeListener,
                    private juce::Timer
@@ -36,6 +36,7 @@ private:
     juce::Image artwork;
     juce::Label versionLabel;
     bool timerRunning = false;
+    bool shownOnScreen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };

@@ -20,7 +20,7 @@ namespace
         return session;
     }
 
-    struct HostedEditor : ::testing::Test
+    struct HostEditorWindow : ::testing::Test
     {
         VstTestHost host;
         X11Session& x11 = desktop();
@@ -64,7 +64,7 @@ namespace
     };
 }
 
-TEST_F (HostedEditor, ReportsItsSizeBeforeOpening)
+TEST_F (HostEditorWindow, ReportsItsSizeBeforeOpening)
 {
     int w = 0, h = 0;
     ASSERT_TRUE (host.editorRect (w, h));
@@ -73,8 +73,9 @@ TEST_F (HostedEditor, ReportsItsSizeBeforeOpening)
 }
 
 // Hosts ask for the size (effEditGetRect) before they open the editor (effEditOpen): the first editor
-// the user sees shows the splash, which goes by itself after 2000 ms; the next editor shows none.
-TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
+// the user sees shows the splash, which goes by itself 2000 ms after its first picture; the next
+// editor shows none.
+TEST_F (HostEditorWindow, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
 {
     if (! needsDisplay())
         OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
@@ -83,12 +84,8 @@ TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
     ASSERT_TRUE (host.openEditor (x11));   // the size question, then the open
     auto rgb = hostededitor::firstPicture (host, x11);
     ASSERT_FALSE (rgb.empty());
-    // The splash's two seconds run from the open: a machine that takes most of them to draw the first
-    // picture (a sanitizer build on a loaded machine) cannot show whether it was there.
-    const auto firstPictureAfter = std::chrono::steady_clock::now() - opened;
-    if (firstPictureAfter > std::chrono::milliseconds (1500))
-        GTEST_SKIP() << "the first picture took " << std::chrono::duration_cast<std::chrono::milliseconds> (firstPictureAfter).count()
-                     << " ms: too slow here to see a two-second splash";
+    // The splash's two seconds run from its first picture on screen, so however long a busy machine
+    // takes to draw that picture, it shows the splash.
     EXPECT_TRUE (hostededitor::showsSplash (rgb)) << "the first picture shows the mixer, not the splash";
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_editor_splash.png", 1028, 730, rgb);
 
@@ -109,7 +106,7 @@ TEST_F (HostedEditor, TheFirstEditorAHostOpensShowsTheSplashForTwoSeconds)
     EXPECT_FALSE (hostededitor::showsSplash (rgb));
 }
 
-TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
+TEST_F (HostEditorWindow, OpensIdlesClosesAndOpensAgain)
 {
     if (! needsDisplay())
         OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
@@ -148,7 +145,7 @@ TEST_F (HostedEditor, OpensIdlesClosesAndOpensAgain)
     EXPECT_EQ (X11Session::errorCount(), errorsBefore);
 }
 
-TEST_F (HostedEditor, ASizeChosenWithTheCornerIsTheNextEditorsSize)
+TEST_F (HostEditorWindow, ASizeChosenWithTheCornerIsTheNextEditorsSize)
 {
     if (! needsDisplay())
         OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());

@@ -17,7 +17,7 @@
 using testsupport::readTranscript;
 using Line = testsupport::TranscriptLine;
 
-class HostWithKeyboard : public ::testing::Test
+class HostedEvents : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -56,14 +56,14 @@ protected:
     VstTestHost host;
 };
 
-TEST_F (HostWithKeyboard, HostAutomationReachesTheKeyboard)
+TEST_F (HostedEvents, HostAutomationReachesTheKeyboard)
 {
     // Controller 7 of channel 3, a plain controller to the keyboard.
     host.setParameter (519, 100.0f / 127.0f);
     EXPECT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0xB2, 7, 100 }; }));
 }
 
-TEST_F (HostWithKeyboard, SelectingAnArrangementReportsItsValuesToTheHostInGestures)
+TEST_F (HostedEvents, SelectingAnArrangementReportsItsValuesToTheHostInGestures)
 {
     host.takeAutomation();
     host.setProgram (1);
@@ -100,7 +100,7 @@ TEST_F (HostWithKeyboard, SelectingAnArrangementReportsItsValuesToTheHostInGestu
     EXPECT_EQ (ends, begins);
 }
 
-TEST_F (HostWithKeyboard, PlayingTransportDrivesTheKeyboardsClockAndStoppingSendsStop)
+TEST_F (HostedEvents, PlayingTransportDrivesTheKeyboardsClockAndStoppingSendsStop)
 {
     // Blocks of 10 ms paced against the clock as a host's audio callback is, on absolute deadlines;
     // unpaced, they run back to back as a host's do when it catches up after running late.
@@ -163,7 +163,7 @@ TEST_F (HostWithKeyboard, PlayingTransportDrivesTheKeyboardsClockAndStoppingSend
     EXPECT_NEAR (meanSpacing, 1000.0 / 48.0, 1.5);
 }
 
-TEST_F (HostWithKeyboard, HostMidiWithBrokenDataBytesNeverReachesTheKeyboard)
+TEST_F (HostedEvents, HostMidiWithBrokenDataBytesNeverReachesTheKeyboard)
 {
     // VST 2 MIDI events as a broken host sends them: a note of 0x8F, a controller number and a
     // program with the top bit set, among sound notes.
@@ -180,7 +180,7 @@ TEST_F (HostWithKeyboard, HostMidiWithBrokenDataBytesNeverReachesTheKeyboard)
     EXPECT_EQ (channelMessages, (std::vector<std::vector<uint8_t>> { { 0x91, 0x3D, 0x50 }, { 0x81, 0x3D, 0x00 } }));
 }
 
-TEST_F (HostWithKeyboard, HostSysexTheFrameworkCannotCarryIsDroppedWholeAndCounted)
+TEST_F (HostedEvents, HostSysexTheFrameworkCannotCarryIsDroppedWholeAndCounted)
 {
     // The framework's MIDI buffer keeps at most 65,529 bytes of one event; from 65,530 on its step
     // from one event to the next wraps. Each size goes in a block of its own with a note after it.
@@ -205,7 +205,7 @@ TEST_F (HostWithKeyboard, HostSysexTheFrameworkCannotCarryIsDroppedWholeAndCount
     EXPECT_EQ (host.dispatch (effVendorSpecific, HostEventFilter::droppedEventsTag, 0), 7);
 }
 
-TEST_F (HostWithKeyboard, ThruPassesOnlyWholeMessagesAtTheirOwnLength)
+TEST_F (HostedEvents, ThruPassesOnlyWholeMessagesAtTheirOwnLength)
 {
     // A stray F0, a system-exclusive message without its F7, a lone F7 and real-time bytes, each
     // followed by a note: the notes all arrive, a real-time byte goes as one byte, and only the whole
@@ -289,7 +289,7 @@ namespace
     };
 }
 
-TEST_F (HostWithKeyboard, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOffsLast)
+TEST_F (HostedEvents, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOffsLast)
 {
     host.suspend();
     host.dispatch (effSetSampleRate, 0, 0, nullptr, 44100.0f);
@@ -341,7 +341,7 @@ TEST_F (HostWithKeyboard, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOf
 
 // Automation of a program's low half played back selects the program on the keyboard each time,
 // also when the host's value is the one the plug-in holds (the framework's wrapper drops such a write).
-TEST_F (HostWithKeyboard, AnEqualLowHalfPlayedBackSelectsItsProgramEachTime)
+TEST_F (HostedEvents, AnEqualLowHalfPlayedBackSelectsItsProgramEachTime)
 {
     const int channel = 2, high = 16 * channel + 14, low = high + 1;
     const auto highRange = ParameterTable::rangeOf (high);

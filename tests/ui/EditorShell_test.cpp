@@ -9,7 +9,7 @@
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
 
-TEST (EditorPicture, DefaultEditorAndALitTab)
+TEST (EditorShell, DefaultEditorAndALitTab)
 {
     testsupport::TempFolder home;
     OmbrelAudioProcessor processor { home.folder() };
@@ -60,7 +60,7 @@ TEST (EditorPicture, DefaultEditorAndALitTab)
     EXPECT_EQ (processor.getController().getParameterLink().getParameterValue (ParameterTable::playingMode), 2);
 }
 
-TEST (EditorPicture, WithStandInPages)
+TEST (EditorShell, WithStandInPages)
 {
     testsupport::TempFolder home;
     OmbrelAudioProcessor processor { home.folder() };

@@ -33,7 +33,7 @@ namespace
 }
 
 // Hosts keep automation by parameter index: every index keeps its name and a new instance's value.
-TEST (StoredFormats, HostParameterListing)
+TEST (InstanceFormats, HostParameterListing)
 {
     const auto rows = listingLines();
     ASSERT_EQ (rows.size(), 1u + ParameterTable::numEntries);
@@ -66,7 +66,7 @@ TEST (StoredFormats, HostParameterListing)
 }
 
 // A host hands the chunks it saved to a new instance, which gives the same bytes back.
-TEST (StoredFormats, ChunksAHostSavedLoadBackAsTheyWere)
+TEST (InstanceFormats, ChunksAHostSavedLoadBackAsTheyWere)
 {
     const auto bank = fixtures::bytes ("bank.chunk");
     const auto program = fixtures::bytes ("program.chunk");
@@ -90,7 +90,7 @@ TEST (StoredFormats, ChunksAHostSavedLoadBackAsTheyWere)
 }
 
 // A first start and a stop leave the settings file and the three bank files as the fixtures hold them.
-TEST (StoredFormats, AFirstStartWritesTheFilesOfTheFixtures)
+TEST (InstanceFormats, AFirstStartWritesTheFilesOfTheFixtures)
 {
     testsupport::TempFolder home;
     { OmbrelAudioProcessor processor { home.folder() }; }
