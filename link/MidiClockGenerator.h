@@ -6,7 +6,7 @@
 // Turns the host transport of each audio block into MIDI clock for the keyboard: 24 clocks per quarter
 // note in phase with the song position, song position when the position moves, stop when the
 // transport stops or a loop is about to wrap, continue at the next sixteenth note after a start or jump.
-// Audio thread only, under the processor's MIDI-out lock.
+// Audio thread only: the processor runs it once per block and hands what it made to the send queue.
 class MidiClockGenerator
 {
 public:
