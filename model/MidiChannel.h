@@ -8,8 +8,6 @@ namespace MidiChannel
 {
     constexpr int count = 16;
 
-    constexpr bool isIndex (int channel) noexcept           { return channel >= 0 && channel < count; }
-
     // A channel index as MIDI numbers it, 1..16.
     constexpr int toMidiChannel (int channel) noexcept      { return channel + 1; }
     // MIDI's channel number, 1..16, as an index.
