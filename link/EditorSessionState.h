@@ -15,7 +15,7 @@ public:
 
     bool isAboutShown() const noexcept override         { return aboutShown != 0; }
     void setAboutShown (bool shown) noexcept override   { aboutShown = shown ? 1 : 0; }
-    int getMidiChannel() const noexcept                 { return midiChannel; }   // 1..16; 0 until the start-up sets 1
+    int getMidiChannel() const noexcept                 { return midiChannel; }   // 0..15
     void setMidiChannel (int channel) noexcept override { midiChannel = channel; }
     bool isKeyboardShown() const noexcept override      { return keyboardShown; }
     void setKeyboardShown (bool shown) noexcept override { keyboardShown = shown; }
@@ -39,6 +39,6 @@ private:
     bool keyboardShown = false;
     int keyboardOctave = 3;
     int fixedVelocity = 100;
-    uint8_t hostModChannel = 255;
+    uint8_t hostModChannel = 255;   // none of the 16: the wheel is not queued for the host
     int selectedMulti = 0;
 };

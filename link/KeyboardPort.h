@@ -21,7 +21,7 @@ public:
     // the port builds its messages (the parameter link's buildForSending) where it sends them.
     virtual bool queueParameterSend (int index, int value, int delayMs, double sampleRate) = 0;
 
-    // Channel 1..16.
+    // Channels 0..15.
     virtual bool sendNoteOn (int channel, int note, uint8_t velocity) = 0;
     virtual bool sendNoteOff (int channel, int note) = 0;
     virtual bool sendPitchBend (int channel, int value) = 0;

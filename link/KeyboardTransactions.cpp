@@ -8,6 +8,7 @@
 #include "link/ParameterMessages.h"
 #include "link/SysexRouter.h"
 #include "link/TransferMessages.h"
+#include "model/MidiChannel.h"
 #include "model/ObjectMessage.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
@@ -171,11 +172,12 @@ bool KeyboardTransactions::sendObjectRename (int command, int id, int a1, const 
     return ports.sendSysex (ObjectMessage::toWire (ObjectMessage::buildStoreWithName (command, id, a1, name), ports.getDeviceByte()));
 }
 
-bool KeyboardTransactions::sendChannelSelect (int value)
+bool KeyboardTransactions::sendChannelSelect (int channel)
 {
     if (events.getPlayingMode() != 1)
         return false;
-    const uint8_t payload[] { 0x40, (uint8_t) (value & 0x7F) };
+    // The keyboard takes the index as it is.
+    const uint8_t payload[] { 0x40, (uint8_t) (channel & 0x7F) };
     return port.sendSysexPayload (juce::MemoryBlock (payload, sizeof (payload)));
 }
 
@@ -216,23 +218,23 @@ bool KeyboardTransactions::sendPitchBend (int channel, int value, bool alsoToHos
 {
     if (alsoToHost)
         events.queuePitchBendForHost (channel, value);
-    if (channel > 16)
+    if (channel >= MidiChannel::count)
         return false;
-    return port.sendPitchBend (juce::jmax (1, channel), value & 0x3FFF);
+    return port.sendPitchBend (juce::jmax (0, channel), value & 0x3FFF);
 }
 
 bool KeyboardTransactions::sendNoteOff (int channel, int note)
 {
-    if (note < 0 || note > 127 || channel > 16)
+    if (note < 0 || note > 127 || channel >= MidiChannel::count)
         return false;
-    return port.sendNoteOff (juce::jmax (1, channel), note);
+    return port.sendNoteOff (juce::jmax (0, channel), note);
 }
 
 bool KeyboardTransactions::sendNoteOn (int channel, int note, int velocity)
 {
-    if (note < 0 || note > 127 || channel > 16)
+    if (note < 0 || note > 127 || channel >= MidiChannel::count)
         return false;
-    return port.sendNoteOn (juce::jmax (1, channel), note, (uint8_t) ((velocity & 0x80) != 0 ? 127 : velocity));
+    return port.sendNoteOn (juce::jmax (0, channel), note, (uint8_t) ((velocity & 0x80) != 0 ? 127 : velocity));
 }
 
 void KeyboardTransactions::loadStoredObjectIntoEdit (int id)

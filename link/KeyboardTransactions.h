@@ -79,7 +79,7 @@ public:
     bool sendEditObject (int channel);
     // Files the keyboard's edit under id with the name: command 2 programs (a1 the channel), 11 multis.
     bool sendObjectRename (int command, int id, int a1, const juce::String& name);
-    bool sendChannelSelect (int value);
+    bool sendChannelSelect (int channel);
 
     // Address sequences, sent at once. Selector 0 with first address byte 5 is an edit of a zone of
     // the current multi (zone, 0, 0, the zone value's address byte).
@@ -87,7 +87,7 @@ public:
     bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value);
     bool sendAddressedCommand (int channel, int part, int value);
 
-    // Channels 1..16 (0 is the first).
+    // Channels 0..15 (below 0 is the first); above 15 nothing is sent.
     bool sendPitchBend (int channel, int value, bool alsoToHost);
     bool sendNoteOff (int channel, int note);
     bool sendNoteOn (int channel, int note, int velocity);

@@ -1,5 +1,6 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/SysexFrame.h"
+#include "model/MidiChannel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -589,11 +590,11 @@ void MIDI_PORTS_Control::endWindowNow()
 //======================================================================================================
 bool MIDI_PORTS_Control::sendChannelMessage (int kind, int channel, int data1, int data2)
 {
-    if (channel > 16)
+    if (channel >= MidiChannel::count)
         return false;
     if (! outputOpen.load())
         return false;
-    const uint8_t bytes[] { (uint8_t) (kind | (juce::jmax (1, channel) - 1)), (uint8_t) data1, (uint8_t) data2 };
+    const uint8_t bytes[] { (uint8_t) (kind | juce::jmax (0, channel)), (uint8_t) data1, (uint8_t) data2 };
     const bool taken = pushMessage (bytes, sizeof (bytes), clock.millisecondCounterHiRes());
     wakeSendThread();
     return taken;

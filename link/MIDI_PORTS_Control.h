@@ -108,7 +108,7 @@ public:
     size_t numWaitingForWire() const;
     bool isWindowRunning() const noexcept     { return windowRunning.load(); }
 
-    // Channel 1..16; 0 or below goes out as channel 1, above 16 sends nothing.
+    // Channels 0..15; below 0 goes out on channel 0, above 15 sends nothing.
     bool sendNoteOn (int channel, int note, uint8_t velocity) override;
     bool sendNoteOff (int channel, int note) override;
     bool sendPitchBend (int channel, int value) override;

@@ -83,7 +83,7 @@ void MidiCntrState::runStartup()
     // delays from them below.
     settingsStore.loadAtStartup (dataFolder, dataFiles);
     LifecycleTrace::note ("startup: settings");
-    session.setMidiChannel (1);
+    session.setMidiChannel (0);
 
     // 5: the parameter table.
     buildParameterTable();

@@ -119,6 +119,7 @@ public:
     // Host-bound MIDI queue: messages for the host's MIDI output, stamped with the millisecond
     // counter when queued; entries older than 500 ms give way. The audio thread empties it.
     HostBoundQueue& getHostBoundQueue() noexcept   { return hostBound; }
+    // Channels 0..15 (below 0 is the first); above 15 nothing is queued.
     void queuePitchBendForHost (int channel, int value) override;
     void queueModWheelForHost (int channel, int value) override;
 
@@ -128,7 +129,7 @@ public:
     void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override  { ++sysexActivity; }
 
     // The editor's sends to the keyboard (the work is transactions').
-    bool sendChannelSelect (int value) override               { return transactions.sendChannelSelect (value); }
+    bool sendChannelSelect (int channel) override             { return transactions.sendChannelSelect (channel); }
     bool sendPitchBend (int channel, int value, bool alsoToHost) override { return transactions.sendPitchBend (channel, value, alsoToHost); }
     bool sendNoteOff (int channel, int note) override         { return transactions.sendNoteOff (channel, note); }
     bool sendNoteOn (int channel, int note, int velocity) override { return transactions.sendNoteOn (channel, note, velocity); }

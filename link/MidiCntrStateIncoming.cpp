@@ -2,6 +2,7 @@
 #include "link/MidiCntrState.h"
 #include "link/MidiBytes.h"
 #include "link/SysexRouter.h"
+#include "model/MidiChannel.h"
 
 void MidiCntrState::queueForHost (const juce::MidiMessage& message)
 {
@@ -10,19 +11,19 @@ void MidiCntrState::queueForHost (const juce::MidiMessage& message)
 
 void MidiCntrState::queuePitchBendForHost (int channel, int value)
 {
-    if (channel > 16)
+    if (channel >= MidiChannel::count)
         return;
-    const int ch = juce::jmax (1, channel);
+    const int ch = juce::jmax (0, channel);
     const int v = value & 0x3FFF;
-    queueForHost (juce::MidiMessage ((int) (0xE0 + ch - 1), v & 0x7F, (v >> 7) & 0x7F));
+    queueForHost (juce::MidiMessage ((int) (0xE0 + ch), v & 0x7F, (v >> 7) & 0x7F));
 }
 
 void MidiCntrState::queueModWheelForHost (int channel, int value)
 {
-    if (channel > 16 || value > 127 || value < 0)
+    if (channel >= MidiChannel::count || value > 127 || value < 0)
         return;
-    const int ch = juce::jmax (1, channel);
-    queueForHost (juce::MidiMessage ((int) (0xB0 + ch - 1), 1, value));
+    const int ch = juce::jmax (0, channel);
+    queueForHost (juce::MidiMessage ((int) (0xB0 + ch), 1, value));
 }
 
 //======================================================================================================
@@ -98,7 +99,7 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
 
 void MidiCntrState::handleIncomingNote (const juce::MidiMessage& m)
 {
-    const auto channel = (uint32_t) (m.getChannel() - 1);
+    const auto channel = (uint32_t) MidiChannel::fromMidiChannel (m.getChannel());
     if (m.isNoteOn())
     {
         noteTable[(size_t) m.getNoteNumber()].store (1, std::memory_order_relaxed);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Packed events that the controller posts for the editor.
-// MidiEventCode: kind in bits 24-31, channel in 16-23, data 1 in 8-15, data 2 in 0-7
+// MidiEventCode: kind in bits 24-31, channel (0..15) in 16-23, data 1 in 8-15, data 2 in 0-7
 // (a pitch bend carries its 14-bit value in bits 0-13).
 // ParameterEvent: kind in bits 48-63, parameter index in 32-47, type/channel in 16-31, value in 0-15.
 namespace MidiEventCode

@@ -4,6 +4,7 @@
 #include "link/MidiEventCode.h"
 #include "link/ParameterMessages.h"
 #include "link/ParameterRules.h"
+#include "model/MidiChannel.h"
 #include "model/ParDes.h"
 #include "model/ParameterTable.h"
 #include "model/RV8Class.h"
@@ -537,7 +538,7 @@ void ParameterLink::handleControllerMessage (const juce::MidiMessage& m)
 {
     if (! m.isController() || ! MidiBytes::isWellFormed (m))
         return;
-    const int channel = m.getChannel() - 1;
+    const int channel = MidiChannel::fromMidiChannel (m.getChannel());
     const int cc = m.getControllerNumber();
     const int value = m.getControllerValue();
 
@@ -568,7 +569,7 @@ void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
 {
     if (! m.isProgramChange() || ! MidiBytes::isWellFormed (m))
         return;
-    const auto ch = (size_t) (m.getChannel() - 1);
+    const auto ch = (size_t) MidiChannel::fromMidiChannel (m.getChannel());
     const int program = m.getProgramChangeNumber();
     deviceProgram[ch] = program;
 
@@ -632,7 +633,7 @@ juce::String ParameterLink::getParameterName (int index) const
         return getParameterShortName (index);
     if (table.group (index) == ParameterGroup::global || table.group (index) == ParameterGroup::master)
         return getParameterShortName (index);
-    return getParameterShortName (index) + " Ch." + juce::String (table.channel (index) + 1);
+    return getParameterShortName (index) + " Ch." + juce::String (MidiChannel::toMidiChannel (table.channel (index)));
 }
 
 juce::String ParameterLink::getParameterValueText (int index, int value) const

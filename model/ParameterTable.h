@@ -95,7 +95,7 @@ public:
     int rawFromNormalised (int index, float x) const noexcept;
     static int denormalise (float x, int minimum, int maximum) noexcept;
 
-    // The controller entries that the CONTROLS page shows, as indexes of channel 1.
+    // The controller entries that the CONTROLS page shows, as indexes of channel 0.
     std::array<int, 27> controlsIndexTable {};
 
 private:

@@ -1,6 +1,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "link/LifecycleTrace.h"
 #include "link/MidiBytes.h"
+#include "model/MidiChannel.h"
 #include "plugin/HostEventFilter.h"
 #include "plugin/PluginMidiDevices.h"
 #include "plugin/StandardEditorPages.h"
@@ -333,8 +334,7 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
     // Note, controller and program numbers index tables: only whole messages with 7-bit data.
     if (! MidiBytes::isWellFormed (m))
         return;
-    const int ch = juce::jlimit (1, 16, m.getChannel()) - 1;
-    const int ch1 = ch + 1;
+    const int ch = juce::jlimit (0, MidiChannel::count - 1, MidiChannel::fromMidiChannel (m.getChannel()));
 
     if (m.isController())
     {
@@ -344,7 +344,7 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
         {
             case 32:
                 controller.getHostProgramRows().bankSelectLsb[(size_t) ch] = v;
-                controller.postRawEvent (0xB0, ch1, 32, v);
+                controller.postRawEvent (0xB0, ch, 32, v);
                 break;
             case 0:
                 controller.getHostProgramRows().bankSelectMsb[(size_t) ch] = 0;
@@ -355,13 +355,13 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
             case 123:
             {
                 controller.clearNoteTable();
-                controller.postRawEvent (0xB0, ch1, 123, v);
+                controller.postRawEvent (0xB0, ch, 123, v);
                 for (int note = 0; note < 128; ++note)
                     controller.postRawEvent (0x80, ch, note, 0);
                 break;
             }
             default:
-                controller.postRawEvent (0xB0, ch1, c, v);
+                controller.postRawEvent (0xB0, ch, c, v);
                 break;
         }
     }
@@ -383,7 +383,7 @@ void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
     else if (m.isProgramChange())
     {
         controller.getHostProgramRows().program[(size_t) ch] = m.getProgramChangeNumber();
-        controller.postRawEvent (0xC0, ch1, 0, m.getProgramChangeNumber());
+        controller.postRawEvent (0xC0, ch, 0, m.getProgramChangeNumber());
     }
 }
 

@@ -44,7 +44,7 @@ namespace SettingsLayout
         { indexOf (SettingsEntry::bufferRange),         1,    "0" },             // 400 USER, 401 SMALL, 402 MEDIUM, 403 LARGE
         { indexOf (SettingsEntry::userBufferDelay),     1,    "0" },             // output delay in ms of the USER buffer range
         { 19,                                           23,   "0" },             // not read
-        { indexOf (SettingsEntry::midiChannel),         1,    "0" },             // 1..16; start-up puts anything else back to 1
+        { indexOf (SettingsEntry::midiChannel),         1,    "0" },             // MIDI's number, 1..16; start-up puts anything else back to 1
         { indexOf (SettingsEntry::clock),               1,    "0" },             // 1: MIDI clock to the keyboard
         { 44,                                           2,    "0" },             // not read
         { indexOf (SettingsEntry::thruPortToHost),      1,    "0" },             // 1: the keyboard's MIDI goes on to the host

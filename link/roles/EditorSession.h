@@ -9,7 +9,7 @@ public:
 
     virtual bool isAboutShown() const noexcept = 0;
     virtual void setAboutShown (bool shown) noexcept = 0;
-    virtual void setMidiChannel (int channel) noexcept = 0;   // 1..16
+    virtual void setMidiChannel (int channel) noexcept = 0;   // 0..15
     virtual bool isKeyboardShown() const noexcept = 0;
     virtual void setKeyboardShown (bool shown) noexcept = 0;
     virtual int getSelectedMulti() const noexcept = 0;

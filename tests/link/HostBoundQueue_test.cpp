@@ -42,12 +42,12 @@ TEST_F (HostBoundQueueTest, WritersBuildTheirMessages)
 {
     struct Case { const char* what; std::function<void (MidiCntrState&)> write; std::vector<Bytes> expected; };
     const Case cases[] = {
-        { "mod wheel",          [] (MidiCntrState& c) { c.queueModWheelForHost (1, 100); },    { { 0xB0, 1, 100 } } },
-        { "mod wheel ch 17",    [] (MidiCntrState& c) { c.queueModWheelForHost (17, 100); },   {} },
-        { "mod wheel 128",      [] (MidiCntrState& c) { c.queueModWheelForHost (1, 128); },    {} },
-        { "mod wheel ch 0",     [] (MidiCntrState& c) { c.queueModWheelForHost (0, 5); },      { { 0xB0, 1, 5 } } },
-        { "bend 8192 ch 16",    [] (MidiCntrState& c) { c.queuePitchBendForHost (16, 8192); }, { { 0xEF, 0x00, 0x40 } } },
-        { "bend masked",        [] (MidiCntrState& c) { c.queuePitchBendForHost (1, 0x7FFFF); }, { { 0xE0, 0x7F, 0x7F } } },
+        { "mod wheel",          [] (MidiCntrState& c) { c.queueModWheelForHost (0, 100); },    { { 0xB0, 1, 100 } } },
+        { "mod wheel ch 16",    [] (MidiCntrState& c) { c.queueModWheelForHost (16, 100); },   {} },
+        { "mod wheel 128",      [] (MidiCntrState& c) { c.queueModWheelForHost (0, 128); },    {} },
+        { "mod wheel ch -1",    [] (MidiCntrState& c) { c.queueModWheelForHost (-1, 5); },     { { 0xB0, 1, 5 } } },
+        { "bend 8192 ch 15",    [] (MidiCntrState& c) { c.queuePitchBendForHost (15, 8192); }, { { 0xEF, 0x00, 0x40 } } },
+        { "bend masked",        [] (MidiCntrState& c) { c.queuePitchBendForHost (0, 0x7FFFF); }, { { 0xE0, 0x7F, 0x7F } } },
     };
     for (const auto& c : cases)
     {

@@ -347,11 +347,11 @@ TEST_F (KeyboardExchange, EditorSendersReachTheKeyboard)
     EXPECT_FALSE (c.sendChannelSelect (4)) << "multi mode sends no channel select";
     c.getParameterLink().setPlayingMode (1);
     EXPECT_TRUE (c.sendChannelSelect (3));
-    EXPECT_TRUE (c.sendNoteOn (1, 60, 200));                // velocity with bit 7 set goes as 127
-    EXPECT_FALSE (c.sendNoteOff (16, 128));
-    EXPECT_FALSE (c.sendNoteOn (17, 60, 100));
-    EXPECT_TRUE (c.sendNoteOff (16, 60));
-    EXPECT_TRUE (c.sendPitchBend (0, 0x2345, true));        // channel 0 goes as the first
+    EXPECT_TRUE (c.sendNoteOn (0, 60, 200));                // velocity with bit 7 set goes as 127
+    EXPECT_FALSE (c.sendNoteOff (15, 128));
+    EXPECT_FALSE (c.sendNoteOn (16, 60, 100));
+    EXPECT_TRUE (c.sendNoteOff (15, 60));
+    EXPECT_TRUE (c.sendPitchBend (-1, 0x2345, true));       // below the first channel goes as the first
     EXPECT_TRUE (c.getTransactions().sendAddressedCommand (0, 3, 1));
 
     // An edit whose value comes from the program image: the bit is set in the channel's edit first.

@@ -93,7 +93,7 @@ TEST (PortChoice, ChoosingADeviceClosesThePreviousOneAndNoneClosesAll)
     EXPECT_FALSE (ports.isOutputOpen());
     EXPECT_EQ (controller.getConnection().getPortNames()[0], "NONE");
     EXPECT_EQ (controller.getConnection().getPortNames()[1], "NONE");
-    EXPECT_FALSE (ports.sendNoteOn (1, 60, 100)) << "nothing is sent, or queued, while closed";
+    EXPECT_FALSE (ports.sendNoteOn (0, 60, 100)) << "nothing is sent, or queued, while closed";
 }
 
 TEST (PortChoice, FailureToOpenLeavesThePortClosed)
@@ -130,13 +130,13 @@ TEST (PortChoice, ARebuiltListKeepsOpenDevicesAndDropsGoneOnes)
     ports.rebuildDeviceList (false);
     EXPECT_EQ (ports.getNumEntries (false), 3);
     EXPECT_EQ (devices.numOpenPorts (b), 1);
-    EXPECT_TRUE (ports.sendModWheel (1, 5));
+    EXPECT_TRUE (ports.sendModWheel (0, 5));
 
     // Once the open device leaves the system's list, its entry goes and closes it; sends stop.
     devices.remove (b);
     ports.rebuildDeviceList (false);
     EXPECT_FALSE (ports.isOutputOpen());
-    EXPECT_FALSE (ports.sendModWheel (1, 5));
+    EXPECT_FALSE (ports.sendModWheel (0, 5));
     juce::ignoreUnused (c);
 }
 

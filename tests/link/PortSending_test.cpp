@@ -37,7 +37,7 @@ namespace
         // Everything delivered once a marker sent last has arrived.
         std::vector<Bytes> allUpToMarker()
         {
-            ports.sendNoteOff (16, 127);
+            ports.sendNoteOff (15, 127);
             std::vector<Bytes> result;
             EXPECT_TRUE (keyboard.received().waitUntil ([] (const auto& log)
                          { return ! log.empty() && log.back().bytes == Bytes { 0x8F, 0x7F, 0x00 }; }, 10000));
@@ -146,17 +146,17 @@ TEST_P (ChannelMessages, CarryChannelAndDataAsSent)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, ChannelMessages, testing::Values (
-    ChannelCase { "note on, channel 1", [] (auto& p) { return p.sendNoteOn (1, 60, 100); }, { 0x90, 60, 100 } },
-    ChannelCase { "channel 0 goes as channel 1", [] (auto& p) { return p.sendNoteOn (0, 60, 100); }, { 0x90, 60, 100 } },
-    ChannelCase { "a negative channel goes as channel 1", [] (auto& p) { return p.sendNoteOn (-4, 60, 100); }, { 0x90, 60, 100 } },
-    ChannelCase { "channel 16", [] (auto& p) { return p.sendNoteOn (16, 60, 100); }, { 0x9F, 60, 100 } },
-    ChannelCase { "channel 17 sends nothing", [] (auto& p) { return p.sendNoteOn (17, 60, 100); }, {} },
-    ChannelCase { "velocity 200 goes as 127", [] (auto& p) { return p.sendNoteOn (3, 60, 200); }, { 0x92, 60, 127 } },
-    ChannelCase { "note masked to 7 bits", [] (auto& p) { return p.sendNoteOn (1, 128 + 5, 1); }, { 0x90, 5, 1 } },
-    ChannelCase { "note off", [] (auto& p) { return p.sendNoteOff (2, 61); }, { 0x81, 61, 0 } },
-    ChannelCase { "pitch bend centre", [] (auto& p) { return p.sendPitchBend (1, 8192); }, { 0xE0, 0x00, 0x40 } },
-    ChannelCase { "pitch bend low bits first", [] (auto& p) { return p.sendPitchBend (4, 0x3FFF); }, { 0xE3, 0x7F, 0x7F } },
-    ChannelCase { "mod wheel", [] (auto& p) { return p.sendModWheel (5, 200); }, { 0xB4, 0x01, 200 & 0x7F } }));
+    ChannelCase { "note on, channel 0", [] (auto& p) { return p.sendNoteOn (0, 60, 100); }, { 0x90, 60, 100 } },
+    ChannelCase { "channel -1 goes as channel 0", [] (auto& p) { return p.sendNoteOn (-1, 60, 100); }, { 0x90, 60, 100 } },
+    ChannelCase { "a negative channel goes as channel 0", [] (auto& p) { return p.sendNoteOn (-4, 60, 100); }, { 0x90, 60, 100 } },
+    ChannelCase { "channel 15", [] (auto& p) { return p.sendNoteOn (15, 60, 100); }, { 0x9F, 60, 100 } },
+    ChannelCase { "channel 16 sends nothing", [] (auto& p) { return p.sendNoteOn (16, 60, 100); }, {} },
+    ChannelCase { "velocity 200 goes as 127", [] (auto& p) { return p.sendNoteOn (2, 60, 200); }, { 0x92, 60, 127 } },
+    ChannelCase { "note masked to 7 bits", [] (auto& p) { return p.sendNoteOn (0, 128 + 5, 1); }, { 0x90, 5, 1 } },
+    ChannelCase { "note off", [] (auto& p) { return p.sendNoteOff (1, 61); }, { 0x81, 61, 0 } },
+    ChannelCase { "pitch bend centre", [] (auto& p) { return p.sendPitchBend (0, 8192); }, { 0xE0, 0x00, 0x40 } },
+    ChannelCase { "pitch bend low bits first", [] (auto& p) { return p.sendPitchBend (3, 0x3FFF); }, { 0xE3, 0x7F, 0x7F } },
+    ChannelCase { "mod wheel", [] (auto& p) { return p.sendModWheel (4, 200); }, { 0xB4, 0x01, 200 & 0x7F } }));
 
 //======================================================================================================
 class LongSysex : public testing::TestWithParam<std::pair<size_t, std::vector<size_t>>> {};
@@ -168,7 +168,7 @@ TEST_P (LongSysex, GoesInPiecesBehindWhatWasSentBeforeAndDropsNothing)
     const auto message = sysexOfSize (size);
 
     // Queued before the long message: a note now, and a clock tick for 40 ms later.
-    s.ports.sendNoteOn (1, 60, 100);
+    s.ports.sendNoteOn (0, 60, 100);
     s.ports.sendAtHiResTime (blockOf ({ { juce::MidiMessage::midiClock(), 0 } }), 40, 44100.0);
     ASSERT_TRUE (s.ports.sendSysex (message));
 

@@ -73,7 +73,7 @@ TEST (HostMidiTiming, ThruKeepsItsOutputDelayAcrossTheMillisecondCounterWrap)
     processor.processBlock (audio, midi);
 
     // Something sent now goes out at once; the thru note stays until the clock reaches its time.
-    ASSERT_TRUE (ports.sendNoteOn (1, 70, 1));
+    ASSERT_TRUE (ports.sendNoteOn (0, 70, 1));
     ASSERT_TRUE (devices.waitForDelivered (out, 1, 10000));
     auto delivered = devices.delivered (out);
     ASSERT_EQ (delivered.size(), 1u);
@@ -119,7 +119,7 @@ TEST (HostMidiTiming, AutomationFloodOverTheCableStaysBoundedAndEndsAtTheLastVal
             processor.setParameter (controller, x);
             processor.setParameter (level, 1.0f - x);
             if (i % 100 == 0)
-                ports.sendNoteOn (1, 60 + (i / 100) % 12, 1);
+                ports.sendNoteOn (0, 60 + (i / 100) % 12, 1);
             mostWaiting = std::max (mostWaiting, ports.numWaitingForWire());
             std::this_thread::sleep_until (started + std::chrono::microseconds (500 * (i + 1)));
         }

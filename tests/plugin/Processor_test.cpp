@@ -109,15 +109,15 @@ TEST_F (Processor, HostMidiTranslation)
     auto ev = [] (uint32_t k, uint32_t ch, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (k, ch, d1, d2); };
 
     const Case cases[] = {
-        { "bank LSB",        M::controllerEvent (3, 32, 5),  { ev (0xB0, 3, 32, 5) } },
+        { "bank LSB",        M::controllerEvent (3, 32, 5),  { ev (0xB0, 2, 32, 5) } },
         { "bank MSB",        M::controllerEvent (3, 0, 9),   {} },
         { "mod wheel",       M::controllerEvent (3, 1, 64),  { ev (0xB0, 2, 1, 64) } },
-        { "volume",          M::controllerEvent (16, 7, 90), { ev (0xB0, 16, 7, 90) } },
+        { "volume",          M::controllerEvent (16, 7, 90), { ev (0xB0, 15, 7, 90) } },
         { "note on",         M::noteOn (1, 60, (juce::uint8) 100), { ev (0x90, 0, 60, 100) } },
         { "velocity 0",      M::noteOn (2, 61, (juce::uint8) 0),   { ev (0x80, 1, 61, 0) } },
         { "note off",        M::noteOff (2, 61, (juce::uint8) 40), { ev (0x80, 1, 61, 0) } },
         { "pitch bend",      M::pitchWheel (4, 0x3FFF),      { MidiEventCode::packPitchBend (3, 0x7F, 0x7F) } },
-        { "program change",  M::programChange (10, 42),      { ev (0xC0, 10, 0, 42) } },
+        { "program change",  M::programChange (10, 42),      { ev (0xC0, 9, 0, 42) } },
         { "aftertouch",      M::channelPressureChange (1, 3), {} },
         { "sysex",           M::createSysExMessage ("\x01\x02", 2), {} },
     };
@@ -141,7 +141,7 @@ TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
 
     const auto events = eventsAfter (processor, { juce::MidiMessage::controllerEvent (5, 123, 0) });
     ASSERT_EQ (events.size(), 129u);
-    EXPECT_EQ (events[0], MidiEventCode::pack (0xB0, 5, 123, 0));
+    EXPECT_EQ (events[0], MidiEventCode::pack (0xB0, 4, 123, 0));
     for (int n = 0; n < 128; ++n)
         EXPECT_EQ (events[(size_t) n + 1], MidiEventCode::pack (0x80, 4, (uint32_t) n, 0));
     for (const auto& v : ctl.getNoteTable())

@@ -5,6 +5,7 @@
 #include "TestPages.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/EmulatorDevices.h"
+#include "model/MidiChannel.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
 #include "plugin/PluginMidiDevices.h"
@@ -103,13 +104,13 @@ TEST_F (EditorSends, WheelsReachTheKeyboardOnTheCurrentChannel)
 {
     showStrip();
     struct Case { int channel; int value; };
-    for (const auto c : { Case { 1, 0 }, Case { 5, 33 }, Case { 16, 127 } })
+    for (const auto c : { Case { 0, 0 }, Case { 4, 33 }, Case { 15, 127 } })
     {
         SCOPED_TRACE (c.channel);
         controller().getSession().setMidiChannel (c.channel);
 
         const auto mod = moveModWheel (c.value);
-        EXPECT_EQ (mod.channel, c.channel - 1);
+        EXPECT_EQ (mod.channel, c.channel);
         EXPECT_EQ (mod.data1, 1);
         EXPECT_EQ (mod.data2, c.value);
 
@@ -119,7 +120,7 @@ TEST_F (EditorSends, WheelsReachTheKeyboardOnTheCurrentChannel)
         strip().pitch.sendChangeMessage();
         ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard->received().ofKind (Kind::pitchBend).size() > bends; }));
         const auto bend = keyboard->received().ofKind (Kind::pitchBend).back();
-        EXPECT_EQ (bend.channel, c.channel - 1);
+        EXPECT_EQ (bend.channel, c.channel);
         EXPECT_EQ (bend.value, c.value * 128);
 
         juce::MidiBuffer forHost;
@@ -128,7 +129,7 @@ TEST_F (EditorSends, WheelsReachTheKeyboardOnTheCurrentChannel)
         for (const auto m : forHost)
         {
             const auto message = m.getMessage();
-            hostGotBend = hostGotBend || (message.isPitchWheel() && message.getChannel() == c.channel
+            hostGotBend = hostGotBend || (message.isPitchWheel() && message.getChannel() == MidiChannel::toMidiChannel (c.channel)
                                           && message.getPitchWheelValue() == c.value * 128);
         }
         EXPECT_TRUE (hostGotBend);
@@ -152,7 +153,7 @@ TEST_F (EditorSends, AStripPickedOnTheMixerSelectsTheChannelOnTheKeyboardInProgr
         const auto selectsBefore = keyboard->received().ofKind (Kind::channelSelect).size();
 
         pickMixerStrip (c.channel);
-        EXPECT_EQ (controller().getMidiChannel(), c.channel + 1);
+        EXPECT_EQ (controller().getMidiChannel(), c.channel);
         // Back on the mixer for the next pick.
         main().hideAllPages();
         main().openPage (MainComp::pageMixer, true);

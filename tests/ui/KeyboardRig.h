@@ -22,7 +22,7 @@ namespace keyboardrig
     inline std::vector<Bytes> takeChannelMessages (MidiCntrState& controller, EmulatedKeyboard& keyboard)
     {
         const Bytes marker { 0x8F, 0x7F, 0x00 };
-        controller.getConnection().getPorts().sendNoteOff (16, 127);
+        controller.getConnection().getPorts().sendNoteOff (15, 127);
         EXPECT_TRUE (keyboard.received().waitUntil ([&marker] (const auto& log)
                      { return ! log.empty() && log.back().bytes == marker; }, testsupport::waitBoundMs));
         std::vector<Bytes> result;

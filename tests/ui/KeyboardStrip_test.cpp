@@ -86,13 +86,13 @@ TEST (KeyboardStrip, KeysPlayOnTheCurrentChannelAndEndExactlyTheNoteTheyStarted)
     auto s = std::make_unique<Strip> (c);
     auto& overlay = s->overlay();
 
-    c.getSession().setMidiChannel (5);
+    c.getSession().setMidiChannel (4);
     c.setKeyboardOctave (3);
     overlay.mouseDown (mouseAt (overlay, 5, 130));          // key 0: note 36
     EXPECT_TRUE (s->strip.getPad().getKey (0).pressed);
 
-    // Channel and octave change while the key is held: the release still ends channel 5, note 36.
-    c.getSession().setMidiChannel (9);
+    // Channel and octave change while the key is held: the release still ends channel 4, note 36.
+    c.getSession().setMidiChannel (8);
     c.setKeyboardOctave (6);
     overlay.mouseUp (mouseAt (overlay, 5, 130));
     EXPECT_EQ (rig.takeReceived(), (std::vector<Bytes> { { 0x94, 36, 100 }, { 0x84, 36, 0 } }));
@@ -108,7 +108,7 @@ TEST (KeyboardStrip, KeysPlayOnTheCurrentChannelAndEndExactlyTheNoteTheyStarted)
     // Gliding: the first drag onto a new key starts it, the next drag event onto another key ends
     // it, and the one after starts the key under the pointer; the release ends all.
     c.setKeyboardOctave (3);
-    c.getSession().setMidiChannel (1);
+    c.getSession().setMidiChannel (0);
     s->strip.getPad().getKey (55).releaseKey();
     overlay.mouseDown (mouseAt (overlay, 5, 130));          // key 0
     overlay.mouseDrag (mouseAt (overlay, 30, 130));         // key 2 starts

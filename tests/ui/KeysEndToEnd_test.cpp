@@ -58,8 +58,8 @@ TEST (KeysEndToEnd, StripWheelsAndTestNotesReachTheKeyboardOnTheCurrentChannel)
     ASSERT_TRUE (strip->isVisible());
     EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (16, 730 - 172, 996, 172));
 
-    // The mixer's channel choice is the controller's current channel: 3 here.
-    c.getSession().setMidiChannel (3);
+    // The mixer's channel choice is the controller's current channel: 2 here.
+    c.getSession().setMidiChannel (2);
     auto& overlay = strip->getPad().getOverlay();
     overlay.mouseDown (mouseAt (overlay, 5 + 175, 130));    // key 12: note 12 + 36 = 48
     const auto pressed = snapshot::write (*e.editor, "keys_strip_pressed");

@@ -115,7 +115,7 @@ TEST_F (Frame, OpensWithMixerInThePageAreaAboveTheFooter)
 TEST_F (Frame, EditorEventsReachTheirWidgets)
 {
     open();
-    controller().getSession().setMidiChannel (3);
+    controller().getSession().setMidiChannel (2);
     tab (CONTROLS);
     log.calls.clear();
 
@@ -123,7 +123,7 @@ TEST_F (Frame, EditorEventsReachTheirWidgets)
     const Case cases[] = {
         // A note on shows on the mixer's meter only while the mixer is shown; controls are shown now.
         { MidiEventCode::pack (0x90, 2, 60, 100), {} },
-        // Pitch bend on the current channel (index 2 = channel 3): the wheel and the CONTROLS page.
+        // Pitch bend on the current channel: the wheel and the CONTROLS page.
         { MidiEventCode::packPitchBend (2, 0x7F, 0x7F), { "strip.bend 127", "controls.bend 2 127" } },
         // On another channel: the wheel stays, the CONTROLS page still follows.
         { MidiEventCode::packPitchBend (5, 0, 64), { "controls.bend 5 64" } },
@@ -299,7 +299,7 @@ TEST_F (Frame, PageVisibilityAfterTabSequences)
 TEST_F (Frame, ProgramTabOpensTheCurrentChannelsProgramPage)
 {
     open();
-    controller().getSession().setMidiChannel (3);
+    controller().getSession().setMidiChannel (2);
     controller().getParameterTable().setValue (ParameterTable::rowIndex (2, ParameterTable::rowProgram), 0);   // no program yet: the page opens on program 1
     tab (PROGRAM);
     EXPECT_TRUE (log.has ("program.list 2 1"));
@@ -325,12 +325,12 @@ TEST_F (Frame, MixerStripClickOpensThatChannelsProgramPage)
     controller().getParameterTable().setValue (ParameterTable::rowIndex (5, ParameterTable::rowProgram), 300);
     mixer().post (PageEvent::make (12, 0, 3, 7, 0));    // an effect slot: only the channel follows
     settle();
-    EXPECT_EQ (controller().getMidiChannel(), 8);
+    EXPECT_EQ (controller().getMidiChannel(), 7);
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,646");
 
     mixer().post (PageEvent::make (12, 0, 11, 5, 0));
     settle();
-    EXPECT_EQ (controller().getMidiChannel(), 6);
+    EXPECT_EQ (controller().getMidiChannel(), 5);
     EXPECT_TRUE (log.has ("program.list 5 300"));
     EXPECT_EQ (visiblePages(), "mixer@16,64,996,62 program@16,126,996,584");
     EXPECT_TRUE (mixer().pendingEvents.empty());

@@ -95,7 +95,7 @@ TEST_F (MixerEndToEnd, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     button.mouseDown (mouseAt (button, 10, 10));
     button.mouseUp (mouseAt (button, 10, 10));
 
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller.getMidiChannel() == 6; }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return controller.getMidiChannel() == 5; }));
     flush();
     const auto picks = keyboard->received().ofKind (ReceivedMidi::Kind::channelSelect);
     ASSERT_EQ (picks.size(), 1u);

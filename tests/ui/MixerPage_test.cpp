@@ -242,7 +242,7 @@ TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
     click (button);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getProgramPage() != nullptr && main->getProgramPage()->isVisible(); }));
     auto& page = dynamic_cast<PrgSelClass&> (*main->getProgramPage());
-    EXPECT_EQ (controller.getMidiChannel(), 6);
+    EXPECT_EQ (controller.getMidiChannel(), 5);
     EXPECT_TRUE (mixer().pendingEvents.empty());
     EXPECT_EQ (page.getPageChannel(), 5);
     EXPECT_EQ (controller.getSession().getCurrentPage(), PrgSelClass::pageCode);

@@ -45,11 +45,11 @@ TEST (TestNotePlayer, NoteKeysPlayOnTheCurrentChannelOnceWhileHeld)
     EXPECT_TRUE (p.press ('Z'));
     EXPECT_EQ (p.player.getStatusText(), "Play Chn: 1 Key: C3 Vel: 100");
     EXPECT_TRUE (p.press ('Z'));                 // the system's key repeat
-    rig.controller.getSession().setMidiChannel (7);
+    rig.controller.getSession().setMidiChannel (6);
     EXPECT_TRUE (p.press ('S'));
     EXPECT_EQ (p.player.getStatusText(), "Play Chn: 7 Key: C#3 Vel: 100");
     EXPECT_TRUE (p.player.isNoteOn (36));
-    p.release ('Z');                             // ends on channel 1, where it started
+    p.release ('Z');                             // ends on channel 0, where it started
     p.release ('S');
     EXPECT_FALSE (p.player.isNoteOn (36));
     EXPECT_EQ (rig.takeReceived(), (std::vector<Bytes> { { 0x90, 36, 100 }, { 0x96, 37, 100 },
@@ -145,14 +145,14 @@ TEST (TestNotePlayer, SpaceEndsEveryNoteAndOtherKeysPassOn)
     Player p (rig.controller);
 
     p.press ('Z');
-    rig.controller.getSession().setMidiChannel (2);
+    rig.controller.getSession().setMidiChannel (1);
     EXPECT_TRUE (p.press (' '));
     EXPECT_EQ (p.player.getStatusText(), "All Notes OFF");
     const auto got = rig.takeReceived();
     ASSERT_EQ (got.size(), 1u + 128u + 1u);
     for (int n = 0; n < 128; ++n)
         EXPECT_EQ (got[(size_t) n + 1], (Bytes { 0x81, (uint8_t) n, 0 }));
-    EXPECT_EQ (got.back(), (Bytes { 0x80, 36, 0 })) << "the note held on channel 1 ends there";
+    EXPECT_EQ (got.back(), (Bytes { 0x80, 36, 0 })) << "the note held on channel 0 ends there";
     EXPECT_FALSE (p.player.isNoteOn (36));
 
     // With nothing on, the space bar still sends its 128 note-offs.

@@ -209,7 +209,7 @@ namespace
     // events in one list. With pattern "notes" (48 kHz, 512 samples) all at one sample; with
     // "sysex-first" two of the longest events the framework carries at the block's last sample first
     // and notes at its first sample after them (each costs the framework's own MIDI buffer most). With
-    // "keyboard" (44.1 kHz, 8192 samples) as a busy host sends a long block: on channel 1, 8 note-ons at
+    // "keyboard" (44.1 kHz, 8192 samples) as a busy host sends a long block: on channel 0, 8 note-ons at
     // its first sample, controller 1 across it, 8 note-offs at its last sample; with the emulated
     // keyboard's transcript named, the first block is sent on its own and what reached the keyboard of
     // it printed ("reached", "note-offs-reached") once the transcript settles. Prints the milliseconds

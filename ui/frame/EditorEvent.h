@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// An editor event as the controller posts it (link/MidiEventCode.h): kind in bits 24-31, channel in
-// 16-19, the data bytes below.
+// An editor event as the controller posts it (link/MidiEventCode.h): kind in bits 24-31, channel
+// (0..15) in 16-19, the data bytes below.
 struct EditorEvent
 {
     explicit EditorEvent (uint32_t code) noexcept

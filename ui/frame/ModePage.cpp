@@ -34,11 +34,11 @@ void ModePage::showModePage (int newMode)
     if (newMode == 1)
     {
         const int ch = host.getNotePlayer().getMidiChannel();
-        const int program = pages.programOfChannel (ch - 1);
+        const int program = pages.programOfChannel (ch);
         if (pages.hasPage (pageProgram))
         {
             pages.hideAllPages();
-            pages.openProgramPage (true, ch - 1, program);
+            pages.openProgramPage (true, ch, program);
         }
     }
     else if (newMode == 2 && pages.hasPage (pageMulti))

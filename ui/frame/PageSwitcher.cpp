@@ -29,7 +29,7 @@ PageSwitcher::PageSwitcher (juce::Component& e, EditorHost& h, const EditorPages
     openers[pageProgram] = {
         [this]
         {
-            const int channel = host.getNotePlayer().getMidiChannel() - 1;
+            const int channel = host.getNotePlayer().getMidiChannel();
             openProgramPage (true, channel, programOfChannel (channel));
         },
         [this]
@@ -373,12 +373,12 @@ void PageSwitcher::handleMixerEvents()
     for (auto e : events)
     {
         const int channel = PageEvent::channelOf (e);
-        host.getSession().setMidiChannel (channel + 1);
+        host.getSession().setMidiChannel (channel);
 
         if (PageEvent::kindOf (e) != PageEvent::KIND_STRIP_CLICKED || PageEvent::objectTypeOf (e) != 11)
             continue;
 
-        host.getSession().setMidiChannel (channel + 1);
+        host.getSession().setMidiChannel (channel);
         const int program = programOfChannel (channel);
         // In program mode the keyboard shows the picked channel too (sendChannelSelect sends only then).
         host.getNotePlayer().sendChannelSelect (channel);
@@ -400,14 +400,14 @@ void PageSwitcher::changeListenerCallback (juce::ChangeBroadcaster* source)
             const int value = keyboardStrip->getModWheelValue();
             notes.queueModWheelForHost (notes.getHostModChannel(), value);
             notes.sendModWheel (notes.getMidiChannel(), value);
-            memory.showControlsModWheel (notes.getMidiChannel() - 1, value);
+            memory.showControlsModWheel (notes.getMidiChannel(), value);
             return;
         }
         if (source == keyboardStrip->getPitchWheel())
         {
             const int value = keyboardStrip->getPitchWheelValue();
             notes.sendPitchBend (notes.getMidiChannel(), value * 128, true);
-            memory.showControlsPitchBend (notes.getMidiChannel() - 1, value);
+            memory.showControlsPitchBend (notes.getMidiChannel(), value);
             return;
         }
         if (source == keyboardStrip->getOctaveButtons())
@@ -424,12 +424,12 @@ void PageSwitcher::changeListenerCallback (juce::ChangeBroadcaster* source)
 //======================================================================================================
 void PageSwitcher::showStripPitchBend (int channel, int value)
 {
-    if (channel + 1 == host.getNotePlayer().getMidiChannel() && keyboardStrip != nullptr)
+    if (channel == host.getNotePlayer().getMidiChannel() && keyboardStrip != nullptr)
         keyboardStrip->setPitchWheelQuietly (value);
 }
 
 void PageSwitcher::showStripModWheel (int channel, int value)
 {
-    if (channel + 1 == host.getNotePlayer().getMidiChannel() && keyboardStrip != nullptr)
+    if (channel == host.getNotePlayer().getMidiChannel() && keyboardStrip != nullptr)
         keyboardStrip->setModWheelQuietly (value);
 }

@@ -1,6 +1,7 @@
 #include "ui/library/LibPreview.h"
 
 #include "ui/library/LibraryArtwork.h"
+#include "model/MidiChannel.h"
 
 #include <cstring>
 
@@ -15,7 +16,7 @@ LibPreview::LibPreview()
     : sheet (LibraryArtwork::categorySheet())
 {
     for (int c = 0; c < numChannels; ++c)
-        channelLabels[(size_t) c] = juce::String (c + 1) + ".";
+        channelLabels[(size_t) c] = juce::String (MidiChannel::toMidiChannel (c)) + ".";
 }
 
 LibPreview::Programs LibPreview::readRecordPrograms (const uint8_t* record) noexcept

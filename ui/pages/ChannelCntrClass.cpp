@@ -2,6 +2,7 @@
 #include "ui/frame/TextFit.h"
 
 #include "ui/frame/Artwork.h"
+#include "model/MidiChannel.h"
 
 namespace
 {
@@ -102,7 +103,7 @@ void ChannelCntrClass::paint (juce::Graphics& g)
     g.setFont (juce::Font ("Arial", 24.0f * scale, juce::Font::plain));
     g.setColour (juce::Colour (0xffaaaaaa));
     const auto number = channelNumberArea();
-    TextFit::drawLine (g, *this, juce::String (channel + 1), number, juce::Justification::topLeft);
+    TextFit::drawLine (g, *this, juce::String (MidiChannel::toMidiChannel (channel)), number, juce::Justification::topLeft);
 
     // The bars' x, their caps' size and the LED columns stay unscaled; only the caps' height moves.
     g.setColour (juce::Colours::black);

@@ -2,6 +2,7 @@
 #include "ui/frame/TextFit.h"
 
 #include "link/roles/NotePlayer.h"
+#include "model/MidiChannel.h"
 
 KeyPlayClass::KeyPlayClass (NotePlayer& c) : player (c)
 {
@@ -120,7 +121,7 @@ void KeyPlayClass::playKey (int k)
     noteOn[(size_t) note] = 1;
     held[(size_t) k] = { channel, note };
     player.sendNoteOn (channel, note, noteVelocity);
-    setStatusText ("Play Chn: " + juce::String (channel) + " Key: " + noteName (note) + " Vel: " + juce::String (noteVelocity));
+    setStatusText ("Play Chn: " + juce::String (MidiChannel::toMidiChannel (channel)) + " Key: " + noteName (note) + " Vel: " + juce::String (noteVelocity));
 }
 
 void KeyPlayClass::endKey (int k)

@@ -2,6 +2,7 @@
 #include "ui/frame/TextFit.h"
 
 #include "ui/frame/NameSlot.h"
+#include "model/MidiChannel.h"
 
 MixButt::MixButt()
 {
@@ -27,5 +28,5 @@ void MixButt::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffcccccc));
     g.setFont (juce::Font ("Arial", 11.0f, juce::Font::plain));
     for (int k = 0; k < numChannels; ++k)
-        TextFit::drawLine (g, *this, "Chn. " + juce::String (k + 1), juce::Rectangle<int> { pitch * k - 1, 2, 58, 14 }, juce::Justification::centred);
+        TextFit::drawLine (g, *this, "Chn. " + juce::String (MidiChannel::toMidiChannel (k)), juce::Rectangle<int> { pitch * k - 1, 2, 58, 14 }, juce::Justification::centred);
 }

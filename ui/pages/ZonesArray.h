@@ -13,7 +13,7 @@ class courtain;
 
 // The key-zone rows of the multi page: per zone of the current multi its number, program, low key,
 // key-range keyboard and high key. Every edit goes to the keyboard at once as an addressed edit on
-// MIDI channel 1; the rows keep no copy of the zones beyond what their controls show.
+// channel 0; the rows keep no copy of the zones beyond what their controls show.
 class ZonesArray : public juce::Component, public juce::ChangeListener, public juce::ChangeBroadcaster
 {
 public:

@@ -1,6 +1,7 @@
 #include "ui/pages/kontrols.h"
 
 #include "link/roles/ParameterView.h"
+#include "model/MidiChannel.h"
 #include "ui/frame/Artwork.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
@@ -79,7 +80,7 @@ kontrols::kontrols (EditorHost& h) : host (h)
 
     for (int i = 0; i < numChannels; ++i)
     {
-        auto b = std::make_unique<StsBut> (juce::String (i + 1), 0, false, 12.0f, 20);
+        auto b = std::make_unique<StsBut> (juce::String (MidiChannel::toMidiChannel (i)), 0, false, 12.0f, 20);
         addAndMakeVisible (*b);
         b->addListener (this);
         b->homeX = 56 * (i % 4);

@@ -3,6 +3,7 @@
 #include "link/roles/EditorSession.h"
 #include "link/roles/ObjectChoice.h"
 #include "link/roles/ParameterView.h"
+#include "model/MidiChannel.h"
 #include "model/ObjProgramBankClass.h"
 #include "model/ObjectCategories.h"
 #include "model/ParameterDescriptor.h"
@@ -126,7 +127,7 @@ void PrgSelClass::selectProgramSlot (int channel, int program)
     const juce::String name = readable ? bank.getProgramName (program) : juce::String();
 
     lcd->showObject (program, category, subCategory, name, ObjectCategories::getProgramCategoryName (category),
-                     "Ch. " + juce::String (channel + 1), engine);
+                     "Ch. " + juce::String (MidiChannel::toMidiChannel (channel)), engine);
     pageProgram = program;
     // The browser's list marks the program the channel plays, whoever chose it, so that its
     // previous/next keys step from there.

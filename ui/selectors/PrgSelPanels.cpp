@@ -117,7 +117,7 @@ void PrgSelClass::buildOrganControls()
         auto& sw = bindControl (q, switchLabels[(size_t) i], { bar.getX() - 10, switchY, switchW, switchH }, 0, 127,
                                 StsContStyle::textToggle);
         sw.objectType = view.getParameterGroup (q);
-        // The switches report channel 1: only channel 1's page shows their edits before the
+        // The switches report channel 0: only the first channel's page shows their edits before the
         // controller's own change event comes back.
         sw.channel = 0;
         sw.altLitColour = 1;

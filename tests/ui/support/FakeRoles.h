@@ -52,7 +52,7 @@ namespace fakeroles
     struct Session : EditorSession
     {
         bool aboutShown = true, keyboardShown = false;
-        int midiChannel = 1, selectedMulti = 0, currentPage = 0, previousPage = 0;
+        int midiChannel = 0, selectedMulti = 0, currentPage = 0, previousPage = 0;
         std::vector<int> recorded;
 
         bool isAboutShown() const noexcept override          { return aboutShown; }
@@ -76,7 +76,7 @@ namespace fakeroles
     // Plays nothing; keeps the channel and octave it is given.
     struct Notes : NotePlayer
     {
-        int channel = 1, octave = 3, velocity = 100;
+        int channel = 0, octave = 3, velocity = 100;
 
         int getMidiChannel() const noexcept override           { return channel; }
         int getKeyboardOctave() const noexcept override        { return octave; }
