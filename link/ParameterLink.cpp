@@ -33,19 +33,12 @@ ParameterSend ParameterLink::buildSend (const ParameterTable& table, int index, 
     if (! table.contains (index))
         return send;
 
-    const auto& rule = ParameterRules::of (table.sendKind (index));
+    const auto& rule = ParameterRules::of (table, index);
     const int channel = table.channel (index);
-    const bool isRow = table.group (index) == ParameterGroup::channel;
-    const int entry = table.indexInGroup (index);
 
-    // Pan goes first as controller 10 so that the keyboard's mixer follows at once; clamped, since a
-    // masked 65 + 63 would wrap to 0 (hard left).
-    if (isRow && entry == ParameterTable::rowPan)
+    // Clamped, since a masked 65 + 63 would wrap to 0 (hard left).
+    if (rule.lead == ParameterRules::Lead::panController)
         send.block.addEvent (ParameterMessages::controller (channel, 10, juce::jlimit (0, 127, value + 63)), 0);
-
-    if (isRow && (entry == ParameterTable::rowFxAlloc || entry == ParameterTable::rowAux1Out
-                  || entry == ParameterTable::rowAux2Out))
-        return {};
 
     switch (rule.message)
     {
@@ -199,8 +192,9 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
     if (! table.contains (index))
         return;
 
-    const int kind = table.sendKind (index);
-    const auto& rule = ParameterRules::of (kind);
+    const auto& rule = ParameterRules::of (table, index);
+    if (rule.link == ParameterRules::LinkApply::ignore)
+        return;
     if (rule.link == ParameterRules::LinkApply::selectProgram)
     {
         setChannelProgram (index, value, notifyHost, postEvent);
@@ -208,7 +202,7 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
     }
 
     if (rule.chain != ParameterRules::Chain::none)
-        setChannelObjectId (table.channel (index), value, kind);
+        setChannelObjectId (table.channel (index), value, rule.chain);
 
     // Stored before it is queued, so that the host's report of it finds it equal and does not echo it;
     // what is stored, queued and posted is the value within the entry's range.
@@ -220,19 +214,18 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
         events.postParameterEvent (index, value);
 }
 
-void ParameterLink::setChannelObjectId (int channel, int id, int kind)
+void ParameterLink::setChannelObjectId (int channel, int id, ParameterRules::Chain changed)
 {
     if (channel < 0 || channel >= ParameterTable::numChannels)
         return;
 
-    // The channel's three chains, the new id in place of the one this kind sets.
+    // The channel's three chains, the new id in place of the one that changed.
     using Chain = ParameterRules::Chain;
-    const auto chainOfKind = ParameterRules::of (kind).chain;
-    if (chainOfKind == Chain::none)
+    if (changed == Chain::none)
         return;
     auto chain = [&] (int entry, Chain which)
     {
-        return chainOfKind == which ? id : table.value (ParameterTable::rowIndex (channel, entry));
+        return changed == which ? id : table.value (ParameterTable::rowIndex (channel, entry));
     };
     events.loadChannelObjects (channel, chain (ParameterTable::rowInsertChain, Chain::insert),
                               chain (ParameterTable::rowAux1Chain, Chain::aux1),
@@ -361,7 +354,7 @@ void ParameterLink::queueHostParameter (int index, int value)
         // A program or multi half is a selection: one still waiting is replaced by the newer one, so
         // an older selection is never reported, nor selected again on the keyboard, after a later
         // one. Values (a knob turned on the keyboard) reach the host one by one, in order.
-        const bool selection = ParameterRules::of (table.sendKind (index)).selectionHalf;
+        const bool selection = ParameterRules::of (table, index).selectionHalf;
         const juce::SpinLock::ScopedLockType sl (hostPairsLock);
         auto& place = waitingPair[(size_t) index];
         if (place >= 0)
@@ -404,7 +397,7 @@ void ParameterLink::hostWrite (int index, int raw)
     if (! table.contains (index))
         return;
 
-    const auto& rule = ParameterRules::of (table.sendKind (index));
+    const auto& rule = ParameterRules::of (table, index);
     // Equal to what is stored: a change reported from here (the keyboard's, a selection's), coming back.
     if (! rule.hostWriteAlwaysApplies && raw == table.value (index))
         return;
@@ -477,8 +470,9 @@ void ParameterLink::editorWrite (int index, int raw, HostSide& host)
     if (! table.contains (index))
         return;
 
-    const int kind = table.sendKind (index);
-    const auto& rule = ParameterRules::of (kind);
+    const auto& rule = ParameterRules::of (table, index);
+    if (rule.editor == EditorWrite::ignore)
+        return;
     if (rule.editor == EditorWrite::selectProgram)
     {
         setChannelProgram (index, raw, true, false);
@@ -486,7 +480,7 @@ void ParameterLink::editorWrite (int index, int raw, HostSide& host)
     }
 
     if (rule.chain != ParameterRules::Chain::none)
-        setChannelObjectId (table.channel (index), raw, kind);
+        setChannelObjectId (table.channel (index), raw, rule.chain);
     if (rule.editor == EditorWrite::storeFirst)
         table.setValue (index, raw);
     reportEditorEdit (index, raw, host);
@@ -527,7 +521,7 @@ void ParameterLink::reportQueuedToHost (HostSide& host)
 juce::String ParameterLink::hostValueText (int index) const
 {
     int value = table.value (index);
-    if (ParameterRules::of (table.sendKind (index)).showsWholeProgram)
+    if (ParameterRules::of (table, index).showsWholeProgram)
         value += 128 * table.value (ParameterTable::rowIndex (table.channel (index), ParameterTable::rowProgramHigh));
     return getParameterValueText (index, value);
 }
@@ -603,7 +597,7 @@ int ParameterLink::getParameterValue (int index) const noexcept       { return t
 
 bool ParameterLink::isOfferedForAutomation (int index) const noexcept
 {
-    return table.contains (index) && ParameterRules::of (table.sendKind (index)).offeredForAutomation;
+    return table.contains (index) && ParameterRules::of (table, index).offeredForAutomation;
 }
 
 juce::String ParameterLink::getParameterShortName (int index) const

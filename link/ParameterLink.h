@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/ParameterRules.h"
 #include "link/ParameterSend.h"
 #include "link/roles/ParameterView.h"
 
@@ -75,7 +76,7 @@ public:
     void sendParameterDelayed (int index, int value);
 
     //==================================================================================================
-    // Changes by where they come from; what each does by the entry's send kind is ParameterRules'.
+    // Changes by where they come from; what each does by the kind of entry is ParameterRules'.
     //
     // The host's write of a raw value, or of a normalised one as the host holds it (any thread).
     void hostWrite (int index, int raw);
@@ -182,7 +183,7 @@ private:
 
     static std::vector<uint8_t> buildParameterAddress (const ParameterTable& table, int channel, int index, int value);
     void setChannelProgram (int index, int programId, bool queueHalves, bool postEvent);
-    void setChannelObjectId (int channel, int id, int kind);
+    void setChannelObjectId (int channel, int id, ParameterRules::Chain changed);
     // A selection made here and now (the editor's): a request still waiting for the message thread
     // is older, so it is dropped and never completed over this one.
     void selectProgramHere (int programId, int channel);
