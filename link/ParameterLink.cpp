@@ -170,7 +170,7 @@ void ParameterLink::programRemoved (int programId)
     }
 }
 
-void ParameterLink::setChannelProgram (int index, int programId, bool queueHalves, bool postEvent)
+void ParameterLink::setChannelProgram (int index, int programId, ApplyOptions options)
 {
     // Program numbers run 1..8191; anything else would reach the keyboard as a select of no program.
     if (programId < 1 || programId > 8191)
@@ -178,16 +178,16 @@ void ParameterLink::setChannelProgram (int index, int programId, bool queueHalve
 
     const int channel = table.channel (index);
     selectProgramHere (programId, channel);
-    if (queueHalves)
+    if (options.queueForHost)
     {
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
     }
-    if (postEvent)
+    if (options.postEvent)
         events.postParameterEvent (index, programId);
 }
 
-void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, bool postEvent)
+void ParameterLink::applyParameterValue (int index, int value, ApplyOptions options)
 {
     if (! table.contains (index))
         return;
@@ -197,7 +197,7 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
         return;
     if (rule.link == ParameterRules::LinkApply::selectProgram)
     {
-        setChannelProgram (index, value, notifyHost, postEvent);
+        setChannelProgram (index, value, options);
         return;
     }
 
@@ -208,9 +208,9 @@ void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, 
     // what is stored, queued and posted is the value within the entry's range.
     value = table.inRange (index, value);
     table.setValue (index, value);
-    if (notifyHost)
+    if (options.queueForHost)
         queueHostParameter (index, value);
-    if (postEvent)
+    if (options.postEvent)
         events.postParameterEvent (index, value);
 }
 
@@ -232,14 +232,14 @@ void ParameterLink::setChannelObjectId (int channel, int id, ParameterRules::Cha
                               chain (ParameterTable::rowAux2Chain, Chain::aux2));
 }
 
-void ParameterLink::setCurrentNumber (int multiId, bool queueHalves, bool postEvent)
+void ParameterLink::setCurrentNumber (int multiId, ApplyOptions options)
 {
-    if (queueHalves)
+    if (options.queueForHost)
     {
         queueHostParameter (ParameterTable::multiHigh, multiId / 128);
         queueHostParameter (ParameterTable::multiLow, multiId % 128);
     }
-    if (postEvent)
+    if (options.postEvent)
         events.postParameterEvent (ParameterTable::currentMulti, multiId);
 }
 
@@ -278,10 +278,10 @@ bool ParameterLink::makeMultiCurrentHere (int multiId)
     return true;
 }
 
-void ParameterLink::chooseProgram (int channel, int programId, bool asHalves)
+void ParameterLink::chooseProgram (int channel, int programId, ObjectChoice::Report report)
 {
     selectProgramHere (programId, channel);
-    if (asHalves)
+    if (report == ObjectChoice::Report::asHalves)
     {
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
@@ -290,9 +290,9 @@ void ParameterLink::chooseProgram (int channel, int programId, bool asHalves)
         events.postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
 }
 
-void ParameterLink::chooseMulti (int multiId, bool asHalves)
+void ParameterLink::chooseMulti (int multiId, ObjectChoice::Report report)
 {
-    if (asHalves)
+    if (report == ObjectChoice::Report::asHalves)
     {
         queueHostParameter (ParameterTable::multiHigh, multiId / 128);
         queueHostParameter (ParameterTable::multiLow, multiId % 128);
@@ -475,7 +475,7 @@ void ParameterLink::editorWrite (int index, int raw, HostSide& host)
         return;
     if (rule.editor == EditorWrite::selectProgram)
     {
-        setChannelProgram (index, raw, true, false);
+        setChannelProgram (index, raw, { .queueForHost = true });
         return;
     }
 
@@ -491,7 +491,7 @@ void ParameterLink::editorWrite (int index, int raw, HostSide& host)
 void ParameterLink::reportEditorEdit (int index, int raw, HostSide& host)
 {
     const float x = ParameterTable::normalise (raw, table.minimum (index), table.maximum (index));
-    host.beginGesture (index, true);
+    host.beginGesture (index, GestureSource::editor);
     if (! table.contains (index))
         return;
     hostWriteNormalised (index, x);
@@ -512,7 +512,7 @@ void ParameterLink::reportQueuedToHost (HostSide& host)
     }
     for (const auto& [index, raw] : pairs)
     {
-        host.beginGesture (index, false);
+        host.beginGesture (index, GestureSource::elsewhere);
         if (table.contains (index))
             host.reportToHost (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
     }
@@ -575,12 +575,12 @@ void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
     const int index = ParameterTable::rowIndex ((int) ch, ParameterTable::rowProgram);
     if (programChangeWithAutomation.load())
     {
-        applyParameterValue (index, combined, true, false);
+        applyParameterValue (index, combined, { .queueForHost = true });
     }
     else
     {
         const bool changed = combined != table.value (index);
-        setChannelProgram (index, combined, changed, changed);
+        setChannelProgram (index, combined, { .queueForHost = changed, .postEvent = changed });
     }
 }
 

@@ -379,21 +379,21 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
 TEST_F (ParameterLinkTest, ApplyingValues)
 {
     // Stored before it is queued; posted on request.
-    link.applyParameterValue (519, 77, true, true);
+    link.applyParameterValue (519, 77, { .queueForHost = true, .postEvent = true });
     EXPECT_EQ (table.value (519), 77);
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { 519, 77 } }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 519, 77 } }));
 
-    link.applyParameterValue (ParameterTable::currentMulti, 300, false, false);
+    link.applyParameterValue (ParameterTable::currentMulti, 300, {});
     EXPECT_EQ (link.getCurrentMultiId(), 300);
     EXPECT_TRUE (link.takeHostPairs().empty());
 
-    link.setCurrentNumber (300, true, true);
+    link.setCurrentNumber (300, { .queueForHost = true, .postEvent = true });
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::multiHigh, 2 }, { ParameterTable::multiLow, 44 } }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 300 } }));
 
-    link.applyParameterValue (-5, 1, true, true);
-    link.applyParameterValue (2314, 1, true, true);
+    link.applyParameterValue (-5, 1, { .queueForHost = true, .postEvent = true });
+    link.applyParameterValue (2314, 1, { .queueForHost = true, .postEvent = true });
     EXPECT_TRUE (link.takeHostPairs().empty());
     EXPECT_TRUE (sends().empty());
 }

@@ -317,7 +317,7 @@ TEST_F (ControlsPage, AProgramWhoseAssignmentHasNoValueLeavesTheControllerInRang
     const auto& table = controller().getParameterTable();
     const int before = controller().getParameterLink().getParameterValue (drawbar);
 
-    main->selectProgramForChannel (0, 11, true);
+    main->selectProgramForChannel (0, 11, ObjectChoice::Report::asHalves);
     ASSERT_EQ (controller().getObjectModel().getProgramEdit (0).getProgramName().trim(), "Full Drawbars");
     showControls();   // the page shows the channel's values afresh
 

@@ -191,7 +191,7 @@ TEST_F (HostedMixer, AProgramARefusedReceiveTookAwayShowsItsNumberAlone)
 
     auto& plate = mixer().getButtonBar().getChannelButton (channel);
     auto& category = mixer().getStrip (channel).getCategoryPlate();
-    c.getObjectChoice().chooseProgram (channel, program, false);
+    c.getObjectChoice().chooseProgram (channel, program, ObjectChoice::Report::asEvent);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return plate.numberText == "4150" && plate.nameLine1 == "Local"; }))
         << plate.numberText << " " << plate.nameLine1;
     ASSERT_TRUE (category.categoryText.isNotEmpty());

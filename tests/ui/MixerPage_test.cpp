@@ -237,7 +237,7 @@ TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
 {
     ASSERT_EQ (controller.getSession().getCurrentPage(), ChMixerComp::pageCode);
     ASSERT_EQ (controller.getPlayingMode(), 1);
-    main->selectProgramForChannel (5, 19, false);   // "Saw Lead"
+    main->selectProgramForChannel (5, 19, ObjectChoice::Report::asEvent);   // "Saw Lead"
     auto& button = mixer().getButtonBar().getChannelButton (5);
     click (button);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getProgramPage() != nullptr && main->getProgramPage()->isVisible(); }));

@@ -91,7 +91,7 @@ TEST_F (HostedProgramPage, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithTheOp
         openChannel (channel);
         if (page().getPageProgram() == program)
         {
-            main->selectProgramForChannel (channel, 1, false);
+            main->selectProgramForChannel (channel, 1, ObjectChoice::Report::asEvent);
             waitUntilShown (1);
         }
         flush();
@@ -132,7 +132,7 @@ TEST_F (HostedProgramPage, RefreshWhileATabParksThePageLeavesNoBlackControls)
     ASSERT_NE (page().getPanelCode(), PrgSelClass::organPanelCode);
     // An organ program picked, and a tab pressed before the refresh comes: the refresh runs on the
     // parked page.
-    main->selectProgramForChannel (0, 11, true);
+    main->selectProgramForChannel (0, 11, ObjectChoice::Report::asHalves);
     main->handleAppBarCommand (MainComp::cmdMixer);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page().isRefreshArmed(); }));
     ASSERT_FALSE (page().isVisible());
