@@ -8,10 +8,11 @@
 #include "ui/pages/kontrols.h"
 #include "support/ControllerPump.h"
 #include "support/TestSupport.h"
+#include "model/ParameterTable.h"
 
 namespace
 {
-    constexpr int ccEntry (int channel, int cc) { return 256 + channel * 128 + cc; }
+    constexpr int ccEntry (int channel, int cc) { return ParameterTable::controllerIndex (channel, cc); }
 
     // The editor with the CONTROLS tab chosen.
     struct ControlsPage : HostedKeyboard
