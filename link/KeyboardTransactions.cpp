@@ -74,7 +74,7 @@ void KeyboardTransactions::refreshChannelPrograms (const std::vector<uint8_t>& r
         const int index = ParameterTable::rowIndex (c, ParameterTable::rowProgram);
         const int stored = juce::jmax (1, table.value (index));
         if (program != stored)
-            link.applyParameterValue (index, program, true, false);
+            link.applyParameterValue (index, program, { .queueForHost = true });
     }
 }
 

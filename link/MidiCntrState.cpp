@@ -225,8 +225,9 @@ void MidiCntrState::callListeners()
 
 void MidiCntrState::EventWatcher::timerCallback()
 {
-    owner.parameterLink.completeRequestedSelections();
-    if (owner.eventsWaiting.exchange (false, std::memory_order_acquire))
+    // A selection asked for elsewhere is news too: the editor's take of the events completes it.
+    const bool eventsPosted = owner.eventsWaiting.exchange (false, std::memory_order_acquire);
+    if (eventsPosted || owner.parameterLink.hasRequestedSelections())
         owner.callListeners();
 }
 

@@ -10,8 +10,8 @@ const ObjProgramEditClass& ObjectSelection::getProgramEdit (int channel) const n
 juce::String ObjectSelection::getObjectValueText (int displayCode, int value) const { return model.getValueText (displayCode, value); }
 
 int ObjectSelection::getLoadedMultiId() const noexcept         { return model.currentMultiId.load(); }
-void ObjectSelection::chooseProgram (int channel, int programId, bool asHalves) { link.chooseProgram (channel, programId, asHalves); }
-void ObjectSelection::chooseMulti (int multiId, bool asHalves) { link.chooseMulti (multiId, asHalves); }
+void ObjectSelection::chooseProgram (int channel, int programId, Report report) { link.chooseProgram (channel, programId, report); }
+void ObjectSelection::chooseMulti (int multiId, Report report) { link.chooseMulti (multiId, report); }
 
 bool ObjectSelection::sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value)
 {

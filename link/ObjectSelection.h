@@ -21,8 +21,8 @@ public:
     juce::String getObjectValueText (int displayCode, int value) const override;
 
     int getLoadedMultiId() const noexcept override;
-    void chooseProgram (int channel, int programId, bool asHalves) override;
-    void chooseMulti (int multiId, bool asHalves) override;
+    void chooseProgram (int channel, int programId, Report report) override;
+    void chooseMulti (int multiId, Report report) override;
 
     bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) override;
 

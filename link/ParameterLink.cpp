@@ -34,19 +34,12 @@ ParameterSend ParameterLink::buildSend (const ParameterTable& table, int index, 
     if (! table.contains (index))
         return send;
 
-    const auto& rule = ParameterRules::of (table.sendKind (index));
+    const auto& rule = ParameterRules::of (table, index);
     const int channel = table.channel (index);
-    const bool isRow = table.group (index) == ParameterGroup::channel;
-    const int entry = table.indexInGroup (index);
 
-    // Pan goes first as controller 10 so that the keyboard's mixer follows at once; clamped, since a
-    // masked 65 + 63 would wrap to 0 (hard left).
-    if (isRow && entry == ParameterTable::rowPan)
+    // Clamped, since a masked 65 + 63 would wrap to 0 (hard left).
+    if (rule.lead == ParameterRules::Lead::panController)
         send.block.addEvent (ParameterMessages::controller (channel, 10, juce::jlimit (0, 127, value + 63)), 0);
-
-    if (isRow && (entry == ParameterTable::rowFxAlloc || entry == ParameterTable::rowAux1Out
-                  || entry == ParameterTable::rowAux2Out))
-        return {};
 
     switch (rule.message)
     {
@@ -178,7 +171,7 @@ void ParameterLink::programRemoved (int programId)
     }
 }
 
-void ParameterLink::setChannelProgram (int index, int programId, bool queueHalves, bool postEvent)
+void ParameterLink::setChannelProgram (int index, int programId, ApplyOptions options)
 {
     // Program numbers run 1..8191; anything else would reach the keyboard as a select of no program.
     if (programId < 1 || programId > 8191)
@@ -186,68 +179,68 @@ void ParameterLink::setChannelProgram (int index, int programId, bool queueHalve
 
     const int channel = table.channel (index);
     selectProgramHere (programId, channel);
-    if (queueHalves)
+    if (options.queueForHost)
     {
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
     }
-    if (postEvent)
+    if (options.postEvent)
         events.postParameterEvent (index, programId);
 }
 
-void ParameterLink::applyParameterValue (int index, int value, bool notifyHost, bool postEvent)
+void ParameterLink::applyParameterValue (int index, int value, ApplyOptions options)
 {
     if (! table.contains (index))
         return;
 
-    const int kind = table.sendKind (index);
-    const auto& rule = ParameterRules::of (kind);
+    const auto& rule = ParameterRules::of (table, index);
+    if (rule.link == ParameterRules::LinkApply::ignore)
+        return;
     if (rule.link == ParameterRules::LinkApply::selectProgram)
     {
-        setChannelProgram (index, value, notifyHost, postEvent);
+        setChannelProgram (index, value, options);
         return;
     }
 
     if (rule.chain != ParameterRules::Chain::none)
-        setChannelObjectId (table.channel (index), value, kind);
+        setChannelObjectId (table.channel (index), value, rule.chain);
 
     // Stored before it is queued, so that the host's report of it finds it equal and does not echo it;
     // what is stored, queued and posted is the value within the entry's range.
     value = table.inRange (index, value);
     table.setValue (index, value);
-    if (notifyHost)
+    if (options.queueForHost)
         queueHostParameter (index, value);
-    if (postEvent)
+    if (options.postEvent)
         events.postParameterEvent (index, value);
 }
 
-void ParameterLink::setChannelObjectId (int channel, int id, int kind)
+void ParameterLink::setChannelObjectId (int channel, int id, ParameterRules::Chain changed)
 {
     if (channel < 0 || channel >= ParameterTable::numChannels)
         return;
 
-    // The channel's three chains, the new id in place of the one this kind sets.
+    // The channel's three chains, the new id in place of the one that changed.
     using Chain = ParameterRules::Chain;
-    const auto chainOfKind = ParameterRules::of (kind).chain;
-    if (chainOfKind == Chain::none)
+    if (changed == Chain::none)
         return;
     auto chain = [&] (int entry, Chain which)
     {
-        return chainOfKind == which ? id : table.value (ParameterTable::rowIndex (channel, entry));
+        return changed == which ? id : table.value (ParameterTable::rowIndex (channel, entry));
     };
     events.loadChannelObjects (channel, chain (ParameterTable::rowInsertChain, Chain::insert),
                               chain (ParameterTable::rowAux1Chain, Chain::aux1),
                               chain (ParameterTable::rowAux2Chain, Chain::aux2));
 }
 
-void ParameterLink::setCurrentNumber (int multiId, bool queueHalves, bool postEvent)
+void ParameterLink::setCurrentNumber (int multiId, ApplyOptions options)
 {
-    if (queueHalves)
+    if (options.queueForHost)
     {
         queueHostParameter (ParameterTable::multiHigh, multiId / 128);
         queueHostParameter (ParameterTable::multiLow, multiId % 128);
     }
-    if (postEvent)
+    if (options.postEvent)
         events.postParameterEvent (ParameterTable::currentMulti, multiId);
 }
 
@@ -261,6 +254,16 @@ void ParameterLink::requestCurrentMulti (int multiId) noexcept
 {
     if (multiId >= 1 && multiId <= 8191)
         requestedMulti.store (multiId);
+}
+
+bool ParameterLink::hasRequestedSelections() const noexcept
+{
+    if (requestedMulti.load() != 0)
+        return true;
+    for (const auto& program : requestedProgram)
+        if (program.load() != 0)
+            return true;
+    return false;
 }
 
 void ParameterLink::selectProgramHere (int programId, int channel)
@@ -286,10 +289,10 @@ bool ParameterLink::makeMultiCurrentHere (int multiId)
     return true;
 }
 
-void ParameterLink::chooseProgram (int channel, int programId, bool asHalves)
+void ParameterLink::chooseProgram (int channel, int programId, ObjectChoice::Report report)
 {
     selectProgramHere (programId, channel);
-    if (asHalves)
+    if (report == ObjectChoice::Report::asHalves)
     {
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId / 128);
         queueHostParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId % 128);
@@ -298,9 +301,9 @@ void ParameterLink::chooseProgram (int channel, int programId, bool asHalves)
         events.postParameterEvent (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
 }
 
-void ParameterLink::chooseMulti (int multiId, bool asHalves)
+void ParameterLink::chooseMulti (int multiId, ObjectChoice::Report report)
 {
-    if (asHalves)
+    if (report == ObjectChoice::Report::asHalves)
     {
         queueHostParameter (ParameterTable::multiHigh, multiId / 128);
         queueHostParameter (ParameterTable::multiLow, multiId % 128);
@@ -362,7 +365,7 @@ void ParameterLink::queueHostParameter (int index, int value)
         // A program or multi half is a selection: one still waiting is replaced by the newer one, so
         // an older selection is never reported, nor selected again on the keyboard, after a later
         // one. Values (a knob turned on the keyboard) reach the host one by one, in order.
-        const bool selection = ParameterRules::of (table.sendKind (index)).selectionHalf;
+        const bool selection = ParameterRules::of (table, index).selectionHalf;
         const juce::SpinLock::ScopedLockType sl (hostPairsLock);
         auto& place = waitingPair[(size_t) index];
         if (place >= 0)
@@ -405,7 +408,7 @@ void ParameterLink::hostWrite (int index, int raw)
     if (! table.contains (index))
         return;
 
-    const auto& rule = ParameterRules::of (table.sendKind (index));
+    const auto& rule = ParameterRules::of (table, index);
     // Equal to what is stored: a change reported from here (the keyboard's, a selection's), coming back.
     if (! rule.hostWriteAlwaysApplies && raw == table.value (index))
         return;
@@ -478,16 +481,17 @@ void ParameterLink::editorWrite (int index, int raw, HostSide& host)
     if (! table.contains (index))
         return;
 
-    const int kind = table.sendKind (index);
-    const auto& rule = ParameterRules::of (kind);
+    const auto& rule = ParameterRules::of (table, index);
+    if (rule.editor == EditorWrite::ignore)
+        return;
     if (rule.editor == EditorWrite::selectProgram)
     {
-        setChannelProgram (index, raw, true, false);
+        setChannelProgram (index, raw, { .queueForHost = true });
         return;
     }
 
     if (rule.chain != ParameterRules::Chain::none)
-        setChannelObjectId (table.channel (index), raw, kind);
+        setChannelObjectId (table.channel (index), raw, rule.chain);
     if (rule.editor == EditorWrite::storeFirst)
         table.setValue (index, raw);
     reportEditorEdit (index, raw, host);
@@ -498,7 +502,7 @@ void ParameterLink::editorWrite (int index, int raw, HostSide& host)
 void ParameterLink::reportEditorEdit (int index, int raw, HostSide& host)
 {
     const float x = ParameterTable::normalise (raw, table.minimum (index), table.maximum (index));
-    host.beginGesture (index, true);
+    host.beginGesture (index, GestureSource::editor);
     if (! table.contains (index))
         return;
     hostWriteNormalised (index, x);
@@ -519,7 +523,7 @@ void ParameterLink::reportQueuedToHost (HostSide& host)
     }
     for (const auto& [index, raw] : pairs)
     {
-        host.beginGesture (index, false);
+        host.beginGesture (index, GestureSource::elsewhere);
         if (table.contains (index))
             host.reportToHost (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
     }
@@ -528,7 +532,7 @@ void ParameterLink::reportQueuedToHost (HostSide& host)
 juce::String ParameterLink::hostValueText (int index) const
 {
     int value = table.value (index);
-    if (ParameterRules::of (table.sendKind (index)).showsWholeProgram)
+    if (ParameterRules::of (table, index).showsWholeProgram)
         value += 128 * table.value (ParameterTable::rowIndex (table.channel (index), ParameterTable::rowProgramHigh));
     return getParameterValueText (index, value);
 }
@@ -582,12 +586,12 @@ void ParameterLink::handleIncomingProgramChange (const juce::MidiMessage& m)
     const int index = ParameterTable::rowIndex ((int) ch, ParameterTable::rowProgram);
     if (programChangeWithAutomation.load())
     {
-        applyParameterValue (index, combined, true, false);
+        applyParameterValue (index, combined, { .queueForHost = true });
     }
     else
     {
         const bool changed = combined != table.value (index);
-        setChannelProgram (index, combined, changed, changed);
+        setChannelProgram (index, combined, { .queueForHost = changed, .postEvent = changed });
     }
 }
 
@@ -604,7 +608,7 @@ int ParameterLink::getParameterValue (int index) const noexcept       { return t
 
 bool ParameterLink::isOfferedForAutomation (int index) const noexcept
 {
-    return table.contains (index) && ParameterRules::of (table.sendKind (index)).offeredForAutomation;
+    return table.contains (index) && ParameterRules::of (table, index).offeredForAutomation;
 }
 
 juce::String ParameterLink::getParameterShortName (int index) const

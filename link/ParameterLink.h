@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "link/ParameterRules.h"
 #include "link/ParameterSend.h"
+#include "link/roles/ObjectChoice.h"
 #include "link/roles/ParameterView.h"
 
 class KeyboardPort;
@@ -41,13 +43,17 @@ public:
         virtual double getSampleRate() const = 0;
     };
 
+    // Where a host change gesture starts: an edit on a page (it ends when the pointer lets go) or
+    // anything else (it ends once the parameter is quiet).
+    enum class GestureSource { elsewhere, editor };
+
     // What only the host's side (the processor) can do for the link.
     class HostSide
     {
     public:
         virtual ~HostSide() = default;
         // Opens the host's change gesture of the parameter (one open at a time).
-        virtual void beginGesture (int index, bool fromEditor) = 0;
+        virtual void beginGesture (int index, GestureSource source) = 0;
         // Tells the host that the parameter now has the value (as automation it records).
         virtual void reportToHost (int index, float normalised) = 0;
     };
@@ -75,7 +81,7 @@ public:
     void sendParameterDelayed (int index, int value);
 
     //==================================================================================================
-    // Changes by where they come from; what each does by the entry's send kind is ParameterRules'.
+    // Changes by where they come from; what each does by the kind of entry is ParameterRules'.
     //
     // The host's write of a raw value, or of a normalised one as the host holds it (any thread).
     void hostWrite (int index, int raw);
@@ -109,23 +115,33 @@ public:
     // A program gone from the bank (message thread): the channels that play it lose its image, and
     // their pages hear of it.
     void programRemoved (int programId);
-    void applyParameterValue (int index, int value, bool notifyHost, bool postEvent);
-    void setCurrentNumber (int multiId, bool queueHalves, bool postEvent);
+    // What a value applied here also does: queue it for the host (a program or multi as its two
+    // halves), and post the event the pages show.
+    struct ApplyOptions
+    {
+        bool queueForHost = false;
+        bool postEvent = false;
+    };
+    void applyParameterValue (int index, int value, ApplyOptions options);
+    void setCurrentNumber (int multiId, ApplyOptions options);
 
     // A channel's program or the current multi that changed elsewhere (the host's automation, an
     // arrangement): asked for from any thread without waiting or allocating, made here on the message
     // thread by completeRequestedSelections, which copies the images, reloads the channel's tables or
     // the current multi, and only then posts the event the pages listen to. The latest request of a
-    // channel or of the multi wins.
+    // channel or of the multi wins. The editor's take of its events completes them
+    // (MidiCntrState::takeEditorEvents); hasRequestedSelections tells the controller's watcher that
+    // one is waiting for it.
     void requestChannelProgram (int channel, int programId) noexcept;
     void requestCurrentMulti (int multiId) noexcept;
+    bool hasRequestedSelections() const noexcept;
     void completeRequestedSelections();
 
     // A program picked on a page for a channel: the local images at once, then the host hears of it,
-    // as the two halves it automates when asHalves, else as the event the pages show. A multi picked
+    // as the two halves it automates, or as the event the pages show. A multi picked
     // on a page: the host hears of it the same way, then the local images follow.
-    void chooseProgram (int channel, int programId, bool asHalves);
-    void chooseMulti (int multiId, bool asHalves);
+    void chooseProgram (int channel, int programId, ObjectChoice::Report report);
+    void chooseMulti (int multiId, ObjectChoice::Report report);
 
     // Sets a channel's row entries 0..10 from a program's common block (133 bytes from image offset
     // 25; bytes past the end read as 0).
@@ -181,8 +197,8 @@ private:
     int storedOrOne (int index) const;
 
     static std::vector<uint8_t> buildParameterAddress (const ParameterTable& table, int channel, int index, int value);
-    void setChannelProgram (int index, int programId, bool queueHalves, bool postEvent);
-    void setChannelObjectId (int channel, int id, int kind);
+    void setChannelProgram (int index, int programId, ApplyOptions options);
+    void setChannelObjectId (int channel, int id, ParameterRules::Chain changed);
     // A selection made here and now (the editor's): a request still waiting for the message thread
     // is older, so it is dropped and never completed over this one.
     void selectProgramHere (int programId, int channel);

@@ -1,4 +1,5 @@
 #include "link/ParameterMessages.h"
+#include "model/ParameterTable.h"
 
 std::vector<uint8_t> ParameterMessages::buildAddressSequence (int channel, int a1, int a2, int a3, int a4, int a5, int value)
 {
@@ -21,14 +22,14 @@ std::optional<std::array<int, 5>> ParameterMessages::rowAddress (int rowEntry)
 {
     switch (rowEntry)
     {
-        case 0:  return std::array<int, 5> { 1, 0, 5, 0, 1 };
-        case 1:  return std::array<int, 5> { 1, 0, 5, 0, 0 };
-        case 3:  return std::array<int, 5> { 1, 0, 5, 1, 1 };
-        case 4:  return std::array<int, 5> { 1, 0, 5, 0, 2 };
-        case 6:  return std::array<int, 5> { 1, 0, 5, 2, 1 };
-        case 7:  return std::array<int, 5> { 1, 0, 5, 0, 3 };
-        case 9:  return std::array<int, 5> { 1, 0, 1, 0, 22 };
-        case 10: return std::array<int, 5> { 1, 0, 1, 0, 20 };
+        case ParameterTable::rowInsertChain:  return std::array<int, 5> { 1, 0, 5, 0, 1 };
+        case ParameterTable::rowInsertOut:    return std::array<int, 5> { 1, 0, 5, 0, 0 };
+        case ParameterTable::rowAux1Chain:    return std::array<int, 5> { 1, 0, 5, 1, 1 };
+        case ParameterTable::rowAux1Level:    return std::array<int, 5> { 1, 0, 5, 0, 2 };
+        case ParameterTable::rowAux2Chain:    return std::array<int, 5> { 1, 0, 5, 2, 1 };
+        case ParameterTable::rowAux2Level:    return std::array<int, 5> { 1, 0, 5, 0, 3 };
+        case ParameterTable::rowPan:          return std::array<int, 5> { 1, 0, 1, 0, 22 };
+        case ParameterTable::rowLevel:        return std::array<int, 5> { 1, 0, 1, 0, 20 };
         default: return std::nullopt;
     }
 }

@@ -1,5 +1,6 @@
 #include "link/ParameterRules.h"
 #include "model/ParameterDescriptor.h"
+#include "model/ParameterTable.h"
 
 #include <array>
 
@@ -8,65 +9,142 @@ namespace ParameterRules
 namespace
 {
     namespace send = ParameterSendKind;
+    using Table = ParameterTable;
 
-    struct KindRule
+    // A kind of entry: a send kind, and a channel row's entry where that entry has a rule of its own.
+    constexpr int anyEntry = -1;
+
+    struct Row
     {
-        int kind;
+        int sendKind;
+        int rowEntry;
         Rule rule;
     };
 
     using M = Message;
+    using P = Lead;
     using T = Timing;
     using H = HostWrite;
     using E = EditorWrite;
     using L = LinkApply;
     using C = Chain;
 
-    // One row per send kind. Columns: message, timing | host write, always applies | editor write |
-    // link apply | chain | selection half, shows whole program | offered for automation.
-    constexpr Rule stored { M::none, T::outputDelay, H::storeSendPost, false, E::reportFirst, L::store, C::none, false, false, true };
+    // Columns: message, lead, timing | host write, always applies | editor write | link apply | chain |
+    // selection half, shows whole program | offered for automation.
+    constexpr Rule stored   { M::none, P::none, T::outputDelay, H::storeSendPost, false, E::reportFirst, L::store, C::none, false, false, true };
+    constexpr Rule rejected { M::none, P::none, T::outputDelay, H::ignore, false, E::ignore, L::ignore, C::none, false, false, false };
 
-    constexpr KindRule rows[] =
+    constexpr Row rows[] =
     {
-        { send::none,             stored },
-        { send::addressSequence,  { M::addressSequence, T::outputDelay, H::storeSendPost,  false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
-        { send::programSelect,    { M::programSelect,   T::window,      H::ignore,         false, E::selectProgram, L::selectProgram, C::none,   false, false, false } },
-        { send::currentMulti,     { M::currentMulti,    T::now,         H::ignore,         false, E::storeFirst,    L::store,         C::none,   false, false, false } },
-        { send::plainController4, { M::controller,      T::outputDelay, H::storeSendPost,  false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
-        { send::playingMode,      { M::playingMode,     T::now,         H::switchMode,     false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
-        { send::aux1Override,     stored },
-        { send::aux2Override,     stored },
-        { send::aux1OverrideOn,   stored },
-        { send::aux2OverrideOn,   stored },
-        { send::aux1OverrideMod,  stored },
-        { send::aux2OverrideMod,  stored },
-        { send::insertChain,      { M::addressSequence, T::outputDelay, H::ignore,         false, E::reportFirst,   L::store,         C::insert, false, false, true  } },
-        { send::aux1Chain,        { M::addressSequence, T::outputDelay, H::ignore,         false, E::reportFirst,   L::store,         C::aux1,   false, false, true  } },
-        { send::aux2Chain,        { M::addressSequence, T::outputDelay, H::ignore,         false, E::reportFirst,   L::store,         C::aux2,   false, false, true  } },
-        { send::plainController,  { M::controller,      T::outputDelay, H::storeSendPost,  false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
-        { send::programHigh,      { M::none,            T::outputDelay, H::store,          false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
-        { send::programLow,       { M::none,            T::outputDelay, H::programLowHalf, true,  E::reportFirst,   L::store,         C::none,   true,  true,  true  } },
-        { send::multiHigh,        { M::none,            T::outputDelay, H::multiHalf,      false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
-        { send::multiLow,         { M::none,            T::outputDelay, H::multiHalf,      false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
+        { send::none,             anyEntry,          stored },
+        { send::addressSequence,  anyEntry,          { M::addressSequence, P::none,          T::outputDelay, H::storeSendPost,  false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
+        // Pan: controller 10 first, then its sequence.
+        { send::addressSequence,  Table::rowPan,     { M::addressSequence, P::panController, T::outputDelay, H::storeSendPost,  false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
+        // The effect allocation and the AUX outputs: stored and saved, never sent.
+        { send::addressSequence,  Table::rowFxAlloc, stored },
+        { send::addressSequence,  Table::rowAux1Out, stored },
+        { send::addressSequence,  Table::rowAux2Out, stored },
+        { send::programSelect,    anyEntry,          { M::programSelect,   P::none,          T::window,      H::ignore,         false, E::selectProgram, L::selectProgram, C::none,   false, false, false } },
+        { send::currentMulti,     anyEntry,          { M::currentMulti,    P::none,          T::now,         H::ignore,         false, E::storeFirst,    L::store,         C::none,   false, false, false } },
+        { send::plainController4, anyEntry,          { M::controller,      P::none,          T::outputDelay, H::storeSendPost,  false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
+        { send::playingMode,      anyEntry,          { M::playingMode,     P::none,          T::now,         H::switchMode,     false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
+        // The keyboard's aux overrides: stored and saved with an arrangement, never sent.
+        { send::aux1Override,     anyEntry,          stored },
+        { send::aux2Override,     anyEntry,          stored },
+        { send::aux1OverrideOn,   anyEntry,          stored },
+        { send::aux2OverrideOn,   anyEntry,          stored },
+        { send::aux1OverrideMod,  anyEntry,          stored },
+        { send::aux2OverrideMod,  anyEntry,          stored },
+        { send::insertChain,      anyEntry,          { M::addressSequence, P::none,          T::outputDelay, H::ignore,         false, E::reportFirst,   L::store,         C::insert, false, false, true  } },
+        { send::aux1Chain,        anyEntry,          { M::addressSequence, P::none,          T::outputDelay, H::ignore,         false, E::reportFirst,   L::store,         C::aux1,   false, false, true  } },
+        { send::aux2Chain,        anyEntry,          { M::addressSequence, P::none,          T::outputDelay, H::ignore,         false, E::reportFirst,   L::store,         C::aux2,   false, false, true  } },
+        { send::plainController,  anyEntry,          { M::controller,      P::none,          T::outputDelay, H::storeSendPost,  false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
+        { send::programHigh,      anyEntry,          { M::none,            P::none,          T::outputDelay, H::store,          false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
+        { send::programLow,       anyEntry,          { M::none,            P::none,          T::outputDelay, H::programLowHalf, true,  E::reportFirst,   L::store,         C::none,   true,  true,  true  } },
+        { send::multiHigh,        anyEntry,          { M::none,            P::none,          T::outputDelay, H::multiHalf,      false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
+        { send::multiLow,         anyEntry,          { M::none,            P::none,          T::outputDelay, H::multiHalf,      false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
     };
+
+    constexpr int numRows = (int) std::size (rows);
+    constexpr int noRow = -1;
+
+    // The row of a kind of entry: the row entry's own, else its send kind's.
+    constexpr int findRow (int sendKind, int rowEntry)
+    {
+        for (int i = 0; i < numRows; ++i)
+            if (rows[i].sendKind == sendKind && rows[i].rowEntry == rowEntry && rowEntry != anyEntry)
+                return i;
+        for (int i = 0; i < numRows; ++i)
+            if (rows[i].sendKind == sendKind && rows[i].rowEntry == anyEntry)
+                return i;
+        return noRow;
+    }
+
+    constexpr bool eachKindOfEntryOnce()
+    {
+        for (int i = 0; i < numRows; ++i)
+            for (int j = i + 1; j < numRows; ++j)
+                if (rows[i].sendKind == rows[j].sendKind && rows[i].rowEntry == rows[j].rowEntry)
+                    return false;
+        return true;
+    }
+
+    // Every entry of the layout has its rule, and a row of a channel row's entry names one that has
+    // that send kind (a row that no entry reads would be a rule silently lost).
+    constexpr bool coversTheLayout()
+    {
+        for (const auto& e : Table::rowEntries)
+            if (findRow (e.sendKind, e.entry) == noRow)
+                return false;
+        for (const auto& e : Table::globalEntries)
+            if (findRow (e.sendKind, anyEntry) == noRow)
+                return false;
+        if (findRow (Table::controllerSendKind, anyEntry) == noRow)
+            return false;
+        for (const auto& r : rows)
+            if (r.rowEntry != anyEntry
+                && (r.rowEntry < 0 || r.rowEntry >= Table::entriesPerChannel || Table::rowEntries[r.rowEntry].sendKind != r.sendKind))
+                return false;
+        return true;
+    }
+
+    static_assert (eachKindOfEntryOnce());
+    static_assert (coversTheLayout());
 
     constexpr int numKinds = 32;
 
-    constexpr std::array<Rule, numKinds> byKind()
+    constexpr std::array<int, numKinds> rowOfKind = []
     {
-        std::array<Rule, numKinds> table {};
-        for (auto& r : table)
-            r = stored;
-        for (const auto& row : rows)
-            table[(size_t) row.kind] = row.rule;
+        std::array<int, numKinds> table {};
+        for (int k = 0; k < numKinds; ++k)
+            table[(size_t) k] = findRow (k, anyEntry);
         return table;
-    }
+    }();
 
-    constexpr auto rules = byKind();
+    constexpr std::array<int, Table::entriesPerChannel> rowOfRowEntry = []
+    {
+        std::array<int, Table::entriesPerChannel> table {};
+        for (int e = 0; e < Table::entriesPerChannel; ++e)
+            table[(size_t) e] = findRow (Table::rowEntries[e].sendKind, e);
+        return table;
+    }();
 }
 
-const Rule& of (int sendKind) noexcept
+const Rule& of (const ParameterTable& table, int index) noexcept
 {
-    return sendKind >= 0 && sendKind < numKinds ? rules[(size_t) sendKind] : rules[(size_t) send::none];
+    const int kind = table.sendKind (index);
+    int row = kind >= 0 && kind < numKinds ? rowOfKind[(size_t) kind] : noRow;
+
+    const int entry = table.indexInGroup (index);
+    if (table.group (index) == ParameterGroup::channel && entry >= 0 && entry < Table::entriesPerChannel
+        && Table::rowEntries[entry].sendKind == kind)
+        row = rowOfRowEntry[(size_t) entry];
+
+    if (row == noRow)
+    {
+        jassertfalse;   // a send kind the rules do not know
+        return rejected;
+    }
+    return rows[row].rule;
 }
 }

@@ -2,10 +2,14 @@
 
 #include <cstdint>
 
-// What a change of a parameter does, by the entry's send kind and by where the change comes from:
-// the host (automation played back, a value it sets), the editor's pages, or the link (the keyboard's
-// own changes, an arrangement, a reply). Every difference between send kinds is a column of the one
-// table in ParameterRules.cpp; ParameterLink reads the columns and never asks for a kind itself.
+class ParameterTable;
+
+// What a change of a parameter does, by the kind of entry and by where the change comes from: the
+// host (automation played back, a value it sets), the editor's pages, or the link (the keyboard's
+// own changes, an arrangement, a reply). A kind of entry is a send kind, or a channel row's entry
+// that sends otherwise than its send kind alone says. Every difference between kinds is a column of
+// the one table in ParameterRules.cpp; ParameterLink reads the columns and never asks for a kind or
+// an entry itself.
 namespace ParameterRules
 {
     // The message a value becomes on its way to the keyboard.
@@ -17,6 +21,14 @@ namespace ParameterRules
         programSelect,     // the channel's program select (system-exclusive 20)
         currentMulti,      // the current multi (system-exclusive 11)
         playingMode,       // an addressed edit on channel 0; values 1 and 2 only
+    };
+
+    // What goes out before the message, on the entry's channel.
+    enum class Lead : uint8_t
+    {
+        none,
+        panController,     // controller 10 with the pan value + 63 (clamped to 0..127), so that the
+                           // keyboard's mixer follows at once
     };
 
     // When the message leaves.
@@ -51,6 +63,7 @@ namespace ParameterRules
                            // keyboard hears of it through the host's low half
         reportFirst,       // told to the host (through its setter), then stored
         storeFirst,        // stored, then told to the host, whose setter sends nothing
+        ignore,            // nothing at all (an entry whose kind has no rule)
     };
 
     // A value applied by the link (the keyboard's program change, a reply, an arrangement). It is
@@ -61,6 +74,7 @@ namespace ParameterRules
     {
         selectProgram,     // the channel's program here; the host hears its two halves
         store,             // kept within range and stored, then queued for the host
+        ignore,            // nothing at all (an entry whose kind has no rule)
     };
 
     // Which of its channel's effect chains a value names (their objects are reloaded when it changes).
@@ -69,6 +83,7 @@ namespace ParameterRules
     struct Rule
     {
         Message message;
+        Lead lead;
         Timing timing;
         HostWrite host;
         bool hostWriteAlwaysApplies;   // never taken for an echo of a value reported from here
@@ -84,6 +99,8 @@ namespace ParameterRules
         bool offeredForAutomation;
     };
 
-    // The rule of a send kind; a kind the table does not know has the rule of none (stored only).
-    const Rule& of (int sendKind) noexcept;
+    // The rule of a table entry (any thread, without waiting or allocating). Every kind the table's
+    // layout uses has a row (checked when this builds); an index outside the table reads as send kind
+    // none. A kind with no row is an error: it asserts, and its entry changes nothing and sends nothing.
+    const Rule& of (const ParameterTable& table, int index) noexcept;
 }

@@ -4,72 +4,18 @@
 
 namespace
 {
-    namespace send = ParameterSendKind;
-
-    struct ChannelEntry
+    // Each layout row sits at the place it names.
+    constexpr bool layoutInOrder()
     {
-        int nameCode, sendKind, address, minimum, maximum, displayCode;
-    };
-
-    // Entry 14 is the high 7 bits of a program number up to 8191, hence 63.
-    constexpr ChannelEntry channelEntries[ParameterTable::entriesPerChannel] =
-    {
-        { 216,      send::insertChain,  84,   0, 8192, 2200 },
-        { 201,  send::addressSequence,  83,   0,    1,  778 },
-        { 202,  send::addressSequence, 100,   0,    1,  778 },
-        { 216,        send::aux1Chain,  96,   0, 8192, 2200 },
-        { 204,  send::addressSequence,  86,   0,  100,  782 },
-        { 205,  send::addressSequence,  95,   0,    1,  778 },
-        { 216,        send::aux2Chain, 108,   0, 8192, 2200 },
-        { 207,  send::addressSequence,  87,   0,  120,  118 },
-        { 208,  send::addressSequence, 187,   0,    1,  778 },
-        { 209,  send::addressSequence,  58, -64,   64,  107 },
-        { 210,  send::addressSequence,  55, -96,   24,  108 },
-        { 211,    send::programSelect,   0,   1, 8191, 2100 },
-        { 212,             send::none,   0,   0,    1,  778 },
-        { 213,             send::none,   0,   0,    1,  778 },
-        { 215,      send::programHigh,   0,   0,   63,  744 },
-        { 217,       send::programLow,   0,   0,  127, 2102 },
-    };
-
-    struct GlobalEntry
-    {
-        int nameCode, sendKind, minimum, maximum, value, displayCode;
-    };
-
-    // 2304 holds a whole multi number and 2312 its high 7 bits, so their maximums are 8191 and 63;
-    // 2312 starts at 0 so that 2312/2313 spell multi 1 like the rest of the table.
-    constexpr GlobalEntry globalEntries[ParameterTable::numGlobals] =
-    {
-        { 410,     send::currentMulti, 1, 8191, 1, 2800 },
-        { 400,      send::playingMode, 1,    2, 1,  400 },
-        { 402,     send::aux1Override, 1, 2048, 1, 2200 },
-        { 403,   send::aux1OverrideOn, 0,    1, 0,  778 },
-        { 404,  send::aux1OverrideMod, 0,  255, 0,    0 },
-        { 405,     send::aux2Override, 1, 2048, 1, 2200 },
-        { 406,   send::aux2OverrideOn, 0,    1, 0,  778 },
-        { 407,  send::aux2OverrideMod, 0,  255, 0,    0 },
-        { 409,        send::multiHigh, 0,   63, 0,  744 },
-        { 408,         send::multiLow, 0,  127, 1, 2800 },
-    };
-
-    constexpr int controlsControllers[27] = { 12, 13, 22, 23, 24, 25, 26, 27, 28, 71, 73, 72, 79, 14,
-                                              17, 18, 3, 9, 80, 81, 82, 83, 85, 86, 87, 89, 90 };
-}
-
-ParameterTable::Range ParameterTable::rangeOf (int index) noexcept
-{
-    if (index < 0 || index >= numEntries)
-        return { 0, 0 };
-    if (index < firstController)
-    {
-        const auto& e = channelEntries[index % entriesPerChannel];
-        return { e.minimum, e.maximum };
+        for (int k = 0; k < ParameterTable::entriesPerChannel; ++k)
+            if (ParameterTable::rowEntries[k].entry != k)
+                return false;
+        for (int k = 0; k < ParameterTable::numGlobals; ++k)
+            if (ParameterTable::globalEntries[k].index != ParameterTable::firstGlobal + k)
+                return false;
+        return true;
     }
-    if (index < firstGlobal)
-        return { 0, 127 };
-    const auto& e = globalEntries[index - firstGlobal];
-    return { e.minimum, e.maximum };
+    static_assert (layoutInOrder());
 }
 
 ParameterTable::ParameterTable()
@@ -104,16 +50,16 @@ void ParameterTable::build()
     for (int ch = 0; ch < numChannels; ++ch)
         for (int k = 0; k < entriesPerChannel; ++k)
         {
-            const auto& e = channelEntries[k];
+            const auto& e = rowEntries[k];
             append (k, e.sendKind, e.address, ParameterGroup::channel, ch, e.minimum, e.maximum, 0, e.displayCode);
             nameCodes.push_back (juce::String (e.nameCode));
         }
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        for (int n = 0; n < 128; ++n)
-            append (n, ParameterSendKind::plainController, n, ParameterGroup::controller, ch, 0, 127, 0, 0);
-        for (int n = 0; n < 128; ++n)
+        for (int n = 0; n < controllersPerChannel; ++n)
+            append (n, controllerSendKind, n, ParameterGroup::controller, ch, controllerMinimum, controllerMaximum, 0, 0);
+        for (int n = 0; n < controllersPerChannel; ++n)
             nameCodes.push_back ({});
     }
 
@@ -123,7 +69,7 @@ void ParameterTable::build()
     for (int k = 0; k < numGlobals; ++k)
     {
         const auto& e = globalEntries[k];
-        append (k, e.sendKind, 84, ParameterGroup::global, 0, e.minimum, e.maximum, e.value, e.displayCode);
+        append (k, e.sendKind, globalAddress, ParameterGroup::global, 0, e.minimum, e.maximum, e.value, e.displayCode);
         nameCodes.push_back (juce::String (e.nameCode));
     }
 

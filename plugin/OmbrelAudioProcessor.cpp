@@ -519,7 +519,7 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
     controller.getParameterLink().hostWrite (index, raw);
 }
 
-void OmbrelAudioProcessor::beginParameterGesture (int index, bool fromEditor)
+void OmbrelAudioProcessor::beginParameterGesture (int index, GestureSource source)
 {
     if (! juce::isPositiveAndBelow (index, numParameters))
         return;
@@ -527,7 +527,7 @@ void OmbrelAudioProcessor::beginParameterGesture (int index, bool fromEditor)
         const juce::SpinLock::ScopedLockType sl (gestureLock);
         auto& g = gestures[(size_t) index];
         g.touchedMs = juce::Time::getMillisecondCounter();
-        g.fromEditor = g.fromEditor || fromEditor;
+        g.fromEditor = g.fromEditor || source == GestureSource::editor;
         if (g.state == gestureOpen)
             return;
         if (g.state == gestureEnding)
@@ -613,9 +613,9 @@ void OmbrelAudioProcessor::setRawParameterNotifyingHost (int index, int raw)
     controller.getParameterLink().reportEditorEdit (index, raw, linkHost);
 }
 
-void OmbrelAudioProcessor::LinkHost::beginGesture (int index, bool fromEditor)
+void OmbrelAudioProcessor::LinkHost::beginGesture (int index, GestureSource source)
 {
-    owner.beginParameterGesture (index, fromEditor);
+    owner.beginParameterGesture (index, source);
 }
 
 void OmbrelAudioProcessor::LinkHost::reportToHost (int index, float normalised)
@@ -654,7 +654,7 @@ void OmbrelAudioProcessor::sendArrangementToKeyboard()
         controller.pauseInput (mode == 2 ? 1000 : 2000);
         link.setPlayingMode (mode);
         link.sendParameterDelayed (ParameterTable::playingMode, mode);
-        link.applyParameterValue (ParameterTable::playingMode, mode, true, true);
+        link.applyParameterValue (ParameterTable::playingMode, mode, { .queueForHost = true, .postEvent = true });
     }
 
     // The multi and its two halves spell the same number in either mode; in MULTI mode it becomes the
@@ -667,15 +667,15 @@ void OmbrelAudioProcessor::sendArrangementToKeyboard()
             link.sendParameterDelayed (ParameterTable::currentMulti, multi);
             link.requestCurrentMulti (multi);
         }
-        link.applyParameterValue (ParameterTable::currentMulti, multi, true, false);
-        link.applyParameterValue (ParameterTable::multiHigh, multi / 128, true, false);
-        link.applyParameterValue (ParameterTable::multiLow, multi % 128, true, false);
+        link.applyParameterValue (ParameterTable::currentMulti, multi, { .queueForHost = true });
+        link.applyParameterValue (ParameterTable::multiHigh, multi / 128, { .queueForHost = true });
+        link.applyParameterValue (ParameterTable::multiLow, multi % 128, { .queueForHost = true });
     }
 
     for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
     {
         const int index = ParameterTable::rowIndex (ch, ParameterTable::rowProgram);
-        link.applyParameterValue (index, table.value (index), true, true);
+        link.applyParameterValue (index, table.value (index), { .queueForHost = true, .postEvent = true });
     }
 
     controller.postEvent (MidiEventCode::pack (MidiEventCode::KIND_MODE_CHANGED, 0, 0, 0));

@@ -99,7 +99,8 @@ public:
     // report (the keyboard's changes, selections, arrangements) ends its gesture once the parameter
     // has been quiet for gestureQuietMs. Gestures still open when the processor goes end then.
     static constexpr uint32_t gestureQuietMs = 500;
-    void beginParameterGesture (int index, bool fromEditor = false);
+    using GestureSource = ParameterLink::GestureSource;
+    void beginParameterGesture (int index, GestureSource source = GestureSource::elsewhere);
     // The editor's pointer went down or up; letting go ends the editor's gestures (message thread).
     void setEditorPointerDown (bool down);
     void setParameterFromUi (int index, int raw) override;
@@ -192,7 +193,7 @@ private:
     struct LinkHost : ParameterLink::HostSide
     {
         explicit LinkHost (OmbrelAudioProcessor& p) : owner (p) {}
-        void beginGesture (int index, bool fromEditor) override;
+        void beginGesture (int index, GestureSource source) override;
         void reportToHost (int index, float normalised) override;
         OmbrelAudioProcessor& owner;
     };

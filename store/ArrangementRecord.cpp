@@ -23,27 +23,22 @@ namespace
         for (int n = 0; n < ArrangementRecord::numChannels; ++n)
             f[(size_t) n] = field (24 + 2 * n, 2, ParameterTable::rowIndex (n, ParameterTable::rowProgram));
 
-        // Then the global entries from the current multi on, in table order.
-        constexpr Field globals[] = {
-            { 56, 2, 0, 1, 127 },    // current multi
-            { 58, 1, 0, 1, 2 },      // playing mode
-            { 59, 2, 0, 1, 2048 },   // AUX 1 override
-            { 61, 1, 0, 0, 1 },      // AUX 1 override on/off
-            { 62, 1, 0, 0, 255 },    // AUX 1 override mod
-            { 63, 2, 0, 1, 2048 },   // AUX 2 override
-            { 65, 1, 0, 0, 1 },      // AUX 2 override on/off
-            { 66, 1, 0, 0, 255 },    // AUX 2 override mod
+        // Then the global entries from the current multi on, in table order: where each sits and how wide.
+        struct Global { int offset, width, parameterIndex; };
+        constexpr Global globals[] = {
+            { 56, 2, ParameterTable::currentMulti },
+            { 58, 1, ParameterTable::playingMode },
+            { 59, 2, ParameterTable::aux1Override },
+            { 61, 1, ParameterTable::aux1OverrideOn },
+            { 62, 1, ParameterTable::aux1OverrideMod },
+            { 63, 2, ParameterTable::aux2Override },
+            { 65, 1, ParameterTable::aux2OverrideOn },
+            { 66, 1, ParameterTable::aux2OverrideMod },
         };
         static_assert (ArrangementRecord::numChannels + (int) std::size (globals) == ArrangementRecord::numFields);
         int i = ArrangementRecord::numChannels;
-        f[(size_t) i++] = field (56, 2, ParameterTable::currentMulti);
-        f[(size_t) i++] = field (58, 1, ParameterTable::playingMode);
-        f[(size_t) i++] = field (59, 2, ParameterTable::firstGlobal + 2);    // AUX 1 override
-        f[(size_t) i++] = field (61, 1, ParameterTable::firstGlobal + 3);    // AUX 1 override on/off
-        f[(size_t) i++] = field (62, 1, ParameterTable::firstGlobal + 4);    // AUX 1 override mod
-        f[(size_t) i++] = field (63, 2, ParameterTable::firstGlobal + 5);    // AUX 2 override
-        f[(size_t) i++] = field (65, 1, ParameterTable::firstGlobal + 6);    // AUX 2 override on/off
-        f[(size_t) i++] = field (66, 1, ParameterTable::firstGlobal + 7);    // AUX 2 override mod
+        for (const auto& g : globals)
+            f[(size_t) i++] = field (g.offset, g.width, g.parameterIndex);
         return f;
     }
 

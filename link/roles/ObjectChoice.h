@@ -26,11 +26,14 @@ public:
 
     // The multi whose image the edit buffer holds now.
     virtual int getLoadedMultiId() const noexcept = 0;
-    // A program picked on a page for a channel (program 1 on): the local images at once, then the
-    // host hears of it, as the two halves it automates when asHalves, else as the event the pages show.
-    virtual void chooseProgram (int channel, int programId, bool asHalves) = 0;
-    // A multi picked on a page: the host hears of it the same way, then the local images follow.
-    virtual void chooseMulti (int multiId, bool asHalves) = 0;
+    // How a choice is told: to the host as the two 7-bit halves it automates (a choice from a list),
+    // or to the pages alone as the event of the whole number (a move along a list).
+    enum class Report { asHalves, asEvent };
+
+    // A program picked on a page for a channel (program 1 on): the local images at once, then it is told.
+    virtual void chooseProgram (int channel, int programId, Report report) = 0;
+    // A multi picked on a page: told the same way, then the local images follow.
+    virtual void chooseMulti (int multiId, Report report) = 0;
 
     // An edit of one zone value of the current multi, addressed on the keyboard.
     virtual bool sendAddressedEdit (int selector, int a1, int channel, int a2, int a3, int a4, int a5, int value) = 0;

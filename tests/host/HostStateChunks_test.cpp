@@ -86,7 +86,7 @@ TEST (HostStateChunks, ARestoredStateKeepsEveryValueTheHostNoted)
     {
         for (int ch = 0; ch < 16; ++ch)
         {
-            const int program = raw (16 * ch + 11, 1, 8191), high = raw (16 * ch + 14, 0, 63), low = raw (16 * ch + 15, 0, 127);
+            const int program = raw (ParameterTable::rowIndex (ch, ParameterTable::rowProgram), 1, 8191), high = raw (ParameterTable::rowIndex (ch, ParameterTable::rowProgramHigh), 0, 63), low = raw (ParameterTable::rowIndex (ch, ParameterTable::rowProgramLow), 0, 127);
             EXPECT_EQ (program, high * 128 + low) << "channel " << ch + 1;
         }
     };

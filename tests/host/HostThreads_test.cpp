@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include "model/ParameterTable.h"
 
 // Which threads the plug-in calls its host from, and hosts that hang when it calls from the wrong
 // one. Without an open editor the framework's own message thread runs between the host's calls; the
@@ -102,7 +103,7 @@ namespace
                 const auto records = host.takeAutomation();
                 return std::any_of (records.begin(), records.end(), [] (const auto& r)
                 {
-                    return r.opcode == audioMasterAutomate && r.index == 2305;
+                    return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode;
                 });
             }, testsupport::waitBoundMs);
             if (! reported)
@@ -185,7 +186,7 @@ TEST (HostThreads, ReportsReachHostsThatIdleAndHostsThatDoNotWithGesturesPaired)
                 records.push_back (r);
             return std::any_of (records.begin(), records.end(), [] (const auto& r)
             {
-                return r.opcode == audioMasterAutomate && r.index == 2305;
+                return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode;
             });
         };
         host.setProgram (1);
@@ -238,7 +239,7 @@ TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsAfterClosin
         const auto records = host.takeAutomation();
         return std::any_of (records.begin(), records.end(), [] (const auto& r)
         {
-            return r.opcode == audioMasterAutomate && r.index == 2305;
+            return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode;
         });
     };
     host.editorIdle();

@@ -275,7 +275,7 @@ TEST_F (HostedArrangements, AProgramOurBanksDoNotHoldShowsItsNumberAloneAsTheHos
     int absent = 0, named = 0;
     for (int ch = 0; ch < 16; ++ch)
     {
-        const auto text = host.parameterDisplay (ch * 16 + ParameterTable::rowProgram);
+        const auto text = host.parameterDisplay (ParameterTable::rowIndex (ch, ParameterTable::rowProgram));
         SCOPED_TRACE ("channel " + std::to_string (ch + 1) + ": the host reads \"" + text + "\"");
         ASSERT_EQ (text.rfind (std::to_string (chunkWord (edm, 24 + 2 * ch)) + " ", 0), 0u);
         const bool hostNames = namedByHost (text);
@@ -298,7 +298,7 @@ TEST_F (HostedArrangements, AProgramOurBanksDoNotHoldShowsItsNumberAloneAsTheHos
         host.idleFor (300);
         const auto name = look (displayName);
         writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_program_page_of_preset_" + std::to_string (ch + 1) + ".png", editorWidth, editorHeight, rgb);
-        EXPECT_EQ (textRows (name, displayName.w) > 0, namedByHost (host.parameterDisplay (ch * 16 + ParameterTable::rowProgram)))
+        EXPECT_EQ (textRows (name, displayName.w) > 0, namedByHost (host.parameterDisplay (ParameterTable::rowIndex (ch, ParameterTable::rowProgram))))
             << "channel " << ch + 1 << "'s program page";
         ASSERT_TRUE (clickAt (mixerTabX, tabY));
     }

@@ -59,7 +59,7 @@ protected:
 TEST_F (HostedEvents, HostAutomationReachesTheKeyboard)
 {
     // Controller 7 of channel 3, a plain controller to the keyboard.
-    host.setParameter (519, 100.0f / 127.0f);
+    host.setParameter (ParameterTable::controllerIndex (2, 7), 100.0f / 127.0f);
     EXPECT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0xB2, 7, 100 }; }));
 }
 
@@ -74,10 +74,10 @@ TEST_F (HostedEvents, SelectingAnArrangementReportsItsValuesToTheHostInGestures)
     {
         for (auto& r : host.takeAutomation())
             records.push_back (r);
-        return std::any_of (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == 2305; });
+        return std::any_of (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode; });
     }));
-    const auto begin = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterBeginEdit && r.index == 2305; });
-    const auto automate = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == 2305; });
+    const auto begin = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterBeginEdit && r.index == ParameterTable::playingMode; });
+    const auto automate = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode; });
     ASSERT_NE (begin, records.end());
     EXPECT_LT (begin - records.begin(), automate - records.begin());
 
@@ -94,8 +94,8 @@ TEST_F (HostedEvents, SelectingAnArrangementReportsItsValuesToTheHostInGestures)
     host.close();
     for (auto& r : host.takeAutomation())
         records.push_back (r);
-    const auto ends = std::count_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterEndEdit && r.index == 2305; });
-    const auto begins = std::count_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterBeginEdit && r.index == 2305; });
+    const auto ends = std::count_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterEndEdit && r.index == ParameterTable::playingMode; });
+    const auto begins = std::count_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterBeginEdit && r.index == ParameterTable::playingMode; });
     EXPECT_EQ (begins, 1);
     EXPECT_EQ (ends, begins);
 }
@@ -343,7 +343,7 @@ TEST_F (HostedEvents, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOffsLa
 // also when the host's value is the one the plug-in holds (the framework's wrapper drops such a write).
 TEST_F (HostedEvents, AnEqualLowHalfPlayedBackSelectsItsProgramEachTime)
 {
-    const int channel = 2, high = 16 * channel + 14, low = high + 1;
+    const int channel = 2, high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = high + 1;
     const auto highRange = ParameterTable::rangeOf (high);
     host.setParameter (high, ParameterTable::normalise (2, highRange.minimum, highRange.maximum));
     const float heldLow = host.getParameter (low);   // program 1 there: low half 1

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include "model/ParameterTable.h"
 
 // What the editor and the host are told about the keyboard's link, through our VST 2 host with real
 // pointer input and the emulated keyboard on its saved ports: its connection, the values of the
@@ -165,8 +166,8 @@ protected:
 
     void selectProgram (int channel, int program)
     {
-        host.setParameter (channel * 16 + 14, (float) (program / 128) / 63.0f);
-        host.setParameter (channel * 16 + 15, (float) (program % 128) / 127.0f);
+        host.setParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), (float) (program / 128) / 63.0f);
+        host.setParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), (float) (program % 128) / 127.0f);
     }
 };
 
@@ -201,7 +202,7 @@ TEST_F (HostedLinkRanges, AProgramsValuesBeyondTheirRangesShowAtTheirEnds)
 // begin and end alternate for each parameter, and every automated value lies inside its gesture.
 TEST_F (HostedLink, EveryHostGestureEndsAndGesturesPair)
 {
-    constexpr int level3 = 2 * 16 + 10, level4 = 3 * 16 + 10;
+    constexpr int level3 = ParameterTable::rowIndex (2, ParameterTable::rowLevel), level4 = ParameterTable::rowIndex (3, ParameterTable::rowLevel);
     std::vector<VstTestHost::AutomationRecord> records;
     auto take = [&]
     {
@@ -242,7 +243,7 @@ TEST_F (HostedLink, EveryHostGestureEndsAndGesturesPair)
     // The host picks an arrangement: its reports (the mode, the channels' programs) end when quiet.
     x11.movePointer (restX, restY);
     host.setProgram (1);
-    ASSERT_TRUE (host.idleUntil ([&] { return count (audioMasterAutomate, 2305) > 0; }));
+    ASSERT_TRUE (host.idleUntil ([&] { return count (audioMasterAutomate, ParameterTable::playingMode) > 0; }));
     EXPECT_TRUE (host.idleUntil ([&]
     {
         take();

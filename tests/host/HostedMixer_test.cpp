@@ -4,6 +4,7 @@
 #include "PngFile.h"
 
 #include <algorithm>
+#include "model/ParameterTable.h"
 
 // The built plug-in in our VST 2 host with its editor open on the mixer page and the emulated
 // keyboard on its saved ports (CTest runs this with the emulated keyboard and its transcript).
@@ -98,7 +99,7 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     const auto automated = [&]
     {
         return (int) std::count_if (records.begin(), records.end(),
-                                    [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == 2 * 16 + 10; });
+                                    [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == ParameterTable::rowIndex (2, ParameterTable::rowLevel); });
     };
     host.idleUntil ([&]
     {

@@ -4,6 +4,7 @@
 #include "PngFile.h"
 
 #include <algorithm>
+#include "model/ParameterTable.h"
 
 // A program chosen on a channel's program page with the pointer, through our VST 2 host: the host
 // is told the program's two halves and the emulated keyboard gets the channel's program select.
@@ -39,7 +40,7 @@ class HostedProgramPage : public HostedEditorSession {};
 TEST_F (HostedProgramPage, ChoosingAProgramWithThePointerReachesTheHostAndTheKeyboard)
 {
     constexpr int channel = 2, program = 12;   // channel 3; the second organ program
-    const int high = channel * 16 + 14, low = channel * 16 + 15;
+    const int high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
 
     if (! clickAt (channelButtonX (channel), channelButtonY))
         OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");

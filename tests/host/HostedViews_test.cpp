@@ -84,7 +84,7 @@ protected:
     // leaves the editor on the mixer page; false when the host was not told.
     bool pickOrganProgram (int channel, int row)
     {
-        const int low = channel * 16 + 15;
+        const int low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
         if (! clickAt (stripX (channel) + 29, channelButtonY))   // opens the channel's program page
             return false;
         host.idleFor (200);
@@ -105,28 +105,28 @@ TEST_F (HostedViews, TheLitTabNamesTheModeTheHostSwitchedTo)
     // Each mode chosen with its tab lights that tab alone, and the host reads that mode.
     if (! clickAt (programTabX, tabY))
         OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
-    ASSERT_TRUE (idleUntil ([&] { return host.getParameter (2305) == 0.0f; }));
+    ASSERT_TRUE (idleUntil ([&] { return host.getParameter (ParameterTable::playingMode) == 0.0f; }));
     ASSERT_TRUE (waitUntilLit (programTab, multiTab));
     ASSERT_TRUE (clickAt (multiTabX, tabY));
-    ASSERT_TRUE (idleUntil ([&] { return host.getParameter (2305) == 1.0f; }));
+    ASSERT_TRUE (idleUntil ([&] { return host.getParameter (ParameterTable::playingMode) == 1.0f; }));
     ASSERT_TRUE (waitUntilLit (multiTab, programTab));
 
     // The host switches the mode: the tab of the mode it reads is the lit one.
-    host.setParameter (2305, 0.0f);
-    EXPECT_EQ (host.getParameter (2305), 0.0f);
+    host.setParameter (ParameterTable::playingMode, 0.0f);
+    EXPECT_EQ (host.getParameter (ParameterTable::playingMode), 0.0f);
     EXPECT_TRUE (waitUntilLit (programTab, multiTab)) << "PROGRAM is not lit after the host chose program mode";
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_mode_from_host.png", editorWidth, editorHeight, rgb);
 
-    host.setParameter (2305, 1.0f);
-    EXPECT_EQ (host.getParameter (2305), 1.0f);
+    host.setParameter (ParameterTable::playingMode, 1.0f);
+    EXPECT_EQ (host.getParameter (ParameterTable::playingMode), 1.0f);
     EXPECT_TRUE (waitUntilLit (multiTab, programTab)) << "MULTI is not lit after the host chose multi mode";
 }
 
 TEST_F (HostedViews, AProgramTheHostSelectsShowsOnEveryViewAndStays)
 {
     constexpr int channel = 2;   // channel 3
-    const int high = channel * 16 + 14, low = channel * 16 + 15;
-    constexpr int drawbar = 256 + channel * 128 + 13;
+    const int high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
+    constexpr int drawbar = ParameterTable::controllerIndex (channel, 13);
 
     // "Full Drawbars" (11) chosen in the editor: the mixer's strip and the host's reads then.
     if (! clickAt (programTabX, tabY))
@@ -178,23 +178,23 @@ TEST_F (HostedViews, TheMultiPageFollowsTheMultiTheHostMakesCurrent)
     host.idleFor (200);
     host.takeAutomation();
     ASSERT_TRUE (clickAt (multiRowX, multiRowY (1)));
-    ASSERT_TRUE (waitForAutomation (2313));
+    ASSERT_TRUE (waitForAutomation (ParameterTable::multiLow));
     const auto shows2 = look (multiShown);
-    const float high2 = host.getParameter (2312), low2 = host.getParameter (2313);
+    const float high2 = host.getParameter (ParameterTable::multiHigh), low2 = host.getParameter (ParameterTable::multiLow);
 
     ASSERT_TRUE (clickAt (multiRowX, multiRowY (4)));
-    ASSERT_TRUE (waitForAutomation (2313));
+    ASSERT_TRUE (waitForAutomation (ParameterTable::multiLow));
     const auto shows5 = look (multiShown);
     ASSERT_FALSE (shows2.empty());
     ASSERT_NE (shows2, shows5);
-    ASSERT_NE (host.getParameter (2313), low2);
+    ASSERT_NE (host.getParameter (ParameterTable::multiLow), low2);
 
     // The host makes multi 2 current again: the page shows it and its zones within a refresh.
-    host.setParameter (2312, high2);
-    host.setParameter (2313, low2);
+    host.setParameter (ParameterTable::multiHigh, high2);
+    host.setParameter (ParameterTable::multiLow, low2);
     EXPECT_TRUE (waitToShow (multiShown, shows2)) << "the MULTI page does not show multi 2";
-    EXPECT_EQ (host.getParameter (2312), high2);
-    EXPECT_EQ (host.getParameter (2313), low2);
+    EXPECT_EQ (host.getParameter (ParameterTable::multiHigh), high2);
+    EXPECT_EQ (host.getParameter (ParameterTable::multiLow), low2);
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_multi_from_host.png", editorWidth, editorHeight, rgb);
 }
 
@@ -316,7 +316,7 @@ protected:
     bool chooseMultiRow (int row)
     {
         host.takeAutomation();
-        return clickAt (multiRowX, multiRowY (row)) && waitForAutomation (2313);
+        return clickAt (multiRowX, multiRowY (row)) && waitForAutomation (ParameterTable::multiLow);
     }
 
     static float normal (int raw, int maximum)  { return ParameterTable::normalise (raw, 0, maximum); }
@@ -330,7 +330,7 @@ TEST_F (HostedPagesFollow, ANewEditorsMultiPageShowsTheCurrentMultiAndOnlyItsRow
     host.idleFor (200);
     ASSERT_TRUE (chooseMultiRow (3));
     const auto shows4 = look (multiShown);
-    const float high4 = host.getParameter (2312), low4 = host.getParameter (2313);
+    const float high4 = host.getParameter (ParameterTable::multiHigh), low4 = host.getParameter (ParameterTable::multiLow);
     EXPECT_EQ (low4, normal (4, 127));
 
     // A new editor: its MULTI page shows multi 4 as the last one did; the host still reads multi 4.
@@ -338,8 +338,8 @@ TEST_F (HostedPagesFollow, ANewEditorsMultiPageShowsTheCurrentMultiAndOnlyItsRow
     ASSERT_TRUE (clickAt (multiTabX, tabY));
     EXPECT_TRUE (waitToShow (multiShown, shows4)) << "the new editor's MULTI page does not show multi 4";
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_multi_after_reopen.png", editorWidth, editorHeight, rgb);
-    EXPECT_EQ (host.getParameter (2312), high4);
-    EXPECT_EQ (host.getParameter (2313), low4);
+    EXPECT_EQ (host.getParameter (ParameterTable::multiHigh), high4);
+    EXPECT_EQ (host.getParameter (ParameterTable::multiLow), low4);
 
     // A click on zone 2's keys sends that zone's own range, 16..31, to the keyboard's current multi;
     // row 10 shows no zone of multi 4, and a click there sends nothing.
@@ -349,7 +349,7 @@ TEST_F (HostedPagesFollow, ANewEditorsMultiPageShowsTheCurrentMultiAndOnlyItsRow
     ASSERT_TRUE (clickAt (zoneKeysX + 100, zoneKeysY (9)));
     host.idleFor (300);
     EXPECT_EQ (zoneEdits (transcript, from), (std::vector<ZoneEdit> { { 1, 15, 16 }, { 1, 16, 31 } }));
-    EXPECT_EQ (host.getParameter (2313), low4);
+    EXPECT_EQ (host.getParameter (ParameterTable::multiLow), low4);
 }
 
 TEST_F (HostedPagesFollow, AZoneEditStaysOnThePageWhenTheSameMultiIsChosenAgain)
@@ -415,14 +415,14 @@ TEST_F (HostedPagesFollow, TheListsStepFromTheProgramAndMultiTheHostChose)
     host.idleFor (200);
     ASSERT_TRUE (chooseMultiRow (3));
     const auto shows4 = look (multiShown);
-    host.setParameter (2312, 0.0f);
-    host.setParameter (2313, normal (5, 127));
+    host.setParameter (ParameterTable::multiHigh, 0.0f);
+    host.setParameter (ParameterTable::multiLow, normal (5, 127));
     ASSERT_TRUE (waitToChange (multiShown, shows4));
     host.takeAutomation();
     from = transcriptLength (transcript);
     ASSERT_TRUE (clickAt (multiPlusX, multiPlusY));
-    ASSERT_TRUE (waitForAutomation (2313));
-    EXPECT_EQ (host.getParameter (2313), normal (6, 127));
+    ASSERT_TRUE (waitForAutomation (ParameterTable::multiLow));
+    EXPECT_EQ (host.getParameter (ParameterTable::multiLow), normal (6, 127));
     EXPECT_TRUE (host.idleUntil ([&] { return transcriptHas (transcript, multiSelect (6), from); }));
 }
 

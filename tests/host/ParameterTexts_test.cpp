@@ -3,13 +3,14 @@
 #include "support/TestFolders.h"
 
 #include <string>
+#include "model/ParameterTable.h"
 
 // Parameter names and value texts as a VST 2 host reads them: a few entries of every display code
 // that the parameter table uses.
 namespace
 {
     constexpr int channelEntry (int channel, int k)     { return 16 * channel + k; }
-    constexpr int controllerEntry (int channel, int n)  { return 256 + 128 * channel + n; }
+    constexpr int controllerEntry (int channel, int n)  { return ParameterTable::controllerIndex (channel, n); }
 
     bool startsWith (const std::string& text, const std::string& prefix)
     {
@@ -48,13 +49,13 @@ TEST_F (ParameterTexts, NamesFromTheNameLists)
         { channelEntry (5, 14), "Program Bank Ch.6" },
         { channelEntry (5, 15), "Program No. Ch.6" },
         { controllerEntry (0, 0), "MIDI 0 Ch.1" },
-        { 2304, "RFU Multi" },
-        { 2305, "Playing Mode" },
-        { 2306, "AUX 1 Override" },
-        { 2307, "AUX 1 Ovr On/Off" },
-        { 2311, "AUX 2 Ovr Mod" },
-        { 2312, "Multi Bank No" },
-        { 2313, "Multi Prog No" },
+        { ParameterTable::currentMulti, "RFU Multi" },
+        { ParameterTable::playingMode, "Playing Mode" },
+        { ParameterTable::aux1Override, "AUX 1 Override" },
+        { ParameterTable::aux1OverrideOn, "AUX 1 Ovr On/Off" },
+        { ParameterTable::aux2OverrideMod, "AUX 2 Ovr Mod" },
+        { ParameterTable::multiHigh, "Multi Bank No" },
+        { ParameterTable::multiLow, "Multi Prog No" },
     };
     for (const auto& [index, name] : names)
         EXPECT_EQ (host.parameterName (index), name) << index;
@@ -76,14 +77,14 @@ TEST_F (ParameterTexts, ValueTextsByDisplayCode)
 
     // 0: plain numbers.
     EXPECT_EQ (textAfterSetting (controllerEntry (12, 74), 100.0f / 127.0f), "100");
-    EXPECT_EQ (textAfterSetting (2308, 200.0f / 255.0f), "200");
+    EXPECT_EQ (textAfterSetting (ParameterTable::aux1OverrideMod, 200.0f / 255.0f), "200");
 
     // 400: the playing mode.
-    EXPECT_EQ (host.parameterDisplay (2305), "PROGRAM");
-    EXPECT_EQ (textAfterSetting (2305, 1.0f), "MULTI");
+    EXPECT_EQ (host.parameterDisplay (ParameterTable::playingMode), "PROGRAM");
+    EXPECT_EQ (textAfterSetting (ParameterTable::playingMode, 1.0f), "MULTI");
 
     // 744: bank numbers count from 1.
-    EXPECT_EQ (host.parameterDisplay (2312), "Bank 1");
+    EXPECT_EQ (host.parameterDisplay (ParameterTable::multiHigh), "Bank 1");
     EXPECT_EQ (textAfterSetting (channelEntry (11, 14), 1.0f), "Bank 64");
 
     // 2102: the low half shows the whole program number, built with the high half.
@@ -98,8 +99,8 @@ TEST_F (ParameterTexts, ValueTextsByDisplayCode)
     host.setParameter (channelEntry (10, 15), 1.0f);
     EXPECT_EQ (host.parameterDisplay (channelEntry (10, 11)), "8191 ");
     EXPECT_EQ (host.parameterDisplay (channelEntry (9, 0)), "NONE");
-    EXPECT_EQ (host.parameterDisplay (2306), "1 Concert Hall        ");
-    EXPECT_EQ (textAfterSetting (2306, 16.0f / 2047.0f), "17 Chorus Delay        ");
-    EXPECT_EQ (host.parameterDisplay (2304), "1 Piano Strings Split ");
-    EXPECT_EQ (host.parameterDisplay (2313), "1 Piano Strings Split ");
+    EXPECT_EQ (host.parameterDisplay (ParameterTable::aux1Override), "1 Concert Hall        ");
+    EXPECT_EQ (textAfterSetting (ParameterTable::aux1Override, 16.0f / 2047.0f), "17 Chorus Delay        ");
+    EXPECT_EQ (host.parameterDisplay (ParameterTable::currentMulti), "1 Piano Strings Split ");
+    EXPECT_EQ (host.parameterDisplay (ParameterTable::multiLow), "1 Piano Strings Split ");
 }

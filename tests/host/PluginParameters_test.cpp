@@ -21,21 +21,21 @@ TEST_F (PluginParameters, CountNamesAndTexts)
 {
     EXPECT_EQ (host.effect()->numParams, 2314);
 
-    EXPECT_EQ (host.parameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
+    EXPECT_EQ (host.parameterName (ParameterTable::controllerIndex (2, 74)), "MIDI 74 Ch.3");
     EXPECT_EQ (host.parameterName (2303), "MIDI 127 Ch.16");
 
     // After start-up every channel plays program 1: high half 0, low half showing the whole number.
     EXPECT_EQ (host.parameterDisplay (11).rfind ("1 ", 0), 0u);
     EXPECT_EQ (host.parameterDisplay (15).rfind ("1 ", 0), 0u);
-    EXPECT_FLOAT_EQ (host.getParameter (2305), 0.0f);   // PROGRAM mode, the bottom of 1..2
+    EXPECT_FLOAT_EQ (host.getParameter (ParameterTable::playingMode), 0.0f);   // PROGRAM mode, the bottom of 1..2
     EXPECT_FLOAT_EQ (host.getParameter (11), 0.0f);
 }
 
 TEST_F (PluginParameters, HostAutomationStoresScaledValues)
 {
-    host.setParameter (519, 100.0f / 127.0f);
-    EXPECT_EQ (host.parameterDisplay (519), "100");
-    EXPECT_NEAR (host.getParameter (519), 100.0f / 127.0f, 1e-6f);
+    host.setParameter (ParameterTable::controllerIndex (2, 7), 100.0f / 127.0f);
+    EXPECT_EQ (host.parameterDisplay (ParameterTable::controllerIndex (2, 7)), "100");
+    EXPECT_NEAR (host.getParameter (ParameterTable::controllerIndex (2, 7)), 100.0f / 127.0f, 1e-6f);
 
     host.setParameter (9, 1.0f);   // pan fully right
     EXPECT_EQ (host.parameterDisplay (9), "R: 64");
@@ -88,7 +88,7 @@ TEST_F (PluginParameters, OnlyEntriesAHostWriteChangesAreOfferedForAutomation)
     {
         if (host.dispatch (effCanBeAutomated, index) == 0)
             notOffered.push_back (index);
-        if ((index < 256 && index % 16 == 11) || index == 2304)
+        if ((index < ParameterTable::firstController && index % ParameterTable::entriesPerChannel == ParameterTable::rowProgram) || index == ParameterTable::currentMulti)
             expected.push_back (index);
     }
     EXPECT_EQ (notOffered, expected);

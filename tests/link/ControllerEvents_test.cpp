@@ -104,6 +104,37 @@ TEST_F (ControllerEvents, ListenersAreCalledOnTheMessageThreadNewestFirstOncePer
     controller.removeStateListener (&a);
 }
 
+TEST_F (ControllerEvents, ARequestedSelectionWakesTheListenersAndTheEditorsTakeCompletesIt)
+{
+    std::vector<char> calls;
+    RecordingListener a (calls, 'A');
+    controller.addStateListener (&a);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! calls.empty(); }, 2000));
+    std::vector<uint32_t> midi;
+    std::vector<uint64_t> parameters;
+    controller.takeEditorEvents (midi, parameters);
+
+    // Asked for elsewhere (the host's automation): no event yet, but the listener hears of it, and
+    // until the editor takes its events the request waits.
+    auto& link = controller.getParameterLink();
+    const int before = link.getSelectedProgram (3);
+    ASSERT_NE (before, 42);
+    calls.clear();
+    link.requestChannelProgram (3, 42);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! calls.empty(); }, 2000));
+    testsupport::pumpFor (3 * MidiCntrState::watchIntervalMs);
+    EXPECT_TRUE (link.hasRequestedSelections());
+    EXPECT_EQ (link.getSelectedProgram (3), before);
+
+    controller.takeEditorEvents (midi, parameters);
+    EXPECT_FALSE (link.hasRequestedSelections());
+    EXPECT_EQ (link.getSelectedProgram (3), 42);
+    ASSERT_FALSE (parameters.empty());
+    EXPECT_EQ (ParameterEvent::indexOf (parameters.back()), ParameterTable::rowIndex (3, ParameterTable::rowProgram));
+    EXPECT_EQ (ParameterEvent::valueOf (parameters.back()), 42);
+    controller.removeStateListener (&a);
+}
+
 TEST_F (ControllerEvents, QueuesStayBoundedWithoutAListenerAndKeepTheNewest)
 {
     const auto cap = (int) EventQueue<uint32_t>::capacity();

@@ -139,8 +139,8 @@ TEST_F (ParameterLinkTest, SendKindsAsBytes)
         { "pan 65 clamps", 9,  65, concat ({ 0xB0, 10, 127 }, sequence (0, panAddress, 65)) },
         { "level -96",    10, -96, sequence (0, { 1, 0, 1, 0, 20 }, -96) },
         { "insert chain", 16 * 5, 300, sequence (5, { 1, 0, 5, 0, 1 }, 300) },
-        { "aux 2 level",  16 * 15 + 7, 120, sequence (15, { 1, 0, 5, 0, 3 }, 120) },
-        { "controller 7 ch 3", 519, 100, { 0xB2, 7, 100 } },
+        { "aux 2 level",  ParameterTable::rowIndex (15, ParameterTable::rowAux2Level), 120, sequence (15, { 1, 0, 5, 0, 3 }, 120) },
+        { "controller 7 ch 3", ParameterTable::controllerIndex (2, 7), 100, { 0xB2, 7, 100 } },
         { "mode 1",     ParameterTable::playingMode, 1, sequence (0, { 12, 0, 0, 0, 11 }, 1) },
         { "mode 2",     ParameterTable::playingMode, 2, sequence (0, { 12, 0, 0, 0, 11 }, 2) },
     };
@@ -197,8 +197,8 @@ TEST_F (ParameterLinkTest, SendsAreHandedToThePortAsTheyAreAndBuiltThere)
     struct Case { const char* what; int index, value, delayMs; Route route; };
     const Case cases[] =
     {
-        { "a block at once",           519, 100, 0,  Route::block },
-        { "a block later",             519, 100, 25, Route::block },
+        { "a block at once",           ParameterTable::controllerIndex (2, 7), 100, 0,  Route::block },
+        { "a block later",             ParameterTable::controllerIndex (2, 7), 100, 25, Route::block },
         { "a program select",          ParameterTable::rowIndex (4, ParameterTable::rowProgram), 261, 25, Route::programSelect },
         { "the current multi",         ParameterTable::currentMulti, 138, 25, Route::sysexPayload },
         { "an entry that never sends", ParameterTable::rowIndex (4, ParameterTable::rowSolo), 1, 0, Route::nothing },
@@ -230,9 +230,9 @@ TEST_F (ControllerParameters, DelayedSendUsesTheDelayOfTheCurrentRate)
     c.setDelayTable ({ 0, 7, 0, 0, 0, 0, 0 });
     c.setRateIndex (1);
     c.setSampleRate (48000.0);
-    c.getParameterLink().sendParameterDelayed (519, 5);
+    c.getParameterLink().sendParameterDelayed (ParameterTable::controllerIndex (2, 7), 5);
     c.setRateIndex (0);
-    c.getParameterLink().sendParameterDelayed (519, 6);
+    c.getParameterLink().sendParameterDelayed (ParameterTable::controllerIndex (2, 7), 6);
 
     ASSERT_EQ (sends().size(), 2u);
     EXPECT_EQ (sends()[0].delayMs, 7);
@@ -330,8 +330,8 @@ TEST_F (ParameterLinkTest, ControllersFromTheKeyboard)
     EXPECT_EQ (table.value (ParameterTable::controllerIndex (2, 32)), 0);
 
     link.handleControllerMessage (juce::MidiMessage::controllerEvent (3, 74, 40));
-    EXPECT_EQ (link.takeHostPairs(), (Pairs { { 256 + 2 * 128 + 74, 40 } }));
-    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 256 + 2 * 128 + 74, 40 } }));
+    EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::controllerIndex (2, 74), 40 } }));
+    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::controllerIndex (2, 74), 40 } }));
 
     link.handleControllerMessage (juce::MidiMessage::controllerEvent (3, 74, 40));
     EXPECT_TRUE (link.takeHostPairs().empty());
@@ -379,29 +379,29 @@ TEST_F (ParameterLinkTest, ProgramChangesFromTheKeyboard)
 TEST_F (ParameterLinkTest, ApplyingValues)
 {
     // Stored before it is queued; posted on request.
-    link.applyParameterValue (519, 77, true, true);
-    EXPECT_EQ (table.value (519), 77);
-    EXPECT_EQ (link.takeHostPairs(), (Pairs { { 519, 77 } }));
-    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 519, 77 } }));
+    link.applyParameterValue (ParameterTable::controllerIndex (2, 7), 77, { .queueForHost = true, .postEvent = true });
+    EXPECT_EQ (table.value (ParameterTable::controllerIndex (2, 7)), 77);
+    EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::controllerIndex (2, 7), 77 } }));
+    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::controllerIndex (2, 7), 77 } }));
 
-    link.applyParameterValue (ParameterTable::currentMulti, 300, false, false);
+    link.applyParameterValue (ParameterTable::currentMulti, 300, {});
     EXPECT_EQ (link.getCurrentMultiId(), 300);
     EXPECT_TRUE (link.takeHostPairs().empty());
 
-    link.setCurrentNumber (300, true, true);
+    link.setCurrentNumber (300, { .queueForHost = true, .postEvent = true });
     EXPECT_EQ (link.takeHostPairs(), (Pairs { { ParameterTable::multiHigh, 2 }, { ParameterTable::multiLow, 44 } }));
     EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::currentMulti, 300 } }));
 
-    link.applyParameterValue (-5, 1, true, true);
-    link.applyParameterValue (2314, 1, true, true);
+    link.applyParameterValue (-5, 1, { .queueForHost = true, .postEvent = true });
+    link.applyParameterValue (2314, 1, { .queueForHost = true, .postEvent = true });
     EXPECT_TRUE (link.takeHostPairs().empty());
     EXPECT_TRUE (sends().empty());
 }
 
 TEST_F (ParameterLinkTest, NamesFromTheNameLists)
 {
-    EXPECT_EQ (link.getParameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
-    EXPECT_EQ (link.getParameterShortName (256 + 2 * 128 + 74), "MIDI 74");
+    EXPECT_EQ (link.getParameterName (ParameterTable::controllerIndex (2, 74)), "MIDI 74 Ch.3");
+    EXPECT_EQ (link.getParameterShortName (ParameterTable::controllerIndex (2, 74)), "MIDI 74");
     EXPECT_EQ (link.getParameterName (255), "Program No. Ch.16");
     EXPECT_EQ (link.getParameterShortName (255), "Program No.");
     EXPECT_EQ (link.getParameterName (16 + 12), "Solo Ch.2");

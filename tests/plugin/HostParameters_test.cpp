@@ -101,9 +101,9 @@ namespace
 TEST_F (HostParameters, CountNamesAndTexts)
 {
     EXPECT_EQ (processor.getNumParameters(), 2314);
-    EXPECT_EQ (processor.getParameterName (256 + 2 * 128 + 74), "MIDI 74 Ch.3");
-    table.setValue (519, 99);
-    EXPECT_EQ (processor.getParameterText (519), "99");
+    EXPECT_EQ (processor.getParameterName (ParameterTable::controllerIndex (2, 74)), "MIDI 74 Ch.3");
+    table.setValue (ParameterTable::controllerIndex (2, 7), 99);
+    EXPECT_EQ (processor.getParameterText (ParameterTable::controllerIndex (2, 7)), "99");
 
     // The low half of a program shows the whole number.
     table.setValue (14, 2);
@@ -130,10 +130,10 @@ TEST_F (HostParameters, SetParameterRounding)
     struct Case { int index; float x; int raw; };
     const Case cases[] =
     {
-        { 519,  0.5f,   64 },    // 63.5 to even
-        { 519, -0.01f,   0 },
-        { 519,  1.01f, 127 },
-        { 519,  1.0f,  127 },
+        { ParameterTable::controllerIndex (2, 7),  0.5f,   64 },    // 63.5 to even
+        { ParameterTable::controllerIndex (2, 7), -0.01f,   0 },
+        { ParameterTable::controllerIndex (2, 7),  1.01f, 127 },
+        { ParameterTable::controllerIndex (2, 7),  1.0f,  127 },
         { ParameterTable::playingMode, 0.75f,   2 },
         { ParameterTable::playingMode, 0.25f,   1 },
         { 9,    0.5f,    0 },    // pan centre
@@ -145,8 +145,8 @@ TEST_F (HostParameters, SetParameterRounding)
         processor.setParameter (k.index, k.x);
         EXPECT_EQ (table.value (k.index), k.raw);
     }
-    table.setValue (519, 64);
-    EXPECT_NEAR (processor.getParameter (519), 0.503937f, 1e-6f);
+    table.setValue (ParameterTable::controllerIndex (2, 7), 64);
+    EXPECT_NEAR (processor.getParameter (ParameterTable::controllerIndex (2, 7)), 0.503937f, 1e-6f);
 
     // The channel program starts below its minimum; the host still sees a value in 0..1.
     table.setValue (11, 0);
@@ -239,7 +239,7 @@ TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
 
 TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
 {
-    for (int index : { 0, 3, 6, 16 * 9 + 3 })   // effect chains of a channel: ignored
+    for (int index : { 0, 3, 6, ParameterTable::rowIndex (9, ParameterTable::rowAux1Chain) })   // effect chains of a channel: ignored
     {
         const int before = table.value (index);   // as program 1's common block set it
         processor.setParameter (index, 0.5f);
@@ -255,16 +255,16 @@ TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
     EXPECT_TRUE (parameterEvents().empty());
 
     // Anything else: stored, sent, posted; the same value again does nothing.
-    processor.setParameter (519, norm (519, 20));
-    processor.setParameter (519, norm (519, 20));
+    processor.setParameter (ParameterTable::controllerIndex (2, 7), norm (ParameterTable::controllerIndex (2, 7), 20));
+    processor.setParameter (ParameterTable::controllerIndex (2, 7), norm (ParameterTable::controllerIndex (2, 7), 20));
     ASSERT_EQ (sends().size(), 1u);
     EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 20 }));
-    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 519, 20 } }));
+    EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { ParameterTable::controllerIndex (2, 7), 20 } }));
 }
 
 TEST_F (HostParameters, DeviceSideChangeReachesTheHostOnceAndNeverEchoes)
 {
-    const int index = 256 + 2 * 128 + 74;
+    const int index = ParameterTable::controllerIndex (2, 74);
     c.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 74, 40));
     c.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (3, 74, 40));
     ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 1; }));
@@ -456,15 +456,15 @@ TEST_F (HostParameters, ArrangementsChosenInARowReportAndSelectOnlyTheLastOnesPr
 
 TEST_F (HostParameters, CableMessageReportsAnEditToTheHost)
 {
-    EXPECT_EQ (processor.cableMessage (96, 519, 33), 519);
-    EXPECT_EQ (table.value (519), 33);
+    EXPECT_EQ (processor.cableMessage (96, ParameterTable::controllerIndex (2, 7), 33), ParameterTable::controllerIndex (2, 7));
+    EXPECT_EQ (table.value (ParameterTable::controllerIndex (2, 7)), 33);
     ASSERT_EQ (sends().size(), 1u);
     EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0xB2, 7, 33 }));
-    EXPECT_EQ (host.gestures, (std::vector<int> { 519 }));
+    EXPECT_EQ (host.gestures, (std::vector<int> { ParameterTable::controllerIndex (2, 7) }));
     EXPECT_EQ (host.takeChanges().size(), 1u);
 
-    EXPECT_EQ (processor.cableMessage (95, 519, 40), 519);
-    EXPECT_EQ (table.value (519), 33);
+    EXPECT_EQ (processor.cableMessage (95, ParameterTable::controllerIndex (2, 7), 40), ParameterTable::controllerIndex (2, 7));
+    EXPECT_EQ (table.value (ParameterTable::controllerIndex (2, 7)), 33);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

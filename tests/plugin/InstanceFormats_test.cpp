@@ -42,8 +42,8 @@ TEST (InstanceFormats, HostParameterListing)
     const std::map<int, juce::String> known {
         { 0, "RFU Ch.1|NONE" }, { 1, "Insert Out Ch.1|ON" }, { 2, "FX Alloc Ch.1|OFF" }, { 9, "Pan Ch.1|L: 24" },
         { 11, "Program Ch.1|1 Concert Grand       " }, { 16, "RFU Ch.2|NONE" }, { 256, "MIDI 0 Ch.1|0" },
-        { 2303, "MIDI 127 Ch.16|0" }, { 2304, "RFU Multi|1 Piano Strings Split " }, { 2305, "Playing Mode|PROGRAM" },
-        { 2307, "AUX 1 Ovr On/Off|OFF" }, { 2312, "Multi Bank No|Bank 1" }, { 2313, "Multi Prog No|1 Piano Strings Split " },
+        { 2303, "MIDI 127 Ch.16|0" }, { ParameterTable::currentMulti, "RFU Multi|1 Piano Strings Split " }, { ParameterTable::playingMode, "Playing Mode|PROGRAM" },
+        { ParameterTable::aux1OverrideOn, "AUX 1 Ovr On/Off|OFF" }, { ParameterTable::multiHigh, "Multi Bank No|Bank 1" }, { ParameterTable::multiLow, "Multi Prog No|1 Piano Strings Split " },
     };
     for (const auto& [index, text] : known)
         EXPECT_EQ (rows[(size_t) index + 1][1] + "|" + rows[(size_t) index + 1][2], text) << index;

@@ -333,17 +333,17 @@ TEST (StateChunks, AGarbageRecordIsBroughtIntoRangeWhenApplied)
     const auto chunk = bytesOf (ProgramChunk::write (garbage));
     p.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
     for (int ch = 0; ch < 16; ++ch)
-        EXPECT_EQ (table.value (11 + 16 * ch), 8191);
+        EXPECT_EQ (table.value (ParameterTable::rowIndex (ch, ParameterTable::rowProgram)), 8191);
     EXPECT_EQ (table.value (ParameterTable::currentMulti), 8191);
     EXPECT_EQ (table.value (ParameterTable::playingMode), 1);
-    EXPECT_EQ (table.value (2306), 2048);
-    EXPECT_EQ (table.value (2307), 1);
-    EXPECT_EQ (table.value (2308), 255);
+    EXPECT_EQ (table.value (ParameterTable::aux1Override), 2048);
+    EXPECT_EQ (table.value (ParameterTable::aux1OverrideOn), 1);
+    EXPECT_EQ (table.value (ParameterTable::aux1OverrideMod), 255);
 
     // The built-in empty record's out-of-range bytes are brought into range, not rewritten.
     p.setCurrentProgram (10);
     EXPECT_EQ (table.value (ParameterTable::currentMulti), 1);
-    EXPECT_EQ (table.value (2306), 1);
-    EXPECT_EQ (table.value (2309), 2048);
+    EXPECT_EQ (table.value (ParameterTable::aux1Override), 1);
+    EXPECT_EQ (table.value (ParameterTable::aux2Override), 2048);
     EXPECT_EQ (slotOf (bankChunk (p), 10), recordBytes (ArrangementRecord::makeDefault (10)));
 }

@@ -2,6 +2,7 @@
 #include "store/PlugBank.h"
 
 #include <map>
+#include "model/ParameterTable.h"
 
 namespace
 {
@@ -83,12 +84,12 @@ TEST (PlugBank, ApplyBringsEveryFieldIntoRangeAndKeepsTheBytes)
     const auto empty = ArrangementRecord::makeDefault (10);
     auto values = applied (bank, empty);
     ASSERT_EQ (values.size(), 24u);
-    EXPECT_EQ (values[2304], 1);       // multi 0
-    EXPECT_EQ (values[2305], 1);       // mode 0
-    EXPECT_EQ (values[2306], 1);       // AUX 1 override 0
-    EXPECT_EQ (values[2309], 2048);    // AUX 2 override 7F 00
-    EXPECT_EQ (values[2311], 64);
-    EXPECT_EQ (values[11 + 16 * 15], 1);
+    EXPECT_EQ (values[ParameterTable::currentMulti], 1);       // multi 0
+    EXPECT_EQ (values[ParameterTable::playingMode], 1);       // mode 0
+    EXPECT_EQ (values[ParameterTable::aux1Override], 1);       // AUX 1 override 0
+    EXPECT_EQ (values[ParameterTable::aux2Override], 2048);    // AUX 2 override 7F 00
+    EXPECT_EQ (values[ParameterTable::aux2OverrideMod], 64);
+    EXPECT_EQ (values[ParameterTable::rowIndex (15, ParameterTable::rowProgram)], 1);
     EXPECT_EQ (bank.getCurrentRecord(), empty);
 
     ArrangementRecord garbage;
@@ -97,14 +98,14 @@ TEST (PlugBank, ApplyBringsEveryFieldIntoRangeAndKeepsTheBytes)
         garbage.data()[i] = 0xFF;
     values = applied (bank, garbage);
     EXPECT_EQ (values[11], 8191);
-    EXPECT_EQ (values[2304], 8191);  // the whole multi range of parameter 2304
-    EXPECT_EQ (values[2305], 1);      // mode 255 is not a mode
-    EXPECT_EQ (values[2307], 1);
-    EXPECT_EQ (values[2308], 255);
+    EXPECT_EQ (values[ParameterTable::currentMulti], 8191);  // the whole multi range of parameter 2304
+    EXPECT_EQ (values[ParameterTable::playingMode], 1);      // mode 255 is not a mode
+    EXPECT_EQ (values[ParameterTable::aux1OverrideOn], 1);
+    EXPECT_EQ (values[ParameterTable::aux1OverrideMod], 255);
     EXPECT_EQ (bank.getCurrentRecord(), garbage);
 
     garbage.data()[58] = 2;
-    EXPECT_EQ (applied (bank, garbage)[2305], 2);
+    EXPECT_EQ (applied (bank, garbage)[ParameterTable::playingMode], 2);
 }
 
 TEST (PlugBank, BuildRecordRoundTripsEveryFieldRange)
@@ -137,7 +138,7 @@ TEST (PlugBank, BuildRecordCarriesTheCurrentRecordsTail)
     const auto built = bank.buildRecord ([] (int) { return 0; }, {}, 7);
     EXPECT_EQ (built.data()[200], 0x5A);
     EXPECT_EQ (built.getName(), juce::String::repeatedString (" ", 24));
-    EXPECT_EQ (built.getStoredValue (fieldFor (2304)), 0);   // a missing value counts as 0
+    EXPECT_EQ (built.getStoredValue (fieldFor (ParameterTable::currentMulti)), 0);   // a missing value counts as 0
 }
 
 TEST (PlugBank, SlotsStaySixtyFourWhateverIsOverlaid)

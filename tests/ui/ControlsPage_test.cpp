@@ -8,10 +8,11 @@
 #include "ui/pages/kontrols.h"
 #include "support/ControllerPump.h"
 #include "support/TestSupport.h"
+#include "model/ParameterTable.h"
 
 namespace
 {
-    constexpr int ccEntry (int channel, int cc) { return 256 + channel * 128 + cc; }
+    constexpr int ccEntry (int channel, int cc) { return ParameterTable::controllerIndex (channel, cc); }
 
     // The editor with the CONTROLS tab chosen.
     struct ControlsPage : HostedKeyboard
@@ -94,7 +95,7 @@ TEST_F (ControlsPage, DefaultPlacement)
 TEST_F (ControlsPage, ChannelButtonsChooseTheChannelAndShowingStartsOnChannelOne)
 {
     for (int s = 0; s < kontrols::numSlots; ++s)
-        controller().getParameterTable().setValue (kontrols::controlsParameterTable[(size_t) s] + 4 * 128, (s * 5) % 128);
+        controller().getParameterTable().setValue (kontrols::slotEntry (s, 4), (s * 5) % 128);
 
     EXPECT_EQ (litButtons(), (std::vector<int> { 0 }));
     click (page->getChannelButton (4));
@@ -104,7 +105,7 @@ TEST_F (ControlsPage, ChannelButtonsChooseTheChannelAndShowingStartsOnChannelOne
     for (int s = 0; s < kontrols::numSlots; ++s)
     {
         auto& control = page->getSlot (s);
-        EXPECT_EQ (control.parameterIndex, kontrols::controlsParameterTable[(size_t) s] + 4 * 128) << s;
+        EXPECT_EQ (control.parameterIndex, kontrols::slotEntry (s, 4)) << s;
         EXPECT_EQ (control.channel, 4);
         EXPECT_EQ (control.objectType, 17);
         EXPECT_EQ (control.getValue(), (s * 5) % 128) << s;
@@ -234,9 +235,9 @@ TEST_F (ControlsPage, Snapshot)
 {
     for (int ch = 0; ch < 16; ++ch)
         for (int k = 0; k < 9; ++k)
-            page->updateParameter (kontrols::controlsParameterTable[(size_t) k] + ch * 128, (ch * 8 + k * 15) % 128);
+            page->updateParameter (kontrols::slotEntry (k, ch), (ch * 8 + k * 15) % 128);
     for (int s = 9; s < kontrols::numSlots; ++s)
-        page->updateParameter (kontrols::controlsParameterTable[(size_t) s], s < 18 ? s * 6 : (s % 2) * 127);
+        page->updateParameter (kontrols::slotEntry (s, 0), s < 18 ? s * 6 : (s % 2) * 127);
     page->setPitchBend (1, 127);
     page->setModWheel (1, 100);
     const auto img = snapshot::write (*editor, "controls_page");
@@ -317,7 +318,7 @@ TEST_F (ControlsPage, AProgramWhoseAssignmentHasNoValueLeavesTheControllerInRang
     const auto& table = controller().getParameterTable();
     const int before = controller().getParameterLink().getParameterValue (drawbar);
 
-    main->selectProgramForChannel (0, 11, true);
+    main->selectProgramForChannel (0, 11, ObjectChoice::Report::asHalves);
     ASSERT_EQ (controller().getObjectModel().getProgramEdit (0).getProgramName().trim(), "Full Drawbars");
     showControls();   // the page shows the channel's values afresh
 

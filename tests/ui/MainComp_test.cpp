@@ -168,7 +168,7 @@ TEST_F (Frame, APageAddedThroughTheTableAloneShowsTheControllersEvents)
     EXPECT_EQ (controller().getSession().getCurrentPage(), eventsPage);
 
     log.calls.clear();
-    deliverParameter (256 + 7, 100);   // the controller group, which it shows
+    deliverParameter (ParameterTable::controllerIndex (0, 7), 100);   // the controller group, which it shows
     deliverParameter (11, 5);          // the channel group, which it does not
     deliver ({ MidiEventCode::pack (0x90, 2, 60, 100), MidiEventCode::pack (0x0B, 0, 0, 0) });
     std::vector<std::string> heard;
@@ -200,8 +200,8 @@ TEST_F (Frame, ParameterEventsAreDecodedAndRoutedByGroup)
         { 11, 0x8001, { "mixer.param 11 32769", "program.param 11 32769" } },
         { 9, 0x8002, { "mixer.param 9 -32766", "program.param 9 -32766" } },
         { 10, 0xFFFF, { "mixer.param 10 -1", "program.param 10 -1" } },
-        { 256 + 7, 100, { "program.param 263 100" } },                  // CONTROLS is not shown
-        { 2306, 5, {} },                                                  // a global entry
+        { ParameterTable::controllerIndex (0, 7), 100, { "program.param 263 100" } },                  // CONTROLS is not shown
+        { ParameterTable::aux1Override, 5, {} },                                                  // a global entry
         { 4000, 5, {} },                                                  // beyond the table
     };
     for (const auto& c : cases)
@@ -222,7 +222,7 @@ TEST_F (Frame, ParameterEventsAreDecodedAndRoutedByGroup)
 
     tab (CONTROLS);
     log.calls.clear();
-    deliverParameter (256 + 7, 100);
+    deliverParameter (ParameterTable::controllerIndex (0, 7), 100);
     EXPECT_EQ (log.calls, (std::vector<std::string> { "controls.param 263 100" }));
 }
 

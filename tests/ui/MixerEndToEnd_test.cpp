@@ -12,6 +12,7 @@
 #include "model/ObjectCategories.h"
 #include "support/ControllerPump.h"
 #include "support/TestSupport.h"
+#include "model/ParameterTable.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ namespace
 
 TEST_F (MixerEndToEnd, HostAutomationOfALevelMovesTheStripSlider)
 {
-    const int level = 4 * 16 + 10;   // channel 5's level, -96..24
+    const int level = ParameterTable::rowIndex (4, ParameterTable::rowLevel);   // channel 5's level, -96..24
     auto& slider = mixer().getStrip (4).getControl (10);
     struct Case { float normalised; int shown; };
     for (auto c : { Case { 1.0f, 24 }, Case { 0.0f, -96 }, Case { 0.5f, -36 } })
@@ -49,7 +50,7 @@ TEST_F (MixerEndToEnd, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     flush();
     keyboard->received().clear();
 
-    const int level = 2 * 16 + 10;
+    const int level = ParameterTable::rowIndex (2, ParameterTable::rowLevel);
     auto& slider = mixer().getStrip (2).getControl (10);
     slider.mouseDown (mouseAt (slider, 17, 60));
     slider.mouseDrag (mouseAt (slider, 17, 46));    // 24 - truncate (40 * 120 / 137) = -11
@@ -108,7 +109,7 @@ TEST_F (MixerEndToEnd, ChannelButtonPicksTheChannelOnTheKeyboardInProgramMode)
     EXPECT_EQ (page->getPageChannel(), 5);
     EXPECT_TRUE (mixer().isVisible());
     EXPECT_EQ (mixer().getHeight(), 62);
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getPageProgram() == controller.getParameterLink().getParameterValue (5 * 16 + 11); }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return page->getPageProgram() == controller.getParameterLink().getParameterValue (ParameterTable::rowIndex (5, ParameterTable::rowProgram)); }));
 }
 
 TEST_F (MixerEndToEnd, FullPageSnapshot)
@@ -116,11 +117,11 @@ TEST_F (MixerEndToEnd, FullPageSnapshot)
     auto& controller = processor->getController();
     for (int ch = 0; ch < 16; ++ch)
     {
-        processor->setParameterFromUi (ch * 16 + 10, -40 + ch * 4);
-        processor->setParameterFromUi (ch * 16 + 9, -64 + ch * 8);
-        processor->setParameterFromUi (ch * 16 + 4, ch * 6);
-        processor->setParameterFromUi (ch * 16 + 7, 120 - ch * 7);
-        processor->setParameterFromUi (ch * 16 + 5, ch % 2);
+        processor->setParameterFromUi (ParameterTable::rowIndex (ch, ParameterTable::rowLevel), -40 + ch * 4);
+        processor->setParameterFromUi (ParameterTable::rowIndex (ch, ParameterTable::rowPan), -64 + ch * 8);
+        processor->setParameterFromUi (ParameterTable::rowIndex (ch, ParameterTable::rowAux1Level), ch * 6);
+        processor->setParameterFromUi (ParameterTable::rowIndex (ch, ParameterTable::rowAux2Level), 120 - ch * 7);
+        processor->setParameterFromUi (ParameterTable::rowIndex (ch, ParameterTable::rowAux1Out), ch % 2);
         mixer().raiseMeter (ch, 20 + ch * 7);
     }
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getStrip (15).getControl (10).getValue() == 20; }));
@@ -146,7 +147,7 @@ TEST_F (MixerEndToEnd, AProgramTheHostSelectsShowsWithItsNameAndStays)
     auto& table = c.getParameterTable();
     c.setProgramChangeWithAutomation (true);
     constexpr int channel = 3, program = 261;
-    const int high = channel * 16 + 14, low = channel * 16 + 15, number = channel * 16 + 11;
+    const int high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), number = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
     auto& plate = mixer().getButtonBar().getChannelButton (channel);
     const auto name = c.getObjectModel().getProgramBank().store.getObjectName (program);
     NameSlot expected (NameSlot::largePlate, 0);
@@ -182,7 +183,7 @@ TEST_F (MixerEndToEnd, AProgramARefusedReceiveTookAwayShowsItsNumberAlone)
 {
     auto& c = processor->getController();
     constexpr int channel = 2, program = 4150;
-    const int number = channel * 16 + 11;
+    const int number = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
     std::vector<uint8_t> copy { 'L', 'o', 'c', 'a', 'l', ' ', 'c', 'o', 'p', 'y' };
     copy.resize (200, ' ');
     copy[30] = 1;   // a category
@@ -191,7 +192,7 @@ TEST_F (MixerEndToEnd, AProgramARefusedReceiveTookAwayShowsItsNumberAlone)
 
     auto& plate = mixer().getButtonBar().getChannelButton (channel);
     auto& category = mixer().getStrip (channel).getCategoryPlate();
-    c.getObjectChoice().chooseProgram (channel, program, false);
+    c.getObjectChoice().chooseProgram (channel, program, ObjectChoice::Report::asEvent);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return plate.numberText == "4150" && plate.nameLine1 == "Local"; }))
         << plate.numberText << " " << plate.nameLine1;
     ASSERT_TRUE (category.categoryText.isNotEmpty());

@@ -24,6 +24,7 @@
 
 #include <map>
 #include <vector>
+#include "model/ParameterTable.h"
 
 namespace
 {
@@ -121,7 +122,7 @@ TEST_F (MixerFixture, ParameterValuesReachTheirControlAndNothingElse)
     EXPECT_NE (control (2, 10).getValue(), -12);
 
     // Entries outside the page's reach change nothing.
-    for (int index : { -1, 16 * 16 + 5, 100000, entry (3, 15) })
+    for (int index : { -1, ParameterTable::controllerIndex (0, 5), 100000, entry (3, 15) })
         mixer->setParameter (index, 1);
     EXPECT_EQ (control (3, 10).getValue(), -12);
 }
@@ -237,7 +238,7 @@ TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
 {
     ASSERT_EQ (controller.getSession().getCurrentPage(), ChMixerComp::pageCode);
     ASSERT_EQ (controller.getPlayingMode(), 1);
-    main->selectProgramForChannel (5, 19, false);   // "Saw Lead"
+    main->selectProgramForChannel (5, 19, ObjectChoice::Report::asEvent);   // "Saw Lead"
     auto& button = mixer().getButtonBar().getChannelButton (5);
     click (button);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return main->getProgramPage() != nullptr && main->getProgramPage()->isVisible(); }));
@@ -261,12 +262,12 @@ TEST_F (MixerInFrame, ChannelButtonOpensTheProgramPageForItsChannel)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return page.getPageProgram() == 19; }));
     EXPECT_EQ (page.getLcd().getNameText().trimEnd(), "Saw Lead");
     EXPECT_EQ (page.getLcd().infoText2, "Ch. 6");
-    EXPECT_EQ (controller.getParameterLink().getParameterValue (5 * 16 + 11), 19);
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (ParameterTable::rowIndex (5, ParameterTable::rowProgram)), 19);
 }
 
 TEST_F (MixerInFrame, HiddenPageHearsNothingAndIsRefreshedWhenShown)
 {
-    const int level = 2 * 16 + 10;
+    const int level = ParameterTable::rowIndex (2, ParameterTable::rowLevel);
     controller.postParameterEvent (level, -30);
     controller.getParameterTable().setValue (level, -30);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return mixer().getStrip (2).getControl (10).getValue() == -30; }));

@@ -246,7 +246,7 @@ TEST_F (MultiPage, ASelectionStillWaitingNeverTakesBackTheOneMadeInTheEditor)
 
     const int index = ParameterTable::rowIndex (4, ParameterTable::rowProgram);
     controller().getParameterLink().requestChannelProgram (4, 200);
-    main->selectProgramForChannel (4, 300, false);
+    main->selectProgramForChannel (4, 300, ObjectChoice::Report::asEvent);
     ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (controller(), *main));
     EXPECT_EQ (controller().getParameterLink().getSelectedProgram (4), 300);
     EXPECT_EQ (controller().getParameterTable().value (index), 300);

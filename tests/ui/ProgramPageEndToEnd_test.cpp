@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include "model/ParameterTable.h"
 
 namespace
 {
@@ -82,7 +83,7 @@ namespace
 TEST_F (ProgramPageEndToEnd, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithTheOptionTheKeyboard)
 {
     constexpr int channel = 2, program = 12;   // channel 3, "Combo Organ"
-    const int high = channel * 16 + 14, low = channel * 16 + 15;
+    const int high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
     const auto& table = controller().getParameterTable();
 
     for (bool option : { true, false })
@@ -91,7 +92,7 @@ TEST_F (ProgramPageEndToEnd, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithThe
         openChannel (channel);
         if (page().getPageProgram() == program)
         {
-            main->selectProgramForChannel (channel, 1, false);
+            main->selectProgramForChannel (channel, 1, ObjectChoice::Report::asEvent);
             waitUntilShown (1);
         }
         flush();
@@ -105,7 +106,7 @@ TEST_F (ProgramPageEndToEnd, ChoosingAProgramReachesTheHostAsTwoHalvesAndWithThe
 
         EXPECT_EQ (valuesOf (ear, high), (std::vector<float> { table.normalise (0, table.minimum (high), table.maximum (high)) })) << option;
         EXPECT_EQ (valuesOf (ear, low), (std::vector<float> { table.normalise (program, table.minimum (low), table.maximum (low)) })) << option;
-        EXPECT_EQ (controller().getParameterLink().getParameterValue (channel * 16 + 11), program);
+        EXPECT_EQ (controller().getParameterLink().getParameterValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgram)), program);
 
         flush();
         const auto selects = keyboard->received().ofKind (ReceivedMidi::Kind::channelValue);
@@ -132,7 +133,7 @@ TEST_F (ProgramPageEndToEnd, RefreshWhileATabParksThePageLeavesNoBlackControls)
     ASSERT_NE (page().getPanelCode(), PrgSelClass::organPanelCode);
     // An organ program picked, and a tab pressed before the refresh comes: the refresh runs on the
     // parked page.
-    main->selectProgramForChannel (0, 11, true);
+    main->selectProgramForChannel (0, 11, ObjectChoice::Report::asHalves);
     main->handleAppBarCommand (MainComp::cmdMixer);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! page().isRefreshArmed(); }));
     ASSERT_FALSE (page().isVisible());
@@ -158,13 +159,13 @@ TEST_F (ProgramPageEndToEnd, OrganAndEffectSendPagesSnapshots)
     constexpr int channel = 0;
     const int drawbarValues[] = { 127, 100, 127, 60, 0, 40, 0, 0, 90 };
     for (int i = 0; i < 9; ++i)
-        processor->setParameterFromUi (256 + channel * 128 + PrgSelClass::drawbarControllers[(size_t) i], drawbarValues[i]);
+        processor->setParameterFromUi (ParameterTable::controllerIndex (channel, PrgSelClass::drawbarControllers[(size_t) i]), drawbarValues[i]);
     for (int cc : { 81, 82, 85, 90 })
-        processor->setParameterFromUi (256 + channel * 128 + cc, 127);
-    processor->setParameterFromUi (channel * 16 + 10, -12);
-    processor->setParameterFromUi (channel * 16 + 9, 20);
-    processor->setParameterFromUi (channel * 16 + 4, 60);
-    processor->setParameterFromUi (channel * 16 + 7, 30);
+        processor->setParameterFromUi (ParameterTable::controllerIndex (channel, cc), 127);
+    processor->setParameterFromUi (ParameterTable::rowIndex (channel, ParameterTable::rowLevel), -12);
+    processor->setParameterFromUi (ParameterTable::rowIndex (channel, ParameterTable::rowPan), 20);
+    processor->setParameterFromUi (ParameterTable::rowIndex (channel, ParameterTable::rowAux1Level), 60);
+    processor->setParameterFromUi (ParameterTable::rowIndex (channel, ParameterTable::rowAux2Level), 30);
 
     openChannel (channel);
     chooseFromList (4, 11);

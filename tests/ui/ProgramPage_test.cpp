@@ -18,6 +18,7 @@
 
 #include <set>
 #include <vector>
+#include "model/ParameterTable.h"
 
 namespace
 {
@@ -90,7 +91,7 @@ namespace
 TEST_F (ProgramPageFixture, BurstOfProgramChangesRefreshesOnceWithTheLastOneFiftyMillisecondsAfterIt)
 {
     show (2);
-    const int programEntry = 2 * 16 + 11;
+    const int programEntry = ParameterTable::rowIndex (2, ParameterTable::rowProgram);
     const int burst[] = { sawLead, syncStab, fullDrawbars, monoBass, comboOrgan };
     double lastAt = 0.0;
     for (int p : burst)
@@ -120,7 +121,7 @@ TEST_F (ProgramPageFixture, AnotherChannelsProgramChangeLeavesThePageAlone)
     page->selectProgramSlot (1, sawLead);
     const auto picture = page->getComposedImage().getPixelData();
 
-    page->updateParameter (3 * 16 + 11, fullDrawbars);
+    page->updateParameter (ParameterTable::rowIndex (3, ParameterTable::rowProgram), fullDrawbars);
     EXPECT_FALSE (page->isRefreshArmed());
     page->selectProgramSlot (3, fullDrawbars);
     page->setSelection (3, fullDrawbars);
@@ -296,7 +297,7 @@ TEST_F (ProgramPageFixture, HoverNamesDrawbarsButNotTheChannelControlsAndChainSl
 
     auto& bar = page->getControl (7);
     bar.mouseEnter (mouseAt (bar, 3, 3));
-    EXPECT_EQ (label.getText(), controller.getParameterLink().getParameterShortName (256 + 12));
+    EXPECT_EQ (label.getText(), controller.getParameterLink().getParameterShortName (ParameterTable::controllerIndex (0, 12)));
     EXPECT_FALSE (label.getText().isEmpty());
     bar.mouseExit (mouseAt (bar, 3, 3));
     EXPECT_EQ (label.getText(), "");

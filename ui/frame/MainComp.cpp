@@ -248,12 +248,12 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 void MainComp::prgSelChanged (int64_t event)                     { selectionCommands.prgSelChanged (event); }
 void MainComp::stpSelChanged (int64_t event)                     { selectionCommands.stpSelChanged (event); }
 
-void MainComp::selectProgramForChannel (int channel, int program, bool asHalves)
+void MainComp::selectProgramForChannel (int channel, int program, ObjectChoice::Report report)
 {
-    selectionCommands.selectProgramForChannel (channel, program, asHalves);
+    selectionCommands.selectProgramForChannel (channel, program, report);
 }
 
-void MainComp::selectSetup (int multi, bool asHalves)            { selectionCommands.selectSetup (multi, asHalves); }
+void MainComp::selectSetup (int multi, ObjectChoice::Report report) { selectionCommands.selectSetup (multi, report); }
 void MainComp::midiSetupChanged (int code, int value)            { setupCommands.midiSetupChanged (code, value); }
 void MainComp::handleMidiSetupCommand (int code, int value)      { setupCommands.handleMidiSetupCommand (code, value); }
 

@@ -74,8 +74,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void prgSelChanged (int64_t event) override;
     void stpSelChanged (int64_t event) override;
-    void selectProgramForChannel (int channel, int program, bool asHalves);
-    void selectSetup (int multiNumber, bool asHalves);
+    void selectProgramForChannel (int channel, int program, ObjectChoice::Report report);
+    void selectSetup (int multiNumber, ObjectChoice::Report report);
     void midiSetupChanged (int code, int value) override;
     void handleMidiSetupCommand (int code, int value);
 

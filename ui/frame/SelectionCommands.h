@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-class ObjectChoice;
+#include "link/roles/ObjectChoice.h"
+
 class PageMemory;
 
 // What the program and multi pages' lists choose: a program for a channel, a multi made current.
@@ -17,10 +18,10 @@ public:
     void prgSelChanged (int64_t event);
     void stpSelChanged (int64_t event);
 
-    // As a choice from the list (asHalves: the host hears the number as its two 7-bit halves) or as
-    // a move along it (the event of the whole number is posted).
-    void selectProgramForChannel (int channel, int program, bool asHalves);
-    void selectSetup (int multiNumber, bool asHalves);
+    // As a choice from the list (the host hears the number as its two 7-bit halves) or as a move
+    // along it (the event of the whole number is posted).
+    void selectProgramForChannel (int channel, int program, ObjectChoice::Report report);
+    void selectSetup (int multiNumber, ObjectChoice::Report report);
 
 private:
     ObjectChoice& objects;

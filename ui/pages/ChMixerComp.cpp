@@ -2,6 +2,7 @@
 
 #include "link/roles/ObjectChoice.h"
 #include "link/roles/ParameterView.h"
+#include "model/ParameterTable.h"
 #include "model/ObjProgramEditClass.h"
 #include "model/ObjectCategories.h"
 #include "ui/frame/EditorHost.h"
@@ -15,13 +16,13 @@
 
 namespace
 {
-    constexpr int perChannelGroup = 15;
-    constexpr int programEntry = 11;
-    constexpr int lastMirroredEntry = 14;
+    using Table = ParameterTable;
+    // The row entries past this one are not shown on a strip.
+    constexpr int lastMirroredEntry = Table::rowProgramHigh;
     constexpr int stripPitch = 61;
     constexpr int narrowestFullWidth = 974;
 
-    bool isChainSlot (int p) noexcept { return p == 0 || p == 3 || p == 6; }
+    bool isChainSlot (int p) noexcept { return p == Table::rowInsertChain || p == Table::rowAux1Chain || p == Table::rowAux2Chain; }
 }
 
 ChMixerComp::ChMixerComp (EditorHost& editorHost) : host (editorHost)
@@ -152,13 +153,13 @@ void ChMixerComp::showPage (juce::Rectangle<int> area)
 void ChMixerComp::setParameter (int index, int value)
 {
     const auto& c = host.getParameters();
-    if (! c.hasParameter (index) || c.getParameterGroup (index) != perChannelGroup)
+    if (! c.hasParameter (index) || c.getParameterGroup (index) != ParameterGroup::channel)
         return;
     const int channel = c.getParameterChannel (index);
     const int p = c.getParameterIndexInGroup (index);
     if (channel < 0 || channel >= numChannels || p < 0 || p > lastMirroredEntry)
         return;
-    if (p == programEntry)
+    if (p == Table::rowProgram)
     {
         refreshProgramSlot (index, value);
         return;
@@ -171,9 +172,12 @@ void ChMixerComp::refreshChannel (int channel)
     if (channel < 0 || channel >= numChannels)
         return;
     const auto& c = host.getParameters();
-    for (int p : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13 })
+    // The strip's values; the program is the channel button's.
+    for (int p = Table::rowInsertChain; p <= Table::rowMute; ++p)
     {
-        const int index = channel * 16 + p;
+        if (p == Table::rowProgram)
+            continue;
+        const int index = Table::rowIndex (channel, p);
         setParameter (index, c.getParameterValue (index));
     }
 }
@@ -183,7 +187,7 @@ void ChMixerComp::refreshAllPrograms()
     const auto& c = host.getParameters();
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const int index = channel * 16 + programEntry;
+        const int index = Table::rowIndex (channel, Table::rowProgram);
         setParameter (index, c.getParameterValue (index));
     }
 }
@@ -237,7 +241,7 @@ void ChMixerComp::stsContChanged (StsCont* source, int64_t event)
                 continue;
 
             const int channel = s->getChannel();
-            const int entry = channel * 16 + p;
+            const int entry = Table::rowIndex (channel, p);
             const int kind = PageEvent::kindOf (event);
             const int value = PageEvent::valueOf (event);
             if (kind == PageEvent::KIND_VALUE_CHANGED || kind == PageEvent::KIND_OBJECT_CHOSEN)

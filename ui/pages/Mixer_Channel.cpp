@@ -1,6 +1,7 @@
 #include "ui/pages/Mixer_Channel.h"
 
 #include "link/roles/ParameterView.h"
+#include "model/ParameterTable.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/NameSlot.h"
 #include "ui/frame/StsCont.h"
@@ -32,8 +33,6 @@ namespace
         { "",       -100, 348, 30, 14,  1 },     // solo
         { "",       -100, 368, 30, 14,  1 },     // mute
     };
-
-    constexpr int panEntry = 9;
 }
 
 Mixer_Channel::Mixer_Channel (EditorHost& host, int channelIndex, const juce::Image& pageImage, std::shared_future<void> pageReady)
@@ -56,9 +55,9 @@ Mixer_Channel::Mixer_Channel (EditorHost& host, int channelIndex, const juce::Im
     for (int p = 0; p < configuredControls; ++p)
     {
         const auto& l = layouts[p];
-        const int entry = channel * 16 + p;
+        const int entry = ParameterTable::rowIndex (channel, p);
         auto& c = *controls[(size_t) p];
-        if (p == panEntry)
+        if (p == ParameterTable::rowPan)
             c.knobLit = true;
         c.setup (p, l.caption, l.x, l.y, l.w, l.h, parameters.getParameterMinimum (entry), parameters.getParameterMaximum (entry), l.style);
         if (l.style == 203)

@@ -2,6 +2,7 @@
 
 #include "link/roles/ParameterView.h"
 #include "model/MidiChannel.h"
+#include "model/ParameterTable.h"
 #include "ui/frame/Artwork.h"
 #include "ui/frame/EditorHost.h"
 #include "ui/frame/EditorSkin.h"
@@ -24,6 +25,13 @@ namespace
     constexpr int displayRowsTop = 430;
 }
 
+static_assert (kontrols::numSlots == ParameterTable::numControlsSlots);
+
+int kontrols::slotEntry (int slot, int channel) noexcept
+{
+    return ParameterTable::controllerIndex (channel, ParameterTable::controlsControllers[slot]);
+}
+
 kontrols::kontrols (EditorHost& h) : host (h)
 {
     setOpaque (false);
@@ -41,7 +49,7 @@ kontrols::kontrols (EditorHost& h) : host (h)
     {
         const auto setupAt = [] (StsCont& c, int slot, juce::Rectangle<int> r, int style)
         {
-            c.setup (controlsParameterTable[(size_t) slot], "", r.getX(), r.getY(), r.getWidth(), r.getHeight(), 0, 127, style);
+            c.setup (slotEntry (slot, 0), "", r.getX(), r.getY(), r.getWidth(), r.getHeight(), 0, 127, style);
         };
         setupAt (*sliders[(size_t) k], k, sliderHome (k), StsContStyle::slider);
         setupAt (*knobs[(size_t) k], 9 + k, knobHome (k), StsContStyle::knob);
@@ -112,7 +120,7 @@ void kontrols::bindControls (int channel)
     const auto& c = host.getParameters();
     for (int s = 0; s < numSlots; ++s)
     {
-        const int p = controlsParameterTable[(size_t) s] + channel * 128;
+        const int p = slotEntry (s, channel);
         auto& control = getSlot (s);
         control.parameterIndex = p;
         control.channel = channel;
@@ -189,7 +197,7 @@ void kontrols::refreshAll()
     for (int ch = 0; ch < numChannels; ++ch)
         for (int s = 0; s < numSlots; ++s)
         {
-            const int p = controlsParameterTable[(size_t) s] + ch * 128;
+            const int p = slotEntry (s, ch);
             updateParameter (p, c.getParameterValue (p));
         }
 }
@@ -233,7 +241,7 @@ void kontrols::updateParameter (int p, int v)
     }
     // Other channels show only their slider bars.
     for (int s = 0; s < numColumns; ++s)
-        if (p == controlsParameterTable[(size_t) s] + channel * 128)
+        if (p == slotEntry (s, channel))
         {
             channelDisplays[(size_t) channel]->setBar (s, v);
             return;

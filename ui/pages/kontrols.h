@@ -26,12 +26,8 @@ public:
     static constexpr int numChannels = 16, numColumns = 9, numSlots = 27;
     static constexpr int panelWidth = 950, panelHeight = 420;
     static constexpr int pageCode = EditorPages::pageControls;
-    // The controller entries (256 + controller number) of the slots for channel 0: sliders 0..8,
-    // knobs 9..17, switches 18..26. A slot's entry for channel c is the entry + c * 128.
-    static constexpr std::array<int, numSlots> controlsParameterTable {
-        268, 269, 278, 279, 280, 281, 282, 283, 284,
-        327, 329, 328, 335, 270, 273, 274, 259, 265,
-        336, 337, 338, 339, 341, 342, 343, 345, 346 };
+    // The controller entry of a slot (sliders 0..8, knobs 9..17, switches 18..26) on a channel.
+    static int slotEntry (int slot, int channel) noexcept;
 
     explicit kontrols (EditorHost& host);
     ~kontrols() override;

@@ -21,6 +21,7 @@
 #include "ui/MouseAt.h"
 
 #include <sys/stat.h>
+#include "model/ParameterTable.h"
 
 namespace
 {
@@ -317,7 +318,7 @@ TEST_F (LibraryWindow, PresetBankNamesCurrentAndPreview)
     EXPECT_GT (hostSide.programChanges, changesBeforeStore);
     for (int c = 0; c < 16; ++c)
         EXPECT_EQ (bank().getRecord (1).getStoredValue (ArrangementRecord::fields()[(size_t) c]),
-                   processor->getController().getParameterLink().getParameterValue (11 + 16 * c)) << c;
+                   processor->getController().getParameterLink().getParameterValue (ParameterTable::rowIndex (c, ParameterTable::rowProgram))) << c;
 
     // APPLY: the host's current program becomes the slot; the list stays.
     selectRow (tab.getList(), 2);
