@@ -5,23 +5,17 @@
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
+#include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <utility>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -414,104 +408,21 @@ namespace
     // A second process of this test program that writes the program bank file of a data folder
     // and stops with its temporary file whole, just before the rename, until told to go on (or
     // until it is killed).
-    class WriterProcess
+    struct WriterProcess : testsupport::ChildTestProcess
     {
-    public:
-        static constexpr int reportFd = 100, goFd = 101;
         static constexpr size_t bytesWritten = 100000;
-
-        ~WriterProcess()
-        {
-            closeEnds();
-            if (pid > 0)
-                kill();
-        }
 
         bool start (const juce::File& folder)
         {
-            int report[2], go[2];
-            if (::pipe2 (report, O_CLOEXEC) != 0)
-                return false;
-            if (::pipe2 (go, O_CLOEXEC) != 0)
-            {
-                ::close (report[0]);
-                ::close (report[1]);
-                return false;
-            }
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_adddup2 (&actions, report[1], reportFd);
-            posix_spawn_file_actions_adddup2 (&actions, go[0], goFd);
-
-            std::vector<std::string> env { "OMBREL_WRITER_FOLDER=" + folder.getFullPathName().toStdString() };
-            for (char** e = environ; *e != nullptr; ++e)
-                env.emplace_back (*e);
-            std::vector<char*> envp;
-            for (auto& e : env)
-                envp.push_back (e.data());
-            envp.push_back (nullptr);
-            std::string self = "/proc/self/exe", filter = "--gtest_filter=DataFilesWriter.DISABLED_WritesTheProgramBankAndWaitsBeforeTheRename",
-                        disabled = "--gtest_also_run_disabled_tests", brief = "--gtest_brief=1";
-            char* argv[] = { self.data(), filter.data(), disabled.data(), brief.data(), nullptr };
-            const bool started = ::posix_spawn (&pid, self.c_str(), &actions, nullptr, argv, envp.data()) == 0;
-            posix_spawn_file_actions_destroy (&actions);
-            ::close (report[1]);
-            ::close (go[0]);
-            fromChild = report[0];
-            toChild = go[1];
-            if (! started)
-                pid = -1;
-            return started;
+            return ChildTestProcess::start ("DataFilesWriter.DISABLED_WritesTheProgramBankAndWaitsBeforeTheRename",
+                                            "OMBREL_WRITER_FOLDER", folder.getFullPathName().toStdString());
         }
 
         // The temporary file the writer holds, once it waits before the rename.
-        juce::File waitForTemporary()
-        {
-            std::string line;
-            for (char c = 0; c != '\n';)
-            {
-                pollfd p { fromChild, POLLIN, 0 };
-                if (::poll (&p, 1, testsupport::waitBoundMs) <= 0 || ::read (fromChild, &c, 1) != 1)
-                    return {};
-                if (c != '\n')
-                    line += c;
-            }
-            return juce::File (juce::String (line));
-        }
+        juce::File waitForTemporary()   { return juce::File (juce::String (readLine (testsupport::waitBoundMs))); }
 
         // Lets the write finish; the writer's exit status.
-        int finish()
-        {
-            const char c = 'g';
-            if (::write (toChild, &c, 1) != 1)
-                return -1;
-            return reap();
-        }
-
-        void kill()
-        {
-            ::kill (pid, SIGKILL);
-            reap();
-        }
-
-    private:
-        int reap()
-        {
-            int status = 0;
-            const auto done = ::waitpid (pid, &status, 0);
-            pid = -1;
-            return done > 0 && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-        }
-
-        void closeEnds()
-        {
-            for (int* fd : { &fromChild, &toChild })
-                if (*fd >= 0)
-                    ::close (std::exchange (*fd, -1));
-        }
-
-        pid_t pid = -1;
-        int fromChild = -1, toChild = -1;
+        int finish()                    { return go() ? ChildTestProcess::finish (testsupport::waitBoundMs) : -1; }
     };
 }
 
@@ -522,11 +433,8 @@ TEST (DataFilesWriter, DISABLED_WritesTheProgramBankAndWaitsBeforeTheRename)
     ASSERT_NE (folder, nullptr);
     DataFolder::beforeRenameForTesting ([] (const juce::File& temporary)
     {
-        const auto line = temporary.getFullPathName() + "\n";
-        ASSERT_EQ (::write (WriterProcess::reportFd, line.toRawUTF8(), line.getNumBytesAsUTF8()), (ssize_t) line.getNumBytesAsUTF8());
-        char go = 0;
-        if (::read (WriterProcess::goFd, &go, 1) < 0)
-            go = 0;   // the test is gone: finish all the same
+        ASSERT_TRUE (WriterProcess::report (temporary.getFullPathName().toStdString()));
+        WriterProcess::waitToGo();   // or the test is gone: finish all the same
     });
     const juce::MemoryBlock bytes (WriterProcess::bytesWritten, true);
     EXPECT_TRUE (DataFolder::writeBlockToFile (bytes, DataFolder (juce::File (juce::String (folder))).programDataFile()));

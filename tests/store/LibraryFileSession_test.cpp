@@ -4,147 +4,38 @@
 #include "store/ArrangementRecord.h"
 #include "store/DataFolder.h"
 #include "store/ProgramChunk.h"
+#include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
-#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
     constexpr const char* jobVariable = "OMBREL_LIBRARY_JOB";
-    constexpr int reportFd = 100, goFd = 101;
 
     // Another process of this test program that runs one job on a library file (see LibraryUser):
-    // it reports a line once it stands ready, and goes on when told to (or until it is killed).
-    class LibraryUserProcess
+    // it reports "ready" once it stands ready, and goes on when told to (or until it is killed).
+    // job, its words apart by tabs: "save <file> <tag> <count> <each>" (adds that many entries,
+    // saving after every <each> of them) or "hold <file>" (holds the file's lock until killed).
+    struct LibraryUserProcess : testsupport::ChildTestProcess
     {
-    public:
-        ~LibraryUserProcess()
-        {
-            for (int* fd : { &fromChild, &toChild })
-                if (*fd >= 0)
-                    ::close (std::exchange (*fd, -1));
-            if (pid > 0)
-                kill();
-        }
-
-        // job, its words apart by tabs: "save <file> <tag> <count> <each>" (adds that many entries,
-        // saving after every <each> of them) or "hold <file>" (holds the file's lock until killed).
-        bool start (const juce::String& job)
-        {
-            int report[2], go[2];
-            if (::pipe2 (report, O_CLOEXEC) != 0)
-                return false;
-            if (::pipe2 (go, O_CLOEXEC) != 0)
-            {
-                ::close (report[0]);
-                ::close (report[1]);
-                return false;
-            }
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_adddup2 (&actions, report[1], reportFd);
-            posix_spawn_file_actions_adddup2 (&actions, go[0], goFd);
-
-            std::vector<std::string> env { std::string (jobVariable) + "=" + job.toStdString() };
-            for (char** e = environ; *e != nullptr; ++e)
-                env.emplace_back (*e);
-            std::vector<char*> envp;
-            for (auto& e : env)
-                envp.push_back (e.data());
-            envp.push_back (nullptr);
-            std::string self = "/proc/self/exe", filter = "--gtest_filter=LibraryUser.DISABLED_RunsItsJob",
-                        disabled = "--gtest_also_run_disabled_tests", brief = "--gtest_brief=1";
-            char* argv[] = { self.data(), filter.data(), disabled.data(), brief.data(), nullptr };
-            const bool started = ::posix_spawn (&pid, self.c_str(), &actions, nullptr, argv, envp.data()) == 0;
-            posix_spawn_file_actions_destroy (&actions);
-            ::close (report[1]);
-            ::close (go[0]);
-            fromChild = report[0];
-            toChild = go[1];
-            if (! started)
-                pid = -1;
-            return started;
-        }
-
-        // The line the process reports once ready (empty when it reports none in time).
-        std::string readyLine()
-        {
-            std::string line;
-            for (char c = 0; c != '\n';)
-            {
-                pollfd p { fromChild, POLLIN, 0 };
-                if (::poll (&p, 1, testsupport::waitBoundMs) <= 0 || ::read (fromChild, &c, 1) != 1)
-                    return {};
-                if (c != '\n')
-                    line += c;
-            }
-            return line;
-        }
-
-        bool go()
-        {
-            const char c = 'g';
-            return ::write (toChild, &c, 1) == 1;
-        }
-
-        // The exit status once it ends; -1 when it was killed, or had to be after boundMs.
-        int finish (int boundMs)
-        {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) boundMs;
-            int status = 0;
-            pid_t done = 0;
-            while ((done = ::waitpid (pid, &status, WNOHANG)) == 0 && juce::Time::getMillisecondCounter() < end)
-            {
-                pollfd none {};
-                ::poll (&none, 0, 10);
-            }
-            if (done == 0)
-            {
-                kill();
-                return -1;
-            }
-            pid = -1;
-            return done > 0 && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-        }
-
-        void kill()
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-            pid = -1;
-        }
-
-    private:
-        pid_t pid = -1;
-        int fromChild = -1, toChild = -1;
+        bool start (const juce::String& job)    { return ChildTestProcess::start ("LibraryUser.DISABLED_RunsItsJob", jobVariable, job.toStdString()); }
+        std::string readyLine()                 { return readLine (testsupport::waitBoundMs); }
     };
 
     void report (const char* line)
     {
-        const std::string text = std::string (line) + "\n";
-        ASSERT_EQ (::write (reportFd, text.data(), text.size()), (ssize_t) text.size());
+        ASSERT_TRUE (testsupport::ChildTestProcess::report (line));
     }
 
-    void waitToGo()
-    {
-        char c = 0;
-        while (::read (goFd, &c, 1) < 0 && errno == EINTR) {}
-    }
+    void waitToGo()     { testsupport::ChildTestProcess::waitToGo(); }
 
     juce::MemoryBlock chunk (int preset)  { return ProgramChunk::write (ArrangementRecord::makeDefault (preset)); }
 
