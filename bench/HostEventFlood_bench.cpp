@@ -66,6 +66,19 @@ namespace
         const auto n = v.size();
         return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
     }
+
+    // The block times both benchmarks give: medians with and without events, their ratio and the
+    // slowest block with events; returns that slowest.
+    double countTimes (benchmark::State& state, const EventBlocks& blocks)
+    {
+        const double events = median (blocks.eventsMs), plain = median (blocks.plainMs);
+        state.counters["events_ms"] = events;
+        state.counters["plain_ms"] = plain;
+        state.counters["ratio"] = events / plain;
+        const double worst = *std::max_element (blocks.eventsMs.begin(), blocks.eventsMs.end());
+        state.counters["worst_ms"] = worst;
+        return worst;
+    }
 }
 
 // A host that sends state.range (0) events in one block of 512 samples at 48 kHz, through the
@@ -94,12 +107,7 @@ static void BM_HostEventFloodAgainstPlainBlock (benchmark::State& state)
             state.SkipWithError ("the test host failed");
             break;
         }
-        const double events = median (blocks.eventsMs), plain = median (blocks.plainMs);
-        state.counters["events_ms"] = events;
-        state.counters["plain_ms"] = plain;
-        state.counters["ratio"] = events / plain;
-        const double worst = *std::max_element (blocks.eventsMs.begin(), blocks.eventsMs.end());
-        state.counters["worst_ms"] = worst;
+        const double worst = countTimes (state, blocks);
         state.counters["worst_of_budget"] = worst / budgetMs;
         state.counters["dropped_per_block"] = blocks.dropped / (rounds + 1);   // the untimed round too
     }
@@ -133,12 +141,7 @@ static void BM_HostEventBlockToTheKeyboard (benchmark::State& state)
             state.SkipWithError ("the test host failed");
             break;
         }
-        const double events = median (blocks.eventsMs), plain = median (blocks.plainMs);
-        state.counters["events_ms"] = events;
-        state.counters["plain_ms"] = plain;
-        state.counters["ratio"] = events / plain;
-        const double worst = *std::max_element (blocks.eventsMs.begin(), blocks.eventsMs.end());
-        state.counters["worst_ms"] = worst;
+        const double worst = countTimes (state, blocks);
         state.counters["block_share"] = worst / blockMs;
         state.counters["sent"] = numEvents;
         state.counters["to_keyboard"] = blocks.reached;

@@ -41,6 +41,17 @@ struct HostCallGate::State
     bool closed = false;
     bool courierStarted = false;
     std::thread::id courierThread;
+
+    // Passes the first waiting call on with the lock let go (l holds it before and after).
+    void passFirst (std::unique_lock<std::mutex>& l)
+    {
+        const auto call = waiting.front();
+        waiting.pop_front();
+        l.unlock();
+        call.pass();
+        l.lock();
+        --outstanding;
+    }
 };
 
 //======================================================================================================
@@ -157,14 +168,7 @@ void HostCallGate::passWaiting()
         return;
     s.teller = State::Teller::hostThread;
     while (! s.waiting.empty())
-    {
-        const auto call = s.waiting.front();
-        s.waiting.pop_front();
-        l.unlock();
-        call.pass();
-        l.lock();
-        --s.outstanding;
-    }
+        s.passFirst (l);
     s.teller = State::Teller::none;
     s.changed.notify_all();
 }
@@ -186,12 +190,7 @@ void HostCallGate::runCourier (std::shared_ptr<State> shared)
         if (s.closed)
             return;
         s.teller = State::Teller::courier;
-        const auto call = s.waiting.front();
-        s.waiting.pop_front();
-        l.unlock();
-        call.pass();
-        l.lock();
-        --s.outstanding;
+        s.passFirst (l);
         s.teller = State::Teller::none;
         s.changed.notify_all();
     }

@@ -58,8 +58,9 @@ protected:
         host.unload();
     }
 
-    // A click of the left button at (x, y) of the editor; false when the display takes no pointer input.
-    bool clickAt (int x, int y)
+    // A click of the left button at (x, y) of the editor, then idleAfterMs of the host's idle; false
+    // when the display takes no pointer input.
+    bool clickAt (int x, int y, int idleAfterMs = 100)
     {
         if (! x11.movePointer (x, y))
             return false;
@@ -67,7 +68,8 @@ protected:
         x11.pressButton (true);
         host.idleFor (50);
         x11.pressButton (false);
-        host.idleFor (100);
+        if (idleAfterMs > 0)
+            host.idleFor (idleAfterMs);
         return true;
     }
 

@@ -56,18 +56,6 @@ namespace
 class HostedWindows : public HostedEditorSession
 {
 protected:
-    // A click that leaves the pointer where it clicked.
-    bool clickStaying (int x, int y)
-    {
-        if (! x11.movePointer (x, y))
-            return false;
-        host.idleFor (50);
-        x11.pressButton (true);
-        host.idleFor (50);
-        x11.pressButton (false);
-        return true;
-    }
-
     // Idles until a top-level window other than those given is shown and drawn (bounded).
     std::optional<TopLevel> waitForNewWindow (const std::vector<TopLevel>& before)
     {
@@ -145,7 +133,7 @@ TEST_F (HostedWindows, TheEditorShowsAgainWhatTheLibraryWindowCoveredOnceDoneClo
     // DONE, and the pointer stays there, off the editor: nothing but the window's going tells the
     // editor to draw that part again.
     ASSERT_GE (doneX (*library), editorWidth);
-    ASSERT_TRUE (clickStaying (doneX (*library), doneY (*library)));
+    ASSERT_TRUE (clickAt (doneX (*library), doneY (*library), 0));
     ASSERT_TRUE (waitUntilGone (*library)) << "DONE did not close the library window";
     const auto shown = afterIdle (editorWindow(), covered);
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_library_window_closed.png", editorWidth, editorHeight, lastPicture);
@@ -180,7 +168,7 @@ TEST_F (HostedWindows, TheLibraryWindowShowsAgainWhatItsClosedFileDialogCovered)
         const auto covered = within (*dialog, *library);
         ASSERT_GT (covered.w * covered.h, 100 * 100) << "the dialog does not lie over the library window";
 
-        ASSERT_TRUE (clickStaying (dialog->x + dialog->width - c.buttonFromRight, dialog->y + dialog->height - fileDialogButtonsFromFoot));
+        ASSERT_TRUE (clickAt (dialog->x + dialog->width - c.buttonFromRight, dialog->y + dialog->height - fileDialogButtonsFromFoot, 0));
         ASSERT_TRUE (waitUntilGone (*dialog)) << "the button did not close the file dialog";
         const auto shown = afterIdle (*library, covered);
         writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_file_dialog_closed.png", library->width, library->height, lastPicture);
