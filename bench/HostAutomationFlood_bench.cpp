@@ -55,7 +55,7 @@ static void BM_HostAutomationFlood (benchmark::State& state)
             mostBehind = std::max (mostBehind, behind);
 
             const auto closing = std::chrono::steady_clock::now();
-            ports.closeDevice (false, ports.getOutputIndex());
+            ports.closeDevice (MIDI_PORTS_Control::Side::output, ports.getOutputIndex());
             closeMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - closing).count();
         }
         home.deleteRecursively();

@@ -29,7 +29,7 @@ static void BM_SysexSend2048 (benchmark::State& state)
     });
 
     MIDI_PORTS_Control ports (devices);
-    ports.rebuildDeviceList (false);
+    ports.rebuildDeviceList (MIDI_PORTS_Control::Side::output);
     ports.openOutput (0);
 
     juce::MemoryBlock message (size);

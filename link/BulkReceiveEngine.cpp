@@ -316,7 +316,7 @@ void BulkReceiveEngine::sendRequest()
     // every number of the range.
     if (! link.send (request))
     {
-        endObject (Result::failed, "not sent", true);
+        endObject (Result::failed, "not sent", Then::endTransfer);
         return;
     }
     // A reply later than the longest wait is not coming; one that still comes answers nothing.
@@ -359,7 +359,10 @@ void BulkReceiveEngine::checkTimeout()
     if (! heard)
         ++silentObjects;
     const bool silentTooLong = silentObjects >= silentObjectsToStop;
-    endObject (Result::failed, "no answer", silentTooLong, silentTooLong ? Status::noAnswer : Status::finished);
+    if (silentTooLong)
+        endObject (Result::failed, "no answer", Then::endTransfer, Status::noAnswer);
+    else
+        endObject (Result::failed, "no answer");
 }
 
 void BulkReceiveEngine::storeObject()
@@ -374,7 +377,7 @@ void BulkReceiveEngine::storeObject()
     endObject (stored ? Result::stored : Result::failed, stored ? juce::String() : juce::String ("not stored"));
 }
 
-void BulkReceiveEngine::endObject (Result result, const juce::String& reason, bool endTransfer, Status ending)
+void BulkReceiveEngine::endObject (Result result, const juce::String& reason, Then then, Status ending)
 {
     phase = Phase::none;
     ObjectOutcome outcome { progress.typeCode, progress.objectId, result, reason };
@@ -392,7 +395,7 @@ void BulkReceiveEngine::endObject (Result result, const juce::String& reason, bo
     if (onObject)
         onObject (outcome);
 
-    if (mode == FIFO_Class::modeSingle || endTransfer)
+    if (mode == FIFO_Class::modeSingle || then == Then::endTransfer)
         finish (ending);
     else
         requestInfo (progress.objectId + 1);

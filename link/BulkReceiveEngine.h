@@ -147,7 +147,9 @@ private:
     bool awaitsEarlierTransfer() const;
     void sendRequest();
     void storeObject();
-    void endObject (Result result, const juce::String& reason = {}, bool endTransfer = false, Status ending = Status::finished);
+    // What follows an object's end in a range: the next object, or the end of the whole transfer.
+    enum class Then { nextObject, endTransfer };
+    void endObject (Result result, const juce::String& reason = {}, Then then = Then::nextObject, Status ending = Status::finished);
     void finish (Status ending = Status::finished);
     void heardFromKeyboard() noexcept   { heard = true; silentObjects = 0; }
     // Matches the replies waiting in the record to what was asked, taking none of them.

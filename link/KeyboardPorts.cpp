@@ -99,11 +99,12 @@ void KeyboardPorts::openDevice (int deviceKind, int deviceIndex)
         ports->openOutput (deviceIndex);
 }
 
-void KeyboardPorts::selectInputPort (int n)   { selectPort (true, n); }
-void KeyboardPorts::selectOutputPort (int n)  { selectPort (false, n); }
+void KeyboardPorts::selectInputPort (int n)   { selectPort (MIDI_PORTS_Control::Side::input, n); }
+void KeyboardPorts::selectOutputPort (int n)  { selectPort (MIDI_PORTS_Control::Side::output, n); }
 
-void KeyboardPorts::selectPort (bool isInput, int n)
+void KeyboardPorts::selectPort (MIDI_PORTS_Control::Side side, int n)
 {
+    const bool isInput = side == MIDI_PORTS_Control::Side::input;
     const auto devices = isInput ? ports->getSystemInputs() : ports->getSystemOutputs();
     const int nameIndex = isInput ? 0 : 1;
     const auto before = portNames[nameIndex];
@@ -116,16 +117,17 @@ void KeyboardPorts::selectPort (bool isInput, int n)
 
     const int stored = isInput ? ports->getInputIndex() : ports->getOutputIndex();
     if (stored >= 0)
-        ports->closeDevice (isInput, stored);
+        ports->closeDevice (side, stored);
     if (n > 0)
     {
-        ports->rebuildDeviceList (isInput);
+        ports->rebuildDeviceList (side);
         openDevice (isInput ? 1 : 0, n - 1);
     }
 }
 
-void KeyboardPorts::selectPortByName (bool isInput, const juce::String& name)
+void KeyboardPorts::selectPortByName (MIDI_PORTS_Control::Side side, const juce::String& name)
 {
+    const bool isInput = side == MIDI_PORTS_Control::Side::input;
     if (ports == nullptr)
         return;
     // The list the user chose from may be older than the system's list now: the name decides.
@@ -141,12 +143,12 @@ void KeyboardPorts::selectPortByName (bool isInput, const juce::String& name)
 
     if (n > 0 || name == noPort || name.isEmpty())
     {
-        selectPort (isInput, n);
+        selectPort (side, n);
         return;
     }
 
     // The device has gone since the list was shown: keep the choice for a later start, open nothing.
-    selectPort (isInput, 0);
+    selectPort (side, 0);
     const int nameIndex = isInput ? 0 : 1;
     if (portNames[nameIndex] != name)
     {
@@ -169,16 +171,16 @@ void KeyboardPorts::reopenSavedPorts()
 
     const int n = findInputDevice (portNames[0]);
     if (ports->getInputIndex() >= 0)
-        ports->closeDevice (true, ports->getInputIndex());
+        ports->closeDevice (MIDI_PORTS_Control::Side::input, ports->getInputIndex());
     if (n > 0)
     {
-        ports->rebuildDeviceList (true);
+        ports->rebuildDeviceList (MIDI_PORTS_Control::Side::input);
         openDevice (1, n - 1);
     }
 
     if (const int m = findOutputDevice (portNames[1]); m > 0)
     {
-        ports->rebuildDeviceList (false);
+        ports->rebuildDeviceList (MIDI_PORTS_Control::Side::output);
         openDevice (0, m - 1);
     }
 }
@@ -224,7 +226,7 @@ void KeyboardPorts::closeInput()
     // while it is written.
     if (ports != nullptr && ports->getInputIndex() >= 0)
     {
-        ports->closeDevice (true, ports->getInputIndex());
+        ports->closeDevice (MIDI_PORTS_Control::Side::input, ports->getInputIndex());
         LifecycleTrace::note ("shutdown: input closed");
     }
 }

@@ -45,8 +45,8 @@ public:
     void selectInputPort (int n) override;                // 0 "NONE", k the k-th device
     void selectOutputPort (int n) override;
     // The port of that name in the system's current list ("NONE" or an absent name: no port open).
-    void selectInputPortByName (const juce::String& name) override  { selectPortByName (true, name); }
-    void selectOutputPortByName (const juce::String& name) override { selectPortByName (false, name); }
+    void selectInputPortByName (const juce::String& name) override  { selectPortByName (MIDI_PORTS_Control::Side::input, name); }
+    void selectOutputPortByName (const juce::String& name) override { selectPortByName (MIDI_PORTS_Control::Side::output, name); }
     // Set when a chosen port name differs from what the port file holds; cleared when it is written.
     bool isPortChoiceUnsaved() const noexcept       { return portChoiceUnsaved; }
     // Opens the named ports again (after a scan that tried others) and keeps the names as they
@@ -76,8 +76,8 @@ private:
     void readPortFile();
     int findInputDevice (const juce::String& name);
     int findOutputDevice (const juce::String& name);
-    void selectPort (bool isInput, int n);
-    void selectPortByName (bool isInput, const juce::String& name);
+    void selectPort (MIDI_PORTS_Control::Side side, int n);
+    void selectPortByName (MIDI_PORTS_Control::Side side, const juce::String& name);
 
     MidiDeviceLayer& deviceLayer;
     MillisecondClock& sendClock;

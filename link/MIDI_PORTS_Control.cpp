@@ -39,9 +39,9 @@ MIDI_PORTS_Control::~MIDI_PORTS_Control()
     sendThread.join();
 
     if (inputIndex.load() >= 0)
-        closeDevice (true, inputIndex.load());
+        closeDevice (Side::input, inputIndex.load());
     if (outputIndex.load() >= 0)
-        closeDevice (false, outputIndex.load());
+        closeDevice (Side::output, outputIndex.load());
     setCurrentOutput (nullptr);
 
     const juce::ScopedLock sl (lock);
@@ -76,8 +76,9 @@ int MIDI_PORTS_Control::getNumEntries (bool isInput) const
     return isInput ? inputEntries.size() : outputEntries.size();
 }
 
-void MIDI_PORTS_Control::rebuildDeviceList (bool isInput)
+void MIDI_PORTS_Control::rebuildDeviceList (Side side)
 {
+    const bool isInput = side == Side::input;
     const auto system = isInput ? devices.getInputDevices() : devices.getOutputDevices();
 
     const juce::ScopedLock sl (lock);
@@ -117,8 +118,9 @@ void MIDI_PORTS_Control::rebuildDeviceList (bool isInput)
     list.swapWith (rebuilt);
 }
 
-void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
+void MIDI_PORTS_Control::closeDevice (Side side, int index)
 {
+    const bool isInput = side == Side::input;
     if (index < 0)
         return;
 

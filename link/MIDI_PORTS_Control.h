@@ -44,8 +44,9 @@ public:
     juce::Array<juce::MidiDeviceInfo> getSystemInputs()   { return devices.getInputDevices(); }
     juce::Array<juce::MidiDeviceInfo> getSystemOutputs()  { return devices.getOutputDevices(); }
 
-    void rebuildDeviceList (bool isInput);
-    void closeDevice (bool isInput, int index);
+    enum class Side { input, output };
+    void rebuildDeviceList (Side side);
+    void closeDevice (Side side, int index);
 
     // The two halves of the controller's openDevice: index into the entry list; -1 and closed when
     // the index is outside it or the device will not open.

@@ -53,7 +53,7 @@ MidiCntrState::~MidiCntrState()
 
     // 1: the settings, every entry (87 after a normal start-up), on their way to the disk while the
     // bank files are written.
-    settingsStore.save (dataFolder, dataFiles, true);
+    settingsStore.save (dataFolder, dataFiles, SettingsStore::Write::inBackground);
     LifecycleTrace::note ("shutdown: settings");
 
     // 2: the bank files; then every file of the shutdown is on the disk.

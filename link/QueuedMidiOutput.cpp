@@ -126,13 +126,13 @@ bool QueuedMidiOutput::isBackgroundThreadRunning() const
 }
 
 //======================================================================================================
-bool QueuedMidiOutput::queue (Group messages, double stamp, bool latestValue)
+bool QueuedMidiOutput::queue (Group messages, double stamp, Keep keep)
 {
     if (closed || messages.empty() || ! std::isfinite (stamp))
         return false;
     Entry entry;
     entry.target = targetOf (messages);
-    entry.latestValue = latestValue && entry.target != 0;
+    entry.latestValue = keep == Keep::latestValue && entry.target != 0;
     entry.messages = std::move (messages);
     waitingMessages += entry.messages.size();
     pending.emplace (Key { stamp, nextOrder++ }, std::move (entry));
@@ -155,7 +155,7 @@ bool QueuedMidiOutput::sendBlockOfMessages (const juce::MidiBuffer& block, doubl
         if (closed)
             return false;
         for (const auto metadata : block)
-            queue (Group { metadata.getMessage() }, start + msPerSample * metadata.samplePosition, false);
+            queue (Group { metadata.getMessage() }, start + msPerSample * metadata.samplePosition, Keep::every);
     }
     wake.notify_all();
     return true;
@@ -163,15 +163,15 @@ bool QueuedMidiOutput::sendBlockOfMessages (const juce::MidiBuffer& block, doubl
 
 bool QueuedMidiOutput::sendMessagesTogether (std::vector<juce::MidiMessage> messages, double stamp)
 {
-    return sendGroup (std::move (messages), stamp, false);
+    return sendGroup (std::move (messages), stamp, Keep::every);
 }
 
 bool QueuedMidiOutput::sendLatestValue (std::vector<juce::MidiMessage> messages, double stamp)
 {
-    return sendGroup (std::move (messages), stamp, true);
+    return sendGroup (std::move (messages), stamp, Keep::latestValue);
 }
 
-bool QueuedMidiOutput::sendGroup (Group messages, double stamp, bool latestValue)
+bool QueuedMidiOutput::sendGroup (Group messages, double stamp, Keep keep)
 {
     if (! std::isfinite (stamp))
         return false;
@@ -179,7 +179,7 @@ bool QueuedMidiOutput::sendGroup (Group messages, double stamp, bool latestValue
         const std::lock_guard<std::mutex> sl (queueLock);
         if (closed)
             return false;
-        queue (std::move (messages), stamp, latestValue);
+        queue (std::move (messages), stamp, keep);
     }
     wake.notify_all();
     return true;
@@ -192,7 +192,7 @@ bool QueuedMidiOutput::sendStampedMessages (const std::vector<StampedMessage>& m
         if (closed)
             return false;
         for (const auto& [stamp, message] : messages)
-            queue (Group { message }, stamp, false);
+            queue (Group { message }, stamp, Keep::every);
     }
     wake.notify_all();
     return true;

@@ -69,7 +69,9 @@ private:
         }
     };
     using Group = std::vector<juce::MidiMessage>;
-    bool sendGroup (Group messages, double stamp, bool latestValue);
+    // latestValue: a newer group for the same target replaces this one while it still waits.
+    enum class Keep { every, latestValue };
+    bool sendGroup (Group messages, double stamp, Keep keep);
     struct Entry
     {
         Group messages;
@@ -79,7 +81,7 @@ private:
     using Queue = std::map<Key, Entry>;
 
     double now() const;
-    bool queue (Group messages, double stamp, bool latestValue);   // with queueLock held
+    bool queue (Group messages, double stamp, Keep keep);          // with queueLock held
     void moveDue (double time);                                      // with queueLock held
     void placeReady (Queue::node_type node);                         // with queueLock held
     Queue::node_type takeFirstReady();                               // with queueLock held

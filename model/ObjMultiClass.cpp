@@ -63,7 +63,7 @@ void ObjMultiClass::loadMulti (std::vector<uint8_t> newImage)
             // Zones past the count are emptied, so nothing of the previous multi stays visible.
             const auto bytes = j < w.count ? view.copy (w.starts[(size_t) j], w.sizes[(size_t) j])
                                            : std::vector<uint8_t> {};
-            zones[(size_t) j]->setData (bytes, true, false);
+            zones[(size_t) j]->setData (bytes, subObjZone::Rotation::alreadyApplied);
         }
     }
 }
@@ -111,7 +111,7 @@ void ObjMultiClass::setZoneData (ByteView block, int zoneIndex)
         // added on the keyboard can arrive before the common part that raises the count.
         if (zoneIndex < 0 || zoneIndex >= numZones || zoneIndex > commonZoneCountByte() + 1)
             return;
-        zones[(size_t) zoneIndex]->setData (block, true, true);
+        zones[(size_t) zoneIndex]->setData (block, subObjZone::Rotation::apply);
     }
     notify (zoneIndex);
 }

@@ -1,8 +1,8 @@
 #include "model/subObjZone.h"
 
-bool subObjZone::setData (ByteView data, bool flag, bool convertLayout)
+bool subObjZone::setData (ByteView data, Rotation rotation)
 {
-    layoutFlag = flag;
+    layoutFlag = true;
     block.assign (data.data, data.data + data.size);
     positions = {};
     walkLayout = {};
@@ -20,5 +20,5 @@ bool subObjZone::setData (ByteView data, bool flag, bool convertLayout)
     positions.mainEnd = clampPos (walkLayout.mainEnd);
     positions.tailPos = clampPos (walkLayout.mainEnd + MultiZoneWalk::tailFromEnd);
 
-    return convertLayout && MultiZoneWalk::rotateFinalList (block.data(), block.size(), walkLayout);
+    return rotation == Rotation::apply && MultiZoneWalk::rotateFinalList (block.data(), block.size(), walkLayout);
 }

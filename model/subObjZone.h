@@ -22,10 +22,11 @@ public:
     ~subObjZone() override = default;
 
     // Stores a copy of the block and indexes it. Positions are reset first, so a block under 1000
-    // bytes (not indexed) never keeps the positions of the previous one. convertLayout applies the
-    // final list's rotation (once; loading passes false for bytes its own walk already converted).
-    // Returns whether it rotated.
-    bool setData (ByteView data, bool flag, bool convertLayout);
+    // bytes (not indexed) never keeps the positions of the previous one. The final list's rotation is
+    // applied once: loading stores bytes its own walk already converted as they are. Returns whether
+    // it rotated.
+    enum class Rotation { alreadyApplied, apply };
+    bool setData (ByteView data, Rotation rotation);
 
     // The walk's layout of the stored bytes (start 0), for the record lookups of the lists.
     MultiZoneWalk::Layout layout() const noexcept { return walkLayout; }

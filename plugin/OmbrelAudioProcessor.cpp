@@ -548,10 +548,10 @@ void OmbrelAudioProcessor::setEditorPointerDown (bool down)
 {
     editorPointerDown = down;
     if (! down)
-        endGestures (true);
+        endGestures (GestureCheck::pointerReleased);
 }
 
-void OmbrelAudioProcessor::endGestures (bool pointerReleased)
+void OmbrelAudioProcessor::endGestures (GestureCheck check)
 {
     const auto now = juce::Time::getMillisecondCounter();
     std::vector<int> ending;
@@ -564,7 +564,7 @@ void OmbrelAudioProcessor::endGestures (bool pointerReleased)
         {
             auto& g = gestures[(size_t) *it];
             const bool quiet = now - g.touchedMs >= gestureQuietMs;
-            const bool due = g.fromEditor ? (pointerReleased || (quiet && ! held)) : quiet;
+            const bool due = g.fromEditor ? (check == GestureCheck::pointerReleased || (quiet && ! held)) : quiet;
             if (! due)
             {
                 ++it;

@@ -179,12 +179,14 @@ private:
     std::vector<Gesture> gestures;
     std::vector<int> openGestures;
     std::atomic<bool> editorPointerDown { false };
-    void endGestures (bool pointerReleased);
+    // Ends the gestures that are due: at the editor's pointer release, or after a quiet moment.
+    enum class GestureCheck { quietMoment, pointerReleased };
+    void endGestures (GestureCheck check);
 
     struct GestureTimer : juce::Timer
     {
         explicit GestureTimer (OmbrelAudioProcessor& p) : owner (p) {}
-        void timerCallback() override    { owner.endGestures (false); }
+        void timerCallback() override    { owner.endGestures (GestureCheck::quietMoment); }
         OmbrelAudioProcessor& owner;
     };
     GestureTimer gestureTimer { *this };

@@ -51,7 +51,7 @@ void SettingsStore::noteAsFound (const DataFolder& folder, DataFileGuard& files)
         files.noteAsLoaded (folder.settingsFile(), SettingsFile::settingsBytes (SettingsFile::joinSettingsText (list)));
 }
 
-void SettingsStore::save (const DataFolder& folder, DataFileGuard& files, bool inBackground)
+void SettingsStore::save (const DataFolder& folder, DataFileGuard& files, Write write)
 {
-    SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, folder.settingsFile(), files, inBackground);
+    SettingsFile::loadSaveSettings (SettingsFile::save, list, reset, folder.settingsFile(), files, write == Write::inBackground);
 }

@@ -33,7 +33,8 @@ public:
 
     // Every entry to the file now (inBackground: on its way while the caller goes on; the guard
     // finishes it). A file that went missing gets the defaults, which become the entries.
-    void save (const DataFolder& folder, DataFileGuard& files, bool inBackground = false);
+    enum class Write { now, inBackground };
+    void save (const DataFolder& folder, DataFileGuard& files, Write write = Write::now);
 
     // One entry; empty where the list is too short to hold it.
     juce::String get (SettingsEntry entry) const        { return list[SettingsLayout::indexOf (entry)]; }

@@ -127,14 +127,14 @@ TEST (PortChoice, ARebuiltListKeepsOpenDevicesAndDropsGoneOnes)
     // Another device added and one renamed change the list; the open device keeps its entry.
     const auto c = devices.addOutput ("Gamma");
     devices.rename (a, "Alpha Renamed");
-    ports.rebuildDeviceList (false);
+    ports.rebuildDeviceList (MIDI_PORTS_Control::Side::output);
     EXPECT_EQ (ports.getNumEntries (false), 3);
     EXPECT_EQ (devices.numOpenPorts (b), 1);
     EXPECT_TRUE (ports.sendModWheel (0, 5));
 
     // Once the open device leaves the system's list, its entry goes and closes it; sends stop.
     devices.remove (b);
-    ports.rebuildDeviceList (false);
+    ports.rebuildDeviceList (MIDI_PORTS_Control::Side::output);
     EXPECT_FALSE (ports.isOutputOpen());
     EXPECT_FALSE (ports.sendModWheel (0, 5));
     juce::ignoreUnused (c);

@@ -24,7 +24,7 @@ namespace
     {
         explicit Sender (MillisecondClock& clock = MillisecondClock::system()) : ports (devices, clock)
         {
-            ports.rebuildDeviceList (false);
+            ports.rebuildDeviceList (MIDI_PORTS_Control::Side::output);
             ports.openOutput (0);
         }
 

@@ -154,7 +154,7 @@ TEST (HostMidiTiming, AutomationFloodOverTheCableStaysBoundedAndEndsAtTheLastVal
     // the flood benchmark's close_ms; a loaded machine adds its own delays, which the bound allows.
     flood (1000, mostWaiting);
     const auto closing = std::chrono::steady_clock::now();
-    ports.closeDevice (false, ports.getOutputIndex());
+    ports.closeDevice (MIDI_PORTS_Control::Side::output, ports.getOutputIndex());
     const auto closeMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - closing).count();
     EXPECT_LT (closeMs, 1000.0);
     EXPECT_FALSE (ports.isOutputOpen());
