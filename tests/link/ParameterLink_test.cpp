@@ -154,8 +154,8 @@ TEST_F (ParameterLinkTest, SendKindsAsBytes)
 
     // The offset value: pan 64 is 8256 (64, 64), level -96 is 8096 (63, 32).
     auto tail = [] (const Bytes& b) { return Bytes (b.end() - 6, b.end()); };
-    EXPECT_EQ (tail (build (9, 64).bytes()), (Bytes { 0xB0, 118, 64, 0xB0, 119, 64 }));
-    EXPECT_EQ (tail (build (10, -96).bytes()), (Bytes { 0xB0, 118, 63, 0xB0, 119, 32 }));
+    EXPECT_EQ (tail (build (ParameterTable::rowIndex (0, ParameterTable::rowPan), 64).bytes()), (Bytes { 0xB0, 118, 64, 0xB0, 119, 64 }));
+    EXPECT_EQ (tail (build (ParameterTable::rowIndex (0, ParameterTable::rowLevel), -96).bytes()), (Bytes { 0xB0, 118, 63, 0xB0, 119, 32 }));
 }
 
 TEST_F (ParameterLinkTest, EntriesThatNeverSend)

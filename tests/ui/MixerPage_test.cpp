@@ -65,7 +65,7 @@ namespace
         std::unique_ptr<ChMixerComp> mixer = std::make_unique<ChMixerComp> (processor);
 
         StsCont& control (int channel, int p) { return mixer->getStrip (channel).getControl (p); }
-        int entry (int channel, int p) const { return channel * 16 + p; }
+        int entry (int channel, int p) const { return ParameterTable::rowIndex (channel, p); }
 
         void setProgramImage (int channel, const juce::String& name, int size, int category)
         {
@@ -105,7 +105,7 @@ TEST_F (MixerFixture, ProgramSlotShowsNumberSplitNameAndCategory)
     for (const auto& c : cases)
     {
         setProgramImage (c.channel, c.name, c.size, c.category);
-        mixer->setParameter (entry (c.channel, 11), c.program);
+        mixer->setParameter (entry (c.channel, ParameterTable::rowProgram), c.program);
         auto& button = mixer->getButtonBar().getChannelButton (c.channel);
         EXPECT_EQ (button.numberText, c.number) << c.name;
         EXPECT_EQ (button.nameLine1, c.line1) << c.name;
@@ -116,15 +116,15 @@ TEST_F (MixerFixture, ProgramSlotShowsNumberSplitNameAndCategory)
 
 TEST_F (MixerFixture, ParameterValuesReachTheirControlAndNothingElse)
 {
-    mixer->setParameter (entry (3, 10), -12);
-    EXPECT_EQ (control (3, 10).getValue(), -12);
-    EXPECT_EQ (control (3, 10).getValueText(), controller.getParameterLink().getParameterValueText (entry (3, 10), -12));
-    EXPECT_NE (control (2, 10).getValue(), -12);
+    mixer->setParameter (entry (3, ParameterTable::rowLevel), -12);
+    EXPECT_EQ (control (3, ParameterTable::rowLevel).getValue(), -12);
+    EXPECT_EQ (control (3, ParameterTable::rowLevel).getValueText(), controller.getParameterLink().getParameterValueText (entry (3, ParameterTable::rowLevel), -12));
+    EXPECT_NE (control (2, ParameterTable::rowLevel).getValue(), -12);
 
     // Entries outside the page's reach change nothing.
-    for (int index : { -1, ParameterTable::controllerIndex (0, 5), 100000, entry (3, 15) })
+    for (int index : { -1, ParameterTable::controllerIndex (0, 5), 100000, entry (3, ParameterTable::rowProgramLow) })
         mixer->setParameter (index, 1);
-    EXPECT_EQ (control (3, 10).getValue(), -12);
+    EXPECT_EQ (control (3, ParameterTable::rowLevel).getValue(), -12);
 }
 
 TEST_F (MixerFixture, EffectChainWheelStepsWithinTheTableRangeAndPostsTheStripEvent)
@@ -135,19 +135,19 @@ TEST_F (MixerFixture, EffectChainWheelStepsWithinTheTableRangeAndPostsTheStripEv
     const Case cases[] = { { 8192, 1.0f, -1 }, { 0, -1.0f, -1 }, { 5, 1.0f, 6 }, { 8191, 1.0f, 8192 }, { 1, -1.0f, 0 } };
     for (const auto& c : cases)
     {
-        mixer->setParameter (entry (3, 0), c.shown);
+        mixer->setParameter (entry (3, ParameterTable::rowInsertChain), c.shown);
         mixer->pendingEvents.clear();
         ear.changes.clear();
-        wheel (control (3, 0), c.delta);
+        wheel (control (3, ParameterTable::rowInsertChain), c.delta);
         if (c.sent < 0)
         {
             EXPECT_TRUE (mixer->pendingEvents.empty()) << c.shown;
             EXPECT_TRUE (ear.changes.empty()) << c.shown;
             continue;
         }
-        EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (3, 0)), c.sent);
-        EXPECT_EQ (control (3, 0).getValue(), c.sent);
-        ASSERT_EQ (ear.count (entry (3, 0)), 1) << c.shown;
+        EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (3, ParameterTable::rowInsertChain)), c.sent);
+        EXPECT_EQ (control (3, ParameterTable::rowInsertChain).getValue(), c.sent);
+        ASSERT_EQ (ear.count (entry (3, ParameterTable::rowInsertChain)), 1) << c.shown;
         ASSERT_EQ (mixer->pendingEvents.size(), 1u);
         const auto e = mixer->pendingEvents.front();
         EXPECT_EQ (PageEvent::kindOf (e), PageEvent::KIND_STRIP_CLICKED);
@@ -160,14 +160,14 @@ TEST_F (MixerFixture, EffectChainWheelStepsWithinTheTableRangeAndPostsTheStripEv
 
 TEST_F (MixerFixture, OutputSwitchStepsBetweenPrgAndPre)
 {
-    mixer->setParameter (entry (6, 5), 0);
-    click (control (6, 5));
-    EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (6, 5)), 1);
-    EXPECT_EQ (control (6, 5).getValue(), 1);
-    EXPECT_EQ (control (6, 5).valueCaptions[1], "PRE");
-    click (control (6, 5));
-    EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (6, 5)), 0);
-    EXPECT_EQ (control (6, 5).valueCaptions[0], "PRG");
+    mixer->setParameter (entry (6, ParameterTable::rowAux1Out), 0);
+    click (control (6, ParameterTable::rowAux1Out));
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (6, ParameterTable::rowAux1Out)), 1);
+    EXPECT_EQ (control (6, ParameterTable::rowAux1Out).getValue(), 1);
+    EXPECT_EQ (control (6, ParameterTable::rowAux1Out).valueCaptions[1], "PRE");
+    click (control (6, ParameterTable::rowAux1Out));
+    EXPECT_EQ (controller.getParameterLink().getParameterValue (entry (6, ParameterTable::rowAux1Out)), 0);
+    EXPECT_EQ (control (6, ParameterTable::rowAux1Out).valueCaptions[0], "PRG");
     EXPECT_TRUE (mixer->pendingEvents.empty()) << "only effect-chain slots post strip events";
 }
 

@@ -202,13 +202,13 @@ TEST_F (ProgramPageFixture, ChannelControlsSitWhereEachPanelPutsThem)
     show (4);
     struct Expect { const char* caption; int entry; int style; juce::Rectangle<int> organ, fxSend; int fxIndex; };
     const Expect expected[] = {
-        { "Level",      10, StsContStyle::slider,      { 10, 200, 50, 180 },  { 320, 10, 50, 180 }, 0 },
-        { "Pan",        9,  StsContStyle::knob,        { 5, 400, 60, 80 },    { 390, 115, 60, 80 }, 1 },
-        { "Insert",     0,  StsContStyle::selectorBox, { 90, 200, 140, 36 },  { 480, 10, 140, 36 }, 2 },
-        { "Aux 1 FX",   3,  StsContStyle::selectorBox, { 90, 260, 140, 36 },  { 480, 65, 140, 36 }, 3 },
-        { "Aux 2 FX",   6,  StsContStyle::selectorBox, { 90, 320, 140, 36 },  { 650, 65, 140, 36 }, 5 },
-        { "Aux 1 Send", 4,  StsContStyle::knob,        { 90, 400, 60, 80 },   { 520, 115, 60, 80 }, 4 },
-        { "Aux 2 Send", 7,  StsContStyle::knob,        { 170, 400, 60, 80 },  { 690, 115, 60, 80 }, 6 },
+        { "Level",      ParameterTable::rowLevel,      StsContStyle::slider,      { 10, 200, 50, 180 },  { 320, 10, 50, 180 }, 0 },
+        { "Pan",        ParameterTable::rowPan,        StsContStyle::knob,        { 5, 400, 60, 80 },    { 390, 115, 60, 80 }, 1 },
+        { "Insert",     ParameterTable::rowInsertChain, StsContStyle::selectorBox, { 90, 200, 140, 36 },  { 480, 10, 140, 36 }, 2 },
+        { "Aux 1 FX",   ParameterTable::rowAux1Chain,  StsContStyle::selectorBox, { 90, 260, 140, 36 },  { 480, 65, 140, 36 }, 3 },
+        { "Aux 2 FX",   ParameterTable::rowAux2Chain,  StsContStyle::selectorBox, { 90, 320, 140, 36 },  { 650, 65, 140, 36 }, 5 },
+        { "Aux 1 Send", ParameterTable::rowAux1Level,  StsContStyle::knob,        { 90, 400, 60, 80 },   { 520, 115, 60, 80 }, 4 },
+        { "Aux 2 Send", ParameterTable::rowAux2Level,  StsContStyle::knob,        { 170, 400, 60, 80 },  { 690, 115, 60, 80 }, 6 },
     };
     const auto& table = controller.getParameterTable();
 
@@ -219,7 +219,7 @@ TEST_F (ProgramPageFixture, ChannelControlsSitWhereEachPanelPutsThem)
         {
             const auto& e = expected[n];
             auto& c = page->getControl (organ ? n : e.fxIndex);
-            const int q = 4 * 16 + e.entry;
+            const int q = ParameterTable::rowIndex (4, e.entry);
             EXPECT_EQ (c.getLabel(), e.caption) << organ;
             EXPECT_EQ (c.getBounds(), organ ? e.organ : e.fxSend) << e.caption << " organ " << organ;
             EXPECT_EQ (c.getStyle(), e.style) << e.caption;
