@@ -7,12 +7,27 @@
 #include <mutex>
 #include <utility>
 
+#if defined (__linux__)
+ #include <dlfcn.h>
+#endif
+
 namespace
 {
     // Per thread, for every instance: whether the host has called in on it, and whether it is a
     // courier (which passes calls on for threads the host never called in on).
     thread_local bool calledInByHost = false;
     thread_local bool isCourier = false;
+
+    // A courier left in the host returns into this library's code whenever the host lets its call
+    // go, which may be after the host has let go of the library: from then on it stays loaded.
+    void keepLibraryLoaded() noexcept
+    {
+       #if defined (__linux__)
+        Dl_info info {};
+        if (dladdr (reinterpret_cast<void*> (&keepLibraryLoaded), &info) != 0 && info.dli_fname != nullptr)
+            dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+       #endif
+    }
 }
 
 struct HostCallGate::Call
@@ -223,7 +238,10 @@ void HostCallGate::close()
     {
         // A courier still in the host ends on its own when the host lets it go; it keeps the state.
         if (courierInHost || onCourier)
+        {
+            keepLibraryLoaded();
             courier.detach();
+        }
         else
             courier.join();
     }

@@ -252,3 +252,32 @@ TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsAfterClosin
     EXPECT_TRUE (waitWithoutIdling (heardMode));
     host.close();
 }
+
+// A host that closes and lets go of the plug-in while it holds the lock a report of the plug-in's
+// waits for in its callback: once the host lets that report through, it returns into code still there.
+TEST (HostThreads, AHostThatUnloadsThePluginUnderItsLockWhileAReportWaitsForItSurvives)
+{
+    testsupport::UserFolder home;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT ({
+        int status = 0;
+        {
+            VstTestHost host;
+            host.serialisesCalls = true;
+            if (! host.load (OMBREL_VST_PATH))
+                std::_Exit (3);
+            host.open();
+            host.resume();
+            {
+                const auto held = host.holdCalls();
+                host.setProgram (1);
+                if (! waitWithoutIdling ([&host] { return host.callbacksWaitingForCalls() > 0; }))
+                    status = 1;
+                host.unload();
+            }
+            // The waiting report now goes through the host and back.
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        }
+        std::_Exit (status);
+    }, ::testing::ExitedWithCode (0), "");
+}
