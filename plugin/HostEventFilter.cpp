@@ -56,11 +56,6 @@ int HostEventFilter::storedLength (const uint8_t* data, int64_t size) noexcept
     return limit (length);
 }
 
-bool HostEventFilter::isCarried (const VstEvent* event) noexcept
-{
-    return keptLength (event) >= 0;
-}
-
 int HostEventFilter::keptLength (const VstEvent* event) noexcept
 {
     if (event == nullptr)

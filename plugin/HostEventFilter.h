@@ -36,14 +36,10 @@ namespace HostEventFilter
     // system message by its status; 0 for data that starts with a data byte.
     int storedLength (const uint8_t* data, int64_t size) noexcept;
 
-    // Whether the framework can take the event as it is. Null events and events of other types pass
-    // (the framework skips them); a system-exclusive event without data, or one that would be kept
-    // at more than largestCarried bytes, does not.
-    bool isCarried (const VstEvent* event) noexcept;
-
-    // What the framework's buffer would keep of the event: -1 when it cannot carry it, 0 when it skips
-    // it (a null event, another type, data that starts with a data byte), else the data bytes. Reads
-    // at most largestCarried + 1 bytes of a dump.
+    // What the framework's buffer would keep of the event: -1 when it cannot carry it (a
+    // system-exclusive event without data, or one that would be kept at more than largestCarried
+    // bytes), 0 when it skips it (a null event, another type, data that starts with a data byte),
+    // else the data bytes. Reads at most largestCarried + 1 bytes of a dump.
     int keptLength (const VstEvent* event) noexcept;
 
     // Takes the list's events into the inbox, in the list's order, as the framework's buffer would

@@ -62,15 +62,15 @@ namespace
 TEST (HostEventFilter, OnlyEventsTheFrameworkCanCarryPass)
 {
     for (size_t size = 65525; size <= 65540; ++size)
-        EXPECT_EQ (HostEventFilter::isCarried (Sysex (size).get()), size <= 65529) << size;
+        EXPECT_EQ (HostEventFilter::keptLength (Sysex (size).get()) >= 0, size <= 65529) << size;
 
     // The framework keeps a system-exclusive event up to its first F7.
-    EXPECT_TRUE (HostEventFilter::isCarried (Sysex (100000, 50).get()));
-    EXPECT_FALSE (HostEventFilter::isCarried (Sysex (0).get()));
+    EXPECT_TRUE (HostEventFilter::keptLength (Sysex (100000, 50).get()) >= 0);
+    EXPECT_FALSE (HostEventFilter::keptLength (Sysex (0).get()) >= 0);
 
     Sysex noDump (10);
     noDump.event.sysexDump = nullptr;
-    EXPECT_FALSE (HostEventFilter::isCarried (noDump.get()));
+    EXPECT_FALSE (HostEventFilter::keptLength (noDump.get()) >= 0);
 
     // A meta event is kept by the length the framework reads straight after FF: 83 FF 7F spells 65,535.
     const uint8_t meta[] { 0xFF, 0x83, 0xFF, 0x7F };
@@ -81,7 +81,7 @@ TEST (HostEventFilter, OnlyEventsTheFrameworkCanCarryPass)
 
     VstMidiEvent note {};
     note.type = kVstMidiType;
-    EXPECT_TRUE (HostEventFilter::isCarried (reinterpret_cast<VstEvent*> (&note)));
+    EXPECT_TRUE (HostEventFilter::keptLength (reinterpret_cast<VstEvent*> (&note)) >= 0);
 }
 
 TEST (HostEventFilter, TakesWhatTheFrameworkCanCarryInOrderAndCountsTheRest)
