@@ -6,19 +6,14 @@
 
 EventRouter::EventRouter (EditorFeed& f, const ParameterView& p) : feed (f), parameters (p) {}
 
-void EventRouter::showGroup (int group, ParameterHandler handler)
-{
-    parameterRoutes.push_back ({ group, everyEntry, [h = std::move (handler)] (int, int index, int value) { h (index, value); } });
-}
-
 void EventRouter::showEveryGroup (GroupHandler handler)
 {
-    parameterRoutes.push_back ({ everyGroup, everyEntry, std::move (handler) });
+    parameterRoutes.push_back ({ everyEntry, std::move (handler) });
 }
 
 void EventRouter::showEntry (int index, ParameterHandler handler)
 {
-    parameterRoutes.push_back ({ 0, index, [h = std::move (handler)] (int, int i, int value) { h (i, value); } });
+    parameterRoutes.push_back ({ index, [h = std::move (handler)] (int, int i, int value) { h (i, value); } });
 }
 
 void EventRouter::showKind (int kind, EditorHandler handler)
@@ -63,10 +58,6 @@ void EventRouter::applyParameterEvent (uint64_t e) const
     const int group = inTable ? parameters.getParameterGroup (index) : 0;
 
     for (const auto& route : parameterRoutes)
-    {
-        const bool takes = route.index != everyEntry ? route.index == index
-                                                     : inTable && (route.group == everyGroup || route.group == group);
-        if (takes)
+        if (route.index == everyEntry ? inTable : route.index == index)
             route.handler (group, index, value);
-    }
 }

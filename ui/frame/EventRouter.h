@@ -10,7 +10,7 @@ class EditorFeed;
 class ParameterView;
 
 // The controller's events to the views that show them, by table. A parameter event goes to the views
-// registered for the parameter table's group of its index (or for every group), or for that one
+// registered for every entry of the parameter table (with the group of its index), or for that one
 // entry; an editor event (a note, a wheel, a change of the keyboard's state) goes to the views
 // registered for its kind (or for every kind). A view that shows more registers a handler here rather
 // than adding a branch. An event's handlers run in the order they were registered; each handler
@@ -24,9 +24,7 @@ public:
 
     EventRouter (EditorFeed& feed, const ParameterView& parameters);
 
-    // Every entry of a group of the parameter table.
-    void showGroup (int group, ParameterHandler handler);
-    // Every entry of every group, with its group.
+    // Every entry of the parameter table, with its group.
     void showEveryGroup (GroupHandler handler);
     // One entry, known by its index alone: it arrives even while the table is not built.
     void showEntry (int index, ParameterHandler handler);
@@ -43,9 +41,9 @@ public:
     void applyParameterEvent (uint64_t event) const;
 
 private:
-    static constexpr int everyEntry = -1, everyGroup = -1, everyKind = -1;
+    static constexpr int everyEntry = -1, everyKind = -1;
 
-    struct ParameterRoute { int group; int index; GroupHandler handler; };
+    struct ParameterRoute { int index; GroupHandler handler; };
     struct EditorRoute { int kind; EditorHandler handler; };
 
     EditorFeed& feed;

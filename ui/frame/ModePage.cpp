@@ -1,7 +1,6 @@
 #include "ui/frame/ModePage.h"
 
 #include "link/roles/EditorSession.h"
-#include "link/roles/NotePlayer.h"
 #include "link/roles/ParameterView.h"
 #include "model/ParameterTable.h"
 #include "ui/frame/AppBar.h"
@@ -31,20 +30,11 @@ void ModePage::showModePage (int newMode)
     modeTabs->getTab (modeTabs->programTab)->setSelected (newMode == 1);
     modeTabs->getTab (modeTabs->multiTab)->setSelected (newMode == 2);
 
-    if (newMode == 1)
-    {
-        const int ch = host.getNotePlayer().getMidiChannel();
-        const int program = pages.programOfChannel (ch);
-        if (pages.hasPage (pageProgram))
-        {
-            pages.hideAllPages();
-            pages.openProgramPage (true, ch, program);
-        }
-    }
-    else if (newMode == 2 && pages.hasPage (pageMulti))
+    // Program mode shows the current channel's program page, multi mode the multi page.
+    if (const int code = newMode == 1 ? pageProgram : newMode == 2 ? pageMulti : 0; code != 0 && pages.hasPage (code))
     {
         pages.hideAllPages();
-        pages.showSetupSelector (true, 0);
+        pages.showPage (code);
     }
 
     if (host.getSession().isKeyboardShown())

@@ -378,7 +378,6 @@ void PageSwitcher::handleMixerEvents()
         if (PageEvent::kindOf (e) != PageEvent::KIND_STRIP_CLICKED || PageEvent::objectTypeOf (e) != 11)
             continue;
 
-        host.getSession().setMidiChannel (channel);
         const int program = programOfChannel (channel);
         // In program mode the keyboard shows the picked channel too (sendChannelSelect sends only then).
         host.getNotePlayer().sendChannelSelect (channel);

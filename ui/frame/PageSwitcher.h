@@ -72,8 +72,6 @@ public:
     // none).
     bool hasPage (int code) const noexcept                     { return table.has (code); }
     int pageOfTab (int command) const noexcept                 { return table.pageOfTab (command); }
-    // The program a channel plays, as its program page opens on it.
-    int programOfChannel (int channel) const;
 
     //==================================================================================================
     // The controller's wheel events on the keyboard strip, for the current channel.
@@ -117,6 +115,8 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void handleMixerEvents();
+    // The program a channel plays, as its program page opens on it.
+    int programOfChannel (int channel) const;
     void showMixerAt (juce::Rectangle<int> area);
     void hideMixer (bool refresh);
     void layoutControls();
