@@ -55,7 +55,8 @@ public:
     // name leads to (".<name>.lock", which stays there); the system lets go of it when its holder
     // ends, however it ends, so a killed process never keeps it. Another holder is waited for
     // maxWaitMs at most: past that, or when no lock file can be made there, it is not held and
-    // result() says why.
+    // result() says why. Where the folder keeps no locks at all (some network folders), it is not
+    // held either and result() is ok: the change goes on unlocked.
     class UpdateLock
     {
     public:
