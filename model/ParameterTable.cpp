@@ -63,9 +63,6 @@ void ParameterTable::build()
             nameCodes.push_back ({});
     }
 
-    for (size_t i = 0; i < controlsIndexTable.size(); ++i)
-        controlsIndexTable[i] = controllerIndex (0, controlsControllers[i]);
-
     for (int k = 0; k < numGlobals; ++k)
     {
         const auto& e = globalEntries[k];

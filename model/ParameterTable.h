@@ -110,6 +110,14 @@ public:
     static constexpr int controlsControllers[numControlsSlots] = { 12, 13, 22, 23, 24, 25, 26, 27, 28,
                                                                    71, 73, 72, 79, 14, 17, 18, 3, 9,
                                                                    80, 81, 82, 83, 85, 86, 87, 89, 90 };
+    // Their entries on channel 0; the same controller of channel c is controllersPerChannel * c further on.
+    static constexpr std::array<int, numControlsSlots> controlsIndexTable = []
+    {
+        std::array<int, numControlsSlots> indexes {};
+        for (size_t i = 0; i < indexes.size(); ++i)
+            indexes[i] = firstController + controlsControllers[i];
+        return indexes;
+    }();
 
     // The layout's entry of a row or global index (nullptr for any other).
     static constexpr const RowEntry* rowEntryOf (int index) noexcept
@@ -137,7 +145,7 @@ public:
         return { 0, 0 };
     }
 
-    // Appends the whole table and fills controlsIndexTable. Only the first call builds; the table
+    // Appends the whole table. Only the first call builds; the table
     // has one shape for the life of its owner.
     void build();
 
@@ -177,9 +185,6 @@ public:
     // the nearest integer, halves to even.
     int rawFromNormalised (int index, float x) const noexcept;
     static int denormalise (float x, int minimum, int maximum) noexcept;
-
-    // The controller entries that the CONTROLS page shows, as indexes of channel 0.
-    std::array<int, numControlsSlots> controlsIndexTable {};
 
 private:
     static int read (const std::vector<int>& column, int index) noexcept

@@ -29,7 +29,7 @@ static_assert (kontrols::numSlots == ParameterTable::numControlsSlots);
 
 int kontrols::slotEntry (int slot, int channel) noexcept
 {
-    return ParameterTable::controllerIndex (channel, ParameterTable::controlsControllers[slot]);
+    return ParameterTable::controlsIndexTable[(size_t) slot] + ParameterTable::controllersPerChannel * channel;
 }
 
 kontrols::kontrols (EditorHost& h) : host (h)
