@@ -630,8 +630,15 @@ bool DataFolder::writeBytesToFile (const void* bytes, size_t size, const juce::F
     return replaceFile (bytes, size, target).wasOk();
 }
 
-juce::File DataFolder::keepAside (const juce::File& file, const juce::String& why)
+juce::File DataFolder::keepAside (const juce::File& named, const juce::String& why)
 {
+    // What the name leads to is kept, beside itself: a link stays and leads to what is written next.
+    const auto file = followLinks (named);
+    if (file == juce::File())
+    {
+        log ("could not keep \"" + named.getFullPathName() + "\" (" + why + "): its symbolic links lead round in a loop");
+        return {};
+    }
     auto aside = file.getSiblingFile (file.getFileNameWithoutExtension() + " (" + why + ")" + file.getFileExtension());
     for (int attempt = 0; attempt < 8; ++attempt)
     {

@@ -74,8 +74,9 @@ public:
 
     // Moves a file that holds something this program could not take (a damaged bank, an unreadable
     // library) out of the way to a free name beside it, "<name> (<why>)<extension>", so that a write
-    // in its place loses nothing. Logs both names. The new name, or none when it could not be moved.
-    static juce::File keepAside (const juce::File& file, const juce::String& why);
+    // in its place loses nothing. A name that is a symbolic link keeps it: what the link leads to
+    // moves, beside itself. Logs both names. The new name, or none when it could not be moved.
+    static juce::File keepAside (const juce::File& named, const juce::String& why);
 
     // The whole content of an existing regular file, else an empty block.
     static juce::MemoryBlock readFileToBlock (const juce::File& source);

@@ -367,6 +367,15 @@ TEST (DataFolder, ALinkInALinkedFolderIsWrittenWhereTheSystemReadsIt)
         EXPECT_TRUE (S_ISLNK (st.st_mode)) << c.what << ": the link stays";
         EXPECT_EQ (namesIn (dir.getChildFile ("config")), juce::StringArray ("Ombrel TZ5")) << c.what << ": nothing beside the link";
         EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 0) << c.what;
+
+        // A file that could not be read is kept beside what the link leads to, and the link stays.
+        const auto aside = DataFolder::keepAside (named, "damaged");
+        EXPECT_EQ (aside.getParentDirectory(), target.getParentDirectory()) << c.what;
+        EXPECT_EQ (textIn (aside), "new bytes") << c.what;
+        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("after", 5), named)) << c.what;
+        EXPECT_EQ (textIn (target), "after") << c.what;
+        ASSERT_EQ (::lstat (dir.getChildFile ("store/ombrel/bank.dat").getFullPathName().toRawUTF8(), &st), 0) << c.what;
+        EXPECT_TRUE (S_ISLNK (st.st_mode)) << c.what << ": the link stays after a file is kept aside";
     }
 }
 
