@@ -158,11 +158,7 @@ void MidiCntrState::saveStoreFiles()
         if (bankAsLoaded[i] != store (i).getChangeCount() || ! bankFileOf (dataFolder, i).existsAsFile())
             toWrite.push_back (i);
 
-    auto write = [this, &store] (size_t i)
-    {
-        const auto file = bankFileOf (dataFolder, i);
-        store (i).readBytes ([this, &file] (const void* bytes, size_t size) { dataFiles.write (bytes, size, file); });
-    };
+    auto write = [this] (size_t i) { writeBankFile (i); };
 
     // Several files (megabytes each on a first shutdown) are written side by side.
     std::vector<std::future<void>> others;
@@ -195,14 +191,21 @@ bool MidiCntrState::saveBankFile (int typeCode)
         const auto changes = store.getChangeCount();
         if (changes == bankAsLoaded[i])
             return true;
-        bool written = false;
-        const auto file = bankFileOf (dataFolder, i);
-        store.readBytes ([this, &file, &written] (const void* bytes, size_t size) { written = dataFiles.write (bytes, size, file); });
+        const bool written = writeBankFile (i);
         if (written)
             bankAsLoaded[i] = changes;
         return written;
     }
     return true;   // a kind without a bank file
+}
+
+bool MidiCntrState::writeBankFile (size_t i)
+{
+    bool written = false;
+    const auto file = bankFileOf (dataFolder, i);
+    std::as_const (rv8).getBank (storedBanks[i])->store.readBytes ([this, &file, &written] (const void* bytes, size_t size)
+                                                                   { written = dataFiles.write (bytes, size, file); });
+    return written;
 }
 
 void MidiCntrState::applyLinkFlags()
