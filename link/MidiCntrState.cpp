@@ -228,9 +228,10 @@ void MidiCntrState::callListeners()
 
 void MidiCntrState::EventWatcher::timerCallback()
 {
-    // A selection asked for elsewhere is news too: the editor's take of the events completes it.
-    const bool eventsPosted = owner.eventsWaiting.exchange (false, std::memory_order_acquire);
-    if (eventsPosted || owner.parameterLink.hasRequestedSelections())
+    // A selection asked for elsewhere is made here, editor or not: the host reads the channel's
+    // values and names from it. Making it posts the event the pages hear of.
+    owner.parameterLink.completeRequestedSelections();
+    if (owner.eventsWaiting.exchange (false, std::memory_order_acquire))
         owner.callListeners();
 }
 
@@ -404,7 +405,6 @@ void MidiCntrState::setOption (Option option, bool on)
 
 void MidiCntrState::takeEditorEvents (std::vector<uint32_t>& midi, std::vector<uint64_t>& parameters)
 {
-    parameterLink.completeRequestedSelections();
     midi = drainMidiEvents();
     parameters = drainParameterEvents();
 }
