@@ -158,11 +158,7 @@ void MidiCntrState::saveStoreFiles()
         if (bankAsLoaded[i] != store (i).getChangeCount() || ! bankFileOf (dataFolder, i).existsAsFile())
             toWrite.push_back (i);
 
-    auto write = [this, &store] (size_t i)
-    {
-        const auto file = bankFileOf (dataFolder, i);
-        store (i).readBytes ([this, &file] (const void* bytes, size_t size) { dataFiles.write (bytes, size, file); });
-    };
+    auto write = [this] (size_t i) { writeBankFile (i); };
 
     // Several files (megabytes each on a first shutdown) are written side by side.
     std::vector<std::future<void>> others;
@@ -195,14 +191,21 @@ bool MidiCntrState::saveBankFile (int typeCode)
         const auto changes = store.getChangeCount();
         if (changes == bankAsLoaded[i])
             return true;
-        bool written = false;
-        const auto file = bankFileOf (dataFolder, i);
-        store.readBytes ([this, &file, &written] (const void* bytes, size_t size) { written = dataFiles.write (bytes, size, file); });
+        const bool written = writeBankFile (i);
         if (written)
             bankAsLoaded[i] = changes;
         return written;
     }
     return true;   // a kind without a bank file
+}
+
+bool MidiCntrState::writeBankFile (size_t i)
+{
+    bool written = false;
+    const auto file = bankFileOf (dataFolder, i);
+    std::as_const (rv8).getBank (storedBanks[i])->store.readBytes ([this, &file, &written] (const void* bytes, size_t size)
+                                                                   { written = dataFiles.write (bytes, size, file); });
+    return written;
 }
 
 void MidiCntrState::applyLinkFlags()
@@ -225,9 +228,10 @@ void MidiCntrState::callListeners()
 
 void MidiCntrState::EventWatcher::timerCallback()
 {
-    // A selection asked for elsewhere is news too: the editor's take of the events completes it.
-    const bool eventsPosted = owner.eventsWaiting.exchange (false, std::memory_order_acquire);
-    if (eventsPosted || owner.parameterLink.hasRequestedSelections())
+    // A selection asked for elsewhere is made here, editor or not: the host reads the channel's
+    // values and names from it. Making it posts the event the pages hear of.
+    owner.parameterLink.completeRequestedSelections();
+    if (owner.eventsWaiting.exchange (false, std::memory_order_acquire))
         owner.callListeners();
 }
 
@@ -401,7 +405,6 @@ void MidiCntrState::setOption (Option option, bool on)
 
 void MidiCntrState::takeEditorEvents (std::vector<uint32_t>& midi, std::vector<uint64_t>& parameters)
 {
-    parameterLink.completeRequestedSelections();
     midi = drainMidiEvents();
     parameters = drainParameterEvents();
 }

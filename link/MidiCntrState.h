@@ -343,6 +343,9 @@ private:
     // The bank of a kind to its file, when it changed since it was loaded or last written (a
     // transfer has ended); true when nothing of it is left unwritten. Message thread.
     bool saveBankFile (int typeCode);
+    // The bank of storedBanks[i] to its file, as it is now; false when that failed. Message thread,
+    // or side by side with the others at shutdown.
+    bool writeBankFile (size_t i);
     void applyLinkFlags();
 
     std::atomic<bool> inputPaused { false };

@@ -256,16 +256,6 @@ void ParameterLink::requestCurrentMulti (int multiId) noexcept
         requestedMulti.store (multiId);
 }
 
-bool ParameterLink::hasRequestedSelections() const noexcept
-{
-    if (requestedMulti.load() != 0)
-        return true;
-    for (const auto& program : requestedProgram)
-        if (program.load() != 0)
-            return true;
-    return false;
-}
-
 void ParameterLink::selectProgramHere (int programId, int channel)
 {
     if (channel >= 0 && channel < ParameterTable::numChannels)

@@ -129,12 +129,9 @@ public:
     // arrangement): asked for from any thread without waiting or allocating, made here on the message
     // thread by completeRequestedSelections, which copies the images, reloads the channel's tables or
     // the current multi, and only then posts the event the pages listen to. The latest request of a
-    // channel or of the multi wins. The editor's take of its events completes them
-    // (MidiCntrState::takeEditorEvents); hasRequestedSelections tells the controller's watcher that
-    // one is waiting for it.
+    // channel or of the multi wins. The controller's watcher completes them, editor or not.
     void requestChannelProgram (int channel, int programId) noexcept;
     void requestCurrentMulti (int multiId) noexcept;
-    bool hasRequestedSelections() const noexcept;
     void completeRequestedSelections();
 
     // A program picked on a page for a channel: the local images at once, then the host hears of it,

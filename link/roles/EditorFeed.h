@@ -14,7 +14,6 @@ public:
 
     virtual void addStateListener (stateListener* listener) = 0;
     virtual void removeStateListener (stateListener* listener) = 0;
-    // Completes the selections asked for elsewhere, so that their events find the images in place,
-    // then hands over every event posted since the last call, oldest first.
+    // Hands over every event posted since the last call, oldest first.
     virtual void takeEditorEvents (std::vector<uint32_t>& midiEvents, std::vector<uint64_t>& parameterEvents) = 0;
 };

@@ -104,7 +104,7 @@ TEST_F (ControllerEvents, ListenersAreCalledOnTheMessageThreadNewestFirstOncePer
     controller.removeStateListener (&a);
 }
 
-TEST_F (ControllerEvents, ARequestedSelectionWakesTheListenersAndTheEditorsTakeCompletesIt)
+TEST_F (ControllerEvents, ARequestedSelectionIsMadeWithoutAnEditorAndItsEventWakesTheListeners)
 {
     std::vector<char> calls;
     RecordingListener a (calls, 'A');
@@ -114,21 +114,21 @@ TEST_F (ControllerEvents, ARequestedSelectionWakesTheListenersAndTheEditorsTakeC
     std::vector<uint64_t> parameters;
     controller.takeEditorEvents (midi, parameters);
 
-    // Asked for elsewhere (the host's automation): no event yet, but the listener hears of it, and
-    // until the editor takes its events the request waits.
+    // Asked for elsewhere (the host's automation) with no editor taking events: the message thread
+    // makes it all the same, since the host reads the channel's values from it; then the listener
+    // hears of it and the editor's next take finds its event.
     auto& link = controller.getParameterLink();
+    const auto& bank = controller.getObjectModel().getProgramBank().store;
     const int before = link.getSelectedProgram (3);
     ASSERT_NE (before, 42);
+    ASSERT_NE (bank.getObjectName (42), bank.getObjectName (before));
     calls.clear();
     link.requestChannelProgram (3, 42);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return link.getSelectedProgram (3) == 42; }, 2000));
+    EXPECT_EQ (controller.getObjectModel().getProgramEdit (3).getProgramName(), bank.getObjectName (42));
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! calls.empty(); }, 2000));
-    testsupport::pumpFor (3 * MidiCntrState::watchIntervalMs);
-    EXPECT_TRUE (link.hasRequestedSelections());
-    EXPECT_EQ (link.getSelectedProgram (3), before);
 
     controller.takeEditorEvents (midi, parameters);
-    EXPECT_FALSE (link.hasRequestedSelections());
-    EXPECT_EQ (link.getSelectedProgram (3), 42);
     ASSERT_FALSE (parameters.empty());
     EXPECT_EQ (ParameterEvent::indexOf (parameters.back()), ParameterTable::rowIndex (3, ParameterTable::rowProgram));
     EXPECT_EQ (ParameterEvent::valueOf (parameters.back()), 42);
