@@ -228,8 +228,8 @@ void MidiCntrState::callListeners()
 
 void MidiCntrState::EventWatcher::timerCallback()
 {
-    // A selection asked for elsewhere is made here, editor or not: the host reads the channel's
-    // values and names from it. Making it posts the event the pages hear of.
+    // A selection asked for elsewhere is made here, before the listeners hear of anything: making it
+    // posts the event the pages hear of.
     owner.parameterLink.completeRequestedSelections();
     if (owner.eventsWaiting.exchange (false, std::memory_order_acquire))
         owner.callListeners();

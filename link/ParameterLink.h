@@ -129,7 +129,8 @@ public:
     // arrangement): asked for from any thread without waiting or allocating, made here on the message
     // thread by completeRequestedSelections, which copies the images, reloads the channel's tables or
     // the current multi, and only then posts the event the pages listen to. The latest request of a
-    // channel or of the multi wins. The controller's watcher completes them, editor or not.
+    // channel or of the multi wins. The controller's watcher completes them while it runs (while a
+    // listener, the editor, is there); one asked for before waits for its first tick.
     void requestChannelProgram (int channel, int programId) noexcept;
     void requestCurrentMulti (int multiId) noexcept;
     void completeRequestedSelections();
