@@ -31,8 +31,9 @@ namespace
     }
 }
 
-// The system's file chooser and message boxes. The chooser is kept here, owned by its FileMan, for
-// as long as the dialog is up; its answer is dropped once the FileMan is gone.
+// The system's file chooser and message boxes. Both are kept here, owned by their FileMan: when it
+// goes (with the library window, as the editor closes), so do they, and their answers are dropped.
+// A box left to the framework would outlive the editor and the plug-in.
 class FileMan::SystemDialogs : public Dialogs
 {
 public:
@@ -53,24 +54,40 @@ public:
 
     void confirmOverwrite (const juce::File& file, std::function<void (bool)> done) override
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "File exists",
-            "\"" + file.getFileName() + "\" already exists. Do you want to replace it?",
-            "Replace", "Cancel", nullptr,
-            juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<FileMan> (&owner), done] (int result)
-            {
-                if (safe != nullptr)
-                    done (result != 0);
-            }));
+        show (juce::MessageBoxIconType::QuestionIcon, "File exists",
+              "\"" + file.getFileName() + "\" already exists. Do you want to replace it?", "Replace", "Cancel",
+              [safe = juce::Component::SafePointer<FileMan> (&owner), done] (int result)
+              {
+                  if (safe != nullptr)
+                      done (result != 0);
+              });
     }
 
     void reportFailure (const juce::String& message) override
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "TZ5 Ombrel", message);
+        show (juce::MessageBoxIconType::WarningIcon, "TZ5 Ombrel", message, "OK", {}, {});
     }
 
 private:
+    // The framework's own box (its look, its buttons: the first answers 1, a second 0), hidden
+    // once answered and deleted with the next or with this.
+    void show (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+               const juce::String& first, const juce::String& second, std::function<void (int)> done)
+    {
+        box.reset (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, message, first, second, {}, icon,
+                                                                                  second.isEmpty() ? 1 : 2, nullptr));
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([shown = juce::Component::SafePointer<juce::Component> (box.get()), done] (int result)
+        {
+            if (shown != nullptr)
+                shown->setVisible (false);
+            if (done)
+                done (result);
+        }), false);
+    }
+
     FileMan& owner;
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<juce::AlertWindow> box;
 };
 
 void FileMan::setDialogsForTests (Dialogs* d) noexcept

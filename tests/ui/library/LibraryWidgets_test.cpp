@@ -13,6 +13,7 @@
 #include "ui/library/StsFile.h"
 #include "ui/library/TextInputCont.h"
 #include "ui/MouseAt.h"
+#include "X11Session.h"
 
 namespace
 {
@@ -138,6 +139,25 @@ TEST (FileMan, DialogsAnswerThroughCallbacksAndOnlyOnSuccess)
     files.browse (saveDialogKind, saveBankMode, "Untitled", record);
     EXPECT_EQ (chosen.back(), home.dir().getChildFile ("fresh.fxb"));
     EXPECT_EQ (dialogs.overwriteQuestions.size(), 2u);
+}
+
+// The system's message boxes go with the FileMan that showed them (the library window, closed with
+// the editor): none is left on the desktop after the plug-in's windows are gone.
+TEST (FileMan, ItsMessageBoxesCloseWithIt)
+{
+    X11Session x11;   // keeps a server error from ending the process, as a host would
+    if (! x11.open())
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under Xvfb): " << x11.error());
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    {
+        FileMan files;
+        files.reportFailure ("The bank file could not be written");
+        ASSERT_EQ (juce::Desktop::getInstance().getNumComponents(), before + 1);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    }
+    testsupport::pumpUntilIdle();
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), before);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 TEST (FileMan, AnAnswerAfterItsOwnerIsGoneIsDropped)
