@@ -58,6 +58,19 @@ namespace
         return HostCallGate::callNow (host, effect, opcode, index, value, ptr, opt);
     }
 
+    // A box of the editor still waiting for an answer when the host closes the editor: the framework
+    // would keep the editor, and draw it into the window the host destroys next, until some later
+    // moment. The question goes unanswered (as cancelled) and the editor goes at once. Only where
+    // this thread runs the framework's loop (the editor is open), as the framework's close does.
+    void endOpenQuestions()
+    {
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+        for (int n = juce::ModalComponentManager::getInstance()->getNumModalComponents(); n > 0; --n)
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+    }
+
     // The editor's calls: the framework runs its message loop on the calling thread for them.
     VstIntPtr dispatchEditor (AEffectDispatcherProc framework, AEffect* effect, int opcode, int index, VstIntPtr value,
                               void* ptr, float opt)
@@ -77,6 +90,8 @@ namespace
                 gate->passWaiting();
             return result;
         }
+        if (opcode == effEditClose)
+            endOpenQuestions();
         const auto result = framework (effect, opcode, index, value, ptr, opt);
         if (gate != nullptr && (opcode == effEditClose || (opcode == effEditOpen && result != 0)))
             gate->setEditorOpen (opcode == effEditOpen);

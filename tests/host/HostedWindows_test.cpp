@@ -177,3 +177,34 @@ TEST_F (HostedWindows, TheLibraryWindowShowsAgainWhatItsClosedFileDialogCovered)
             << "the library window still shows the closed file dialog where it was";
     }
 }
+
+// A question of the library window still open when the host closes the editor (here "File exists",
+// for a bank saved over one already there) goes with the editor at once: nothing of the plug-in is
+// left on screen or drawn into the window the host destroys next.
+TEST_F (HostedWindows, AQuestionLeftOpenGoesWithTheEditor)
+{
+    const auto existing = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Untitled.fxb");
+    ASSERT_TRUE (existing.replaceWithText ("theirs"));
+    if (! x11.movePointer (restX, restY))
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
+    const auto library = openLibraryWindow();
+    ASSERT_TRUE (library.has_value()) << "the library window did not open";
+
+    auto before = x11.shownTopLevels();
+    ASSERT_TRUE (clickAt (bankButtonX (*library), saveBankY (*library)));
+    const auto dialog = waitForNewWindow (before);
+    ASSERT_TRUE (dialog.has_value()) << "no file dialog opened";
+    before = x11.shownTopLevels();
+    ASSERT_TRUE (clickAt (dialog->x + dialog->width - 54, dialog->y + dialog->height - fileDialogButtonsFromFoot, 0));
+    const auto question = waitForNewWindow (before);
+    ASSERT_TRUE (question.has_value()) << "no question whether to replace the file";
+
+    const int errorsBefore = X11Session::errorCount();
+    host.closeEditor();
+    host.idleFor (300);
+    const auto shown = x11.shownTopLevels();
+    EXPECT_TRUE (std::none_of (shown.begin(), shown.end(), [&] (const TopLevel& w) { return w.window == question->window || w.window == library->window; }))
+        << "a window of the plug-in is still on screen";
+    EXPECT_EQ (X11Session::errorCount(), errorsBefore) << "the plug-in drew into windows already gone";
+    EXPECT_EQ (existing.loadFileAsString(), "theirs");
+}
