@@ -339,13 +339,6 @@ void QueuedMidiOutput::close()
     closeDevice();
 }
 
-void QueuedMidiOutput::writeGroup (const Group& group, double stamp)
-{
-    const std::lock_guard<std::mutex> wire (wireLock);
-    for (const auto& message : group)
-        writeToWire (message, stamp);
-}
-
 void QueuedMidiOutput::run()
 {
     std::unique_lock<std::mutex> sl (queueLock);
@@ -396,6 +389,7 @@ void QueuedMidiOutput::run()
             group = std::move (rest);
             waitingMessages += group.size();
             node.mapped().latestValue = false;
+            node.key().resumed = true;
             ready.insert (std::move (node));
         }
     }

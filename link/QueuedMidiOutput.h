@@ -63,8 +63,13 @@ private:
     {
         double stamp;
         uint64_t order;
+        // The rest of a group a stop cut short: it goes before everything else, whatever its stamp,
+        // so that nothing slips in between the pieces of one message on the wire.
+        bool resumed = false;
         bool operator< (const Key& other) const noexcept
         {
+            if (resumed != other.resumed)
+                return resumed;
             return stamp < other.stamp || (stamp == other.stamp && order < other.order);
         }
     };
@@ -86,7 +91,6 @@ private:
     void placeReady (Queue::node_type node);                         // with queueLock held
     Queue::node_type takeFirstReady();                               // with queueLock held
     void run();
-    void writeGroup (const Group& group, double stamp);
     void joinThread();
 
     std::atomic<MillisecondClock*> clock;

@@ -165,8 +165,10 @@ TEST (PortConcurrency, ProgramSelectsFromManyThreadsEndOnTheLastValueOfEachChann
 }
 
 // A stop between the pieces of a long system-exclusive message: the pieces still to go leave first
-// after the next start, in order, and every piece is freed, sent or not (the sanitizer run checks
-// that; the framework's MidiMessage move assignment does not free the long message it overwrites).
+// after the next start, in order, even before a message stamped earlier that was handed over while
+// the first pieces were on the wire (another thread's, which read the clock first), and every piece
+// is freed, sent or not (the sanitizer run checks that; the framework's MidiMessage move assignment
+// does not free the long message it overwrites).
 TEST (PortConcurrency, AStopBetweenTheLongMessagesPiecesKeepsTheRestAndFreesEveryPiece)
 {
     VirtualMidiDevices devices;
@@ -186,18 +188,22 @@ TEST (PortConcurrency, AStopBetweenTheLongMessagesPiecesKeepsTheRestAndFreesEver
             bytes.back() = 0xF7;
         pieces.emplace_back (bytes.data(), (int) bytes.size());
     }
-    const auto sent = pieces;
-    ASSERT_TRUE (out->sendMessagesTogether (std::move (pieces), juce::Time::getMillisecondCounterHiRes()));
+    auto sent = pieces;
+    const double stamp = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (out->sendMessagesTogether (std::move (pieces), stamp));
     ASSERT_TRUE (devices.waitForDelivered (id, 1, 10000));
+    const auto earlier = juce::MidiMessage::controllerEvent (1, 7, 100);
+    ASSERT_TRUE (out->sendMessagesTogether ({ earlier }, stamp - 1.0));
+    sent.push_back (earlier);
     out->stopBackgroundThread();
     const auto beforeRestart = devices.delivered (id).size();
     EXPECT_LT (beforeRestart, 4u);
 
     out->startBackgroundThread();
-    ASSERT_TRUE (devices.waitForDelivered (id, 4, 10000));
+    ASSERT_TRUE (devices.waitForDelivered (id, sent.size(), 10000));
     const auto delivered = devices.delivered (id);
-    ASSERT_EQ (delivered.size(), 4u);
-    for (size_t p = 0; p < 4; ++p)
+    ASSERT_EQ (delivered.size(), sent.size());
+    for (size_t p = 0; p < sent.size(); ++p)
     {
         const auto* raw = sent[p].getRawData();
         EXPECT_EQ (delivered[p].bytes, std::vector<uint8_t> (raw, raw + sent[p].getRawDataSize())) << p;
