@@ -45,9 +45,6 @@ public:
     using StampedMessage = std::pair<double, juce::MidiMessage>;
     virtual bool sendStampedMessages (const std::vector<StampedMessage>& messages) = 0;
 
-    // Sends on the caller's thread, past anything queued.
-    virtual bool sendMessageNow (const juce::MidiMessage& message) = 0;
-
     // Drops everything queued.
     virtual void clearAllPendingMessages() = 0;
 

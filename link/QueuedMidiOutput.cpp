@@ -198,18 +198,6 @@ bool QueuedMidiOutput::sendStampedMessages (const std::vector<StampedMessage>& m
     return true;
 }
 
-bool QueuedMidiOutput::sendMessageNow (const juce::MidiMessage& message)
-{
-    {
-        const std::lock_guard<std::mutex> sl (queueLock);
-        if (closed)
-            return false;
-    }
-    const std::lock_guard<std::mutex> wire (wireLock);
-    writeToWire (message, now());
-    return true;
-}
-
 void QueuedMidiOutput::clearAllPendingMessages()
 {
     const std::lock_guard<std::mutex> sl (queueLock);
@@ -327,7 +315,6 @@ void QueuedMidiOutput::close()
             if (budgetSpent())
                 break;
             const auto start = std::chrono::steady_clock::now();
-            const std::lock_guard<std::mutex> wire (wireLock);
             writeToWire (message, key.stamp);
             onTheWire += std::chrono::steady_clock::now() - start;
         }
@@ -335,7 +322,6 @@ void QueuedMidiOutput::close()
             break;
     }
 
-    const std::lock_guard<std::mutex> wire (wireLock);
     closeDevice();
 }
 
@@ -368,14 +354,11 @@ void QueuedMidiOutput::run()
         size_t written = 0;
         writing = true;
         sl.unlock();
+        for (; written < group.size(); ++written)
         {
-            const std::lock_guard<std::mutex> wire (wireLock);
-            for (; written < group.size(); ++written)
-            {
-                if (written > 0 && stopWriting.load())
-                    break;
-                writeToWire (group[written], stamp);
-            }
+            if (written > 0 && stopWriting.load())
+                break;
+            writeToWire (group[written], stamp);
         }
         sl.lock();
         writing = false;

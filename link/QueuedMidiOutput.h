@@ -37,7 +37,6 @@ public:
     bool sendMessagesTogether (std::vector<juce::MidiMessage> messages, double millisecondCounter) override;
     bool sendLatestValue (std::vector<juce::MidiMessage> messages, double millisecondCounter) override;
     bool sendStampedMessages (const std::vector<StampedMessage>& messages) override;
-    bool sendMessageNow (const juce::MidiMessage& message) override;
     void clearAllPendingMessages() override;
     void close() override;
 
@@ -106,8 +105,7 @@ private:
     bool writing = false;   // the delivery thread has a message on the wire
     std::atomic<bool> stopWriting { false };   // threadShouldExit, for the thread while it writes
 
+    // The wire is written by the delivery thread, and by close() only once that thread has ended.
     std::mutex controlLock;   // start, stop and close, one at a time
     std::thread thread;
-
-    std::mutex wireLock;
 };
