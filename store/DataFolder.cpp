@@ -69,8 +69,24 @@ namespace
 
     enum class Kind { none, regular, folder, other };
 
-    // How an attempt at a lock went: `unavailable` where the folder has no locks at all.
-    enum class LockTry { held, busy, unavailable };
+    // The fault a test can ask for: the system refusing every update lock's file lock, as some
+    // network folders do.
+    std::atomic<bool> fileLocksRefused { false };
+
+    // How an attempt at a lock went: `unavailable` where the folder has no locks at all, `failed`
+    // where it cannot be taken at all (the reason told).
+    enum class LockTry { held, busy, unavailable, failed };
+
+    // Where the system keeps no file locks, the lock stands in a holder file beside the lock file:
+    // the one who created it (exclusively) holds the lock until it removes it. It names its holder.
+    struct HolderFile
+    {
+        juce::File file;
+        std::string mark;                  // what this process wrote into it ("<pid> <host> <token>")
+        std::string seen;                  // what was last found in it while another held it
+        uint64_t emptyInode = 0;           // a holder file found empty (its maker was writing it)...
+        std::chrono::steady_clock::time_point emptySince;   // ...since
+    };
 
     // Whoever waits for an update lock tries again every lockPollMs. The system hands such a lock to
     // whoever asks first once it is free, so an instance that takes it again right after letting go
@@ -216,7 +232,8 @@ namespace
                                       FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (h == INVALID_HANDLE_VALUE)
         {
-            why = systemError ("opening its lock file");
+            const auto error = GetLastError();
+            why = "opening its lock file \"" + f.getFullPathName() + "\" failed (system error " + juce::String ((int) error) + ")";
             return -1;
         }
         return (intptr_t) h;
@@ -237,14 +254,25 @@ namespace
         CloseHandle ((HANDLE) handle);
     }
 
-    // The system resolves a link to its whole final path.
-    juce::File resolveLinks (const juce::File& file)
+    // A folder without locks is written unlocked there.
+    LockTry tryHolderFile (HolderFile&, juce::String&)    { return LockTry::unavailable; }
+    void releaseHolderFile (const juce::File&, const std::string&) {}
+
+    // The system resolves a link to its whole final path. missingFolder: the outermost folder that
+    // is not there on the way to the file a link leads to (a drive or share not connected).
+    juce::File resolveLinks (const juce::File& file, juce::File& missingFolder)
     {
+        missingFolder = juce::File();
         auto resolved = file;
         for (int hop = 0; hop < 40; ++hop)
         {
             if (! resolved.isSymbolicLink())
+            {
+                if (hop > 0)
+                    for (auto f = resolved.getParentDirectory(); ! f.isDirectory() && f != f.getParentDirectory(); f = f.getParentDirectory())
+                        missingFolder = f;
                 return resolved;
+            }
             resolved = resolved.getLinkedTarget();
         }
         return {};
@@ -379,20 +407,36 @@ namespace
     intptr_t openLockFile (const juce::File& f, juce::String& why)
     {
         const auto path = f.getFullPathName().toRawUTF8();
+        const auto named = "its lock file \"" + f.getFullPathName() + "\"";
+        // Never followed: a lock taken through a link would be taken somewhere else than where the
+        // other instances look.
         constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
         int fd = ::open (path, O_RDWR | O_CREAT | flags, 0666);
+        const int refused = errno;
         // Made by another user of a shared folder: a lock needs no right to write.
-        if (fd < 0 && errno == EACCES)
-            fd = ::open (path, O_RDONLY | flags);
-        if (fd < 0)
+        bool absent = false;
+        if (fd < 0 && refused == EACCES)
         {
-            why = systemError ("opening its lock file");
+            fd = ::open (path, O_RDONLY | flags);
+            absent = fd < 0 && errno == ENOENT;
+        }
+        struct stat st {};
+        if (fd < 0 && ::lstat (path, &st) == 0 && (S_ISLNK (st.st_mode) || S_ISDIR (st.st_mode)))
+        {
+            why = named + (S_ISLNK (st.st_mode) ? " is a symbolic link, which a lock never follows" : " is a folder")
+                  + ": remove it to save here";
             return -1;
         }
-        if (struct stat st {}; ::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        if (fd < 0)
+        {
+            // The reason the file could not be made or opened, not that of the read-only retry.
+            why = (absent ? "creating " : "opening ") + named + ": " + juce::String (std::generic_category().message (refused));
+            return -1;
+        }
+        if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
         {
             ::close (fd);
-            why = "its lock file \"" + f.getFullPathName() + "\" is not a regular file";
+            why = named + " is not a regular file: remove it to save here";
             return -1;
         }
         return fd;
@@ -400,6 +444,8 @@ namespace
 
     LockTry tryLock (intptr_t fd)
     {
+        if (fileLocksRefused)
+            return LockTry::unavailable;
         for (;;)
         {
             if (::flock ((int) fd, LOCK_EX | LOCK_NB) == 0)
@@ -413,6 +459,131 @@ namespace
     void closeLockFile (intptr_t fd)
     {
         ::close ((int) fd);
+    }
+
+    std::string thisHost()
+    {
+        char name[256] = {};
+        if (::gethostname (name, sizeof (name) - 1) != 0)
+            return "?";
+        std::string host (name);
+        std::replace (host.begin(), host.end(), ' ', '_');
+        return host.empty() ? std::string ("?") : host;
+    }
+
+    // What a holder file of this process says: its process id, its host (the id means nothing on
+    // another) and a token of this lock's own.
+    std::string holderMark()
+    {
+        thread_local juce::Random random;
+        return std::to_string (::getpid()) + " " + thisHost() + " " + juce::String::toHexString (random.nextInt64()).toStdString() + "\n";
+    }
+
+    // What a holder file holds now: its text, and which file it is; none when it is not there or
+    // holds nothing readable yet.
+    std::optional<std::string> readHolder (const std::string& path, struct stat& st)
+    {
+        const int fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        char text[256] = {};
+        ssize_t n = -1;
+        if (::fstat (fd, &st) == 0 && S_ISREG (st.st_mode))
+            while ((n = ::pread (fd, text, sizeof (text) - 1, 0)) < 0 && errno == EINTR) {}
+        ::close (fd);
+        if (n < 0)
+            return std::nullopt;
+        return std::string (text, (size_t) n);
+    }
+
+    // Whether the holder a file names is gone: a process of this host that no longer runs. One of
+    // another host, or a text that names none, may still hold it.
+    bool holderGone (const std::string& text)
+    {
+        long pid = 0;
+        char host[256] = {};
+        if (std::sscanf (text.c_str(), "%ld %255s", &pid, host) != 2 || pid <= 0 || thisHost() != host)
+            return false;
+        return ::kill ((pid_t) pid, 0) != 0 && errno == ESRCH;
+    }
+
+    // Takes away the holder file a holder that is gone left, as long as it is still that file: it
+    // is moved aside first, and one made meanwhile by a holder that came after is given back.
+    void takeOverHolderFile (const std::string& path, const struct stat& stale)
+    {
+        thread_local juce::Random random;
+        const auto aside = path + "-" + juce::String::toHexString (random.nextInt64()).toStdString() + ".gone";
+        if (::rename (path.c_str(), aside.c_str()) != 0)
+            return;
+        struct stat moved {};
+        if (::lstat (aside.c_str(), &moved) == 0 && (moved.st_ino != stale.st_ino || moved.st_dev != stale.st_dev)
+            && ::link (aside.c_str(), path.c_str()) != 0 && errno != EEXIST)
+            (void) ::rename (aside.c_str(), path.c_str());
+        ::unlink (aside.c_str());
+        log ("took over \"" + juce::String (path) + "\" from a holder that is gone");
+    }
+
+    LockTry tryHolderFile (HolderFile& holder, juce::String& why)
+    {
+        const auto path = holder.file.getFullPathName().toStdString();
+        const auto named = "the lock's holder file \"" + holder.file.getFullPathName() + "\"";
+        if (holder.mark.empty())
+            holder.mark = holderMark();
+        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0)
+        {
+            const bool written = ::write (fd, holder.mark.data(), holder.mark.size()) == (ssize_t) holder.mark.size();
+            const int error = errno;
+            if (::close (fd) == 0 && written)
+                return LockTry::held;
+            ::unlink (path.c_str());
+            why = "writing " + named + ": " + juce::String (std::generic_category().message (written ? errno : error));
+            return LockTry::failed;
+        }
+        if (errno != EEXIST)
+        {
+            why = "creating " + named + ": " + juce::String (std::generic_category().message (errno));
+            return LockTry::failed;
+        }
+
+        // Someone holds it, or held it and is gone.
+        struct stat st {};
+        const auto text = readHolder (path, st);
+        if (! text)
+            return LockTry::busy;
+        if (! S_ISREG (st.st_mode))
+        {
+            why = named + " is not a regular file: remove it to save here";
+            return LockTry::failed;
+        }
+        holder.seen = *text;
+        if (text->empty())
+        {
+            // Its maker writes the text right after making it: one left empty for long lost its maker.
+            const auto now = std::chrono::steady_clock::now();
+            if (holder.emptyInode != (uint64_t) st.st_ino)
+            {
+                holder.emptyInode = (uint64_t) st.st_ino;
+                holder.emptySince = now;
+            }
+            if (now - holder.emptySince < std::chrono::seconds (2))
+                return LockTry::busy;
+        }
+        else if (! holderGone (*text))
+        {
+            return LockTry::busy;
+        }
+        takeOverHolderFile (path, st);
+        return LockTry::busy;
+    }
+
+    // Removed only while it is still this lock's own.
+    void releaseHolderFile (const juce::File& file, const std::string& mark)
+    {
+        const auto path = file.getFullPathName().toStdString();
+        struct stat st {};
+        if (const auto text = readHolder (path, st); text && *text == mark)
+            ::unlink (path.c_str());
     }
 
     // The link's own text.
@@ -433,24 +604,28 @@ namespace
     // Walks the path a part at a time as the system does: a link is replaced by its text, read from
     // the folder the link is really in, and ".." leaves the folder really reached, never the one
     // named; so a relative link inside a linked folder leads where the system's own open would.
-    juce::File resolveLinks (const juce::File& file)
+    // missingFolder: the first folder a link's text names that is not there (a drive or share not
+    // mounted), where the system's open would refuse the path; none when there is no such folder.
+    juce::File resolveLinks (const juce::File& file, juce::File& missingFolder)
     {
-        std::vector<std::string> parts;    // still to walk, the next one last
-        const auto add = [&parts] (const std::string& path)
+        struct Part { std::string name; bool fromLink; };
+        std::vector<Part> parts;           // still to walk, the next one last
+        const auto add = [&parts] (const std::string& path, bool fromLink)
         {
-            std::vector<std::string> inOrder;
+            std::vector<Part> inOrder;
             for (size_t start = 0; start <= path.size();)
             {
                 auto end = path.find ('/', start);
                 if (end == std::string::npos)
                     end = path.size();
                 if (end > start && path.compare (start, end - start, ".") != 0)
-                    inOrder.push_back (path.substr (start, end - start));
+                    inOrder.push_back ({ path.substr (start, end - start), fromLink });
                 start = end + 1;
             }
             parts.insert (parts.end(), inOrder.rbegin(), inOrder.rend());
         };
-        add (file.getFullPathName().toStdString());
+        add (file.getFullPathName().toStdString(), false);
+        missingFolder = juce::File();
 
         std::string reached;               // no link in it; "" is the root
         int links = 0;
@@ -458,16 +633,21 @@ namespace
         {
             const auto part = std::move (parts.back());
             parts.pop_back();
-            if (part == "..")
+            if (part.name == "..")
             {
                 reached.erase (std::min (reached.size(), reached.rfind ('/')));
                 continue;
             }
-            const auto next = reached + "/" + part;
+            const auto next = reached + "/" + part.name;
             struct stat st {};
-            // Not there (yet), or no link: taken as it is.
-            if (::lstat (next.c_str(), &st) != 0 || ! S_ISLNK (st.st_mode))
+            // Not there (yet), or no link: taken as it is. Only the folders this program names are
+            // made when missing; one a link names is left to whoever mounts it.
+            const bool there = ::lstat (next.c_str(), &st) == 0;
+            if (! there || ! S_ISLNK (st.st_mode))
             {
+                if (! there && (errno == ENOENT || errno == ENOTDIR) && part.fromLink && ! parts.empty()
+                    && missingFolder == juce::File())
+                    missingFolder = juce::File (juce::String (next));
                 reached = next;
                 continue;
             }
@@ -481,7 +661,7 @@ namespace
             }
             if (text->front() == '/')
                 reached.clear();
-            add (*text);
+            add (*text, true);
         }
         return juce::File (reached.empty() ? juce::String ("/") : juce::String (reached));
     }
@@ -497,6 +677,11 @@ void DataFolder::limitWritesForTesting (int64_t bytes)
 void DataFolder::refuseKeptCopiesForTesting (bool refuse)
 {
     keptCopyRefused = refuse;
+}
+
+void DataFolder::refuseFileLocksForTesting (bool refuse)
+{
+    fileLocksRefused = refuse;
 }
 
 void DataFolder::beforeRenameForTesting (std::function<void (const juce::File&)> hook)
@@ -522,7 +707,28 @@ int DataFolder::removeAbandonedTemporaryFiles() const
 
 juce::File DataFolder::followLinks (const juce::File& named)
 {
-    return named == juce::File() ? juce::File() : resolveLinks (named);
+    juce::File missingFolder;
+    return named == juce::File() ? juce::File() : resolveLinks (named, missingFolder);
+}
+
+namespace
+{
+    // The file a write to this name reaches, as followLinks finds it; none, and why, when its links
+    // lead round in a loop or into a folder that is not there. Such a folder is never made: it is
+    // a drive or share not connected, and what were written there would be hidden once it is.
+    juce::File writeTarget (const juce::File& named, juce::String& why)
+    {
+        juce::File missingFolder;
+        const auto target = resolveLinks (named, missingFolder);
+        if (target == juce::File())
+            why = "its symbolic links lead round in a loop";
+        else if (missingFolder != juce::File())
+            why = "a symbolic link leads it into \"" + missingFolder.getFullPathName()
+                  + "\", a folder that is not there (a drive or network share not connected?)";
+        else
+            return target;
+        return {};
+    }
 }
 
 juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce::File& named)
@@ -535,9 +741,10 @@ juce::Result DataFolder::replaceFile (const void* bytes, size_t size, const juce
 
     if (named == juce::File())
         return juce::Result::fail ("no file");
-    const auto target = followLinks (named);
+    juce::String why;
+    const auto target = writeTarget (named, why);
     if (target == juce::File())
-        return failed ("its symbolic links lead round in a loop");
+        return failed (why);
     // Only a regular file is ever replaced; a folder, a pipe or a device stays.
     if (const auto kind = kindOf (target); kind != Kind::none && kind != Kind::regular)
         return failed ("it is not a regular file");
@@ -579,10 +786,10 @@ DataFolder::UpdateLock::UpdateLock (const juce::File& file, int maxWaitMs)
     };
 
     // Beside the file itself: every name that leads to it shares the one lock.
-    const auto target = followLinks (file);
     juce::String why;
+    const auto target = file == juce::File() ? juce::File() : writeTarget (file, why);
     if (target == juce::File())
-        why = "its symbolic links lead round in a loop";
+        why = why.isEmpty() ? juce::String ("no file") : why;
     else if (! makeFolder (target.getParentDirectory()))
         why = "its folder cannot be created";
     else
@@ -599,23 +806,59 @@ DataFolder::UpdateLock::UpdateLock (const juce::File& file, int maxWaitMs)
     if (start < turnEnds)
         std::this_thread::sleep_until (turnEnds);
     const auto deadline = start + std::chrono::milliseconds (std::max (0, maxWaitMs));
+    // Used once the system turns the file lock down.
+    HolderFile holder { target.getSiblingFile ("." + target.getFileName() + ".lock-holder"), {}, {}, 0, {} };
+    bool byHolderFile = false;
     for (;;)
     {
-        // A folder that has no locks is written as before, unlocked.
-        if (const auto got = tryLock (handle); got != LockTry::busy)
+        auto got = byHolderFile ? tryHolderFile (holder, why) : tryLock (handle);
+        if (got == LockTry::unavailable && ! byHolderFile)
+        {
+            byHolderFile = true;
+            got = tryHolderFile (holder, why);
+        }
+        if (got == LockTry::held)
+        {
+            if (byHolderFile)
+            {
+                holderFile = holder.file;
+                holderMark = holder.mark;
+            }
             return;
+        }
+        // Where not even a holder file can stand in (Windows), the change goes on unlocked.
+        if (got == LockTry::unavailable)
+            return;
+        if (got == LockTry::failed)
+        {
+            closeLockFile (std::exchange (handle, -1));
+            failed (why);
+            return;
+        }
         if (Clock::now() >= deadline)
             break;
         std::this_thread::sleep_for (std::chrono::milliseconds (lockPollMs));
     }
     closeLockFile (std::exchange (handle, -1));
-    failed ("another instance held it locked for over " + juce::String (maxWaitMs / 1000.0, 1) + " s");
+    why = "another instance held it locked for over " + juce::String (maxWaitMs / 1000.0, 1) + " s";
+    if (byHolderFile && ! holder.seen.empty())
+    {
+        // Told by its holder file: who, and where to look when that instance is no longer running.
+        long pid = 0;
+        char host[256] = {};
+        if (std::sscanf (holder.seen.c_str(), "%ld %255s", &pid, host) == 2)
+            why << " (process " << juce::String ((juce::int64) pid) << " on \"" << host << "\", as its holder file \""
+                << holder.file.getFullPathName() << "\" says)";
+    }
+    failed (why);
 }
 
 DataFolder::UpdateLock::~UpdateLock()
 {
     if (handle == -1)
         return;
+    if (holderFile != juce::File())
+        releaseHolderFile (holderFile, holderMark);
     closeLockFile (handle);
     lastLockRelease = std::chrono::steady_clock::now().time_since_epoch().count();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 // The plug-in's data folder and the whole-file operations every file of it goes through. The
 // product's folder is "Ombrel TZ5" under the user's application-data directory; a folder is a value,
@@ -52,11 +53,14 @@ public:
     // A lock on a file among all who take it this way, in this process and in others, held while the
     // object lives: for a change that reads the file, merges and writes it back, so that no one
     // else's change lands in between and is lost. It is kept in a hidden file beside the file the
-    // name leads to (".<name>.lock", which stays there); the system lets go of it when its holder
-    // ends, however it ends, so a killed process never keeps it. Another holder is waited for
+    // name leads to (".<name>.lock", which stays there; never followed when it is a link); the
+    // system lets go of it when its holder ends, however it ends, so a killed process never keeps
+    // it. Where the system keeps no such locks (some network folders), a holder file beside it
+    // (".<name>.lock-holder", created exclusively, naming its process and host) holds it instead,
+    // and one whose process is gone from this host is taken over. Another holder is waited for
     // maxWaitMs at most: past that, or when no lock file can be made there, it is not held and
-    // result() says why. Where the folder keeps no locks at all (some network folders), it is not
-    // held either and result() is ok: the change goes on unlocked.
+    // result() says why, naming the file. On Windows, a folder that keeps no locks is written
+    // unlocked (result() ok).
     class UpdateLock
     {
     public:
@@ -69,6 +73,8 @@ public:
 
     private:
         intptr_t handle = -1;
+        juce::File holderFile;              // held through this holder file (see above)
+        std::string holderMark;
         juce::Result status = juce::Result::ok();
     };
 
@@ -141,6 +147,10 @@ public:
 
     // Tests only: the system refuses every later kept read's copy (see readFileKept), or no longer.
     static void refuseKeptCopiesForTesting (bool refuse);
+
+    // Tests only: the system refuses every later update lock's file lock, as a folder that keeps no
+    // locks does (see UpdateLock), or no longer.
+    static void refuseFileLocksForTesting (bool refuse);
 
     // Tests only: runs for every later write with its temporary file, whole and on the disk, just
     // before it takes the file's name (an empty function: none).

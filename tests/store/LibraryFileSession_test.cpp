@@ -23,12 +23,25 @@ namespace
     // Another process of this test program that runs one job on a library file (see LibraryUser):
     // it reports "ready" once it stands ready, and goes on when told to (or until it is killed).
     // job, its words apart by tabs: "save <file> <tag> <count> <each>" (adds that many entries,
-    // saving after every <each> of them) or "hold <file>" (holds the file's lock until killed).
+    // saving after every <each> of them) or "hold <file>" (holds the file's lock until killed); a
+    // last word "nolocks" has the system refuse it file locks, as some network folders do.
     struct LibraryUserProcess : testsupport::ChildTestProcess
     {
         bool start (const juce::String& job)    { return ChildTestProcess::start ("LibraryUser.DISABLED_RunsItsJob", jobVariable, job.toStdString()); }
         std::string readyLine()                 { return readLine (testsupport::waitBoundMs); }
     };
+
+    // File locks as the folder keeps them: all there, or none (the system refuses every one).
+    enum class FileLocks { kept, refused };
+
+    struct RefusedFileLocks
+    {
+        explicit RefusedFileLocks (FileLocks locks)   { DataFolder::refuseFileLocksForTesting (locks == FileLocks::refused); }
+        ~RefusedFileLocks()                           { DataFolder::refuseFileLocksForTesting (false); }
+    };
+
+    juce::String jobFor (FileLocks locks)   { return locks == FileLocks::refused ? "\tnolocks" : ""; }
+    const char* nameOf (FileLocks locks)    { return locks == FileLocks::refused ? "where the folder keeps no file locks" : "with file locks"; }
 
     void report (const char* line)
     {
@@ -55,9 +68,12 @@ TEST (LibraryUser, DISABLED_RunsItsJob)
 {
     const char* job = std::getenv (jobVariable);
     ASSERT_NE (job, nullptr);
-    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    auto words = juce::StringArray::fromTokens (job, "\t", "");
     ASSERT_GE (words.size(), 2);
     const juce::File file (words[1]);
+    const RefusedFileLocks locks (words[words.size() - 1] == "nolocks" ? FileLocks::refused : FileLocks::kept);
+    if (words[words.size() - 1] == "nolocks")
+        words.remove (words.size() - 1);
 
     if (words[0] == "hold")
     {
@@ -87,72 +103,93 @@ TEST (LibraryUser, DISABLED_RunsItsJob)
     }
 }
 
-// Three processes, each with the library window's session on one file, add 200 entries each and
-// save after every ten, all at once: every entry is in the file at the end, once. (Each save syncs
-// the disk, which takes long on a busy machine: a few entries to a save keep the saves racing
-// without waiting minutes on the disk.)
+namespace
+{
+    // Processes, each with the library window's session on one file, add entries and save after
+    // every few of them, all at once: every entry is in the file at the end, once. (Each save syncs
+    // the disk, which takes long on a busy machine: a few entries to a save keep the saves racing
+    // without waiting minutes on the disk.)
+    void savingAtOnceKeepsEveryEntry (FileLocks locks, const juce::StringArray& tags, int perProcess, int perSave)
+    {
+        SCOPED_TRACE (nameOf (locks));
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+
+        std::vector<std::unique_ptr<LibraryUserProcess>> users;
+        for (const auto& tag : tags)
+        {
+            users.push_back (std::make_unique<LibraryUserProcess>());
+            ASSERT_TRUE (users.back()->start ("save\t" + file.getFullPathName() + "\t" + tag + "\t" + juce::String (perProcess)
+                                              + "\t" + juce::String (perSave) + jobFor (locks)));
+        }
+        for (auto& u : users)
+            ASSERT_EQ (u->readyLine(), "ready");
+        for (auto& u : users)
+            ASSERT_TRUE (u->go());
+        for (size_t i = 0; i < users.size(); ++i)
+            EXPECT_EQ (users[i]->finish (120000), 0) << "process " << tags[(int) i] << ": every save went through";
+
+        const auto names = namesInFile (file);
+        int kept = 0;
+        for (const auto& tag : tags)
+            for (int i = 0; i < perProcess; ++i)
+                kept += names.count (tag + " " + juce::String (i)) == 1 && names.at (tag + " " + juce::String (i)) == 1 ? 1 : 0;
+        EXPECT_EQ (kept, perProcess * tags.size()) << "entries kept once";
+        for (const auto* builtIn : { "EDM", "Hip Hop", "Rock" })
+            EXPECT_EQ (names.count (builtIn) == 1 ? names.at (builtIn) : 0, 1) << builtIn;
+        EXPECT_EQ (names.size(), (size_t) (perProcess * tags.size() + 3));
+        EXPECT_FALSE (file.getSiblingFile ("." + file.getFileName() + ".lock-holder").exists()) << "no holder left behind";
+    }
+}
+
 TEST (LibraryFileSession, ThreeProcessesSavingAtOnceKeepEveryEntry)
 {
-    testsupport::TempFolder home;
-    const auto file = home.folder().libraryFile();
-    constexpr int perProcess = 200, perSave = 10;
-    const juce::StringArray tags { "A", "B", "C" };
+    savingAtOnceKeepsEveryEntry (FileLocks::kept, { "A", "B", "C" }, 200, 10);
+}
 
-    std::vector<std::unique_ptr<LibraryUserProcess>> users;
-    for (const auto& tag : tags)
-    {
-        users.push_back (std::make_unique<LibraryUserProcess>());
-        ASSERT_TRUE (users.back()->start ("save\t" + file.getFullPathName() + "\t" + tag + "\t" + juce::String (perProcess) + "\t" + juce::String (perSave)));
-    }
-    for (auto& u : users)
-        ASSERT_EQ (u->readyLine(), "ready");
-    for (auto& u : users)
-        ASSERT_TRUE (u->go());
-    for (size_t i = 0; i < users.size(); ++i)
-        EXPECT_EQ (users[i]->finish (120000), 0) << "process " << tags[(int) i] << ": every save went through";
-
-    const auto names = namesInFile (file);
-    int kept = 0;
-    for (const auto& tag : tags)
-        for (int i = 0; i < perProcess; ++i)
-            kept += names.count (tag + " " + juce::String (i)) == 1 && names.at (tag + " " + juce::String (i)) == 1 ? 1 : 0;
-    EXPECT_EQ (kept, perProcess * (int) tags.size()) << "entries kept once";
-    for (const auto* builtIn : { "EDM", "Hip Hop", "Rock" })
-        EXPECT_EQ (names.count (builtIn) == 1 ? names.at (builtIn) : 0, 1) << builtIn;
-    EXPECT_EQ (names.size(), (size_t) (perProcess * tags.size() + 3));
+// Where the system refuses file locks (some network folders), saves are kept apart all the same.
+TEST (LibraryFileSession, ProcessesSavingAtOnceWhereTheFolderKeepsNoFileLocksKeepEveryEntry)
+{
+    savingAtOnceKeepsEveryEntry (FileLocks::refused, { "A", "B", "C", "D" }, 60, 3);
 }
 
 // A save waits for another process that holds the file, a bounded time: past it, the save fails,
-// nothing is written and the list stays. A holder that is killed holds nothing.
+// nothing is written and the list stays. A holder that is killed holds nothing, also where the
+// folder keeps no file locks and the lock is a holder file the killed process leaves behind.
 TEST (LibraryFileSession, ASaveWaitsABoundedTimeForAnotherProcessAndAKilledOneHoldsNothing)
 {
-    testsupport::TempFolder home;
-    const auto file = home.folder().libraryFile();
-    ArrangementLibrary library;
-    library.addItem ("Theirs", chunk (1));
-    ASSERT_TRUE (library.saveFile (file));
-    const auto before = DataFolder::readFileToBlock (file);
+    for (const auto locks : { FileLocks::kept, FileLocks::refused })
+    {
+        SCOPED_TRACE (nameOf (locks));
+        const RefusedFileLocks refused (locks);
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        ArrangementLibrary library;
+        library.addItem ("Theirs", chunk (1));
+        ASSERT_TRUE (library.saveFile (file));
+        const auto before = DataFolder::readFileToBlock (file);
 
-    LibraryFileSession session (file, 200);
-    juce::String problem;
-    session.open (library, problem);
-    library.addItem ("Mine", chunk (0));
+        LibraryFileSession session (file, 200);
+        juce::String problem;
+        session.open (library, problem);
+        library.addItem ("Mine", chunk (0));
 
-    LibraryUserProcess holder;
-    ASSERT_TRUE (holder.start ("hold\t" + file.getFullPathName()));
-    ASSERT_EQ (holder.readyLine(), "locked");
+        LibraryUserProcess holder;
+        ASSERT_TRUE (holder.start ("hold\t" + file.getFullPathName() + jobFor (locks)));
+        ASSERT_EQ (holder.readyLine(), "locked");
 
-    testsupport::LogLines log;
-    const auto refused = session.save (library);
-    EXPECT_TRUE (refused.failed());
-    EXPECT_TRUE (refused.getErrorMessage().contains ("locked")) << refused.getErrorMessage();
-    EXPECT_TRUE (log.all().contains (file.getFullPathName())) << log.all();
-    EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (before));
-    EXPECT_EQ (library.size(), 2);
-    EXPECT_TRUE (session.hasChanges (library)) << "still to be saved";
+        testsupport::LogLines log;
+        const auto refusedSave = session.save (library);
+        EXPECT_TRUE (refusedSave.failed());
+        EXPECT_TRUE (refusedSave.getErrorMessage().contains ("locked")) << refusedSave.getErrorMessage();
+        EXPECT_TRUE (log.all().contains (file.getFullPathName())) << log.all();
+        EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (before));
+        EXPECT_EQ (library.size(), 2);
+        EXPECT_TRUE (session.hasChanges (library)) << "still to be saved";
 
-    holder.kill();
-    const auto saved = session.save (library);
-    EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
-    EXPECT_EQ (namesInFile (file), (std::map<juce::String, int> { { "Theirs", 1 }, { "Mine", 1 } }));
+        holder.kill();
+        const auto saved = session.save (library);
+        EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+        EXPECT_EQ (namesInFile (file), (std::map<juce::String, int> { { "Theirs", 1 }, { "Mine", 1 } }));
+    }
 }
