@@ -379,6 +379,127 @@ TEST (DataFolder, ALinkInALinkedFolderIsWrittenWhereTheSystemReadsIt)
     }
 }
 
+// A data file or the data folder linked onto a drive or share that is not connected: the system's
+// own open refuses such a path, and so do a write and a lock, naming the folder that is not there.
+// Nothing is made there (the mount would hide it later), and once the folder is there both go
+// through. The data folder is "config/Ombrel TZ5"; "@" stands for the test's folder.
+TEST (DataFolder, ALinkIntoAFolderThatIsNotThereIsRefusedUntilItIsThere)
+{
+    struct Case { const char* what; const char* folderLink; const char* fileLink; const char* missing; const char* mounted; };
+    const Case cases[] = {
+        { "file link, absolute",   nullptr,            "@/stick/lib/Lib.tz5arrlib",  "stick", "stick/lib" },
+        { "file link, relative",   nullptr,            "../../stick/Lib.tz5arrlib",  "stick", "stick" },
+        { "folder link, relative", "../share/ombrel",  nullptr,                      "share", "share/ombrel" },
+        { "folder link, absolute", "@/share/ombrel",   nullptr,                      "share", "share/ombrel" },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder temp;
+        const auto& dir = temp.dir();
+        const auto textOf = [&dir] (const char* text) { return juce::String (text).replace ("@", dir.getFullPathName()); };
+        const auto linked = dir.getChildFile ("config/Ombrel TZ5");
+        ASSERT_TRUE (linked.getParentDirectory().createDirectory());
+        if (c.folderLink != nullptr)
+        {
+            ASSERT_EQ (::symlink (textOf (c.folderLink).toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0) << c.what;
+        }
+        else
+        {
+            ASSERT_TRUE (linked.createDirectory());
+        }
+        const DataFolder folder (linked);
+        const auto file = folder.libraryFile();
+        if (c.fileLink != nullptr)
+        {
+            ASSERT_EQ (::symlink (textOf (c.fileLink).toRawUTF8(), file.getFullPathName().toRawUTF8()), 0) << c.what;
+        }
+        const auto missing = dir.getChildFile (c.missing);
+
+        LogLines log;
+        const auto written = DataFolder::replaceFile ("new", 3, file);
+        EXPECT_TRUE (written.failed()) << c.what;
+        EXPECT_TRUE (written.getErrorMessage().contains ("\"" + missing.getFullPathName() + "\"")) << c.what << ": " << written.getErrorMessage();
+        {
+            const DataFolder::UpdateLock lock (file, 0);
+            EXPECT_TRUE (lock.result().failed()) << c.what;
+            EXPECT_TRUE (lock.result().getErrorMessage().contains ("\"" + missing.getFullPathName() + "\"")) << c.what << ": " << lock.result().getErrorMessage();
+        }
+        EXPECT_TRUE (log.all().contains (file.getFullPathName())) << c.what << ": " << log.all();
+        EXPECT_FALSE (missing.exists()) << c.what << ": nothing made where the folder is missing";
+
+        // Connected: written there, through the links.
+        ASSERT_TRUE (dir.getChildFile (c.mounted).createDirectory()) << c.what;
+        {
+            const DataFolder::UpdateLock lock (file, 0);
+            EXPECT_TRUE (lock.result().wasOk()) << c.what << ": " << lock.result().getErrorMessage();
+            EXPECT_TRUE (DataFolder::replaceFile ("new", 3, file).wasOk()) << c.what;
+        }
+        EXPECT_EQ (DataFolder::readFileToBlock (file), juce::MemoryBlock ("new", 3)) << c.what;
+        EXPECT_EQ (DataFolder::followLinks (file).getParentDirectory(), dir.getChildFile (c.mounted)) << c.what;
+    }
+}
+
+// An update lock that cannot be taken says why, naming its lock file: a folder the user may not
+// write (the reason of making the file, not of the read-only retry after it), a lock file that is
+// a folder, a symbolic link (never followed: what it leads to is left alone) or one that leads
+// nowhere, and one the user may not open.
+TEST (DataFolder, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
+{
+    std::string whyNotUnprivileged;
+    const auto rerun = testsupport::rerunUnprivileged (&whyNotUnprivileged);
+    if (rerun == testsupport::Rerun::ranUnprivileged)
+        return;
+    const bool permissionsHold = rerun == testsupport::Rerun::runHere;
+
+    enum class Lock { readOnlyFolder, folder, link, danglingLink, noPermission };
+    struct Case { const char* what; Lock lock; bool needsPermissions; const char* reason; };
+    const Case cases[] = {
+        { "read-only data folder",      Lock::readOnlyFolder, true,  "Permission denied" },
+        { "a folder",                   Lock::folder,         false, "is a folder" },
+        { "a link to a file elsewhere", Lock::link,           false, "is a symbolic link" },
+        { "a link that leads nowhere",  Lock::danglingLink,   false, "is a symbolic link" },
+        { "no permission",              Lock::noPermission,   true,  "Permission denied" },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.needsPermissions && ! permissionsHold)
+            continue;
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("library", 7), file));
+        const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
+        const auto elsewhere = home.dir().getChildFile ("elsewhere.lock");
+        switch (c.lock)
+        {
+            case Lock::readOnlyFolder:  ASSERT_EQ (::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0555), 0); break;
+            case Lock::folder:          ASSERT_TRUE (lockFile.createDirectory()); break;
+            case Lock::link:            ASSERT_TRUE (elsewhere.replaceWithText ("theirs")); [[fallthrough]];
+            case Lock::danglingLink:    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()), 0); break;
+            case Lock::noPermission:    ASSERT_TRUE (lockFile.replaceWithText ("")); ASSERT_EQ (::chmod (lockFile.getFullPathName().toRawUTF8(), 0), 0); break;
+        }
+        const auto elsewhereBefore = elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String ("(none)");
+
+        LogLines log;
+        juce::String message;
+        {
+            const DataFolder::UpdateLock lock (file, 0);
+            EXPECT_TRUE (lock.result().failed()) << c.what;
+            message = lock.result().getErrorMessage();
+        }
+        ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+        EXPECT_TRUE (message.contains ("\"" + lockFile.getFullPathName() + "\"")) << c.what << ": " << message;
+        EXPECT_TRUE (message.contains (c.reason)) << c.what << ": " << message;
+        EXPECT_TRUE (log.all().contains (lockFile.getFullPathName())) << c.what << ": " << log.all();
+        EXPECT_EQ (elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String ("(none)"), elsewhereBefore) << c.what;
+        EXPECT_EQ (DataFolder::readFileToBlock (file), juce::MemoryBlock ("library", 7)) << c.what;
+        if (c.lock == Lock::noPermission)
+            ::chmod (lockFile.getFullPathName().toRawUTF8(), 0600);
+    }
+    if (! permissionsHold)
+        OMBREL_MISSING_PREREQUISITE ("a read-only folder and a lock file without permission were not tried: run as root, and "
+                                     << whyNotUnprivileged);
+}
+
 // A replaced file keeps its permissions, which the replacement has before it takes the name; a new
 // file gets the usual ones.
 TEST (DataFolder, AReplacedFileKeepsItsPermissions)
