@@ -516,11 +516,12 @@ namespace
         if (::rename (path.c_str(), aside.c_str()) != 0)
             return;
         struct stat moved {};
-        if (::lstat (aside.c_str(), &moved) == 0 && (moved.st_ino != stale.st_ino || moved.st_dev != stale.st_dev)
-            && ::link (aside.c_str(), path.c_str()) != 0 && errno != EEXIST)
+        const bool gone = ::lstat (aside.c_str(), &moved) == 0 && moved.st_ino == stale.st_ino && moved.st_dev == stale.st_dev;
+        if (! gone && ::link (aside.c_str(), path.c_str()) != 0 && errno != EEXIST)
             (void) ::rename (aside.c_str(), path.c_str());
         ::unlink (aside.c_str());
-        log ("took over \"" + juce::String (path) + "\" from a holder that is gone");
+        if (gone)
+            log ("took over \"" + juce::String (path) + "\" from a holder that is gone");
     }
 
     LockTry tryHolderFile (HolderFile& holder, juce::String& why)

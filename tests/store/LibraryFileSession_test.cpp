@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,4 +193,36 @@ TEST (LibraryFileSession, ASaveWaitsABoundedTimeForAnotherProcessAndAKilledOneHo
         EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
         EXPECT_EQ (namesInFile (file), (std::map<juce::String, int> { { "Theirs", 1 }, { "Mine", 1 } }));
     }
+}
+
+// The library linked onto a drive or share that is not connected: a save is refused, naming the
+// folder that is not there, makes nothing there and keeps every entry the window shows; once the
+// folder is there, the next save writes them all.
+TEST (LibraryFileSession, ASaveThroughALinkIntoAFolderThatIsNotThereKeepsEveryEntryUntilItIsThere)
+{
+    testsupport::TempFolder home;
+    const auto file = home.folder().libraryFile();
+    const auto stick = home.dir().getChildFile ("stick");
+    ASSERT_TRUE (home.folder().folder().createDirectory());
+    ASSERT_EQ (::symlink (stick.getChildFile ("Lib.tz5arrlib").getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+
+    LibraryFileSession session (file, 200);
+    ArrangementLibrary library;
+    juce::String problem;
+    session.open (library, problem);
+    library.addItem ("Mine", chunk (0));
+    const int shown = library.size();
+
+    const auto refused = session.save (library);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("\"" + stick.getFullPathName() + "\"")) << refused.getErrorMessage();
+    EXPECT_FALSE (stick.exists()) << "nothing made where the stick is not";
+    EXPECT_EQ (library.size(), shown);
+    EXPECT_TRUE (session.hasChanges (library)) << "still to be saved";
+
+    ASSERT_TRUE (stick.createDirectory());
+    const auto saved = session.save (library);
+    EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+    EXPECT_EQ (namesInFile (stick.getChildFile ("Lib.tz5arrlib")).count ("Mine"), 1u);
+    EXPECT_EQ ((int) namesInFile (file).size(), shown);
 }
