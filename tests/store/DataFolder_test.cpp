@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -498,6 +499,56 @@ TEST (DataFolder, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
     if (! permissionsHold)
         OMBREL_MISSING_PREREQUISITE ("a read-only folder and a lock file without permission were not tried: run as root, and "
                                      << whyNotUnprivileged);
+}
+
+// Where the system refuses file locks, a holder file stands in: one a process of this host left
+// when it ended is taken over; one of a process still running, or of another host (whose process
+// this one cannot see), is waited for, and the refusal names the holder and its file. One taken is
+// removed at the release.
+TEST (DataFolder, AHolderFileStandsInForFileLocksWhereTheSystemRefusesThem)
+{
+    DataFolder::refuseFileLocksForTesting (true);
+    struct Restore { ~Restore() { DataFolder::refuseFileLocksForTesting (false); } } restore;
+
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit (0);
+    ASSERT_GT (ended, 0);
+    ASSERT_EQ (::waitpid (ended, nullptr, 0), ended);
+    char host[256] = {};
+    ASSERT_EQ (::gethostname (host, sizeof (host) - 1), 0);
+    const juce::String thisHost (host);
+
+    struct Case { const char* what; juce::String text; bool taken; const char* told; };
+    const Case cases[] = {
+        { "a process that ended",      juce::String (ended) + " " + thisHost + " 1f\n",          true,  nullptr },
+        { "this very process",         juce::String (::getpid()) + " " + thisHost + " 2f\n",     false, "process " },
+        { "a process of another host", juce::String (ended) + " elsewhere.example 3f\n",   false, "\"elsewhere.example\"" },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
+        ASSERT_TRUE (home.folder().folder().createDirectory());
+        ASSERT_TRUE (holder.replaceWithText (c.text, false, false, "\n"));
+        {
+            const DataFolder::UpdateLock lock (file, 50);
+            EXPECT_EQ (lock.result().wasOk(), c.taken) << c.what << ": " << lock.result().getErrorMessage();
+            if (c.taken)
+            {
+                EXPECT_NE (holder.loadFileAsString(), c.text) << c.what << ": held by this process now";
+            }
+            else
+            {
+                EXPECT_TRUE (lock.result().getErrorMessage().contains (c.told)) << c.what << ": " << lock.result().getErrorMessage();
+                EXPECT_TRUE (lock.result().getErrorMessage().contains ("\"" + holder.getFullPathName() + "\"")) << c.what;
+                EXPECT_EQ (holder.loadFileAsString(), c.text) << c.what << ": left as it was";
+            }
+        }
+        EXPECT_EQ (holder.exists(), ! c.taken) << c.what;
+        EXPECT_EQ (holder.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".*.gone"), 0) << c.what;
+    }
 }
 
 // A replaced file keeps its permissions, which the replacement has before it takes the name; a new
