@@ -54,17 +54,17 @@ local function waitFor (condition)
 	return condition ()
 end
 
--- The program selects the keyboard got, in order, from the transcript's line `from` on: each a
--- channel and the program's halves. Lines are "<stamp ms> <hex bytes>"; a select is
--- F0 <4 header bytes> 20 <channel> <high> <low> F7.
-local function keyboardSelects (from)
+-- The program selects the keyboard got, in order, after the transcript's first `from` lines (up to
+-- line `to`, if given), and how many lines it has: each a channel and the program's halves. Lines
+-- are "<stamp ms> <hex bytes>"; a select is F0 <4 header bytes> 20 <channel> <high> <low> F7.
+local function keyboardSelects (from, to)
 	local selects, n = {}, 0
 	local f = io.open (transcript, "r")
 	if not f then return selects, 0 end
 	for line in f:lines () do
 		n = n + 1
 		local hex = line:match ("^%S+%s+(.*)$")
-		if n > from and hex then
+		if n > from and (not to or n <= to) and hex then
 			local b = {}
 			for h in hex:gmatch ("%x%x") do b[#b + 1] = tonumber (h, 16) end
 			if #b == 10 and b[1] == 0xF0 and b[6] == 0x20 and b[10] == 0xF7 then
@@ -121,8 +121,9 @@ local function inOrder (wanted, values)
 	return i > #wanted
 end
 
--- The lanes of the program halves hold the halves of the selects given, in order, and end on the last.
-local function checkLanes (insert, selects, what)
+-- The lanes of the program halves hold the halves of the selects given, in order; with `writeEnds`
+-- those in Write end on the last.
+local function checkLanes (insert, selects, what, writeEnds)
 	for _, lane in ipairs (lanes) do
 		local values, beats, count = laneValues (insert, lane)
 		print (string.format ("lane %d (%s): %d events %s", lane.entry, lane.state, count, listed (values)))
@@ -136,7 +137,7 @@ local function checkLanes (insert, selects, what)
 				fail (string.format ("the keyboard got no program select on channel %d %s", lane.channel + 1, what))
 			elseif not inOrder (wanted, values) then
 				fail (string.format ("lane %d does not hold %s in order %s", lane.entry, listed (wanted), what))
-			elseif values[#values] ~= wanted[#wanted] then
+			elseif writeEnds and lane.state == "Write" and values[#values] ~= wanted[#wanted] then
 				fail (string.format ("lane %d ends on %s, the keyboard's last is %s %s", lane.entry,
 				                     tostring (values[#values]), tostring (wanted[#wanted]), what))
 			end
@@ -180,11 +181,13 @@ local function settled (insert)
 	return true
 end
 
-AudioEngine:set_backend ("None (Dummy)", "", "")
+local marksFile = folder .. "/transcript-marks"
 
-if part == "record" then
+-- A new project with the plug-in on a MIDI track and its lanes armed; saved at once as well, so that
+-- it opens again even after a crash below. Then the presets load while the transport rolls.
+local function record ()
 	if not create_session (folder, name, 48000) then
-		print ("ardour-session record: failed: no session created in " .. folder)
+		fail ("no session created in " .. folder)
 		return
 	end
 	local track = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
@@ -193,21 +196,16 @@ if part == "record" then
 	                                      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front ()
 	local processor = ARDOUR.LuaAPI.new_plugin (Session, "TZ5 Ombrel", ARDOUR.PluginType.LXVST, "")
 	if processor:isnil () or track:add_processor_by_index (processor, 0, nil, true) ~= 0 then
-		print ("ardour-session record: failed: the plug-in was not found or not added (scanned?)")
+		fail ("the plug-in was not found (not scanned?) or not added")
 		return
 	end
 	local insert = processor:to_insert ()
 	for _, lane in ipairs (lanes) do
 		controlOf (insert, lane):set_automation_state (ARDOUR.AutoState[lane.state])
 	end
-	-- Saved before anything is recorded as well, so that the project opens again even after a crash
-	-- below. The reopened project's lanes are checked against the transcript from the mark on.
-	local _, mark = keyboardSelects (0)
-	local f = io.open (folder .. "/transcript-mark", "w")
-	f:write (tostring (mark))
-	f:close ()
 	Session:save_state ("", false, false, false)
 
+	local _, mark = keyboardSelects (0)
 	roll ()
 	local plugin = insert:plugin (0)
 	for _, program in ipairs ({ "Rock", "Hip Hop", "EDM" }) do
@@ -229,39 +227,75 @@ if part == "record" then
 		end
 	end
 	stop (insert)
-	checkLanes (insert, keyboardSelects (mark), "while the presets loaded")
+	local selects, endMark = keyboardSelects (mark)
+	checkLanes (insert, selects, "while the presets loaded", true)
+	-- The reopened project's lanes are checked against what the keyboard got here, and played to
+	-- where this roll ended.
+	local f = io.open (marksFile, "w")
+	f:write (string.format ("%d %d %d", mark, endMark, Session:transport_sample ()))
+	f:close ()
 	Session:save_state ("", false, false, false)
-	close_session ()
-	finish ()
-elseif part == "reopen" then
-	local f = io.open (folder .. "/transcript-mark", "r")
-	local mark = f and tonumber (f:read ("a")) or 0
-	if f then f:close () end
+end
+
+-- The saved project opened again (the plug-in reports its restored values meanwhile): the lanes
+-- come back armed and holding what they recorded, and rolled past what they recorded they play it
+-- to the keyboard, which ends on the lanes' values.
+local function reopen ()
+	local f = io.open (marksFile, "r")
+	local from, to, recordedUpTo = 0, 0, 0
+	if f then
+		from, to, recordedUpTo = f:read ("n", "n", "n")
+		f:close ()
+	end
 	if not load_session (folder, name) then
-		print ("ardour-session reopen: failed: the session in " .. folder .. " did not open")
+		fail ("the session in " .. folder .. " did not open")
 		return
 	end
 	local route = Session:route_by_name ("Ombrel")
 	if route:isnil () or route:nth_plugin (0):isnil () then
-		print ("ardour-session reopen: failed: the track or its plug-in is missing")
+		fail ("the track or its plug-in is missing")
 		return
 	end
 	local insert = route:nth_plugin (0):to_insert ()
+	-- Ardour opens a lane saved in Write in Touch, so that a project never overwrites on its first roll.
 	for _, lane in ipairs (lanes) do
 		local state = controlOf (insert, lane):automation_state ()
-		if state ~= ARDOUR.AutoState[lane.state] then
+		if state ~= ARDOUR.AutoState.Touch and state ~= ARDOUR.AutoState[lane.state] then
 			fail (string.format ("lane %d came back in state %d", lane.entry, state))
 		end
 	end
-	roll ()
-	if not waitFor (function () return settled (insert) end) then
-		fail ("the keyboard and the plug-in's controls did not settle after the project opened")
+	if not from or not to or not recordedUpTo or to <= from then
+		fail ("the record part left no marks in the transcript")
+		return
 	end
-	sleepMs (1000)
+	-- The project opens where it was saved, at the end of the recording.
+	Session:goto_start (false)
+	if not waitFor (function () return Session:transport_sample () == 0 end) then
+		fail ("the playhead does not go to the start")
+	end
+	local past = recordedUpTo + Session:nominal_sample_rate ()
+	roll ()
+	if not waitFor (function () return Session:transport_sample () > past end) then
+		fail ("the transport did not roll past the recorded events")
+	end
 	stop (insert)
-	checkLanes (insert, keyboardSelects (mark), "since the presets loaded")
-	close_session ()
-	finish ()
-else
-	print ("ardour-session: failed: usage: ArdourSession.lua record|reopen <session folder> <keyboard transcript>")
+	if not waitFor (function () return settled (insert) end) then
+		fail ("after the roll the keyboard's programs are not the lanes' values")
+	end
+	checkLanes (insert, keyboardSelects (from, to), "while the presets loaded", false)
 end
+
+AudioEngine:set_backend ("None (Dummy)", "", "")
+if part == "record" then
+	record ()
+elseif part == "reopen" then
+	reopen ()
+else
+	fail ("usage: ArdourSession.lua record|reopen <session folder> <keyboard transcript>")
+end
+-- Every reference to the session's objects goes before the session: one left to the interpreter's
+-- end would take a track down after the engine.
+collectgarbage ()
+collectgarbage ()
+close_session ()
+finish ()

@@ -65,6 +65,7 @@ LD_LIBRARY_PATH="$(dirname "$scanner")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
 run() {
     local part=$1 log="$work/$1.log" ended=0 status
     echo "== ardour7-lua, $part"
+    : >"$log"
     timeout -k 5 120 "$lua" "$script" "$part" "$work/session" "$work/transcript.txt" >"$log" 2>&1 &
     local pid=$!
     local closed=""
@@ -81,7 +82,9 @@ run() {
     done
     wait "$pid"
     status=$?
-    grep -v "^ALSA lib" "$log"
+    # Left out: the complaints of a machine without a sound card's sequencer, and Ardour's line for
+    # each of the plug-in's entries that are not offered for automation as a project opens.
+    grep -v "^ALSA lib\|Ignored automation data for non-automatable parameter$" "$log"
     local verdict
     verdict=$(grep "^ardour-session $part: " "$log" | tail -n 1)
     [ "$ended" = 0 ] || echo "(ardour7-lua did not end after its script and was ended)"
