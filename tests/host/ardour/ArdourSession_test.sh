@@ -58,6 +58,20 @@ LD_LIBRARY_PATH="$(dirname "$scanner")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
     timeout -k 5 60 "$scanner" -f "$plugin" >"$work/scan.log" 2>&1 \
     || { cat "$work/scan.log"; fail "the scanner did not index the plug-in"; }
 
+# Where Ardour crashed, when a debugger is at hand: the part once more, on a copy of the project, in
+# gdb, which shows the crashing thread's calls.
+whereItCrashed() {
+    command -v gdb >/dev/null || return 0
+    local part=$1 copy="$work/session-$1-again"
+    rm -rf "$copy"
+    [ "$part" = record ] || cp -r "$work/session" "$copy"
+    echo "-- the $part part again in gdb:"
+    timeout -k 5 120 gdb -batch -ex "handle SIGPIPE nostop" -ex run -ex "bt 14" \
+        --args /bin/sh "$(command -v "$lua")" "$script" "$part" "$copy" "$work/transcript.txt" \
+        >"$work/$part-gdb.log" 2>&1
+    grep -A 16 "received signal" "$work/$part-gdb.log" | cut -c 1-200
+}
+
 # One part of the Lua script, bounded; it fails (status 1) with the reason on standard error.
 # ardour7-lua may stay up after its script: once the closing line is out it has a while to end on
 # its own, then it is ended and judged by what it printed. A crash (a signal) fails the part
@@ -88,8 +102,13 @@ run() {
     local verdict
     verdict=$(grep "^ardour-session $part: " "$log" | tail -n 1)
     [ "$ended" = 0 ] || echo "(ardour7-lua did not end after its script and was ended)"
-    if [ "$ended" = 0 ] && [ "$status" -gt 128 ] && [ "$status" != 124 ]; then
+    if [ "$ended" = 0 ] && { [ "$status" = 124 ] || [ "$status" = 137 ]; }; then
+        echo "FAIL: the $part part did not end within 120 s" >&2
+        return 1
+    fi
+    if [ "$ended" = 0 ] && [ "$status" -gt 128 ]; then
         echo "FAIL: Ardour crashed in the $part part (signal $((status - 128)))" >&2
+        whereItCrashed "$part"
         return 1
     fi
     [ -n "$verdict" ] || { echo "FAIL: the $part part did not finish (status $status)" >&2; return 1; }
