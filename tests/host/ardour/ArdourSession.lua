@@ -3,8 +3,10 @@
 -- in Write (beat time, what Ardour gives new lanes), the transport rolling while the plug-in's
 -- programs are loaded as presets (the plug-in reports every value it sends the keyboard, so the
 -- lanes record), the project saved; then the project opened again and rolled. After each part the
--- lanes of channels 1 and 2's program halves must hold the program selects the keyboard got, in its
--- order, and end on the last of them.
+-- lanes of channels 1 and 2's program halves must hold the program selects the keyboard got while
+-- the presets loaded, in its order; a lane in Write ends on the last of them. (Once a touch ends, a
+-- lane in Touch plays what it held before, and the keyboard gets that too.) Rolled again, the lanes
+-- play to the keyboard: it ends on their values.
 --
 --   ardour7-lua ArdourSession.lua record|reopen <session folder> <keyboard transcript>
 --
