@@ -22,6 +22,8 @@ packages=(
     # The editor's font, and a private X server for the editor and host tests and the headless run
     # (xauth is what xvfb-run needs beside the server; libxtst6 lets tests move the pointer).
     fonts-liberation xvfb xauth libxtst6
+    # A real host for the check that records the plug-in in Ardour, headless (ardour7-lua).
+    ardour
 )
 # OMBREL_WINDOWS=1: the Windows cross-build (scripts/build-windows.sh): mingw-w64, its zlib, wine to
 # run the Windows test host headless, and what unpacks Debian source packages (libpng, libjpeg are
