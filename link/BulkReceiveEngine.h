@@ -94,6 +94,9 @@ public:
     static constexpr int defaultTimeoutMs = 3000;
     // Objects in a row without a reply to this transfer that end a range.
     static constexpr int silentObjectsToStop = 3;
+    // However busy the line, one reply is never awaited longer than this many time-outs; one that
+    // comes later still answers nothing.
+    static constexpr int longestWaitInTimeouts = 10;
 
     explicit BulkReceiveEngine (Link link, int timeoutMs = defaultTimeoutMs);
     explicit BulkReceiveEngine (ReceiveTarget& target, MillisecondClock& clock = MillisecondClock::system(),
@@ -128,8 +131,9 @@ public:
     static int lastIdOf (int typeCode) noexcept;
 
 private:
-    // settling: an earlier transfer's request for the same information may still be answered; its
-    // reply would read like ours, so ours waits until that one is in or lost.
+    // settling: an earlier transfer's request for the same information, or for a block in every
+    // length ours could take, may still be answered; its reply would read like ours, so ours waits
+    // until that one is in or lost.
     enum class Phase { none, settling, awaitingInfo, awaitingBlock };
 
     bool start (int typeCode, int first, int last, int mode);
@@ -144,7 +148,8 @@ private:
 
     void requestInfo (int objectId);
     void requestBlock();
-    bool awaitsEarlierTransfer() const;
+    // For a block that may go, fixes the length it is asked in.
+    bool awaitsEarlierTransfer();
     void sendRequest();
     void storeObject();
     // What follows an object's end in a range: the next object, or the end of the whole transfer.
@@ -172,6 +177,10 @@ private:
     double waitStartMs = 0.0, firstSentMs = 0.0;
     uint32_t lastActivity = 0;
     bool heard = false;        // a reply to this transfer came since the object's first request
+    // A refusal naming no object came that could be the answer to the request outstanding as well
+    // as to another one; it took nothing away.
+    bool unclearRefusal = false;
+    uint32_t repliesBeforeAsked = 0;   // replies the record had stored when the request went out
     int silentObjects = 0;     // objects in a row that timed out with no reply of this transfer
     int expectedSize = 0;
     std::vector<uint8_t> nameBlock, assembled;
