@@ -23,7 +23,10 @@ class RV8Class;
 // earlier one of this transfer, asked again after a time-out, or one of a cancelled transfer) may
 // be its question; a request whose answer would read like a cancelled transfer's is asked in a form
 // of its own, or once that answer is in or overdue (see OutstandingRequests). So a stale, doubled
-// or mislabelled reply stores nothing. What is not checked is the block's bytes: the check byte of
+// or mislabelled reply stores nothing. A refusal that names no object takes a local copy away only
+// when it can answer nothing but the request outstanding; one that could as well be a late answer
+// to another request takes nothing: the object waits on for a clear answer and, when none comes,
+// fails as "unclear refusal" with its local copy kept. What is not checked is the block's bytes: the check byte of
 // a data reply is not read, so a block damaged on the line behind an intact header is stored as it
 // came. A reply that does not come within the time-out is asked for once more; then the object
 // fails, its local copy stays and the range goes on. The wait restarts whenever anything arrives
