@@ -140,11 +140,11 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerInfoRequest (const
         return {};
     const auto it = memory.find ({ typeCode, id });
     if (infoAnswer == InfoAnswer::refuse || it == memory.end())
-        return withFault (false, id, refusal (typeCode, id), [] (Fault) { return std::vector<uint8_t>(); });
+        return withFault (-1, id, refusal (typeCode, id), [] (Fault) { return std::vector<uint8_t>(); });
 
     const int size = it->second.size();
     const auto name = it->second.name;
-    return withFault (false, id, infoReply (typeCode, id, size, name), [=] (Fault f)
+    return withFault (-1, id, infoReply (typeCode, id, size, name), [=] (Fault f)
     {
         switch (f)
         {
@@ -171,14 +171,14 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerTransferRequest (c
 
     const auto it = memory.find ({ typeCode, id });
     if (it == memory.end())
-        return withFault (true, id, refusal (typeCode, id), [] (Fault) { return std::vector<uint8_t>(); });
+        return withFault (offset, id, refusal (typeCode, id), [] (Fault) { return std::vector<uint8_t>(); });
 
     const auto data = it->second.data();
     const auto start = (size_t) juce::jlimit (0, (int) data.size(), offset);
     const auto end = (size_t) juce::jlimit ((int) start, (int) data.size(), offset + length);
     const std::vector<uint8_t> block (data.begin() + (long) start, data.begin() + (long) end);
 
-    return withFault (true, id, dataReply (typeCode, id, offset, (int) block.size(), block), [=] (Fault f)
+    return withFault (offset, id, dataReply (typeCode, id, offset, (int) block.size(), block), [=] (Fault f)
     {
         switch (f)
         {
@@ -209,19 +209,21 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::answerTransferRequest (c
     });
 }
 
-std::vector<std::vector<uint8_t>> EmulatedObjectMemory::withFault (bool isData, int id, std::vector<uint8_t> reply,
+std::vector<std::vector<uint8_t>> EmulatedObjectMemory::withFault (int offset, int id, std::vector<uint8_t> reply,
                                                                    const std::function<std::vector<uint8_t> (Fault)>& remake)
 {
-    auto replies = applyFault (isData, id, std::move (reply), remake);
+    auto replies = applyFault (offset, id, std::move (reply), remake);
     transferReplies += (int) replies.size();
     return replies;
 }
 
-std::vector<std::vector<uint8_t>> EmulatedObjectMemory::applyFault (bool isData, int id, std::vector<uint8_t> reply,
+std::vector<std::vector<uint8_t>> EmulatedObjectMemory::applyFault (int offset, int id, std::vector<uint8_t> reply,
                                                                     const std::function<std::vector<uint8_t> (Fault)>& remake)
 {
     auto& plan = faultPlan;
-    const bool targeted = plan.target == FaultTarget::both || (plan.target == FaultTarget::data) == isData;
+    const bool isData = offset >= 0;
+    const bool targeted = (plan.target == FaultTarget::both || (plan.target == FaultTarget::data) == isData)
+                       && (plan.onlyOffset < 0 || plan.onlyOffset == offset);
     if (plan.fault == Fault::none || ! targeted || (plan.onlyId != 0 && plan.onlyId != id) || plan.times == 0)
         return { reply };
     if (plan.times > 0)
@@ -250,6 +252,8 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::faulty (Fault fault, std
         }
         case Fault::bareRefusal:
             return { { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 } };
+        case Fault::bareRefusalTwice:
+            return { { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 }, { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 } };
         case Fault::silence:   return {};
         case Fault::hold:      held.push_back (std::move (reply)); return {};
         case Fault::duplicate: return { reply, reply };

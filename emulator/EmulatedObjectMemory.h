@@ -66,6 +66,7 @@ public:
         none,
         refuse,            // a refusal instead of the answer
         bareRefusal,       // a refusal that names no object instead of the answer
+        bareRefusalTwice,  // the same, sent twice
         silence,           // no answer
         hold,              // kept back until releaseHeld()
         duplicate,         // the answer twice
@@ -85,6 +86,7 @@ public:
         int times = -1;
         int onlyId = 0;
         bool late = false;     // what the fault makes is also kept back until releaseHeld()
+        int onlyOffset = -1;   // blocks at this offset only (any when negative); no information reply
     };
 
     enum class InfoAnswer { answer, refuse, silence };
@@ -126,9 +128,10 @@ private:
     std::vector<std::vector<uint8_t>> answerInfoRequest (const std::vector<uint8_t>& m);
     std::vector<std::vector<uint8_t>> answerTransferRequest (const std::vector<uint8_t>& m);
     // Applies the fault plan (lock held) to a reply about to go out, and counts what goes.
-    std::vector<std::vector<uint8_t>> applyFault (bool isData, int id, std::vector<uint8_t> reply,
+    // offset: a block's, negative for an information reply.
+    std::vector<std::vector<uint8_t>> applyFault (int offset, int id, std::vector<uint8_t> reply,
                                                   const std::function<std::vector<uint8_t> (Fault)>& remake);
-    std::vector<std::vector<uint8_t>> withFault (bool isData, int id, std::vector<uint8_t> reply,
+    std::vector<std::vector<uint8_t>> withFault (int offset, int id, std::vector<uint8_t> reply,
                                                  const std::function<std::vector<uint8_t> (Fault)>& remake);
     // What the fault makes of a reply (lock held).
     std::vector<std::vector<uint8_t>> faulty (Fault fault, std::vector<uint8_t> reply, int id,

@@ -7,8 +7,6 @@ namespace
     constexpr int algorithmTypeCode = 149;
     constexpr int effectChainTypeCode = 156;
     constexpr int checkIntervalMs = 100;
-    // However busy the line, one reply is never awaited longer than this many time-outs.
-    constexpr int longestWaitInTimeouts = 10;
 }
 
 BulkReceiveEngine::Link BulkReceiveEngine::linkOf (ReceiveTarget& target, MillisecondClock& clock)
@@ -109,9 +107,10 @@ void BulkReceiveEngine::cancel()
 void BulkReceiveEngine::retireWaitingReplies()
 {
     std::vector<uint8_t> reply;
-    while (link.record.takeReply (reply))
+    uint32_t number = 0;
+    while (link.record.takeReply (reply, &number))
         if (const auto parsed = TransferMessages::parse (reply.data(), reply.size()))
-            link.record.outstanding.answer (*parsed, transfer, nullptr);
+            link.record.outstanding.answer (*parsed, transfer, nullptr, number);
 }
 
 void BulkReceiveEngine::saveBank()
@@ -137,21 +136,25 @@ void BulkReceiveEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     // Change messages coalesce: take every reply that waits, whatever the record's state code says.
     // Only the transfer's own replies tell that the keyboard answers; of those, only the answer to
-    // the request outstanding is taken.
+    // the request outstanding is taken. A reply still waiting here after one of them led to the next
+    // request came before that request went out: its number tells so.
     std::vector<uint8_t> reply;
-    while (holdsRecord && isRunning() && link.record.takeReply (reply))
+    uint32_t number = 0;
+    while (holdsRecord && isRunning() && link.record.takeReply (reply, &number))
     {
         const auto parsed = TransferMessages::parse (reply.data(), reply.size());
         if (! parsed)
             continue;
         const bool awaiting = phase == Phase::awaitingInfo || phase == Phase::awaitingBlock;
-        const auto answer = link.record.outstanding.answer (*parsed, transfer, awaiting ? &asked : nullptr);
+        const auto answer = link.record.outstanding.answer (*parsed, transfer, awaiting ? &asked : nullptr, number);
         if (answer == OutstandingRequests::Answer::current || answer == OutstandingRequests::Answer::earlierOfThisTransfer)
             heardFromKeyboard();
         if (answer == OutstandingRequests::Answer::current)
             handleReply (*parsed);
         else if (phase == Phase::settling && ! awaitsEarlierTransfer())
             sendRequest();
+        else if (awaiting && number > repliesBeforeAsked && parsed->subCode == TransferMessages::refusal && ! parsed->hasObject)
+            unclearRefusal = true;   // it could be ours as well as another's: the object waits on for one that is clear
     }
 }
 
@@ -270,6 +273,7 @@ void BulkReceiveEngine::requestInfo (int objectId)
     request = TransferMessages::objectInfoRequest (progress.typeCode, objectId);
     retried = false;
     heard = false;
+    unclearRefusal = false;
     if (awaitsEarlierTransfer())
     {
         phase = Phase::settling;
@@ -284,24 +288,38 @@ void BulkReceiveEngine::requestBlock()
     const int offset = (int) assembled.size();
     asked = { OutstandingRequests::Kind::block, progress.typeCode, progress.objectId, offset,
               juce::jmin (TransferMessages::maxBlockLength, expectedSize - offset) };
-    // A cancelled transfer's late block of this object and offset would read like the answer: a
-    // length of its own tells them apart (the blocks after it follow from where this one ends).
-    if (const int own = link.record.outstanding.lengthOfItsOwn (asked, transfer); own > 0)
-        asked.length = own;
-    requestedLength = asked.length;
     link.record.expectedSize = expectedSize;
     link.record.transferOffset = offset;
-
-    request = TransferMessages::transferRequest (progress.typeCode, progress.objectId, offset, requestedLength);
     retried = false;
+    if (awaitsEarlierTransfer())
+    {
+        phase = Phase::settling;
+        notifyProgress();
+        return;
+    }
     sendRequest();
 }
 
-bool BulkReceiveEngine::awaitsEarlierTransfer() const
+bool BulkReceiveEngine::awaitsEarlierTransfer()
 {
-    // Awaited as long as the engine awaits its own replies before it asks again.
+    auto& outstanding = link.record.outstanding;
     const double now = link.clock.millisecondCounterHiRes();
-    return link.record.outstanding.earlierAskedAfter (asked, transfer, now - timeoutMs);
+    // Information: awaited as long as the engine awaits its own replies before it asks again.
+    if (asked.kind == OutstandingRequests::Kind::info)
+        return outstanding.earlierAskedAfter (asked, transfer, now - timeoutMs);
+
+    // A block: an earlier transfer's late block of this object and offset would read like the
+    // answer, a given-up one's even more so, since it no longer stands in line before ours. A length
+    // of its own tells them apart (the blocks after it follow from where this one ends); while none
+    // is free, it waits until their answers are in or can come no more.
+    outstanding.forgetOlderThan (now - (double) timeoutMs * longestWaitInTimeouts);
+    const int wanted = juce::jmin (TransferMessages::maxBlockLength, expectedSize - asked.offset);
+    const int own = outstanding.lengthOfItsOwn ({ asked.kind, asked.typeCode, asked.objectId, asked.offset, wanted }, transfer);
+    if (own == 0)
+        return true;
+    asked.length = requestedLength = own;
+    request = TransferMessages::transferRequest (progress.typeCode, progress.objectId, asked.offset, own);
+    return false;
 }
 
 void BulkReceiveEngine::sendRequest()
@@ -312,6 +330,7 @@ void BulkReceiveEngine::sendRequest()
     lastActivity = link.activity ? link.activity() : 0;
     notifyProgress();
     ++requestsSent;
+    repliesBeforeAsked = link.record.getStoredCount();
     // Without an output nothing can arrive: the transfer ends at once instead of timing out on
     // every number of the range.
     if (! link.send (request))
@@ -322,7 +341,7 @@ void BulkReceiveEngine::sendRequest()
     // A reply later than the longest wait is not coming; one that still comes answers nothing.
     auto& outstanding = link.record.outstanding;
     outstanding.forgetOlderThan (waitStartMs - (double) timeoutMs * longestWaitInTimeouts);
-    outstanding.asked (asked, transfer, waitStartMs);
+    outstanding.asked (asked, transfer, waitStartMs, repliesBeforeAsked);
 }
 
 void BulkReceiveEngine::checkTimeout()
@@ -359,10 +378,13 @@ void BulkReceiveEngine::checkTimeout()
     if (! heard)
         ++silentObjects;
     const bool silentTooLong = silentObjects >= silentObjectsToStop;
+    // A refusal that could have been its own or an earlier request's takes nothing away: the local
+    // copy stays, and the user is told the keyboard's answer was not clear.
+    const juce::String reason = unclearRefusal ? "unclear refusal" : "no answer";
     if (silentTooLong)
-        endObject (Result::failed, "no answer", Then::endTransfer, Status::noAnswer);
+        endObject (Result::failed, reason, Then::endTransfer, Status::noAnswer);
     else
-        endObject (Result::failed, "no answer");
+        endObject (Result::failed, reason);
 }
 
 void BulkReceiveEngine::storeObject()

@@ -23,7 +23,10 @@ class RV8Class;
 // earlier one of this transfer, asked again after a time-out, or one of a cancelled transfer) may
 // be its question; a request whose answer would read like a cancelled transfer's is asked in a form
 // of its own, or once that answer is in or overdue (see OutstandingRequests). So a stale, doubled
-// or mislabelled reply stores nothing. What is not checked is the block's bytes: the check byte of
+// or mislabelled reply stores nothing. A refusal that names no object takes a local copy away only
+// when it can answer nothing but the request outstanding; one that could as well be a late answer
+// to another request takes nothing: the object waits on for a clear answer and, when none comes,
+// fails as "unclear refusal" with its local copy kept. What is not checked is the block's bytes: the check byte of
 // a data reply is not read, so a block damaged on the line behind an intact header is stored as it
 // came. A reply that does not come within the time-out is asked for once more; then the object
 // fails, its local copy stays and the range goes on. The wait restarts whenever anything arrives
@@ -94,6 +97,9 @@ public:
     static constexpr int defaultTimeoutMs = 3000;
     // Objects in a row without a reply to this transfer that end a range.
     static constexpr int silentObjectsToStop = 3;
+    // However busy the line, one reply is never awaited longer than this many time-outs; one that
+    // comes later still answers nothing.
+    static constexpr int longestWaitInTimeouts = 10;
 
     explicit BulkReceiveEngine (Link link, int timeoutMs = defaultTimeoutMs);
     explicit BulkReceiveEngine (ReceiveTarget& target, MillisecondClock& clock = MillisecondClock::system(),
@@ -128,8 +134,9 @@ public:
     static int lastIdOf (int typeCode) noexcept;
 
 private:
-    // settling: an earlier transfer's request for the same information may still be answered; its
-    // reply would read like ours, so ours waits until that one is in or lost.
+    // settling: an earlier transfer's request for the same information, or for a block in every
+    // length ours could take, may still be answered; its reply would read like ours, so ours waits
+    // until that one is in or lost.
     enum class Phase { none, settling, awaitingInfo, awaitingBlock };
 
     bool start (int typeCode, int first, int last, int mode);
@@ -144,7 +151,8 @@ private:
 
     void requestInfo (int objectId);
     void requestBlock();
-    bool awaitsEarlierTransfer() const;
+    // For a block that may go, fixes the length it is asked in.
+    bool awaitsEarlierTransfer();
     void sendRequest();
     void storeObject();
     // What follows an object's end in a range: the next object, or the end of the whole transfer.
@@ -172,6 +180,10 @@ private:
     double waitStartMs = 0.0, firstSentMs = 0.0;
     uint32_t lastActivity = 0;
     bool heard = false;        // a reply to this transfer came since the object's first request
+    // A refusal naming no object came that could be the answer to the request outstanding as well
+    // as to another one; it took nothing away.
+    bool unclearRefusal = false;
+    uint32_t repliesBeforeAsked = 0;   // replies the record had stored when the request went out
     int silentObjects = 0;     // objects in a row that timed out with no reply of this transfer
     int expectedSize = 0;
     std::vector<uint8_t> nameBlock, assembled;

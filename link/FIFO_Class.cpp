@@ -41,11 +41,14 @@ void FIFO_Class::armTransfer (int typeCode, int firstId, int lastId, int mode)
     pendingReplies.clear();
 }
 
-bool FIFO_Class::takeReply (std::vector<uint8_t>& reply)
+bool FIFO_Class::takeReply (std::vector<uint8_t>& reply, uint32_t* number)
 {
     const juce::ScopedLock sl (replyLock);
     if (pendingReplies.empty())
         return false;
+    // The queue holds the newest replies stored, in order.
+    if (number != nullptr)
+        *number = storedReplies.load() - (uint32_t) pendingReplies.size() + 1;
     reply = std::move (pendingReplies.front());
     pendingReplies.pop_front();
     return true;

@@ -50,8 +50,9 @@ public:
     }
     bool isClaimed() const noexcept  { return transferHolder.load() != nullptr; }
 
-    // The oldest reply not yet taken; false when none waits.
-    bool takeReply (std::vector<uint8_t>& reply);
+    // The oldest reply not yet taken; false when none waits. number: where it came among all the
+    // replies stored (the first is 1), to be compared with getStoredCount() taken earlier.
+    bool takeReply (std::vector<uint8_t>& reply, uint32_t* number = nullptr);
     size_t getPendingReplyCount() const;
     std::vector<uint8_t> getReplyBlock() const;
     int getTransferState() const noexcept          { return transferState.load(); }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-void OutstandingRequests::asked (const Request& request, int transfer, double sentMs)
+void OutstandingRequests::asked (const Request& request, int transfer, double sentMs, uint32_t repliesBefore)
 {
     if (entries.size() >= maxOutstanding)
         entries.pop_front();
-    entries.push_back ({ request, transfer, sentMs });
+    entries.push_back ({ request, transfer, sentMs, repliesBefore });
 }
 
 bool OutstandingRequests::canAnswer (const TransferMessages::Reply& reply, const Request& request) noexcept
@@ -22,11 +22,13 @@ bool OutstandingRequests::canAnswer (const TransferMessages::Reply& reply, const
     }
 }
 
-OutstandingRequests::Answer OutstandingRequests::answer (const TransferMessages::Reply& reply, int transfer, const Request* current)
+OutstandingRequests::Answer OutstandingRequests::answer (const TransferMessages::Reply& reply, int transfer, const Request* current,
+                                                        uint32_t replyNumber)
 {
+    // What was asked after the reply came is not its question, however it reads.
     std::vector<size_t> candidates;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (canAnswer (reply, entries[i].request))
+        if (entries[i].repliesBefore < replyNumber && canAnswer (reply, entries[i].request))
             candidates.push_back (i);
 
     // A block of the length one request asked for answers that one, not another at the same offset.
@@ -41,10 +43,16 @@ OutstandingRequests::Answer OutstandingRequests::answer (const TransferMessages:
     }
 
     // Requests given up on hold back no answer that is awaited; a reply that names what it answers
-    // and can be theirs alone is theirs. A bare refusal names nothing: it is never taken for theirs.
-    const auto given = std::stable_partition (candidates.begin(), candidates.end(), [this] (size_t i) { return entries[i].awaited; });
-    if (given != candidates.begin() || (! reply.hasObject && reply.subCode == TransferMessages::refusal))
-        candidates.erase (given, candidates.end());
+    // and can be theirs alone is theirs. A bare refusal names nothing: it may be a given-up request's
+    // as well as any other's, so all stay in line and it goes to the oldest; taken for the request
+    // outstanding only when that is all it could answer.
+    const bool bareRefusal = ! reply.hasObject && reply.subCode == TransferMessages::refusal;
+    if (! bareRefusal)
+    {
+        const auto given = std::stable_partition (candidates.begin(), candidates.end(), [this] (size_t i) { return entries[i].awaited; });
+        if (given != candidates.begin())
+            candidates.erase (given, candidates.end());
+    }
     if (candidates.empty())
         return Answer::unasked;
 

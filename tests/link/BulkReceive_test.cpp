@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -133,6 +134,17 @@ namespace
             ASSERT_TRUE (engine->startRange (type, first, last));
         }
 
+        // Lets the replies the keyboard held back go, and waits (without running the message loop)
+        // until the record holds them all, so the engine reads them together as one burst.
+        void letHeldRepliesGo()
+        {
+            keyboard.releaseHeldReplies();
+            auto& record = controller->getTransfers().getRecord();
+            const auto all = storedBefore + (uint32_t) (keyboard.objects().transferReplyCount() - repliesBefore + chatterSent);
+            for (int waited = 0; waited < testsupport::waitBoundMs && record.getStoredCount() < all; ++waited)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
         // Runs the engine to its end: whenever the line is quiet and it still waits, its time-out
         // comes (on the injected clock); replies held back by the keyboard are let go after a
         // time-out has fired, so they arrive late. A chattering keyboard sends a message of its own
@@ -144,7 +156,7 @@ namespace
                 ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }, 60000)) << "the line never went quiet";
                 if (keyboard.objects().heldCount() > 0 && timeoutsFired > 0)
                 {
-                    keyboard.releaseHeldReplies();
+                    letHeldRepliesGo();
                     continue;
                 }
                 if (! engine->isRunning())
@@ -263,41 +275,54 @@ TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
         SCOPED_TRACE (earlierFirst ? "the cancelled one's first" : "ours first");
         OutstandingRequests o;
         const int cancelled = o.beginTransfer();
-        o.asked ({ Kind::block, programs, 4500, 0, 2048 }, cancelled, 0.0);
+        o.asked ({ Kind::block, programs, 4500, 0, 2048 }, cancelled, 0.0, 0);
         const int next = o.beginTransfer();
         OutstandingRequests::Request ours { Kind::block, programs, 4500, 0, 2048 };
         ours.length = o.lengthOfItsOwn (ours, next);
         EXPECT_EQ (ours.length, 2047);
-        o.asked (ours, next, 10.0);
+        o.asked (ours, next, 10.0, 0);
         const auto theirs = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2048, Bytes (2048, 1)));
         const auto mine = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2047, Bytes (2047, 2)));
         for (int i = 0; i < 2; ++i)
         {
             if ((i == 0) == earlierFirst)
-                EXPECT_EQ (o.answer (theirs, next, &ours), Answer::earlierTransfer);
+                EXPECT_EQ (o.answer (theirs, next, &ours, (uint32_t) i + 1), Answer::earlierTransfer);
             else
-                EXPECT_EQ (o.answer (mine, next, &ours), Answer::current);
+                EXPECT_EQ (o.answer (mine, next, &ours, (uint32_t) i + 1), Answer::current);
         }
         EXPECT_EQ (o.size(), 0u);
     }
 
-    // A refusal that names no object is the answer only while nothing else awaits one. A request given
-    // up on awaits none; an answer that names it is still its own (the keyboard answered, late).
+    // A refusal that names no object answers the oldest request asked before it came, given up or
+    // not, and is the answer to the request outstanding only when nothing else could be its question.
+    // A request given up on still takes its late answer where that names it. The numbers are the
+    // replies' places as they came, and how many had come when each request went out.
     OutstandingRequests o;
     const int t = o.beginTransfer();
     const OutstandingRequests::Request asked[] { { Kind::info, programs, 4200 }, { Kind::info, programs, 4201 },
-                                                 { Kind::info, programs, 4202 }, { Kind::info, programs, 4203 } };
+                                                 { Kind::info, programs, 4202 }, { Kind::info, programs, 4203 },
+                                                 { Kind::info, programs, 4204 } };
     const auto bare = parsed ({ 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 });
-    o.asked (asked[0], t, 0.0);
-    o.asked (asked[1], t, 1.0);
-    EXPECT_EQ (o.answer (bare, t, &asked[1]), Answer::earlierOfThisTransfer) << "4200's, asked first";
-    EXPECT_EQ (o.answer (bare, t, &asked[1]), Answer::current);
-    o.asked (asked[2], t, 2.0);
+    o.asked (asked[0], t, 0.0, 0);
+    o.asked (asked[1], t, 1.0, 0);
+    EXPECT_EQ (o.answer (bare, t, &asked[1], 1), Answer::earlierOfThisTransfer) << "4200's, asked first";
+    EXPECT_EQ (o.answer (bare, t, &asked[1], 2), Answer::current);
+    // One refusal came twice (3 and 4); 4202 was asked after the first was read, the second had come by then.
+    o.asked (asked[2], t, 2.0, 2);
+    EXPECT_EQ (o.answer (bare, t, &asked[2], 3), Answer::current);
+    o.asked (asked[3], t, 3.0, 4);
+    EXPECT_EQ (o.answer (bare, t, &asked[3], 4), Answer::unasked) << "came before 4203 was asked";
+    // 4203 given up, 4204 asked: a refusal may be 4203's, late; the next one is 4204's.
+    o.giveUp (asked[3], t);
+    o.asked (asked[4], t, 4.0, 4);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 5), Answer::earlierOfThisTransfer);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 6), Answer::current);
+    o.asked (asked[2], t, 5.0, 6);
     o.giveUp (asked[2], t);
-    o.asked (asked[3], t, 3.0);
-    EXPECT_EQ (o.answer (bare, t, &asked[3]), Answer::current);
-    EXPECT_EQ (o.answer (parsed (EmulatedObjectMemory::refusal (programs, 4202)), t, nullptr), Answer::earlierOfThisTransfer);
-    EXPECT_EQ (o.answer (bare, t, nullptr), Answer::unasked);
+    o.asked (asked[4], t, 6.0, 6);
+    EXPECT_EQ (o.answer (parsed (EmulatedObjectMemory::refusal (programs, 4202)), t, &asked[4], 7), Answer::earlierOfThisTransfer);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 8), Answer::current);
+    EXPECT_EQ (o.answer (bare, t, nullptr, 9), Answer::unasked);
 }
 
 //======================================================================================================
@@ -477,6 +502,9 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
           .result = Result::stored, .timeouts = 1, .cancelledAwaiting = Target::info },
         { .what = "refusals naming no object, late", .fault = Fault::bareRefusal, .target = Target::info, .times = -1,
           .result = Result::absent, .timeouts = 1, .late = true },
+        // Each copy came before 4201 was asked, so none of them is its answer.
+        { .what = "refusals naming no object, each twice", .fault = Fault::bareRefusalTwice, .target = Target::info, .times = -1,
+          .result = Result::absent, .timeouts = 1, .late = true },
         // Messages that answer nothing are not the keyboard answering: a keyboard that never answers
         // ends the range after a few numbers, however much else it says.
         { .what = "info never answered, other messages every second", .fault = Fault::silence, .target = Target::info, .times = -1,
@@ -488,9 +516,9 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
     {
         SCOPED_TRACE (c.what);
         ASSERT_EQ (keyboard.objects().heldCount(), 0u);
-        // Each row a receive of its own, a time-out after the last: whatever that one still awaited
-        // is taken as lost by now.
-        clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+        // Each row a receive of its own, long after the last: whatever that one still awaited can
+        // come no more.
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
         ASSERT_TRUE (bank (programs).replaceObject (4200, juce::MemoryBlock (before.data(), before.size())));
         bank (programs).removeObject (4201);
         if (c.cancelledAwaiting)
@@ -546,6 +574,137 @@ TEST_F (BulkReceive, FaultyRepliesNeverStoreAWrongByteAndNeverHang)
             {
                 EXPECT_TRUE (BulkReceiveEngine::describe (o).startsWith ("ID 4200: ")) << BulkReceiveEngine::describe (o);
             }
+        }
+    }
+}
+
+// 4200 got no answer and was given up; while 4201 is asked, refusals that name no object come, each
+// of which could be one of 4200's answers, late, as well as 4201's. Such a refusal takes nothing
+// away: 4201 waits for an answer that is clear (asking again after a time-out), and when none comes
+// its local copy stays and the user is told why.
+TEST_F (BulkReceive, ARefusalThatMayBeAGivenUpRequestsTakesNothingAway)
+{
+    struct Case
+    {
+        const char* what;
+        int refusals;          // refusals naming no object that come while 4201 is first asked
+        bool answeredAtLast;   // 4201 is answered when asked again; else refused the same way again
+        const char* outcome;
+    };
+    const Case cases[] = {
+        { "4200's two answers, late", 2, true, "ID 4201 stored" },
+        { "4200's answers lost, 4201 refused each time", 1, false, "ID 4201: unclear refusal" },
+    };
+    const Bytes bareRefusal { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 };
+    const auto local4201 = image (100, 5, "Local copy"), onKeyboard = image (300, 6);
+    keyboard.objects().putImage (programs, 4201, onKeyboard);
+    // What arrived restarts the wait (as the engine's timer would see it); then a whole time-out passes.
+    auto timeOut = [&]
+    {
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+        engine->checkTimeout();
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+        engine->checkTimeout();
+    };
+    auto refuse = [&] (int times)
+    {
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+        for (int i = 0; i < times; ++i)
+        {
+            ++chatterSent;
+            keyboard.sendBytes (bareRefusal);
+        }
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+        EXPECT_TRUE (bank (programs).hasObject (4201));
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
+        ASSERT_TRUE (bank (programs).replaceObject (4201, juce::MemoryBlock (local4201.data(), local4201.size())));
+        keyboard.objects().setFault ({ Fault::silence, Target::info, -1, 0 });
+        start (programs, 4200, 4201);
+        // 4200: asked, asked again, given up.
+        timeOut();
+        timeOut();
+        ASSERT_EQ (engine->getProgress().objectId, 4201);
+        refuse (c.refusals);
+        if (c.answeredAtLast)
+        {
+            keyboard.objects().setFault ({});
+            timeOut();
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! engine->isRunning(); }));
+        }
+        else
+        {
+            timeOut();
+            refuse (1);
+            timeOut();
+        }
+        keyboard.objects().setFault ({});
+        ASSERT_FALSE (engine->isRunning());
+        ASSERT_EQ (engine->getOutcomes().size(), 2u);
+        EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 4200: no answer");
+        EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[1]), c.outcome);
+        EXPECT_EQ (local (programs, 4201), c.answeredAtLast ? onKeyboard : local4201);
+        EXPECT_TRUE (fileHoldsBank (programs));
+    }
+}
+
+// An earlier receive gave up on an object's last block, of one byte, and the object changed on the
+// keyboard before it was received again. That block's late answer holds a byte of the older object:
+// it never fills the later receive's last block, which has no shorter length of its own to be asked
+// in, so it is asked only once the late answers are in, or can come no more.
+TEST_F (BulkReceive, ALateLastByteOfAnOlderObjectNeverFillsALaterReceive)
+{
+    const int id = 4500;
+    for (const int size : { 2049, 4097 })
+    {
+        for (const bool lateAnswersCome : { true, false })
+        {
+            SCOPED_TRACE (juce::String (size) + (lateAnswersCome ? ", the late answers come" : ", the late answers are lost"));
+            clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
+            const auto older = image (size, 40, "Older"), newer = image (size, 41, "Newer");
+            ASSERT_NE (older.back(), newer.back());
+            // The answers to the one-byte last block are held back: the first receive asks twice, then gives up.
+            const EmulatedObjectMemory::FaultPlan lastByteHeld { Fault::hold, Target::data, -1, id, false, size - 1 };
+            keyboard.objects().putImage (programs, id, older);
+            keyboard.objects().setFault (lastByteHeld);
+            start (programs, id, id);
+            for (int t = 0; t < 2; ++t)
+            {
+                ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                engine->checkTimeout();
+            }
+            ASSERT_FALSE (engine->isRunning());
+            ASSERT_EQ (outcomeOf (id), Result::failed);
+            ASSERT_EQ (keyboard.objects().heldCount(), 2u);
+
+            keyboard.objects().putImage (programs, id, newer);
+            if (! lateAnswersCome)
+                keyboard.objects().releaseHeld();   // lost on the line
+            // The later receive's answer to its last block is held back too: a late answer let go comes first.
+            start (programs, id, id);
+            for (int guard = 0; guard < 30 && engine->isRunning(); ++guard)
+            {
+                ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+                if (keyboard.objects().heldCount() > 0)
+                {
+                    letHeldRepliesGo();
+                    continue;
+                }
+                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                engine->checkTimeout();
+            }
+            ASSERT_FALSE (engine->isRunning());
+            keyboard.objects().setFault ({});
+            EXPECT_EQ (outcomeOf (id), Result::stored);
+            EXPECT_EQ (local (programs, id), newer);
+            const auto asked = blocksAskedFor (id);
+            ASSERT_FALSE (asked.empty());
+            EXPECT_EQ (asked.back(), std::make_pair (size - 1, 1));
         }
     }
 }
