@@ -160,7 +160,7 @@ TEST_F (ProgramPageFixture, PanelPictureIsRedrawnWhenThePanelCodeChangesAndOnlyT
         { comboOrgan,     99, true,  25, "QD7" },
         { gospelSwell,    99, false, 25, "QD7" },
         { warmStrings,    5,  true,  7,  "IRBE" },
-        { 9000,           0,  true,  7,  "IRBE" },    // no such program: category 0, no name
+        { 9000,           0,  true,  7,  "" },        // no such program: category 0, no name, no engine
     };
     for (const auto& s : steps)
     {
