@@ -290,9 +290,9 @@ TEST_F (MixerEndToEnd, AProgramShowsTheSameNameAndCategoryOnTheMixerAndItsProgra
                 && page->getPageProgram() == k.program && ! page->isRefreshArmed();
         })) << what;
         EXPECT_EQ (page->getLcd().getNumberText(), juce::String (k.program)) << what;
-        EXPECT_EQ (page->getLcd().getNameText().trimEnd(), k.name) << what;
+        EXPECT_EQ (page->getLcd().getNameText().trimEnd(), juce::String (k.name)) << what;
         EXPECT_EQ (page->getLcd().infoText1, categoryText) << what;
-        EXPECT_EQ (page->getLcd().infoText3, k.engine) << what;
+        EXPECT_EQ (page->getLcd().infoText3, juce::String (k.engine)) << what;
         ++channel;
     }
 }
