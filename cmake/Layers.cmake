@@ -58,9 +58,16 @@ ombrel_layer(ombrel_link link FOLDERS model store
 
 # The editor: the frame (main component, shared widgets, the pages' interfaces), then the pages, which
 # the selectors and the library build on, and the set-up windows, which need the frame only.
-# The editor reaches the controller only through the roles it implements (link/roles): its files may
-# not include the controller's header.
-set(OMBREL_UI_FORBIDDEN_HEADERS link/MidiCntrState.h)
+# The editor reaches the controller and its parts only through the roles (link/roles): its files may
+# include no other header of link/ but these, which hold no part of the controller: the events it is
+# posted, the listener it implements, the clock a receive is timed by, and the receive engine that the
+# receive window runs on its ReceiveTarget role. A header added to link/ is forbidden until listed.
+set(OMBREL_UI_LINK_HEADERS link/MidiEventCode.h link/stateListener.h link/MillisecondClock.h link/BulkReceiveEngine.h)
+file(GLOB_RECURSE OMBREL_UI_FORBIDDEN_HEADERS RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/link/*.h ${CMAKE_SOURCE_DIR}/link/*.hpp)
+list(FILTER OMBREL_UI_FORBIDDEN_HEADERS EXCLUDE REGEX "^link/roles/")
+list(REMOVE_ITEM OMBREL_UI_FORBIDDEN_HEADERS ${OMBREL_UI_LINK_HEADERS})
+list(SORT OMBREL_UI_FORBIDDEN_HEADERS)
 ombrel_layer(ombrel_ui_frame ui/frame FOLDERS model store link
     SOURCES ui/frame/*.cpp
     LINKS ombrel_link

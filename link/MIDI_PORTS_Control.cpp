@@ -1,5 +1,6 @@
 #include "link/MIDI_PORTS_Control.h"
 #include "link/SysexFrame.h"
+#include "link/roles/KeyboardConnection.h"
 #include "model/MidiChannel.h"
 
 #include <algorithm>
@@ -50,14 +51,6 @@ MIDI_PORTS_Control::~MIDI_PORTS_Control()
 }
 
 //======================================================================================================
-juce::StringArray MIDI_PORTS_Control::namesOf (const juce::Array<juce::MidiDeviceInfo>& list)
-{
-    juce::StringArray names;
-    for (const auto& d : list)
-        names.add (d.name);
-    return names;
-}
-
 juce::StringArray MIDI_PORTS_Control::getInputNames() const
 {
     const juce::ScopedLock sl (lock);
@@ -162,7 +155,7 @@ bool MIDI_PORTS_Control::openInput (int index, juce::MidiInputCallback* callback
     const juce::ScopedLock sl (lock);
     inputIndex = -1;
     inputOpen = false;
-    inputNames = namesOf (system);
+    inputNames = KeyboardConnection::namesOf (system);
 
     if (index < 0 || index >= inputEntries.size())
         return false;
@@ -184,7 +177,7 @@ bool MIDI_PORTS_Control::openOutput (int index)
     const auto system = devices.getOutputDevices();
 
     const juce::ScopedLock sl (lock);
-    outputNames = namesOf (system);
+    outputNames = KeyboardConnection::namesOf (system);
     outputIndex = -1;
     outputOpen = false;
 

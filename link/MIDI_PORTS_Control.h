@@ -115,9 +115,6 @@ public:
     bool sendPitchBend (int channel, int value) override;
     bool sendModWheel (int channel, int value);
 
-    // The names of a device list, in its order.
-    static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices);
-
 private:
     std::shared_ptr<MidiOutputPort> currentOutput() const;
     void setCurrentOutput (std::shared_ptr<MidiOutputPort> output);

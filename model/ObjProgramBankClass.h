@@ -14,13 +14,13 @@ public:
     int getLayerCount (int id) const              { return (int8_t) store.readByte (id, ProgramImage::layerCountOffset); }
     bool isOrganProgram (int id) const            { return store.readByte (id, ProgramImage::organMarkerOffset) == 'x'; }
     juce::String getArchitectureName (int id) const { return isOrganProgram (id) ? "QD7" : "IRBE"; }
-    int getCategory (int id) const                { return (int8_t) store.readByte (id, ProgramImage::categoryOffset); }
-    int getSubCategory (int id) const             { return (int8_t) store.readByte (id, ProgramImage::subCategoryOffset); }
+    // The name and categories as the store reads them, for every page alike.
+    int getCategory (int id) const                { return store.getCategory (id); }
+    int getSubCategory (int id) const             { return store.getSubCategory (id); }
     bool hasObject (int id) const                 { return store.hasObject (id); }
     int getObjectOffset (int id) const            { return store.getObjectOffset (id); }
 
-    juce::MemoryBlock getNameBytes (int id) const { return readRange (id, 0, ProgramImage::nameSize); }
-    juce::String getProgramName (int id) const    { return ProgramImage::nameText (getNameBytes (id)); }
+    juce::String getProgramName (int id) const    { return store.getObjectName (id); }
     juce::MemoryBlock getCommonBlock (int id) const { return readRange (id, ProgramImage::commonStart, ProgramImage::commonSize); }
 
     int getVptAreaSize (int id) const             { return (int) ProgramImage::vptAreaSize (store.getObject (id)); }

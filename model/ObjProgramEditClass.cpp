@@ -54,7 +54,7 @@ std::array<uint8_t, ProgramImage::commonSize> ObjProgramEditClass::getCommonByte
 int ObjProgramEditClass::getCategory() const
 {
     const juce::ScopedLock sl (guard);
-    return image.size() > (size_t) ProgramImage::categoryOffset ? image[(size_t) ProgramImage::categoryOffset] : 0;
+    return ProgramImage::category (image);
 }
 
 int ObjProgramEditClass::getLayerCount() const

@@ -221,16 +221,22 @@ uint8_t ObjectBankStore::readByte (int id, int byteOffset) const
     return readByteLocked (id, byteOffset);
 }
 
+int8_t ObjectBankStore::categoryByteLocked (int id, int byteOffset) const
+{
+    // Past a short image's end lie the tags, not a category.
+    return byteOffset < sizeOf (id) ? (int8_t) readByteLocked (id, byteOffset) : 0;
+}
+
 int8_t ObjectBankStore::getCategory (int id) const
 {
     ReadLock rl (guard);
-    return (int8_t) readByteLocked (id, categoryOffset);
+    return categoryByteLocked (id, categoryOffset);
 }
 
 int8_t ObjectBankStore::getSubCategory (int id) const
 {
     ReadLock rl (guard);
-    return (int8_t) readByteLocked (id, subCategoryOffset);
+    return categoryByteLocked (id, subCategoryOffset);
 }
 
 juce::String ObjectBankStore::getCategoryName (int id) const
@@ -238,21 +244,21 @@ juce::String ObjectBankStore::getCategoryName (int id) const
     ReadLock rl (guard);
     if (sizeOf (id) <= 23 || typeCode != 138)
         return {};
-    return ObjectCategories::getProgramCategoryName ((int8_t) readByteLocked (id, categoryOffset));
+    return ObjectCategories::getProgramCategoryName (categoryByteLocked (id, categoryOffset));
 }
 
 juce::String ObjectBankStore::getObjectName (int id) const
 {
     ReadLock rl (guard);
     const int start = startOf (id);
-    if (sizeOf (id) <= 24 || (int64_t) start + 20 > (int64_t) sizeLocked())
+    if (! isNamed ((size_t) sizeOf (id)) || (int64_t) start + nameLength > (int64_t) sizeLocked())
         return {};
-    ensureLoaded ((size_t) start + 20);
+    ensureLoaded ((size_t) start + nameLength);
 
-    char text[21];
+    char text[nameLength + 1];
     int length = 0;
     const auto* bytes = bytesLocked() + start;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < nameLength; ++i)
         if (bytes[i] != 0 && bytes[i] < 128)
             text[length++] = (char) bytes[i];
     return juce::String (text, (size_t) length);
@@ -280,7 +286,7 @@ juce::Array<int> ObjectBankStore::getIdList (int filter, int arg) const
             else if (arg == 100) addIf (4096, maxId, every);
             break;
         case 2:
-            addIf (0, maxId - 1, [&] (int id) { return (int) (int8_t) readByteLocked (id, categoryOffset) == arg; });
+            addIf (0, maxId - 1, [&] (int id) { return (int) categoryByteLocked (id, categoryOffset) == arg; });
             break;
         case 4: addIf (1, maxId, holds); break;
         default: break;

@@ -23,6 +23,13 @@ class ObjectBankStore
 public:
     ObjectBankStore() = default;
 
+    // An object's name is the first nameLength bytes of its image, and only an image longer than 24
+    // bytes has one. Every view that names an object goes by this, the program page and the mixer
+    // as much as the lists, so that none shows a name another leaves out.
+    static constexpr int nameLength = 20;
+    static constexpr int shortestNamedImage = 25;
+    static bool isNamed (size_t imageSize) noexcept   { return imageSize >= (size_t) shortestNamedImage; }
+
     bool hasObject (int id) const;
     int getObjectSize (int id) const;
     int getObjectOffset (int id) const;
@@ -119,6 +126,8 @@ private:
     int sizeOf (int id) const;
     int rawSpanOf (int id) const;
     uint8_t readByteLocked (int id, int byteOffset) const;
+    // A category or sub-category byte, 0 where the image ends before it.
+    int8_t categoryByteLocked (int id, int byteOffset) const;
     void removeLocked (int id);
     void shiftOffsets (int firstId, int delta);
     void clearLocked();

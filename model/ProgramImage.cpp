@@ -1,5 +1,6 @@
 #include "model/ProgramImage.h"
 #include "model/ControlEntryBlock.h"
+#include "model/ObjectBankStore.h"
 
 int ProgramImage::layerCount (ByteView image) noexcept
 {
@@ -51,8 +52,10 @@ std::vector<uint8_t> ProgramImage::postVptBlock (ByteView image)
 
 juce::String ProgramImage::nameText (ByteView image)
 {
+    if (! ObjectBankStore::isNamed (image.size))
+        return {};
     juce::String text;
-    for (int i = 0; i < nameSize; ++i)
+    for (int i = 0; i < ObjectBankStore::nameLength; ++i)
     {
         const int v = image.u8 (i);
         if (v != 0 && v < 0x80)

@@ -8,7 +8,6 @@
 // both read through here, so the two can never disagree on where a field lies.
 struct ProgramImage
 {
-    static constexpr int nameSize = 20;
     static constexpr int commonStart = 25;
     static constexpr int commonSize = 133;
     static constexpr int categoryOffset = 30;
@@ -34,8 +33,11 @@ struct ProgramImage
     static std::vector<uint8_t> vptArea (ByteView image);
     static std::vector<uint8_t> postVptBlock (ByteView image);
 
-    // Name bytes as text: bytes that are 0 or 0x80-0xFF are left out.
+    // What the views show of a program, by the banks' rules, so that every page shows the same: the
+    // name (bytes that are 0 or 0x80-0xFF left out) only of an image the banks name (longer than 24
+    // bytes, ObjectBankStore::isNamed), the category only from a byte the image holds, else 0.
     static juce::String nameText (ByteView image);
+    static int category (ByteView image) noexcept   { return image.s8 (categoryOffset); }
     static bool isOrganProgram (ByteView image) noexcept  { return image.u8 (organMarkerOffset) == 'x'; }
     static juce::String architectureName (ByteView image) { return isOrganProgram (image) ? "QD7" : "IRBE"; }
     static std::vector<uint8_t> commonBlock (ByteView image);

@@ -44,8 +44,8 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
     gestures.assign ((size_t) numParameters + 1, {});
     openGestures.reserve ((size_t) numParameters + 1);
 
-    // 7: the arrangement bank. The defaults come first, so a short or foreign state file still
-    // leaves 64 sane slots.
+    // The arrangement bank, from its state file. The defaults come first, so a short or foreign
+    // state file still leaves 64 sane slots.
     controller.getArrangements().getPlugBank().resetToDefaults();
     if (const auto bank = StateFiles::loadBankStateFile (controller.getDataFolder().presetBankFile(), controller.getDataFiles()))
         setStateInformation (bank->getData(), (int) bank->getSize());

@@ -34,4 +34,13 @@ public:
     virtual bool isDeviceMatch() const noexcept = 0;
     virtual void setDeviceMatch (bool match) noexcept = 0;
     virtual juce::String getModelName() const = 0;
+
+    // The names of a device list, in its order.
+    static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
+    {
+        juce::StringArray names;
+        for (const auto& d : devices)
+            names.add (d.name);
+        return names;
+    }
 };

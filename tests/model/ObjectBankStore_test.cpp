@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "model/ObjectBankStore.h"
+#include "model/ObjectCategories.h"
 #include "support/BankBlocks.h"
 #include "support/TestSupport.h"
 
@@ -235,6 +236,28 @@ TEST (ObjectBankStore, CategoryNameOnlyForPrograms)
     EXPECT_EQ (store.getCategory (1), -1);
     EXPECT_EQ (store.getCategoryName (1), "-1");
     EXPECT_EQ (store.getCategoryName (2), "");
+}
+
+// The tags follow a short image at once: a category or sub-category byte past its end is none (0),
+// for the reads, the category's name and the list by category alike.
+TEST (ObjectBankStore, CategoryBytesAreReadOnlyInsideTheImage)
+{
+    struct Case { int size; int category, subCategory; };
+    const Case cases[] = { { 25, 0, 0 }, { 30, 0, 0 }, { 31, 14, 0 }, { 32, 14, 3 } };
+    for (const auto& c : cases)
+    {
+        auto image = makeImage (c.size);
+        auto* bytes = static_cast<uint8_t*> (image.getData());
+        for (int at : { 30, 31 })
+            if (at < c.size)
+                bytes[at] = at == 30 ? 14 : 3;
+        ObjectBankStore store;
+        store.parseFactoryBank (program, makeBankBlock (program, { { 1, image } }, 3), 2);
+        EXPECT_EQ (store.getCategory (1), c.category) << c.size;
+        EXPECT_EQ (store.getSubCategory (1), c.subCategory) << c.size;
+        EXPECT_EQ (store.getCategoryName (1), ObjectCategories::getProgramCategoryName (c.category)) << c.size;
+        EXPECT_TRUE (store.getIdList (2, c.category).contains (1)) << c.size;
+    }
 }
 
 TEST (ObjectBankStore, IdListsForEveryFilter)

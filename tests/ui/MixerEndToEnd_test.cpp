@@ -13,6 +13,7 @@
 #include "support/ControllerPump.h"
 #include "support/TestSupport.h"
 #include "model/ParameterTable.h"
+#include <cstring>
 
 namespace
 {
@@ -219,4 +220,79 @@ TEST_F (MixerEndToEnd, AProgramARefusedReceiveTookAwayShowsItsNumberAlone)
     }));
     EXPECT_EQ (page->getLcd().getNameText(), juce::String());
     EXPECT_EQ (page->getLcd().getNumberText(), "4150");
+}
+
+// Programs received from the keyboard, short ones among them, and one it does not hold: the channel's
+// mixer plates and its program page show the same name and category, by one rule (a name only for
+// an image longer than 24 bytes, a category only from a byte the image holds), and for the program
+// the banks lack nothing at all, not even the engine's word.
+TEST_F (MixerEndToEnd, AProgramShowsTheSameNameAndCategoryOnTheMixerAndItsProgramPage)
+{
+    auto& c = processor->getController();
+    // An image as the keyboard holds it: the name's 20 bytes, then the data; byte 30 the category.
+    const auto image = [] (const char* name, size_t size, uint8_t category)
+    {
+        std::vector<uint8_t> bytes (size, 0);
+        for (size_t i = 0; i < 20; ++i)
+            bytes[i] = (uint8_t) (i < strlen (name) ? name[i] : ' ');
+        if (size > 30)
+            bytes[30] = category;
+        return bytes;
+    };
+    struct Case { int program; size_t size; const char* held; const char* name; int category; const char* engine; };
+    const Case cases[] = {
+        { 4096, 40, "WALK ONE",      "WALK ONE",  32, "IRBE" },
+        { 4097, 24, "TWENTY FOUR",   "",          0,  "IRBE" },   // too short to be named
+        { 4098, 25, "TWENTY FIVE",   "TWENTY FIVE", 0, "IRBE" },  // named, but ends before its category
+        { 4099, 31, "THIRTY ONE",    "THIRTY ONE", 5, "IRBE" },
+        { 4100, 0,  nullptr,         "",          0,  "" },       // the keyboard holds none
+    };
+    for (const auto& k : cases)
+    {
+        if (k.held != nullptr)
+            keyboard->objects().putImage (138, k.program, image (k.held, k.size, (uint8_t) k.category));
+        else
+            keyboard->objects().removeObject (138, k.program);
+    }
+    BulkReceiveEngine engine (c.getTransfers().getReceiveTarget());
+    ASSERT_TRUE (engine.startRange (138, 4096, 4100));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! engine.isRunning(); }));
+    ASSERT_EQ (engine.getProgress().stored, 4);
+    ASSERT_EQ (engine.getProgress().absent, 1);
+    ASSERT_EQ (c.getObjectModel().getProgramBank().store.getObjectSize (4096), 40);
+
+    int channel = 0;
+    for (const auto& k : cases)
+    {
+        const auto what = juce::String (k.program) + " (" + juce::String ((int) k.size) + " bytes)";
+        auto& plate = mixer().getButtonBar().getChannelButton (channel);
+        auto& categoryPlate = mixer().getStrip (channel).getCategoryPlate();
+        NameSlot expected (NameSlot::largePlate, 0);
+        // The keyboard pads names to 20 characters.
+        expected.splitName (*k.name != 0 ? juce::String (k.name).paddedRight (' ', 20) : juce::String());
+        const auto categoryText = ObjectCategories::getProgramCategoryName (k.category);
+
+        c.getObjectChoice().chooseProgram (channel, k.program, ObjectChoice::Report::asEvent);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return plate.numberText == juce::String (k.program); })) << what;
+        ASSERT_TRUE (testsupport::pumpUntilEventsDelivered (c, *main));
+        EXPECT_EQ (plate.nameLine1, expected.nameLine1) << what;
+        EXPECT_EQ (plate.nameLine2, expected.nameLine2) << what;
+        EXPECT_EQ (categoryPlate.categoryText, categoryText) << what;
+
+        // The channel's program page, opened from its plate.
+        plate.mouseDown (mouseAt (plate, 10, 10));
+        plate.mouseUp (mouseAt (plate, 10, 10));
+        PrgSelClass* page = nullptr;
+        ASSERT_TRUE (testsupport::pumpUntil ([&]
+        {
+            page = dynamic_cast<PrgSelClass*> (main->getProgramPage());
+            return page != nullptr && page->isVisible() && page->getPageChannel() == channel
+                && page->getPageProgram() == k.program && ! page->isRefreshArmed();
+        })) << what;
+        EXPECT_EQ (page->getLcd().getNumberText(), juce::String (k.program)) << what;
+        EXPECT_EQ (page->getLcd().getNameText().trimEnd(), juce::String (k.name)) << what;
+        EXPECT_EQ (page->getLcd().infoText1, categoryText) << what;
+        EXPECT_EQ (page->getLcd().infoText3, juce::String (k.engine)) << what;
+        ++channel;
+    }
 }

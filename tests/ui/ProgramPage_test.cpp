@@ -160,7 +160,7 @@ TEST_F (ProgramPageFixture, PanelPictureIsRedrawnWhenThePanelCodeChangesAndOnlyT
         { comboOrgan,     99, true,  25, "QD7" },
         { gospelSwell,    99, false, 25, "QD7" },
         { warmStrings,    5,  true,  7,  "IRBE" },
-        { 9000,           0,  true,  7,  "IRBE" },    // no such program: category 0, no name
+        { 9000,           0,  true,  7,  "" },        // no such program: category 0, no name, no engine
     };
     for (const auto& s : steps)
     {
@@ -169,7 +169,7 @@ TEST_F (ProgramPageFixture, PanelPictureIsRedrawnWhenThePanelCodeChangesAndOnlyT
         EXPECT_EQ (page->getPanelCode(), s.panelCode) << s.program;
         EXPECT_EQ (page->getComposedImage().getPixelData() != before, s.redrawn) << s.program;
         EXPECT_EQ (page->getBoundControlCount(), s.controls) << s.program;
-        EXPECT_EQ (page->getLcd().infoText3, s.engine) << s.program;
+        EXPECT_EQ (page->getLcd().infoText3, juce::String (s.engine)) << s.program;
         for (int i = 0; i < PrgSelClass::controlCount; ++i)
             EXPECT_EQ (page->getControl (i).isVisible(), i < s.controls) << s.program << " control " << i;
     }

@@ -204,8 +204,7 @@ void ChMixerComp::refreshProgramSlot (int index, int value)
     button.splitName (edit.getProgramName());
     button.repaint();
 
-    // Byte 30 of the image, read signed; a short image has no category.
-    const int category = edit.getImageSize() > 30 ? (int) (int8_t) edit.getImageByte (30) : 0;
+    const int category = edit.getCategory();
     auto& plate = strips[(size_t) channel]->getCategoryPlate();
     plate.categoryText = ObjectCategories::getProgramCategoryName (category);
     plate.repaint();

@@ -24,8 +24,6 @@ namespace
     const juce::Rectangle<int> panelParking { -2000, -100, 50, 50 };
     const juce::Point<int> lcdFirstPosition { 50, 34 }, lcdHome { 10, 10 }, lcdOverPanel { 360, 22 };
     constexpr int lcdWidth = 280, lcdHeight = 150;
-    // A program image this short has no readable category, engine mark or name.
-    constexpr int shortestReadableProgram = 50;
 }
 
 PrgSelClass::PrgSelClass (EditorHost& editorHost) : host (editorHost)
@@ -117,14 +115,15 @@ void PrgSelClass::selectProgramSlot (int channel, int program)
     if (channel != pageChannel)
         return;
 
+    // Name and category by the model's rules, as the mixer and the lists show them.
     const auto& bank = host.getObjects().getProgramBank();
-    const bool readable = bank.store.getObjectSize (program) >= shortestReadableProgram;
-    const int category = readable ? bank.getCategory (program) : 0;
-    const int subCategory = readable ? bank.getSubCategory (program) : 0;
+    const int category = bank.getCategory (program);
+    const int subCategory = bank.getSubCategory (program);
+    const juce::String name = bank.getProgramName (program);
     // The engine mark lies beyond the short images some banks hold; it is read only inside the image.
     const bool organ = bank.store.getObjectSize (program) > ProgramImage::organMarkerOffset && bank.isOrganProgram (program);
-    const juce::String engine = organ ? "QD7" : "IRBE";
-    const juce::String name = readable ? bank.getProgramName (program) : juce::String();
+    // A program the banks do not hold has no engine to name, as it has no name.
+    const juce::String engine = ! bank.hasObject (program) ? juce::String() : organ ? "QD7" : "IRBE";
 
     lcd->showObject (program, category, subCategory, name, ObjectCategories::getProgramCategoryName (category),
                      "Ch. " + juce::String (MidiChannel::toMidiChannel (channel)), engine);

@@ -9,14 +9,6 @@ const juce::Rectangle<int> MIDI_Setup::panel { 20, 120, 740, 260 };
 
 namespace
 {
-    juce::StringArray deviceNames (const juce::Array<juce::MidiDeviceInfo>& devices)
-    {
-        juce::StringArray names;
-        for (const auto& d : devices)
-            names.add (d.name);
-        return names;
-    }
-
     int positionOf (const juce::StringArray& list, const juce::String& name)
     {
         if (name == "NONE")
@@ -116,7 +108,7 @@ void MIDI_Setup::fillFromController (KeyboardConnection& c, const LinkSettings& 
     {
         // The system's lists as they are now: on a first run no port was ever opened and the port
         // controller's own lists are still empty.
-        setPortNames (deviceNames (c.getSystemInputs()), deviceNames (c.getSystemOutputs()));
+        setPortNames (KeyboardConnection::namesOf (c.getSystemInputs()), KeyboardConnection::namesOf (c.getSystemOutputs()));
         selectedInput = positionOf (inputNames, c.getChosenInputName());
         selectedOutput = positionOf (outputNames, c.getChosenOutputName());
         thirdChoice = c.getThirdPortIndex() + 1;

@@ -1,6 +1,5 @@
 #include "ui/setup/MIDI_scan.h"
 #include "link/roles/KeyboardConnection.h"
-#include "link/MIDI_PORTS_Control.h"
 
 MIDI_scan::MIDI_scan (KeyboardConnection& c) : connection (c)
 {
@@ -22,8 +21,8 @@ void MIDI_scan::rescan()
     if (! connection.hasPorts())
         return;
     // The device lists as they are now, not as they were when a port was last opened.
-    inputNames = MIDI_PORTS_Control::namesOf (connection.getSystemInputs());
-    outputNames = MIDI_PORTS_Control::namesOf (connection.getSystemOutputs());
+    inputNames = KeyboardConnection::namesOf (connection.getSystemInputs());
+    outputNames = KeyboardConnection::namesOf (connection.getSystemOutputs());
     inputCount = inputNames.size();
     outputCount = outputNames.size();
     inputBeforeScan = connection.getChosenInputName();
