@@ -211,26 +211,26 @@ namespace
     // What waits in the gate goes to the host first, on this thread, then the framework's block (what
     // it tells the host meanwhile goes at once). A host that closed the plug-in from inside one of
     // those calls gets nothing more of it.
-    void process (AEffect* effect, float** inputs, float** outputs, int frames)
+    template <typename FrameworkProcess, typename Sample>
+    void processBlock (FrameworkProcess framework, AEffect* effect, Sample** inputs, Sample** outputs, int frames)
     {
         auto* gate = hostCallGate (effect);
         if (gate != nullptr && ! gate->processBegins())
             return;
-        frameworkProcess.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
+        framework (effect, inputs, outputs, frames);
         if (gate != nullptr)
             gate->processEnds();
         endBlock (effect);
     }
 
+    void process (AEffect* effect, float** inputs, float** outputs, int frames)
+    {
+        processBlock (frameworkProcess.load (std::memory_order_acquire), effect, inputs, outputs, frames);
+    }
+
     void processDouble (AEffect* effect, double** inputs, double** outputs, int frames)
     {
-        auto* gate = hostCallGate (effect);
-        if (gate != nullptr && ! gate->processBegins())
-            return;
-        frameworkProcessDouble.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
-        if (gate != nullptr)
-            gate->processEnds();
-        endBlock (effect);
+        processBlock (frameworkProcessDouble.load (std::memory_order_acquire), effect, inputs, outputs, frames);
     }
 
     void setParameter (AEffect* effect, int index, float value)

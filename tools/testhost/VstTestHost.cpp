@@ -348,8 +348,6 @@ bool VstTestHost::editorRect (int& width, int& height)
 void VstTestHost::editorIdle()
 {
     dispatch (effEditIdle);
-    if (callbackDepth == 0)
-        ++hostIdles;
    #if defined(_WIN32)
     // On Windows a plug-in's timers and asynchronous updates arrive as window messages, which the
     // host's message loop delivers.
@@ -440,7 +438,7 @@ intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intp
     if (! calledInHere)
     {
         std::lock_guard<std::mutex> g (host->outLock);
-        host->foreignCallbacks.push_back ({ opcode, host->hostIdles.load() });
+        host->foreignCallbacks.push_back ({ opcode });
     }
     const auto result = host->handleCallback (opcode, index, value, ptr, opt);
     --callbackDepth;
@@ -468,11 +466,7 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
             }
             std::unique_lock<std::recursive_mutex> serialised;
             if (serialisesCalls)
-            {
-                ++waitingForCallLock;
                 serialised = std::unique_lock<std::recursive_mutex> (callLock);
-                --waitingForCallLock;
-            }
             {
                 std::lock_guard<std::mutex> g (outLock);
                 automation.push_back ({ opcode, index, opt, thread, whileProcessing });

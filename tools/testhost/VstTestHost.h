@@ -50,7 +50,6 @@ public:
     struct ForeignCallback
     {
         int opcode = 0;
-        int idlesBefore = 0;   // the host's own idles that had returned when it came
     };
 
     VstTestHost() = default;
@@ -142,11 +141,6 @@ public:
     // holdCalls keeps the lock for a sequence of calls, as the host's own thread may.
     bool serialisesCalls = false;
     std::unique_lock<std::recursive_mutex> holdCalls()  { return std::unique_lock<std::recursive_mutex> (callLock); }
-    // Automation callbacks waiting for that lock now.
-    int callbacksWaitingForCalls() const noexcept       { return waitingForCallLock.load(); }
-
-    // How many of the host's own idles (editorIdle, not those from inside a callback) have returned.
-    int idlesDone() const noexcept                      { return hostIdles.load(); }
     std::vector<ForeignCallback> takeForeignCallbacks();
 
     Transport transport;
@@ -179,8 +173,6 @@ private:
     VstTimeInfo timeInfo {};
 
     std::recursive_mutex callLock;
-    std::atomic<int> waitingForCallLock { 0 };
-    std::atomic<int> hostIdles { 0 };
     bool resumed = false;
     std::atomic<bool> processesPlugin { false };
     std::atomic<std::thread::id> processingThread {};   // inside processReplacing
