@@ -1,71 +1,129 @@
 #include "plugin/HostCallGate.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <utility>
 
-#if defined (__linux__)
- #include <dlfcn.h>
-#endif
-
-namespace
-{
-    // Per thread, for every instance: whether the host has called in on it, and whether it is a
-    // courier (which passes calls on for threads the host never called in on).
-    thread_local bool calledInByHost = false;
-    thread_local bool isCourier = false;
-
-    // A courier left in the host returns into this library's code whenever the host lets its call
-    // go, which may be after the host has let go of the library: from then on it stays loaded.
-    void keepLibraryLoaded() noexcept
-    {
-       #if defined (__linux__)
-        Dl_info info {};
-        if (dladdr (reinterpret_cast<void*> (&keepLibraryLoaded), &info) != 0 && info.dli_fname != nullptr)
-            dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-       #endif
-    }
-}
-
-struct HostCallGate::Call
-{
-    audioMasterCallback host = nullptr;
-    AEffect* effect = nullptr;
-    int32_t opcode = 0, index = 0;
-    VstIntPtr value = 0;
-    float opt = 0.0f;
-
-    VstIntPtr pass() const   { return host (effect, opcode, index, value, nullptr, opt); }
-};
-
 struct HostCallGate::State
 {
-    enum class Teller : uint8_t { none, courier, hostThread };
-
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<Call> waiting;
-    // The calls waiting and the one being passed on: none, and a host thread calls at once.
-    std::atomic<int> outstanding { 0 };
-    Teller teller = Teller::none;     // who is passing waiting calls on (one at a time, in order)
-    bool editorOpen = false;
-    bool hostIdles = false;           // the host has idled the plug-in without an editor
-    bool closed = false;
-    bool courierStarted = false;
-    std::thread::id courierThread;
-
-    // Passes the first waiting call on with the lock let go (l holds it before and after).
-    void passFirst (std::unique_lock<std::mutex>& l)
+    // A bounded ring for many threads putting in and one taking out at a time (the one that holds
+    // `passing`): each cell says by its sequence whether it is free for the place being filled or
+    // holds the call of the place being taken. Taking out never waits: a cell still being filled
+    // ends what can be taken now, so order is kept.
+    struct Cell
     {
-        const auto call = waiting.front();
-        waiting.pop_front();
-        l.unlock();
-        call.pass();
-        l.lock();
-        --outstanding;
+        std::atomic<size_t> sequence { 0 };
+        Call call;
+    };
+    static constexpr size_t mask = capacity - 1;
+    static_assert ((capacity & mask) == 0, "the ring's capacity is a power of two");
+    static_assert (std::atomic<std::thread::id>::is_always_lock_free);
+
+    std::unique_ptr<Cell[]> cells { new Cell[capacity] };
+    std::atomic<size_t> tail { 0 };   // the next place to fill
+    size_t head = 0;                   // the next place to take: the passer's alone
+
+    // Calls that found the ring full, and every call after them until they have moved into it.
+    std::mutex overflowLock;
+    std::deque<Call> overflow;
+    std::atomic<size_t> overflowed { 0 };
+
+    std::atomic<bool> passing { false };
+    std::atomic<std::thread::id> passer {};
+    std::atomic<std::thread::id> processingThread {};   // inside the host's processing call
+    std::atomic<bool> processing { false };
+    std::atomic<int> puttingIn { 0 };
+    std::atomic<bool> closeBegun { false }, closed { false };
+    std::atomic<std::thread::id> closingThread {};
+
+    State()
+    {
+        for (size_t i = 0; i < capacity; ++i)
+            cells[i].sequence.store (i, std::memory_order_relaxed);
+    }
+
+    bool push (const Call& call) noexcept
+    {
+        auto place = tail.load (std::memory_order_relaxed);
+        for (;;)
+        {
+            auto& cell = cells[place & mask];
+            const auto sequence = cell.sequence.load (std::memory_order_acquire);
+            const auto ahead = (std::ptrdiff_t) sequence - (std::ptrdiff_t) place;
+            if (ahead == 0)
+            {
+                if (tail.compare_exchange_weak (place, place + 1, std::memory_order_relaxed))
+                {
+                    cell.call = call;
+                    cell.sequence.store (place + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (ahead < 0)
+                return false;   // full
+            else
+                place = tail.load (std::memory_order_relaxed);
+        }
+    }
+
+    bool pop (Call& call) noexcept
+    {
+        auto& cell = cells[head & mask];
+        if (cell.sequence.load (std::memory_order_acquire) != head + 1)
+            return false;
+        call = cell.call;
+        cell.sequence.store (head + capacity, std::memory_order_release);
+        ++head;
+        return true;
+    }
+
+    // Under overflowLock: what overflowed moves into the ring as far as it fits.
+    void refill()
+    {
+        while (! overflow.empty() && push (overflow.front()))
+            overflow.pop_front();
+        overflowed.store (overflow.size(), std::memory_order_release);
+    }
+
+    void putIn (const Call& call)
+    {
+        if (overflowed.load (std::memory_order_acquire) == 0 && push (call))
+            return;
+        const std::lock_guard<std::mutex> g (overflowLock);
+        refill();
+        if (overflow.empty() && push (call))
+            return;
+        overflow.push_back (call);
+        overflowed.store (overflow.size(), std::memory_order_release);
+    }
+
+    bool tryBeginPassing() noexcept
+    {
+        if (passing.exchange (true, std::memory_order_acquire))
+            return false;
+        passer.store (std::this_thread::get_id(), std::memory_order_relaxed);
+        return true;
+    }
+
+    void endPassing() noexcept
+    {
+        passer.store ({}, std::memory_order_relaxed);
+        passing.store (false, std::memory_order_release);
+    }
+
+    // Waits up to the bound for cond; the closing thread's alone.
+    template <typename Cond>
+    static bool waitBriefly (Cond cond)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (closeWaitMs);
+        while (! cond())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
 };
 
@@ -89,15 +147,6 @@ bool HostCallGate::needsNoAnswer (int32_t opcode, const void* ptr) noexcept
     }
    #pragma GCC diagnostic pop
 }
-
-void HostCallGate::noteHostCall() noexcept
-{
-    if (! isCourier)
-        calledInByHost = true;
-}
-
-bool HostCallGate::isHostThread() noexcept   { return calledInByHost; }
-bool HostCallGate::isRelaying() noexcept     { return isCourier; }
 
 VstIntPtr HostCallGate::callNow (audioMasterCallback host, AEffect* effect, int32_t opcode, int32_t index,
                                  VstIntPtr value, void* ptr, float opt)
@@ -123,126 +172,105 @@ VstIntPtr HostCallGate::tell (audioMasterCallback host, AEffect* effect, int32_t
         return 0;
     const Call call { host, effect, opcode, index, value, opt };
     auto& s = *state;
-    const bool hostThread = isHostThread();
-    if (hostThread && s.outstanding.load() == 0)
+    const auto self = std::this_thread::get_id();
+    // The thread that processes, while it processes: what waited has gone before the block.
+    if (s.processingThread.load (std::memory_order_acquire) == self)
         return call.pass();
 
-    bool closed = false;
+    ++s.puttingIn;
+    if (s.closed.load())
     {
-        const std::lock_guard<std::mutex> l (s.lock);
-        closed = s.closed;
-        if (! closed)
-        {
-            s.waiting.push_back (call);
-            ++s.outstanding;
-        }
-        if (! closed && ! hostThread)
-        {
-            if (! s.hostIdles && ! s.editorOpen)
-            {
-                if (! s.courierStarted)
-                {
-                    s.courierStarted = true;
-                    courier = std::thread (runCourier, state);
-                    s.courierThread = courier.get_id();
-                }
-                s.changed.notify_all();
-            }
-            return 0;
-        }
+        --s.puttingIn;
+        // The processor's last gesture ends, on the closing thread; the host has let go otherwise.
+        return s.closingThread.load() == self ? call.pass() : 0;
     }
-    // Nothing waits once the instance has closed: the processor's last gesture ends go at once.
-    if (closed)
-        return callNow (host, effect, opcode, index, value, nullptr, opt);
-    passWaiting();
+    s.putIn (call);
+    --s.puttingIn;
     return 0;
 }
 
-void HostCallGate::setEditorOpen (bool open)
+void HostCallGate::setProcessing (bool processing) noexcept   { state->processing.store (processing); }
+bool HostCallGate::isProcessing() const noexcept              { return state->processing.load(); }
+
+void HostCallGate::passOn (const std::shared_ptr<State>& shared, bool fromProcessing)
 {
-    const std::lock_guard<std::mutex> l (state->lock);
-    state->editorOpen = open;
-    state->changed.notify_all();
+    auto& s = *shared;
+    if (! s.tryBeginPassing())
+        return;
+    for (;;)
+    {
+        // A close from inside a call passed on here passes the rest itself: nothing follows it.
+        Call call;
+        while (! s.closed.load (std::memory_order_acquire) && s.pop (call))
+            call.pass();
+        // The processing thread leaves the overflow to the others.
+        if (fromProcessing || s.closed.load() || s.overflowed.load (std::memory_order_acquire) == 0)
+            break;
+        const std::lock_guard<std::mutex> g (s.overflowLock);
+        s.refill();
+    }
+    s.endPassing();
 }
 
-void HostCallGate::idleBegins()
+bool HostCallGate::processBegins() noexcept
 {
-    auto& s = *state;
-    const std::lock_guard<std::mutex> l (s.lock);
-    if (! s.editorOpen)
-        s.hostIdles = true;
+    // Kept for the passes: a host may close the instance from inside one (only then is this the last
+    // hold, and the state goes here).
+    const auto keep = state;
+    passOn (keep, true);
+    if (keep->closed.load())
+        return false;
+    keep->processingThread.store (std::this_thread::get_id(), std::memory_order_release);
+    return true;
+}
+
+void HostCallGate::processEnds() noexcept
+{
+    state->processingThread.store ({}, std::memory_order_release);
 }
 
 void HostCallGate::passWaiting()
 {
     const auto keep = state;   // a host may close the instance from inside a call passed on here
-    auto& s = *keep;
-    std::unique_lock<std::mutex> l (s.lock);
-    // Whoever is passing calls on already (the courier, or this thread further up) keeps their order.
-    if (s.teller != State::Teller::none || s.closed)
-        return;
-    s.teller = State::Teller::hostThread;
-    while (! s.waiting.empty())
-        s.passFirst (l);
-    s.teller = State::Teller::none;
-    s.changed.notify_all();
-}
-
-void HostCallGate::runCourier (std::shared_ptr<State> shared)
-{
-    // Everything this thread passes on is for a thread the host never called in on.
-    isCourier = true;
-    auto& s = *shared;
-    std::unique_lock<std::mutex> l (s.lock);
-    for (;;)
+    if (! keep->processing.load())
     {
-        // One call at a time, so that a host that starts idling the plug-in takes over between two.
-        // While the editor is open the host idles it, and the framework's loop runs in those idles.
-        s.changed.wait (l, [&s]
-        {
-            return s.closed || (! s.hostIdles && ! s.editorOpen && s.teller == State::Teller::none && ! s.waiting.empty());
-        });
-        if (s.closed)
-            return;
-        s.teller = State::Teller::courier;
-        s.passFirst (l);
-        s.teller = State::Teller::none;
-        s.changed.notify_all();
+        passOn (keep, false);
+        return;
+    }
+    // The processing call takes what the ring holds; what overflowed moves up behind it.
+    if (keep->overflowed.load (std::memory_order_acquire) != 0)
+    {
+        const std::lock_guard<std::mutex> g (keep->overflowLock);
+        keep->refill();
     }
 }
 
 void HostCallGate::close()
 {
-    auto& s = *state;
-    std::deque<Call> left;
-    bool courierInHost = false, onCourier = false;
-    {
-        std::unique_lock<std::mutex> l (s.lock);
-        if (s.closed)
-            return;
-        s.closed = true;
-        s.changed.notify_all();
-        // The courier's call returns first, so that what follows it reaches the host after it (unless
-        // the host closes the plug-in from inside that call).
-        onCourier = std::this_thread::get_id() == s.courierThread;
-        if (! onCourier)
-            s.changed.wait_for (l, std::chrono::milliseconds (closeWaitMs), [&s] { return s.teller != State::Teller::courier; });
-        courierInHost = s.teller == State::Teller::courier;
-        left.swap (s.waiting);
-    }
-    for (const auto& call : left)
+    const auto keep = state;
+    auto& s = *keep;
+    if (s.closeBegun.exchange (true))
+        return;
+    const auto self = std::this_thread::get_id();
+    s.closingThread.store (self);
+    s.closed.store (true);
+    // Calls being put in take their places first; whoever passes calls on stops after the one in
+    // hand, unless that is this thread further up (a host closing the plug-in inside a report).
+    State::waitBriefly ([&s] { return s.puttingIn.load() == 0; });
+    const bool nested = s.passer.load() == self;
+    if (! nested && ! State::waitBriefly ([&s] { return s.tryBeginPassing(); }))
+        return;
+    Call call;
+    while (s.pop (call))
         call.pass();
-    s.outstanding = 0;
-
-    if (courier.joinable())
+    std::deque<Call> left;
     {
-        // A courier still in the host ends on its own when the host lets it go; it keeps the state.
-        if (courierInHost || onCourier)
-        {
-            keepLibraryLoaded();
-            courier.detach();
-        }
-        else
-            courier.join();
+        const std::lock_guard<std::mutex> g (s.overflowLock);
+        left.swap (s.overflow);
+        s.overflowed.store (0);
     }
+    for (const auto& c : left)
+        c.pass();
+    if (! nested)
+        s.endPassing();
 }

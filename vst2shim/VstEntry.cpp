@@ -5,11 +5,10 @@
 // empty the inbox, as the framework empties its buffer there. Everything else reaches the framework's
 // dispatcher as the host sent it.
 //
-// The framework calls the host through this entry too, so that what it tells the host comes from a
-// thread the host called in on (see HostCallGate). The entry notes the threads the framework may tell
-// the host things on: those that make the instance, open or close it, and those it runs its message
-// loop on for the editor's calls. The audio thread and parameter writes tell the host nothing, and are
-// not looked at (a thread's first note may allocate).
+// The framework calls the host through this entry too, so that what it tells the host without needing
+// an answer reaches it on a thread the host called in on (see HostCallGate): the process calls pass
+// on what waits before the framework's block, and while the host does not process the plug-in its
+// other calls into the plug-in do, after the framework's answer.
 // A host's parameter write equal to what the plug-in reads back, which the framework drops, goes to
 // the processor's setter all the same: what an equal write does is the setter's to decide.
 
@@ -75,27 +74,9 @@ namespace
     VstIntPtr dispatchEditor (AEffectDispatcherProc framework, AEffect* effect, int opcode, int index, VstIntPtr value,
                               void* ptr, float opt)
     {
-        HostCallGate::noteHostCall();
-        auto* gate = hostCallGate (effect);
-        if (opcode == effEditIdle)
-        {
-            // An idle from inside a call passed on for another thread would make that thread the
-            // framework's message thread, or have the framework's thread wait for itself.
-            if (HostCallGate::isRelaying())
-                return 0;
-            if (gate != nullptr)
-                gate->idleBegins();
-            const auto result = framework (effect, opcode, index, value, ptr, opt);
-            if (gate != nullptr)
-                gate->passWaiting();
-            return result;
-        }
         if (opcode == effEditClose)
             endOpenQuestions();
-        const auto result = framework (effect, opcode, index, value, ptr, opt);
-        if (gate != nullptr && (opcode == effEditClose || (opcode == effEditOpen && result != 0)))
-            gate->setEditorOpen (opcode == effEditOpen);
-        return result;
+        return framework (effect, opcode, index, value, ptr, opt);
     }
 
     HostEventInbox* inboxOf (AEffectDispatcherProc framework, AEffect* effect) noexcept
@@ -131,13 +112,11 @@ namespace
         framework (effect, effProcessEvents, 0, 0, events, 0.0f);
     }
 
-    VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+    VstIntPtr dispatchCall (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
         if (opcode == effEditIdle || opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose)
             return dispatchEditor (framework, effect, opcode, index, value, ptr, opt);
-        if (opcode == effOpen || opcode == effClose)
-            HostCallGate::noteHostCall();
         if (opcode == effMainsChanged && value != 0)
         {
             // The framework's resume empties its buffer.
@@ -160,6 +139,29 @@ namespace
             return 1;
         }
         return 0;
+    }
+
+    // Every call of the host's into the dispatcher. While the host does not process the plug-in, what
+    // waits in the gate goes out after the framework's answer, on this thread: a host that suspends
+    // the plug-in and idles it hears it there, one that neither processes nor calls in hears it at
+    // its next call or at the close (the processor's, inside effClose, passes it on). The events
+    // come on the thread that processes, and look at nothing more.
+    VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+    {
+        if (opcode == effClose || opcode == effProcessEvents)
+            return dispatchCall (effect, opcode, index, value, ptr, opt);
+        auto* gate = hostCallGate (effect);
+        const auto result = dispatchCall (effect, opcode, index, value, ptr, opt);
+        if (gate == nullptr)
+            return result;
+        // Resuming passes on what waited while suspended, here, before the first block.
+        if (opcode == effMainsChanged && value == 0)
+            gate->setProcessing (false);
+        if (! gate->isProcessing() || opcode == effEditIdle)
+            gate->passWaiting();
+        if (opcode == effMainsChanged && value != 0)
+            gate->setProcessing (true);
+        return result;
     }
 
     // A block's events go with it, whether the processor read them or not (as the framework empties
@@ -206,16 +208,29 @@ namespace
     }
    #endif
 
+    // What waits in the gate goes to the host first, on this thread, then the framework's block (what
+    // it tells the host meanwhile goes at once). A host that closed the plug-in from inside one of
+    // those calls gets nothing more of it.
+    template <typename FrameworkProcess, typename Sample>
+    void processBlock (FrameworkProcess framework, AEffect* effect, Sample** inputs, Sample** outputs, int frames)
+    {
+        auto* gate = hostCallGate (effect);
+        if (gate != nullptr && ! gate->processBegins())
+            return;
+        framework (effect, inputs, outputs, frames);
+        if (gate != nullptr)
+            gate->processEnds();
+        endBlock (effect);
+    }
+
     void process (AEffect* effect, float** inputs, float** outputs, int frames)
     {
-        frameworkProcess.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
-        endBlock (effect);
+        processBlock (frameworkProcess.load (std::memory_order_acquire), effect, inputs, outputs, frames);
     }
 
     void processDouble (AEffect* effect, double** inputs, double** outputs, int frames)
     {
-        frameworkProcessDouble.load (std::memory_order_acquire) (effect, inputs, outputs, frames);
-        endBlock (effect);
+        processBlock (frameworkProcessDouble.load (std::memory_order_acquire), effect, inputs, outputs, frames);
     }
 
     void setParameter (AEffect* effect, int index, float value)
@@ -242,7 +257,6 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     static const bool dependenciesKept = (keepDependenciesLoaded(), true);
     (void) dependenciesKept;
    #endif
-    HostCallGate::noteHostCall();
     hostCallback.store (audioMaster, std::memory_order_release);
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();

@@ -14,10 +14,11 @@
 #include <thread>
 #include "model/ParameterTable.h"
 
-// Which threads the plug-in calls its host from, and hosts that hang when it calls from the wrong
-// one. Without an open editor the framework's own message thread runs between the host's calls; the
-// framework stops it, and waits for it, whenever the host idles the plug-in. A host that takes its one
-// lock in its callbacks, or idles the plug-in from inside one, then waits for a thread that waits for it.
+// Which threads the plug-in calls its host from. Some hosts keep their automation state only on the
+// thread that processes the plug-in (our test host does too, by default: it ends the test at once
+// when a report, a gesture's begin or end comes anywhere else while it processes); others take their
+// one lock in their callbacks, or idle the plug-in from inside one. Nothing the plug-in tells the host
+// without needing an answer comes from a thread of the plug-in's own.
 namespace
 {
     constexpr int runs = 100;
@@ -79,17 +80,55 @@ namespace
         return true;
     }
 
-    // What a host that has begun to idle the plug-in may not get: a callback from a thread it never
-    // called in on, once one of its idles has returned.
-    std::string foreignAfterIdling (VstTestHost& host)
+    // What no host may get: a callback from a thread it never called in on.
+    std::string foreignCallbacks (VstTestHost& host)
     {
-        int count = 0;
-        std::string first;
-        for (const auto& c : host.takeForeignCallbacks())
-            if (c.idlesBefore > 0 && count++ == 0)
-                first = "opcode " + std::to_string (c.opcode) + " after " + std::to_string (c.idlesBefore) + " idles";
-        return count == 0 ? std::string() : std::to_string (count) + " callbacks from threads the host never called in on, first "
-                                            + first;
+        const auto foreign = host.takeForeignCallbacks();
+        return foreign.empty() ? std::string()
+                               : std::to_string (foreign.size()) + " callbacks from threads the host never called in on, first opcode "
+                                     + std::to_string (foreign.front().opcode);
+    }
+
+    // Processes silent blocks, without idling, until cond holds; false after the bound.
+    bool processUntil (VstTestHost& host, const std::function<bool()>& cond)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
+        while (! cond())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            host.processSilence();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
+    }
+
+    bool heardMode (const std::vector<VstTestHost::AutomationRecord>& records)
+    {
+        return std::any_of (records.begin(), records.end(), [] (const auto& r)
+        {
+            return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode;
+        });
+    }
+
+    // Empty when every gesture of the records ended and each value lies inside one of its index.
+    std::string unpaired (const std::vector<VstTestHost::AutomationRecord>& records)
+    {
+        std::map<int, int> open;
+        for (const auto& r : records)
+        {
+            auto& o = open[r.index];
+            if (r.opcode == audioMasterBeginEdit && o++ != 0)
+                return "a second begin of " + std::to_string (r.index);
+            if (r.opcode == audioMasterEndEdit && o-- != 1)
+                return "an end of " + std::to_string (r.index) + " without a begin";
+            if (r.opcode == audioMasterAutomate && o != 1)
+                return "a value of " + std::to_string (r.index) + " outside its gesture";
+        }
+        for (const auto& [index, count] : open)
+            if (count != 0)
+                return "the gesture of " + std::to_string (index) + " never ended";
+        return {};
     }
 
     // Picks arrangements and idles the plug-in until the host has heard the playing mode of each.
@@ -113,9 +152,8 @@ namespace
     }
 }
 
-// Every round loads the plug-in, has it report values from the framework's thread while the host
-// holds its lock, and idles the plug-in with the lock held, as the host's own thread does when it
-// idles right as the plug-in reports; then goes on idling it.
+// Every round loads the plug-in and has it report values while the host holds its lock, idles and
+// processes it with the lock held; then goes on idling and processing it.
 TEST (HostThreads, AHostThatTakesItsOneLockInItsCallbacksNeverHangs)
 {
     testsupport::UserFolder home;
@@ -131,18 +169,17 @@ TEST (HostThreads, AHostThatTakesItsOneLockInItsCallbacksNeverHangs)
         {
             const auto held = host.holdCalls();
             host.setProgram (1);
-            if (! waitWithoutIdling ([&host] { return host.callbacksWaitingForCalls() > 0; }))
-                return "nothing was reported to the host";
             host.editorIdle();
+            host.processSilence();
         }
         auto failure = pickArrangementsWhileIdling (host);
         host.unload();
-        return failure.empty() ? foreignAfterIdling (host) : failure;
+        return failure.empty() ? foreignCallbacks (host) : failure;
     }), ::testing::ExitedWithCode (0), "");
 }
 
-// Every round has the plug-in report values before the host first idles it, the host idling it from
-// inside each of those callbacks on whatever thread they come; then the host idles it on its own.
+// Every round has the plug-in report values as the host processes it, the host idling it from inside
+// each of those callbacks; then the host idles and processes it on its own.
 TEST (HostThreads, AHostThatIdlesFromInsideItsCallbacksNeverHangs)
 {
     testsupport::UserFolder home;
@@ -156,74 +193,89 @@ TEST (HostThreads, AHostThatIdlesFromInsideItsCallbacksNeverHangs)
         host.open();
         host.resume();
         host.setProgram (1);
-        if (! waitWithoutIdling ([&host] { return ! host.takeAutomation().empty(); }))
+        if (! processUntil (host, [&host] { return ! host.takeAutomation().empty(); }))
             return "nothing was reported to the host";
         auto failure = pickArrangementsWhileIdling (host);
         host.unload();
-        return failure.empty() ? foreignAfterIdling (host) : failure;
+        return failure.empty() ? foreignCallbacks (host) : failure;
     }), ::testing::ExitedWithCode (0), "");
 }
 
-// What the plug-in reports reaches the host whether it idles the plug-in or not, each gesture it
-// begins ends, and once the host idles the plug-in everything comes on the host's own threads.
-TEST (HostThreads, ReportsReachHostsThatIdleAndHostsThatDoNotWithGesturesPaired)
+// What the framework's thread reports (a program's values, their gestures) reaches every shape of
+// host on a thread it calls in on, in order, each gesture paired: a host that processes the plug-in
+// on an audio thread of its own and never idles it hears it there, inside its blocks; one that idled
+// the plug-in once and from then on only processes it hears it in its blocks too; one that keeps the
+// plug-in suspended and idles it hears it in its idles.
+TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndInOrder)
 {
-    for (const bool idles : { true, false })
+    enum class Shape { processesOnAnAudioThread, idledOnceThenOnlyProcesses, suspendedAndIdling };
+    const std::pair<Shape, const char*> shapes[] = {
+        { Shape::processesOnAnAudioThread, "a host that processes on an audio thread and never idles" },
+        { Shape::idledOnceThenOnlyProcesses, "a host that idled the plug-in once, then only processes it" },
+        { Shape::suspendedAndIdling, "a host that keeps the plug-in suspended and idles it" },
+    };
+    for (const auto& [shape, name] : shapes)
     {
-        SCOPED_TRACE (idles ? "a host that idles the plug-in" : "a host that never idles it");
+        SCOPED_TRACE (name);
         testsupport::UserFolder home;
         VstTestHost host;
         ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
         host.open();
-        host.resume();
-        if (idles)
+        if (shape != Shape::suspendedAndIdling)
+            host.resume();
+        if (shape == Shape::idledOnceThenOnlyProcesses)
             host.editorIdle();
 
         std::vector<VstTestHost::AutomationRecord> records;
-        const auto heardMode = [&]
+        const auto heardAllPaired = [&]
         {
             for (const auto& r : host.takeAutomation())
                 records.push_back (r);
-            return std::any_of (records.begin(), records.end(), [] (const auto& r)
-            {
-                return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode;
-            });
+            return heardMode (records) && unpaired (records).empty();
         };
         host.setProgram (1);
-        // A host that idles the plug-in is busy elsewhere for a moment while the framework's thread
-        // runs: what the plug-in reports meanwhile waits for the host's next idle.
-        if (idles)
-            std::this_thread::sleep_for (std::chrono::milliseconds (200));
-        EXPECT_TRUE (idles ? host.idleUntil (heardMode, testsupport::waitBoundMs) : waitWithoutIdling (heardMode));
-
+        std::thread::id expected = std::this_thread::get_id();
+        if (shape == Shape::processesOnAnAudioThread)
+        {
+            std::atomic<bool> stop { false };
+            std::thread audio ([&]
+            {
+                while (! stop.load())
+                {
+                    host.processSilence();
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+            });
+            expected = audio.get_id();
+            EXPECT_TRUE (waitWithoutIdling (heardAllPaired));
+            stop = true;
+            audio.join();
+        }
+        else if (shape == Shape::idledOnceThenOnlyProcesses)
+        {
+            EXPECT_TRUE (processUntil (host, heardAllPaired));
+        }
+        else
+        {
+            EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
+        }
         host.close();
-        for (const auto& r : host.takeAutomation())
-            records.push_back (r);
-        std::map<int, int> open;
+        heardAllPaired();
+
+        EXPECT_EQ (unpaired (records), "");
         for (const auto& r : records)
         {
-            if (r.opcode == audioMasterBeginEdit)
-            {
-                EXPECT_EQ (open[r.index]++, 0) << "a second begin of " << r.index;
-            }
-            else if (r.opcode == audioMasterEndEdit)
-            {
-                EXPECT_EQ (open[r.index]--, 1) << "an end of " << r.index << " without a begin";
-            }
+            EXPECT_EQ (r.thread, expected) << "opcode " << r.opcode << " of " << r.index;
+            EXPECT_EQ (r.whileProcessing, shape != Shape::suspendedAndIdling) << "opcode " << r.opcode << " of " << r.index;
         }
-        for (const auto& [index, count] : open)
-            EXPECT_EQ (count, 0) << "the gesture of " << index << " never ended";
-        if (idles)
-        {
-            EXPECT_EQ (foreignAfterIdling (host), "");
-        }
+        EXPECT_EQ (foreignCallbacks (host), "");
     }
 }
 
 // A host that idles the plug-in only while its editor is open (the framework runs its loop in those
-// idles then) hears what the plug-in reports there on its own thread, and after closing the editor
-// still hears it without idling, as before.
-TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsAfterClosingIt)
+// idles then) and, once it closed the editor, only processes it, hears what the plug-in reports in
+// its blocks.
+TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsInItsBlocksAfterClosingIt)
 {
     testsupport::UserFolder home;
     X11Session x11;
@@ -234,50 +286,22 @@ TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsAfterClosin
     host.resume();
     ASSERT_TRUE (host.openEditor (x11));
 
-    const auto heardMode = [&host]
+    std::vector<VstTestHost::AutomationRecord> records;
+    const auto heard = [&]
     {
-        const auto records = host.takeAutomation();
-        return std::any_of (records.begin(), records.end(), [] (const auto& r)
-        {
-            return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode;
-        });
+        const auto taken = host.takeAutomation();
+        records.insert (records.end(), taken.begin(), taken.end());
+        return heardMode (taken);
     };
     host.editorIdle();
     host.setProgram (1);
-    EXPECT_TRUE (host.idleUntil (heardMode, testsupport::waitBoundMs));
-    EXPECT_EQ (foreignAfterIdling (host), "");
+    EXPECT_TRUE (host.idleUntil (heard, testsupport::waitBoundMs));
 
     host.closeEditor();
     host.setProgram (0);
-    EXPECT_TRUE (waitWithoutIdling (heardMode));
+    EXPECT_TRUE (processUntil (host, heard));
     host.close();
-}
-
-// A host that closes and lets go of the plug-in while it holds the lock a report of the plug-in's
-// waits for in its callback: once the host lets that report through, it returns into code still there.
-TEST (HostThreads, AHostThatUnloadsThePluginUnderItsLockWhileAReportWaitsForItSurvives)
-{
-    testsupport::UserFolder home;
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT ({
-        int status = 0;
-        {
-            VstTestHost host;
-            host.serialisesCalls = true;
-            if (! host.load (OMBREL_VST_PATH))
-                std::_Exit (3);
-            host.open();
-            host.resume();
-            {
-                const auto held = host.holdCalls();
-                host.setProgram (1);
-                if (! waitWithoutIdling ([&host] { return host.callbacksWaitingForCalls() > 0; }))
-                    status = 1;
-                host.unload();
-            }
-            // The waiting report now goes through the host and back.
-            std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        }
-        std::_Exit (status);
-    }, ::testing::ExitedWithCode (0), "");
+    for (const auto& r : records)
+        EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " of " << r.index;
+    EXPECT_EQ (foreignCallbacks (host), "");
 }

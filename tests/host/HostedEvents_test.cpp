@@ -68,10 +68,12 @@ TEST_F (HostedEvents, SelectingAnArrangementReportsItsValuesToTheHostInGestures)
     host.takeAutomation();
     host.setProgram (1);
 
-    // The plug-in reports from its own message thread: begin the gesture, then the automated value.
+    // The plug-in reports from its own message thread, and the host hears it in its next block:
+    // begin the gesture, then the automated value.
     std::vector<VstTestHost::AutomationRecord> records;
     ASSERT_TRUE (testsupport::pumpUntil ([&]
     {
+        host.processSilence();
         for (auto& r : host.takeAutomation())
             records.push_back (r);
         return std::any_of (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode; });

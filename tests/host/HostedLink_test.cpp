@@ -258,10 +258,13 @@ TEST_F (HostedLink, EveryHostGestureEndsAndGesturesPair)
     host.close();
     take();
 
+    // The editor's gestures and the reports alike reach the host inside its blocks, as a host with
+    // automation state only on its processing thread needs.
     std::map<int, bool> inGesture;
     for (const auto& r : records)
     {
         SCOPED_TRACE (r.index);
+        EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " outside the host's block";
         if (r.opcode == audioMasterBeginEdit)
         {
             EXPECT_FALSE (inGesture[r.index]) << "begun twice";

@@ -108,6 +108,8 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
         return automated() > 0;
     });
     ASSERT_EQ (automated(), 1);
+    for (const auto& r : records)
+        EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " of " << r.index << " outside the host's block";
     const auto it = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate; });
     EXPECT_NEAR (it->value, (-11.0f + 96.0f) / 120.0f, 1.0e-5f);
 

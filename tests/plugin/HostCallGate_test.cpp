@@ -2,33 +2,33 @@
 #include "plugin/HostCallGate.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 // Which thread tells the host what. The thread that runs the tests is the host's own (it calls in);
-// threads started here are threads the host never called in on, as the framework's message thread is.
+// an "audio" thread started here processes, and other threads started here are the framework's
+// message thread, the keyboard's input thread or the host's window thread.
 namespace
 {
     struct Told
     {
-        int index = 0;
+        int opcode = 0, index = 0;
         std::thread::id thread;
         bool operator== (const Told&) const = default;
     };
 
-    // A host that records what it is told and, when asked, takes its one lock to do so (recursive,
-    // as the host's own thread may be told things while it holds it).
+    // A host that records what it is told; `inside` runs inside one of its callbacks when set.
     struct FakeHost
     {
         std::mutex recordLock;
         std::vector<Told> told;
-        std::recursive_mutex hostLock;
-        bool takesLock = false;
-        std::atomic<int> waitingForLock { 0 }, inside { 0 };
+        std::function<void (int index)> inside;
 
         std::vector<Told> snapshot()
         {
@@ -43,33 +43,25 @@ namespace
 
     VstIntPtr fakeHostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float)
     {
-        auto& host = *fake;
-        ++host.inside;
         {
-            std::unique_lock<std::recursive_mutex> serialised;
-            if (host.takesLock)
-            {
-                ++host.waitingForLock;
-                serialised = std::unique_lock<std::recursive_mutex> (host.hostLock);
-                --host.waitingForLock;
-            }
-            if (opcode == audioMasterAutomate)
-            {
-                const std::lock_guard<std::mutex> g (host.recordLock);
-                host.told.push_back ({ index, std::this_thread::get_id() });
-            }
+            const std::lock_guard<std::mutex> g (fake->recordLock);
+            fake->told.push_back ({ opcode, index, std::this_thread::get_id() });
         }
-        --host.inside;
+        if (fake->inside)
+            fake->inside (index);
         return 1;
     }
 
     class HostCalls : public ::testing::Test
     {
     protected:
-        HostCalls()    { fake = &host; HostCallGate::noteHostCall(); }
+        HostCalls()            { fake = &host; }
         ~HostCalls() override  { gate.close(); fake = nullptr; }
 
-        void tellHere (int index)   { gate.tell (&fakeHostCallback, nullptr, audioMasterAutomate, index, 0, 0.5f); }
+        void tellHere (int index, int opcode = audioMasterAutomate)
+        {
+            gate.tell (&fakeHostCallback, nullptr, opcode, index, 0, 0.5f);
+        }
 
         // Tells the indexes from a thread the host never called in on; returns that thread's id.
         std::thread::id tellFromElsewhere (std::vector<int> indexes)
@@ -85,22 +77,20 @@ namespace
             return id;
         }
 
-        static bool waitFor (const std::function<bool()>& cond)
+        // One processing call of the host's on its audio thread, with `during` inside the block.
+        void processOnAudioThread (const std::function<void()>& during = {})
         {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
-            while (! cond())
+            std::thread audio ([&]
             {
-                if (std::chrono::steady_clock::now() > end)
-                    return false;
-                std::this_thread::yield();
-            }
-            return true;
+                if (! gate.processBegins())
+                    return;
+                if (during)
+                    during();
+                gate.processEnds();
+            });
+            audioThread = audio.get_id();
+            audio.join();
         }
-
-        bool waitForCount (size_t n)   { return waitFor ([this, n] { return host.count() >= n; }); }
-
-        // Until the courier is in the host's callback, waiting for the host's lock.
-        bool waitForCourierInHost()    { return waitFor ([this] { return host.waitingForLock.load() == 1; }); }
 
         static std::vector<int> indexesOf (const std::vector<Told>& told)
         {
@@ -113,6 +103,7 @@ namespace
         FakeHost host;
         HostCallGate gate;
         const std::thread::id hostThread = std::this_thread::get_id();
+        std::thread::id audioThread;
     };
 }
 
@@ -139,111 +130,148 @@ TEST (HostCallKinds, OnlyCallsThatCarryNothingAndNeedNoAnswerMayWait)
         EXPECT_EQ (HostCallGate::needsNoAnswer (c.opcode, c.ptr), c.waits) << "opcode " << c.opcode;
 }
 
-TEST_F (HostCalls, TheHostsThreadsTellAtOnceAndOthersThroughTheCourierInOrder)
+// A processing host hears everything on its audio thread: what the host's own thread, the message
+// thread and the host's other threads told waits for the block, in order; what the audio thread
+// tells inside the block goes at once, after it; what comes meanwhile waits for the next block. The
+// host's calls on other threads pass nothing on while it processes.
+TEST_F (HostCalls, AProcessingHostHearsEveryThreadsCallsOnlyOnItsAudioThreadInOrder)
 {
-    tellHere (1);
-    EXPECT_EQ (host.snapshot(), (std::vector<Told> { { 1, hostThread } }));
-
-    const auto other = tellFromElsewhere ({ 2, 3, 4 });
-    ASSERT_TRUE (waitForCount (4));
-    const auto told = host.snapshot();
-    EXPECT_EQ (indexesOf (told), (std::vector<int> { 1, 2, 3, 4 }));
-    for (size_t i = 1; i < told.size(); ++i)
-    {
-        EXPECT_NE (told[i].thread, hostThread);
-        EXPECT_NE (told[i].thread, other);
-    }
-}
-
-// While the editor is open the framework's loop runs in the host's idles: what other threads tell
-// waits for them. Once it is closed, the courier passes it on for a host that has not idled the
-// plug-in without an editor.
-TEST_F (HostCalls, WhileTheEditorIsOpenOthersWaitForTheHostsIdles)
-{
-    gate.setEditorOpen (true);
-    gate.idleBegins();
-    tellFromElsewhere ({ 1 });
-    EXPECT_EQ (host.count(), 0u);   // the telling thread has gone: nothing else passes it on
-    gate.passWaiting();
-    EXPECT_EQ (host.snapshot(), (std::vector<Told> { { 1, hostThread } }));
-
-    gate.setEditorOpen (false);
-    const auto other = tellFromElsewhere ({ 2 });
-    ASSERT_TRUE (waitForCount (2));
-    EXPECT_NE (host.snapshot()[1].thread, hostThread);
-    EXPECT_NE (host.snapshot()[1].thread, other);
-}
-
-TEST_F (HostCalls, OnceTheHostIdlesWithoutAnEditorOthersWaitForItsIdles)
-{
-    tellFromElsewhere ({ 1 });
-    ASSERT_TRUE (waitForCount (1));   // through the courier
-
-    gate.idleBegins();
+    gate.setProcessing (true);
+    tellHere (1, audioMasterBeginEdit);
     tellFromElsewhere ({ 2, 3 });
-    EXPECT_EQ (host.count(), 1u);
-    // A call of the host's own thread waits behind them, then all go in order on the host's thread
-    // at its next idle (once the courier has let go of the first).
-    tellHere (4);
-    ASSERT_TRUE (waitFor ([this] { gate.passWaiting(); return host.count() == 4; }));
-
-    // Opening and closing the editor changes nothing of that.
-    gate.setEditorOpen (true);
-    gate.setEditorOpen (false);
-    tellFromElsewhere ({ 5 });
-    EXPECT_EQ (host.count(), 4u);
+    tellHere (4, audioMasterEndEdit);
     gate.passWaiting();
-    const auto told = host.snapshot();
-    EXPECT_EQ (indexesOf (told), (std::vector<int> { 1, 2, 3, 4, 5 }));
-    for (size_t i = 1; i < told.size(); ++i)
-        EXPECT_EQ (told[i].thread, hostThread);
-}
+    EXPECT_EQ (host.count(), 0u);
 
-// A host that holds its lock while it idles the plug-in, as the courier's call waits for that lock:
-// the idle goes on without passing anything on (the courier's call comes first), and the next does.
-TEST_F (HostCalls, AnIdleUnderTheHostsLockDoesNotWaitForTheCourier)
-{
-    host.takesLock = true;
+    processOnAudioThread ([this]
     {
-        const std::lock_guard<std::recursive_mutex> held (host.hostLock);
-        tellFromElsewhere ({ 1 });
-        ASSERT_TRUE (waitForCourierInHost());
-        gate.idleBegins();
-        tellFromElsewhere ({ 2 });
-        tellHere (3);
-        gate.passWaiting();
-    }
-    ASSERT_TRUE (waitFor ([this] { gate.passWaiting(); return host.count() == 3; }));
+        tellHere (5);
+        tellFromElsewhere ({ 6 });
+    });
+    const auto firstBlock = audioThread;
+    processOnAudioThread();
+
     const auto told = host.snapshot();
-    EXPECT_EQ (indexesOf (told), (std::vector<int> { 1, 2, 3 }));
-    EXPECT_NE (told[0].thread, hostThread);
-    EXPECT_EQ (told[1].thread, hostThread);
-    EXPECT_EQ (told[2].thread, hostThread);
+    EXPECT_EQ (indexesOf (told), (std::vector<int> { 1, 2, 3, 4, 5, 6 }));
+    for (size_t i = 0; i < told.size(); ++i)
+        EXPECT_EQ (told[i].thread, i < 5 ? firstBlock : audioThread) << "call " << told[i].index;
+    EXPECT_EQ (told.front().opcode, audioMasterBeginEdit);
+    EXPECT_EQ (told[3].opcode, audioMasterEndEdit);
 }
 
-TEST_F (HostCalls, ClosingPassesOnWhatWaitsAndLaterCallsGoAtOnce)
+// While the host does not process the plug-in (before it resumes it, after it suspends it) its own
+// calls pass on what waits, on its thread; once it processes, they leave that to the block.
+TEST_F (HostCalls, WhileSuspendedTheHostsOwnCallsPassOnWhatWaits)
 {
-    gate.idleBegins();
+    tellFromElsewhere ({ 1, 2 });
+    EXPECT_EQ (host.count(), 0u);
+    gate.passWaiting();
+    EXPECT_EQ (host.snapshot(), (std::vector<Told> { { audioMasterAutomate, 1, hostThread }, { audioMasterAutomate, 2, hostThread } }));
+
+    gate.setProcessing (true);
+    tellFromElsewhere ({ 3 });
+    gate.passWaiting();
+    EXPECT_EQ (host.count(), 2u);
+
+    gate.setProcessing (false);
+    gate.passWaiting();
+    EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (host.snapshot().back().thread, hostThread);
+}
+
+// Threads telling at once (the message thread, the keyboard's input thread, the host's window
+// thread), far more than the ring holds, while the host processes and calls in: every call reaches
+// the host once, on its audio thread, each thread's in its order.
+TEST_F (HostCalls, ManyThreadsBeyondTheRingLoseNothingAndKeepEachThreadsOrder)
+{
+    constexpr int threads = 4, each = (int) HostCallGate::capacity * 2;
+    gate.setProcessing (true);
+    // The first half of each thread's calls find no block running (they overflow the ring), the
+    // rest come while blocks run.
+    std::atomic<bool> stop { false };
+    std::atomic<int> halvesTold { 0 };
+    std::thread audio ([&]
+    {
+        while (halvesTold.load() < threads && ! stop.load())
+            std::this_thread::yield();
+        while (! stop.load())
+        {
+            if (gate.processBegins())
+                gate.processEnds();
+            std::this_thread::yield();
+        }
+    });
+    const auto audioId = audio.get_id();
+    std::vector<std::thread> tellers;
+    for (int t = 0; t < threads; ++t)
+        tellers.emplace_back ([this, t, &halvesTold]
+        {
+            for (int i = 0; i < each; ++i)
+            {
+                if (i == each / 2)
+                    ++halvesTold;
+                tellHere (t * each + i);
+            }
+        });
+    for (auto& t : tellers)
+        t.join();
+
+    // What overflowed moves up at the host's calls on its other threads.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
+    while (host.count() < (size_t) (threads * each) && std::chrono::steady_clock::now() < end)
+    {
+        gate.passWaiting();
+        std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+
+    const auto told = host.snapshot();
+    ASSERT_EQ (told.size(), (size_t) (threads * each));
+    std::vector<int> next (threads, 0);
+    for (const auto& c : told)
+    {
+        ASSERT_EQ (c.thread, audioId);
+        const int t = c.index / each;
+        ASSERT_EQ (c.index % each, next[(size_t) t]++) << "thread " << t << " out of order";
+    }
+}
+
+// The close passes on what waits, on the closing thread; after it the closing thread's own calls
+// (the processor's last gesture ends) go at once, and no other thread's reach the host.
+TEST_F (HostCalls, TheClosePassesOnWhatWaitsAndNothingComesAfterItFromElsewhere)
+{
+    gate.setProcessing (true);
     tellFromElsewhere ({ 1, 2 });
     gate.close();
-    EXPECT_EQ (host.snapshot(), (std::vector<Told> { { 1, hostThread }, { 2, hostThread } }));
+    EXPECT_EQ (host.snapshot(), (std::vector<Told> { { audioMasterAutomate, 1, hostThread }, { audioMasterAutomate, 2, hostThread } }));
 
-    const auto other = tellFromElsewhere ({ 3 });
-    EXPECT_EQ (host.snapshot().back(), (Told { 3, other }));
+    tellFromElsewhere ({ 3 });
+    processOnAudioThread();
+    tellHere (5, audioMasterEndEdit);
+    EXPECT_EQ (host.snapshot().back(), (Told { audioMasterEndEdit, 5, hostThread }));
+    EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 5 }));
 }
 
-// A host that closes the plug-in holding the lock its callback waits for: the close goes on after a
-// bounded wait, and the courier ends once the host lets its call go.
-TEST_F (HostCalls, ACloseUnderTheHostsLockDoesNotWaitForTheCourierForLong)
+// A host that closes the plug-in from inside a call the block passes on: the rest goes out inside
+// that close, and the block tells the entry to touch nothing more.
+TEST_F (HostCalls, AHostClosingThePluginInsideABlocksCallGetsTheRestInsideTheClose)
 {
-    host.takesLock = true;
+    gate.setProcessing (true);
+    tellFromElsewhere ({ 1, 2, 3 });
+    std::vector<size_t> toldWhenClosed;
+    host.inside = [&] (int index)
     {
-        const std::lock_guard<std::recursive_mutex> held (host.hostLock);
-        tellFromElsewhere ({ 1 });
-        ASSERT_TRUE (waitForCourierInHost());
-        gate.close();
-        EXPECT_EQ (host.count(), 0u);
-    }
-    ASSERT_TRUE (waitForCount (1));
-    ASSERT_TRUE (waitFor ([this] { return host.inside.load() == 0; }));
+        if (index == 1)
+        {
+            gate.close();
+            toldWhenClosed.push_back (host.count());
+        }
+    };
+    bool processed = true;
+    std::thread audio ([&] { processed = gate.processBegins(); });
+    audio.join();
+    EXPECT_FALSE (processed);
+    EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (toldWhenClosed, (std::vector<size_t> { 3u }));
 }

@@ -8,6 +8,7 @@
 
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/EmulatorDevices.h"
+#include "plugin/HostCallGate.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/PluginMidiDevices.h"
 #include "store/DataFolder.h"
@@ -145,6 +146,29 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
             EXPECT_EQ (probe.counts(), rtprobe::Counts {});
         }
     }
+
+    // The entry's first step of every block: passing on to the host what other threads told it.
+    static std::atomic<int> heard { 0 };
+    const audioMasterCallback countingHost = [] (AEffect*, auto, auto, VstIntPtr, void*, float) -> VstIntPtr
+    {
+        ++heard;
+        return 1;
+    };
+    HostCallGate gate;
+    gate.setProcessing (true);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::thread ([&gate, countingHost]
+        {
+            for (int i = 0; i < 1000; ++i)
+                gate.tell (countingHost, nullptr, audioMasterAutomate, i, 0, 0.5f);
+        }).join();
+        rtprobe::Scope probe;
+        ASSERT_TRUE (gate.processBegins());
+        gate.processEnds();
+        EXPECT_EQ (probe.counts(), rtprobe::Counts {}) << "round " << round;
+    }
+    EXPECT_EQ (heard.load(), 3000);
 }
 
 TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)

@@ -1,6 +1,8 @@
 #include "VstTestHost.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -141,12 +143,24 @@ void VstTestHost::open (double rate, int block)
     opened = true;
 }
 
-void VstTestHost::resume()   { dispatch (effMainsChanged, 0, 1); }
-void VstTestHost::suspend()  { dispatch (effMainsChanged, 0, 0); }
+void VstTestHost::resume()
+{
+    dispatch (effMainsChanged, 0, 1);
+    resumed = fx != nullptr;
+}
+
+void VstTestHost::suspend()
+{
+    processesPlugin = false;
+    resumed = false;
+    dispatch (effMainsChanged, 0, 0);
+}
 
 void VstTestHost::close()
 {
     closeEditor();
+    processesPlugin = false;
+    resumed = false;
     if (fx != nullptr)
     {
         dispatch (effClose);
@@ -214,7 +228,11 @@ void VstTestHost::process (const std::vector<float>& inL, const std::vector<floa
     float* outs[2] = { outL.data(), outR.data() };
     {
         const CallIn call (*this);
+        if (resumed)
+            processesPlugin = true;
+        processingThread = std::this_thread::get_id();
         fx->processReplacing (fx, ins, outs, n);
+        processingThread = std::thread::id();
     }
 
     transport.samplePos += n;
@@ -330,8 +348,6 @@ bool VstTestHost::editorRect (int& width, int& height)
 void VstTestHost::editorIdle()
 {
     dispatch (effEditIdle);
-    if (callbackDepth == 0)
-        ++hostIdles;
    #if defined(_WIN32)
     // On Windows a plug-in's timers and asynchronous updates arrive as window messages, which the
     // host's message loop delivers.
@@ -374,11 +390,20 @@ void VstTestHost::closeEditor()
     editorSession = nullptr;
 }
 
+void VstTestHost::processSilence()
+{
+    const std::vector<float> in ((size_t) blockSize, 0.0f);
+    std::vector<float> outL, outR;
+    process (in, in, outL, outR);
+}
+
 void VstTestHost::idleFor (int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
     do
     {
+        if (resumed && processesWhileIdling)
+            processSilence();
         editorIdle();
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
@@ -392,6 +417,8 @@ bool VstTestHost::idleUntil (const std::function<bool()>& cond, int timeoutMs)
     {
         if (std::chrono::steady_clock::now() > end)
             return cond();
+        if (resumed && processesWhileIdling)
+            processSilence();
         editorIdle();
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
@@ -411,7 +438,7 @@ intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intp
     if (! calledInHere)
     {
         std::lock_guard<std::mutex> g (host->outLock);
-        host->foreignCallbacks.push_back ({ opcode, host->hostIdles.load() });
+        host->foreignCallbacks.push_back ({ opcode });
     }
     const auto result = host->handleCallback (opcode, index, value, ptr, opt);
     --callbackDepth;
@@ -426,16 +453,23 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
         case audioMasterBeginEdit:
         case audioMasterEndEdit:
         {
+            const auto thread = std::this_thread::get_id();
+            const bool whileProcessing = processingThread.load() == thread;
+            if (reportsOnlyWhileProcessing && processesPlugin && ! whileProcessing)
+            {
+                std::fprintf (stderr, "the host processes the plug-in and got %s of parameter %d on a thread "
+                              "outside processReplacing: it has no automation state there\n",
+                              opcode == audioMasterAutomate ? "a report" : opcode == audioMasterBeginEdit ? "a gesture begin"
+                                                                                                          : "a gesture end", index);
+                std::fflush (stderr);
+                std::abort();
+            }
             std::unique_lock<std::recursive_mutex> serialised;
             if (serialisesCalls)
-            {
-                ++waitingForCallLock;
                 serialised = std::unique_lock<std::recursive_mutex> (callLock);
-                --waitingForCallLock;
-            }
             {
                 std::lock_guard<std::mutex> g (outLock);
-                automation.push_back ({ opcode, index, opt });
+                automation.push_back ({ opcode, index, opt, thread, whileProcessing });
             }
             if (idlesFromAutomation && ! idlingFromCallback && std::this_thread::get_id() == hostThread)
             {

@@ -42,13 +42,14 @@ public:
         int opcode = 0;   // audioMasterAutomate, audioMasterBeginEdit or audioMasterEndEdit
         int index = 0;
         float value = 0.0f;
+        std::thread::id thread;        // the thread it came on
+        bool whileProcessing = false;  // inside processReplacing, on the thread that called it
     };
 
     // A callback from a thread this host never called in on (outside a callback on that thread).
     struct ForeignCallback
     {
         int opcode = 0;
-        int idlesBefore = 0;   // the host's own idles that had returned when it came
     };
 
     VstTestHost() = default;
@@ -104,10 +105,24 @@ public:
     unsigned long editorParent() const noexcept { return parentWindow; }
 
     // Idles the editor for about ms milliseconds (the plug-in's message loop runs in these calls).
+    // While the plug-in is resumed each turn processes a silent block first, as a DAW's does.
     void idleFor (int ms);
 
-    // Idles the editor until cond holds or timeoutMs passes; returns cond's last value.
+    // Idles the editor until cond holds or timeoutMs passes; returns cond's last value. Resumed,
+    // each turn processes a block as idleFor's.
     bool idleUntil (const std::function<bool()>& cond, int timeoutMs = 10000);
+
+    // False for a host that idles a resumed plug-in without processing it.
+    bool processesWhileIdling = true;
+
+    // A silent block of blockSize frames.
+    void processSilence();
+
+    // A host that, while it processes the plug-in (from its first block after effMainsChanged 1 to
+    // effMainsChanged 0 or effClose), has automation state only on the thread inside processReplacing:
+    // a report, gesture begin or end on any other thread, or on that one between blocks, ends the
+    // process at once (as such a host crashes), saying what came where.
+    bool reportsOnlyWhileProcessing = true;
 
     // Sizes the plug-in asked for with audioMasterSizeWindow, oldest first.
     std::vector<std::pair<int, int>> sizeRequests;
@@ -126,11 +141,6 @@ public:
     // holdCalls keeps the lock for a sequence of calls, as the host's own thread may.
     bool serialisesCalls = false;
     std::unique_lock<std::recursive_mutex> holdCalls()  { return std::unique_lock<std::recursive_mutex> (callLock); }
-    // Automation callbacks waiting for that lock now.
-    int callbacksWaitingForCalls() const noexcept       { return waitingForCallLock.load(); }
-
-    // How many of the host's own idles (editorIdle, not those from inside a callback) have returned.
-    int idlesDone() const noexcept                      { return hostIdles.load(); }
     std::vector<ForeignCallback> takeForeignCallbacks();
 
     Transport transport;
@@ -163,8 +173,9 @@ private:
     VstTimeInfo timeInfo {};
 
     std::recursive_mutex callLock;
-    std::atomic<int> waitingForCallLock { 0 };
-    std::atomic<int> hostIdles { 0 };
+    bool resumed = false;
+    std::atomic<bool> processesPlugin { false };
+    std::atomic<std::thread::id> processingThread {};   // inside processReplacing
 
     std::mutex outLock;
     std::vector<MidiEvent> midiOut;
