@@ -22,10 +22,10 @@ namespace
 {
     constexpr int runs = 100;
 
-    // Runs each of `runs` rounds of a host's life in this process and ends it: 0 when every round
+    // Runs each of `rounds` rounds of a host's life in this process and ends it: 0 when every round
     // came back and passed, 1 when one failed (it says why), 2 when a round was still waiting after
     // the bound (a hang cannot be undone in-process).
-    [[noreturn]] void runRoundsOrExit (const std::function<std::string (int round)>& round)
+    [[noreturn]] void runRoundsOrExit (const std::function<std::string (int round)>& round, int rounds = runs)
     {
         std::atomic<int> progress { 0 };
         std::atomic<bool> done { false };
@@ -51,7 +51,7 @@ namespace
         });
 
         int status = 0;
-        for (int i = 0; i < runs && status == 0; ++i, ++progress)
+        for (int i = 0; i < rounds && status == 0; ++i, ++progress)
         {
             const auto failure = round (i);
             if (! failure.empty())
@@ -280,4 +280,97 @@ TEST (HostThreads, AHostThatUnloadsThePluginUnderItsLockWhileAReportWaitsForItSu
         }
         std::_Exit (status);
     }, ::testing::ExitedWithCode (0), "");
+}
+
+// The editor's calls on two host threads, as a host idles its windows on a thread of its own while
+// its main thread opens, closes and closes the plug-in: the framework runs its one message loop on
+// whichever thread calls.
+namespace
+{
+    // Idles the editor on a thread of its own, over and over, until stopped.
+    class IdlingThread
+    {
+    public:
+        explicit IdlingThread (VstTestHost& host) : thread ([this, &host]
+        {
+            while (! stop.load())
+            {
+                host.editorIdle();
+                ++idles;
+            }
+        }) {}
+        ~IdlingThread() { stopNow(); }
+        void stopNow()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+        bool waitForIdles (int count) const
+        {
+            return waitWithoutIdling ([this, count] { return idles.load() >= count; });
+        }
+    private:
+        std::atomic<bool> stop { false };
+        std::atomic<int> idles { 0 };
+        std::thread thread;
+    };
+}
+
+// Every round opens the editor, idles it on another thread, and closes the plug-in with the editor
+// still open on the thread that opened it.
+TEST (HostThreads, AHostThatClosesThePluginWithItsEditorOpenOnAnotherThreadThanItIdlesCloses)
+{
+    testsupport::UserFolder home;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (runRoundsOrExit ([] (int) -> std::string
+    {
+        X11Session x11;
+        if (! x11.open())
+            return "needs a display (ctest runs this under Xvfb): " + x11.error();
+        VstTestHost host;
+        if (! host.load (OMBREL_VST_PATH))
+            return "could not load: " + host.error();
+        host.open();
+        host.resume();
+        if (! host.openEditor (x11))
+            return "the editor did not open";
+        {
+            IdlingThread idler (host);
+            if (! idler.waitForIdles (3))
+                return "the idling thread never idled";
+        }
+        host.closeWithEditorOpen();
+        host.unload();
+        return {};
+    }, 3), ::testing::ExitedWithCode (0), "");
+}
+
+// Every round opens and closes the editor on the host's main thread while another thread idles it
+// all the while; two threads in the window system's library at once deadlock or crash there.
+TEST (HostThreads, AHostThatIdlesTheEditorOnOneThreadWhileItOpensItOnAnotherNeitherHangsNorCrashes)
+{
+    testsupport::UserFolder home;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (([]
+    {
+        X11Session x11;
+        VstTestHost host;
+        if (! x11.open() || ! host.load (OMBREL_VST_PATH))
+            std::_Exit (3);
+        host.open();
+        host.resume();
+        runRoundsOrExit ([&] (int) -> std::string
+        {
+            IdlingThread idler (host);
+            if (! idler.waitForIdles (1))
+                return "the idling thread never idled";
+            if (! host.openEditor (x11))
+                return "the editor did not open";
+            if (! idler.waitForIdles (3))
+                return "the idling thread stopped idling";
+            host.closeEditor();
+            return {};
+        });
+    }()), ::testing::ExitedWithCode (0), "");
 }
