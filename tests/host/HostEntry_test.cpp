@@ -3,15 +3,10 @@
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "testhost/VstTestHost.h"
+#include "HostRounds.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 #include "model/ParameterTable.h"
 
@@ -23,48 +18,6 @@ namespace
     _Pragma ("GCC diagnostic push") _Pragma ("GCC diagnostic ignored \"-Wdeprecated-declarations\"")
     constexpr int setBypass = effSetBypass;
     _Pragma ("GCC diagnostic pop")
-
-    bool waitFor (const std::function<bool()>& cond)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
-        while (! cond())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        return true;
-    }
-
-    // Runs a host's life in this process and ends it: 0 when it came back and passed, 1 when it failed
-    // (it says why), 2 when it was still waiting after the bound (a hang cannot be undone in-process).
-    [[noreturn]] void runOrExit (const std::function<std::string()>& life)
-    {
-        std::atomic<bool> done { false };
-        std::thread watchdog ([&done]
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
-            while (! done.load())
-            {
-                if (std::chrono::steady_clock::now() > end)
-                {
-                    std::fprintf (stderr, "the host was still waiting after %d ms\n", testsupport::waitBoundMs);
-                    std::fflush (stderr);
-                    std::_Exit (2);
-                }
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            }
-        });
-        const auto failure = life();
-        if (! failure.empty())
-        {
-            std::fprintf (stderr, "%s\n", failure.c_str());
-            std::fflush (stderr);
-        }
-        done = true;
-        watchdog.join();
-        std::_Exit (failure.empty() ? 0 : 1);
-    }
 
     bool heardPlayingMode (const std::vector<VstTestHost::AutomationRecord>& records)
     {
@@ -107,7 +60,7 @@ TEST (HostEntry, EveryExportedEntryIsThePluginsOwn)
         SCOPED_TRACE (entry);
         testsupport::UserFolder home;
         GTEST_FLAG_SET (death_test_style, "threadsafe");
-        EXPECT_EXIT (runOrExit ([entry]() -> std::string
+        EXPECT_EXIT (hostrounds::runRoundsOrExit ([entry] (int) -> std::string
         {
             VstTestHost host;
             host.entryPoint = entry;
@@ -116,13 +69,8 @@ TEST (HostEntry, EveryExportedEntryIsThePluginsOwn)
                 return "could not load: " + host.error();
             host.open();
             host.resume();
-            {
-                const auto held = host.holdCalls();
-                host.setProgram (1);
-                if (! waitFor ([&host] { return host.callbacksWaitingForCalls() > 0; }))
-                    return "nothing was reported to the host";
-                host.editorIdle();
-            }
+            if (auto failure = hostrounds::reportWhileTheHostHoldsItsLock (host); ! failure.empty())
+                return failure;
             std::vector<VstTestHost::AutomationRecord> records;
             if (! host.idleUntil ([&] { for (auto& r : host.takeAutomation()) records.push_back (r); return heardPlayingMode (records); },
                                   testsupport::waitBoundMs))
@@ -130,7 +78,7 @@ TEST (HostEntry, EveryExportedEntryIsThePluginsOwn)
             auto failure = passABlockTheFrameworkCannotCarry (host);
             host.unload();
             return failure;
-        }), ::testing::ExitedWithCode (0), "");
+        }, 1), ::testing::ExitedWithCode (0), "");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 #include "testhost/VstTestHost.h"
 #include "testhost/X11Session.h"
+#include "HostRounds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,64 +21,7 @@
 // lock in its callbacks, or idles the plug-in from inside one, then waits for a thread that waits for it.
 namespace
 {
-    constexpr int runs = 100;
-
-    // Runs each of `rounds` rounds of a host's life in this process and ends it: 0 when every round
-    // came back and passed, 1 when one failed (it says why), 2 when a round was still waiting after
-    // the bound (a hang cannot be undone in-process).
-    [[noreturn]] void runRoundsOrExit (const std::function<std::string (int round)>& round, int rounds = runs)
-    {
-        std::atomic<int> progress { 0 };
-        std::atomic<bool> done { false };
-        std::thread watchdog ([&]
-        {
-            int seen = -1;
-            auto deadline = std::chrono::steady_clock::now();
-            while (! done.load())
-            {
-                if (progress.load() != seen)
-                {
-                    seen = progress.load();
-                    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
-                }
-                if (std::chrono::steady_clock::now() > deadline)
-                {
-                    std::fprintf (stderr, "round %d was still waiting after %d ms\n", seen, testsupport::waitBoundMs);
-                    std::fflush (stderr);
-                    std::_Exit (2);
-                }
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            }
-        });
-
-        int status = 0;
-        for (int i = 0; i < rounds && status == 0; ++i, ++progress)
-        {
-            const auto failure = round (i);
-            if (! failure.empty())
-            {
-                std::fprintf (stderr, "round %d: %s\n", i, failure.c_str());
-                std::fflush (stderr);
-                status = 1;
-            }
-        }
-        done = true;
-        watchdog.join();
-        std::_Exit (status);
-    }
-
-    // Waits, without idling, until cond holds; false after the bound.
-    bool waitWithoutIdling (const std::function<bool()>& cond)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
-        while (! cond())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        return true;
-    }
+    using namespace hostrounds;
 
     // What a host that has begun to idle the plug-in may not get: a callback from a thread it never
     // called in on, once one of its idles has returned.
@@ -128,13 +72,8 @@ TEST (HostThreads, AHostThatTakesItsOneLockInItsCallbacksNeverHangs)
             return "could not load: " + host.error();
         host.open();
         host.resume();
-        {
-            const auto held = host.holdCalls();
-            host.setProgram (1);
-            if (! waitWithoutIdling ([&host] { return host.callbacksWaitingForCalls() > 0; }))
-                return "nothing was reported to the host";
-            host.editorIdle();
-        }
+        if (auto failure = reportWhileTheHostHoldsItsLock (host); ! failure.empty())
+            return failure;
         auto failure = pickArrangementsWhileIdling (host);
         host.unload();
         return failure.empty() ? foreignAfterIdling (host) : failure;
