@@ -6,6 +6,8 @@
 #include "HostRounds.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <dlfcn.h>
 #include <string>
 #include <vector>
 #include "model/ParameterTable.h"
@@ -18,6 +20,11 @@ namespace
     _Pragma ("GCC diagnostic push") _Pragma ("GCC diagnostic ignored \"-Wdeprecated-declarations\"")
     constexpr int setBypass = effSetBypass;
     _Pragma ("GCC diagnostic pop")
+
+    intptr_t answersNothing (AEffect*, int, int, intptr_t, void*, float)
+    {
+        return 0;
+    }
 
     bool heardPlayingMode (const std::vector<VstTestHost::AutomationRecord>& records)
     {
@@ -82,8 +89,9 @@ TEST (HostEntry, EveryExportedEntryIsThePluginsOwn)
     }
 }
 
-// Two instances made by hosts that each hand theirs a callback of its own: each callback hears its own
-// instance's reports, time queries and events, and nothing of the other's, whichever was made last.
+// Two instances made by hosts that each hand theirs a callback of its own, then an entry call that
+// makes none: each callback hears its own instance's reports, time queries and events, and nothing of
+// the other's, whichever was made last.
 TEST (HostEntry, EachInstanceTalksToTheCallbackItWasMadeWith)
 {
     testsupport::UserFolder home;
@@ -96,6 +104,14 @@ TEST (HostEntry, EachInstanceTalksToTheCallbackItWasMadeWith)
         host->resume();
         host->takeAutomation();
     }
+
+    // Then a scan in the host's process whose callback answers nothing: the entry makes no instance.
+    void* library = dlopen (OMBREL_VST_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (library, nullptr);
+    const auto entry = reinterpret_cast<AEffect* (*) (audioMasterCallback)> (dlsym (library, "VSTPluginMain"));
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry ((audioMasterCallback) &answersNothing), nullptr);
+    dlclose (library);
 
     for (auto* host : { &first, &second })
     {
