@@ -461,6 +461,15 @@ juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juc
 {
     if (index == HostCallGate::tag)
         return (juce::pointer_sized_int) &hostCalls;
+    // Asked for every call to the host, on the audio thread too: a load and nothing more.
+    if (index == hostCallbackTag)
+    {
+        if (value != 0)
+            hostCallback.store (reinterpret_cast<audioMasterCallback> (value), std::memory_order_release);
+        return reinterpret_cast<juce::pointer_sized_int> (hostCallback.load (std::memory_order_acquire));
+    }
+    if (index == editorTag)
+        return getActiveEditor() != nullptr ? 1 : 0;
     if (index == equalHostWriteTag)
     {
         setParameter ((int) value, opt);

@@ -88,6 +88,11 @@ public:
     // getParameter reads (the parameter's index in value, the host's value in opt), which the
     // framework's wrapper would drop.
     static constexpr juce::int32 equalHostWriteTag = 0x5A745A57;   // 'ZtZW'
+    // The vendor-specific calls through which the VST 2 entry keeps the host callback the instance was
+    // made with (a callback in value stores it; every such call answers the one stored) and asks
+    // whether the instance has an editor.
+    static constexpr juce::int32 hostCallbackTag = 0x5A745A43;     // 'ZtZC'
+    static constexpr juce::int32 editorTag = 0x5A745A45;           // 'ZtZE'
 
     // The host's write of a raw value, and an edit told to the host as the editor's automation; what
     // each does by send kind is the parameter link's (link/ParameterRules).
@@ -213,6 +218,9 @@ private:
     DroppedEventsLog droppedEventsLog { hostEvents };
     // Which thread calls the host for this instance; the VST 2 entry drives it.
     HostCallGate hostCalls;
+    // The host callback this instance talks to. Written once, before the host has the instance; read
+    // on any thread, the audio thread's too.
+    std::atomic<audioMasterCallback> hostCallback { nullptr };
 
     // The audio thread's alone.
     MidiClockGenerator clockGenerator;

@@ -11,10 +11,15 @@
 // other calls into the plug-in do, after the framework's answer.
 // A host's parameter write equal to what the plug-in reads back, which the framework drops, goes to
 // the processor's setter all the same: what an equal write does is the setter's to decide.
+//
+// Each instance talks to the host callback it was made with, as hosts may hand each instance a
+// callback of its own. Every entry the library exports is this one.
 
 #include <pluginterfaces/fst/aeffectx.h>
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 #if defined (__linux__)
  #include <dlfcn.h>
@@ -35,8 +40,41 @@ namespace
     std::atomic<AEffectProcessDoubleProc> frameworkProcessDouble { nullptr };
     std::atomic<AEffectSetParameterProc> frameworkSetParameter { nullptr };
     std::atomic<AEffectGetParameterProc> frameworkGetParameter { nullptr };
-    // The host's callback. Hosts hand every instance the same one.
-    std::atomic<audioMasterCallback> hostCallback { nullptr };
+
+    // The host callback of the instance this thread is making, for the framework's calls before the
+    // host has the instance (its first has no instance at all), or of the instance this thread is
+    // closing, once the framework answers nothing for it.
+    thread_local audioMasterCallback callbackInHand = nullptr;
+
+    class CallbackInHand
+    {
+    public:
+        explicit CallbackInHand (audioMasterCallback host) noexcept : before (std::exchange (callbackInHand, host)) {}
+        ~CallbackInHand() { callbackInHand = before; }
+        CallbackInHand (const CallbackInHand&) = delete;
+        CallbackInHand& operator= (const CallbackInHand&) = delete;
+    private:
+        audioMasterCallback before;
+    };
+
+    VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+
+    // Whether the host has the instance: its dispatcher is ours from then on.
+    bool isHandedOver (AEffect* effect) noexcept
+    {
+        return std::atomic_ref<AEffectDispatcherProc> (effect->dispatcher).load (std::memory_order_acquire) == &dispatch;
+    }
+
+    // The callback the instance was made with. Wait-free and allocation-free: the audio thread asks
+    // for every time query and every event list it hands the host.
+    audioMasterCallback hostOf (AEffect* effect) noexcept
+    {
+        const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
+        if (framework != nullptr && effect != nullptr && isHandedOver (effect))
+            if (const auto stored = framework (effect, effVendorSpecific, OmbrelAudioProcessor::hostCallbackTag, 0, nullptr, 0.0f))
+                return reinterpret_cast<audioMasterCallback> (stored);
+        return callbackInHand;
+    }
 
     HostCallGate* hostCallGate (AEffect* effect) noexcept
     {
@@ -50,7 +88,7 @@ namespace
     // is made and once it is going, there is no gate: the call goes at once.
     VstIntPtr callHost (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
-        const auto host = hostCallback.load (std::memory_order_acquire);
+        const auto host = hostOf (effect);
         if (HostCallGate::needsNoAnswer (opcode, ptr))
             if (auto* gate = hostCallGate (effect))
                 return gate->tell (host, effect, opcode, index, value, opt);
@@ -70,12 +108,38 @@ namespace
                 modal->exitModalState (0);
     }
 
+    // The editor's calls, one thread at a time in the whole process: the framework runs its one
+    // message loop (every instance's windows, on the one display connection) on the calling thread for
+    // them, and two host threads in it at once deadlock in the window system's library. Recursive: the
+    // host may call in again from inside the framework's calls to it.
+    std::recursive_mutex editorCalls;
+
+    bool hasEditor (AEffectDispatcherProc framework, AEffect* effect)
+    {
+        return framework (effect, effVendorSpecific, OmbrelAudioProcessor::editorTag, 0, nullptr, 0.0f) != 0;
+    }
+
     // The editor's calls: the framework runs its message loop on the calling thread for them.
     VstIntPtr dispatchEditor (AEffectDispatcherProc framework, AEffect* effect, int opcode, int index, VstIntPtr value,
                               void* ptr, float opt)
     {
-        if (opcode == effEditClose)
+        if (opcode == effEditIdle)
+        {
+            // Another host thread running the loop in an editor's call now does this idle's work; an
+            // idle never waits for it (that thread may be waiting for the host).
+            if (std::unique_lock<std::recursive_mutex> editor { editorCalls, std::try_to_lock })
+                return framework (effect, opcode, index, value, ptr, opt);
+            return 0;
+        }
+        const std::lock_guard<std::recursive_mutex> editor { editorCalls };
+        if (opcode == effEditClose && hasEditor (framework, effect))
+        {
+            // With an editor the framework's own thread is stopped and its loop runs on whichever host
+            // thread idled last. The editor goes on this thread, which runs the loop from now on: the
+            // framework leaves an editor it cannot delete on the spot to a loop that may never run again.
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
             endOpenQuestions();
+        }
         return framework (effect, opcode, index, value, ptr, opt);
     }
 
@@ -117,6 +181,22 @@ namespace
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
         if (opcode == effEditIdle || opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose)
             return dispatchEditor (framework, effect, opcode, index, value, ptr, opt);
+        if (opcode == effClose)
+        {
+            // Once closing, the framework answers nothing for the instance, while it still tells the host.
+            const CallbackInHand closing { hostOf (effect) };
+            // The framework deletes an open editor on its close only on the thread that last ran its
+            // loop, and otherwise waits for that loop, which no host runs again: the editor is closed
+            // first, here, as the host's own close of it would. No other thread runs the loop until
+            // the instance is gone.
+            std::unique_lock<std::recursive_mutex> editor { editorCalls, std::defer_lock };
+            if (hasEditor (framework, effect))
+            {
+                editor.lock();
+                dispatchEditor (framework, effect, effEditClose, 0, 0, nullptr, 0.0f);
+            }
+            return framework (effect, opcode, index, value, ptr, opt);
+        }
         if (opcode == effMainsChanged && value != 0)
         {
             // The framework's resume empties its buffer.
@@ -257,30 +337,42 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     static const bool dependenciesKept = (keepDependenciesLoaded(), true);
     (void) dependenciesKept;
    #endif
-    hostCallback.store (audioMaster, std::memory_order_release);
+    const CallbackInHand making { audioMaster };
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();
     auto* effect = ombrelFrameworkVSTPluginMain (audioMaster != nullptr ? &callHost : nullptr);
-    if (effect != nullptr && effect->dispatcher != nullptr && effect->dispatcher != dispatch)
-    {
-        frameworkDispatcher.store (effect->dispatcher, std::memory_order_release);
-        effect->dispatcher = dispatch;
-    }
-    if (effect != nullptr && effect->processReplacing != nullptr && effect->processReplacing != process)
+    if (effect == nullptr || effect->dispatcher == nullptr || effect->dispatcher == dispatch)
+        return effect;
+    frameworkDispatcher.store (effect->dispatcher, std::memory_order_release);
+    effect->dispatcher (effect, effVendorSpecific, OmbrelAudioProcessor::hostCallbackTag,
+                        reinterpret_cast<VstIntPtr> (audioMaster), nullptr, 0.0f);
+    if (effect->processReplacing != nullptr && effect->processReplacing != process)
     {
         frameworkProcess.store (effect->processReplacing, std::memory_order_release);
         effect->processReplacing = process;
     }
-    if (effect != nullptr && effect->processDoubleReplacing != nullptr && effect->processDoubleReplacing != processDouble)
+    if (effect->processDoubleReplacing != nullptr && effect->processDoubleReplacing != processDouble)
     {
         frameworkProcessDouble.store (effect->processDoubleReplacing, std::memory_order_release);
         effect->processDoubleReplacing = processDouble;
     }
-    if (effect != nullptr && effect->setParameter != nullptr && effect->getParameter != nullptr && effect->setParameter != setParameter)
+    if (effect->setParameter != nullptr && effect->getParameter != nullptr && effect->setParameter != setParameter)
     {
         frameworkSetParameter.store (effect->setParameter, std::memory_order_release);
         frameworkGetParameter.store (effect->getParameter, std::memory_order_release);
         effect->setParameter = setParameter;
     }
+    // Last: from here on the instance is the host's, and its calls find their callback through it.
+    std::atomic_ref<AEffectDispatcherProc> (effect->dispatcher).store (dispatch, std::memory_order_release);
     return effect;
 }
+
+#if defined (__linux__)
+// The entry older hosts look for. The framework's own under this name yields to it at link time
+// (vst2shim/FrameworkEntry.h).
+OMBREL_VST_EXPORT AEffect* ombrelMain (audioMasterCallback audioMaster) asm ("main");
+OMBREL_VST_EXPORT AEffect* ombrelMain (audioMasterCallback audioMaster)
+{
+    return VSTPluginMain (audioMaster);
+}
+#endif

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 #include "testhost/VstTestHost.h"
 #include "testhost/X11Session.h"
+#include "HostRounds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,64 +22,7 @@
 // without needing an answer comes from a thread of the plug-in's own.
 namespace
 {
-    constexpr int runs = 100;
-
-    // Runs each of `runs` rounds of a host's life in this process and ends it: 0 when every round
-    // came back and passed, 1 when one failed (it says why), 2 when a round was still waiting after
-    // the bound (a hang cannot be undone in-process).
-    [[noreturn]] void runRoundsOrExit (const std::function<std::string (int round)>& round)
-    {
-        std::atomic<int> progress { 0 };
-        std::atomic<bool> done { false };
-        std::thread watchdog ([&]
-        {
-            int seen = -1;
-            auto deadline = std::chrono::steady_clock::now();
-            while (! done.load())
-            {
-                if (progress.load() != seen)
-                {
-                    seen = progress.load();
-                    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
-                }
-                if (std::chrono::steady_clock::now() > deadline)
-                {
-                    std::fprintf (stderr, "round %d was still waiting after %d ms\n", seen, testsupport::waitBoundMs);
-                    std::fflush (stderr);
-                    std::_Exit (2);
-                }
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            }
-        });
-
-        int status = 0;
-        for (int i = 0; i < runs && status == 0; ++i, ++progress)
-        {
-            const auto failure = round (i);
-            if (! failure.empty())
-            {
-                std::fprintf (stderr, "round %d: %s\n", i, failure.c_str());
-                std::fflush (stderr);
-                status = 1;
-            }
-        }
-        done = true;
-        watchdog.join();
-        std::_Exit (status);
-    }
-
-    // Waits, without idling, until cond holds; false after the bound.
-    bool waitWithoutIdling (const std::function<bool()>& cond)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
-        while (! cond())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        return true;
-    }
+    using namespace hostrounds;
 
     // What no host may get: a callback from a thread it never called in on.
     std::string foreignCallbacks (VstTestHost& host)
@@ -166,12 +110,7 @@ TEST (HostThreads, AHostThatTakesItsOneLockInItsCallbacksNeverHangs)
             return "could not load: " + host.error();
         host.open();
         host.resume();
-        {
-            const auto held = host.holdCalls();
-            host.setProgram (1);
-            host.editorIdle();
-            host.processSilence();
-        }
+        reportWhileTheHostHoldsItsLock (host);
         auto failure = pickArrangementsWhileIdling (host);
         host.unload();
         return failure.empty() ? foreignCallbacks (host) : failure;
@@ -304,4 +243,97 @@ TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsInItsBlocks
     for (const auto& r : records)
         EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " of " << r.index;
     EXPECT_EQ (foreignCallbacks (host), "");
+}
+
+// The editor's calls on two host threads, as a host idles its windows on a thread of its own while
+// its main thread opens, closes and closes the plug-in: the framework runs its one message loop on
+// whichever thread calls.
+namespace
+{
+    // Idles the editor on a thread of its own, over and over, until stopped.
+    class IdlingThread
+    {
+    public:
+        explicit IdlingThread (VstTestHost& host) : thread ([this, &host]
+        {
+            while (! stop.load())
+            {
+                host.editorIdle();
+                ++idles;
+            }
+        }) {}
+        ~IdlingThread() { stopNow(); }
+        void stopNow()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+        bool waitForIdles (int count) const
+        {
+            return waitWithoutIdling ([this, count] { return idles.load() >= count; });
+        }
+    private:
+        std::atomic<bool> stop { false };
+        std::atomic<int> idles { 0 };
+        std::thread thread;
+    };
+}
+
+// Every round opens the editor, idles it on another thread, and closes the plug-in with the editor
+// still open on the thread that opened it.
+TEST (HostThreads, AHostThatClosesThePluginWithItsEditorOpenOnAnotherThreadThanItIdlesCloses)
+{
+    testsupport::UserFolder home;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (runRoundsOrExit ([] (int) -> std::string
+    {
+        X11Session x11;
+        if (! x11.open())
+            return "needs a display (ctest runs this under Xvfb): " + x11.error();
+        VstTestHost host;
+        if (! host.load (OMBREL_VST_PATH))
+            return "could not load: " + host.error();
+        host.open();
+        host.resume();
+        if (! host.openEditor (x11))
+            return "the editor did not open";
+        {
+            IdlingThread idler (host);
+            if (! idler.waitForIdles (3))
+                return "the idling thread never idled";
+        }
+        host.closeWithEditorOpen();
+        host.unload();
+        return {};
+    }, 3), ::testing::ExitedWithCode (0), "");
+}
+
+// Every round opens and closes the editor on the host's main thread while another thread idles it
+// all the while; two threads in the window system's library at once deadlock or crash there.
+TEST (HostThreads, AHostThatIdlesTheEditorOnOneThreadWhileItOpensItOnAnotherNeitherHangsNorCrashes)
+{
+    testsupport::UserFolder home;
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (([]
+    {
+        X11Session x11;
+        VstTestHost host;
+        if (! x11.open() || ! host.load (OMBREL_VST_PATH))
+            std::_Exit (3);
+        host.open();
+        host.resume();
+        runRoundsOrExit ([&] (int) -> std::string
+        {
+            IdlingThread idler (host);
+            if (! idler.waitForIdles (1))
+                return "the idling thread never idled";
+            if (! host.openEditor (x11))
+                return "the editor did not open";
+            if (! idler.waitForIdles (3))
+                return "the idling thread stopped idling";
+            host.closeEditor();
+            return {};
+        });
+    }()), ::testing::ExitedWithCode (0), "");
 }

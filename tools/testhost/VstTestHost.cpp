@@ -23,6 +23,10 @@ namespace
 
     using EntryPoint = AEffect* (*) (audioMasterCallback);
 
+    // The hosts that hold each of the callbacks a host of its own per instance hands out.
+    constexpr int ownCallbackSlots = 4;
+    std::atomic<VstTestHost*> ownCallbackHosts[ownCallbackSlots] {};
+
    #if ! defined(_WIN32)
     // Under AddressSanitizer the plug-in stays mapped after it is closed: what its globals still hold
     // at exit is then not taken for a leak, and its stack frames keep their names.
@@ -102,23 +106,29 @@ bool VstTestHost::load (const std::string& libraryPath)
     if (library == nullptr)
         return false;
 
-    auto entry = (EntryPoint) findSymbol (library, "VSTPluginMain");
+    auto entry = (EntryPoint) findSymbol (library, entryPoint.c_str());
     if (entry == nullptr)
     {
-        lastError = "no VSTPluginMain";
+        lastError = "no " + entryPoint;
         return false;
     }
 
+    auto callback = (audioMasterCallback) &VstTestHost::hostCallback;
+    if (ownCallback && (callback = takeOwnCallback()) == nullptr)
+    {
+        lastError = "too many hosts with callbacks of their own";
+        return false;
+    }
     loadingHost = this;
     {
         const CallIn call (*this);
-        fx = entry ((audioMasterCallback) &VstTestHost::hostCallback);
+        fx = entry (callback);
     }
     loadingHost = nullptr;
 
     if (fx == nullptr)
     {
-        lastError = "VSTPluginMain returned no effect";
+        lastError = entryPoint + " returned no effect";
         return false;
     }
     fx->user = this;
@@ -169,14 +179,67 @@ void VstTestHost::close()
     opened = false;
 }
 
+void VstTestHost::closeWithEditorOpen()
+{
+    if (fx != nullptr)
+    {
+        dispatch (effClose);
+        fx = nullptr;
+    }
+    opened = false;
+    if (editorSession != nullptr && parentWindow != 0)
+        editorSession->destroyWindow (parentWindow);
+    parentWindow = 0;
+    editorSession = nullptr;
+}
+
 void VstTestHost::unload()
 {
     close();
+    releaseOwnCallback();
     if (library != nullptr)
     {
         closeLibrary (library);
         library = nullptr;
     }
+}
+
+template <int slot>
+intptr_t VstTestHost::ownHostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt)
+{
+    auto* host = ownCallbackHosts[slot].load();
+    // A host with a callback per instance takes every call through it for that instance.
+    if (host != nullptr && effect != nullptr && host->fx != nullptr && effect != host->fx)
+    {
+        ++host->strays;
+        return 0;
+    }
+    return callbackOf (host, effect, opcode, index, value, ptr, opt);
+}
+
+audioMasterCallback VstTestHost::takeOwnCallback()
+{
+    static const audioMasterCallback callbacks[ownCallbackSlots] {
+        (audioMasterCallback) &ownHostCallback<0>, (audioMasterCallback) &ownHostCallback<1>,
+        (audioMasterCallback) &ownHostCallback<2>, (audioMasterCallback) &ownHostCallback<3> };
+    releaseOwnCallback();
+    for (int slot = 0; slot < ownCallbackSlots; ++slot)
+    {
+        VstTestHost* none = nullptr;
+        if (ownCallbackHosts[slot].compare_exchange_strong (none, this))
+        {
+            ownCallbackSlot = slot;
+            return callbacks[slot];
+        }
+    }
+    return nullptr;
+}
+
+void VstTestHost::releaseOwnCallback()
+{
+    if (ownCallbackSlot >= 0)
+        ownCallbackHosts[ownCallbackSlot].store (nullptr);
+    ownCallbackSlot = -1;
 }
 
 void VstTestHost::process (const std::vector<float>& inL, const std::vector<float>& inR,
@@ -430,6 +493,11 @@ intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intp
 {
     VstTestHost* host = effect != nullptr && effect->user != nullptr ? static_cast<VstTestHost*> (effect->user)
                                                                       : loadingHost;
+    return callbackOf (host, effect, opcode, index, value, ptr, opt);
+}
+
+intptr_t VstTestHost::callbackOf (VstTestHost* host, AEffect*, int opcode, int index, intptr_t value, void* ptr, float opt)
+{
     if (opcode == audioMasterVersion)
         return 2400;
     if (host == nullptr)
@@ -488,6 +556,7 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
 
         case audioMasterGetTime:
         {
+            ++timeQueryCount;
             if (! transport.provide)
                 return 0;
             timeInfo = {};

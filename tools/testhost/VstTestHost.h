@@ -1,7 +1,7 @@
 #pragma once
 
 // A small VST 2 host of our own for tests and headless runs: it loads a plug-in library through its
-// VSTPluginMain entry point and drives it through the dispatcher, as a DAW would. Plain C++ on the
+// VSTPluginMain entry point (or another it exports) and drives it through the dispatcher, as a DAW would. Plain C++ on the
 // fst declarations, with no JUCE inside, so the only JUCE in the process is the plug-in's.
 
 #include <pluginterfaces/fst/aeffectx.h>
@@ -67,6 +67,8 @@ public:
     void resume();
     void suspend();
     void close();     // effClose: the plug-in destroys itself
+    // effClose with the editor still open, as some hosts close: the parent window goes after it.
+    void closeWithEditorOpen();
     void unload();    // close if needed, then release the library
 
     // Processes one block of numSamples stereo frames; the output is returned in outL/outR.
@@ -141,6 +143,17 @@ public:
     // holdCalls keeps the lock for a sequence of calls, as the host's own thread may.
     bool serialisesCalls = false;
     std::unique_lock<std::recursive_mutex> holdCalls()  { return std::unique_lock<std::recursive_mutex> (callLock); }
+    // The entry point load calls, by its exported name. Set before load.
+    std::string entryPoint = "VSTPluginMain";
+
+    // A host that hands each instance a callback of its own, which knows no other instance (as a host
+    // that keeps one object per instance behind each callback, or a scan in the host's process, does).
+    // Set before load; a few such hosts at a time.
+    bool ownCallback = false;
+    // Calls that came through this host's own callback carrying an instance it did not make.
+    int strayCalls() const noexcept                     { return strays.load(); }
+    // The plug-in's time queries (audioMasterGetTime) this host answered.
+    int timeQueries() const noexcept                    { return timeQueryCount.load(); }
     std::vector<ForeignCallback> takeForeignCallbacks();
 
     Transport transport;
@@ -149,6 +162,11 @@ public:
 
 private:
     static intptr_t hostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt);
+    template <int slot>
+    static intptr_t ownHostCallback (AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt);
+    static intptr_t callbackOf (VstTestHost* host, AEffect* effect, int opcode, int index, intptr_t value, void* ptr, float opt);
+    audioMasterCallback takeOwnCallback();
+    void releaseOwnCallback();
     intptr_t handleCallback (int opcode, int index, intptr_t value, void* ptr, float opt);
 
     // Around every call into the plug-in: notes the thread as one the host called in on (unless the
@@ -176,6 +194,9 @@ private:
     bool resumed = false;
     std::atomic<bool> processesPlugin { false };
     std::atomic<std::thread::id> processingThread {};   // inside processReplacing
+    std::atomic<int> strays { 0 };
+    std::atomic<int> timeQueryCount { 0 };
+    int ownCallbackSlot = -1;
 
     std::mutex outLock;
     std::vector<MidiEvent> midiOut;

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include "plugin/HostEventFilter.h"
+#include "support/TestFolders.h"
+#include "support/TestSupport.h"
+#include "testhost/VstTestHost.h"
+#include "HostRounds.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+#include "model/ParameterTable.h"
+
+// The plug-in's VST 2 entry as hosts reach it: by each name the library exports, and from hosts that
+// hand each instance a callback of its own.
+namespace
+{
+    // The bypass opcode as the VST 2 declarations the framework is built on have it.
+    _Pragma ("GCC diagnostic push") _Pragma ("GCC diagnostic ignored \"-Wdeprecated-declarations\"")
+    constexpr int setBypass = effSetBypass;
+    _Pragma ("GCC diagnostic pop")
+
+    intptr_t answersNothing (AEffect*, int, int, intptr_t, void*, float)
+    {
+        return 0;
+    }
+
+    bool heardPlayingMode (const std::vector<VstTestHost::AutomationRecord>& records)
+    {
+        return std::any_of (records.begin(), records.end(), [] (const auto& r)
+        {
+            return r.opcode == audioMasterAutomate && r.index == ParameterTable::playingMode;
+        });
+    }
+
+    // A block of host events the framework's own MIDI buffer cannot step over (a system-exclusive
+    // event of 65,530 bytes) and notes after it; bypassed, the plug-in hands the host its events back.
+    std::string passABlockTheFrameworkCannotCarry (VstTestHost& host)
+    {
+        std::vector<uint8_t> sysex (65530, 0x11);
+        sysex.front() = 0xF0;
+        sysex.back() = 0xF7;
+        host.dispatch (setBypass, 0, 1);
+        host.takeMidiOut();
+        std::vector<float> in (512, 0.0f), outL, outR;
+        host.process (in, in, outL, outR, { { 0, sysex }, { 10, { 0x90, 60, 100 } }, { 20, { 0x80, 60, 0 } } });
+        std::vector<std::vector<uint8_t>> got;
+        for (auto& e : host.takeMidiOut())
+            got.push_back (e.bytes);
+        if (got != std::vector<std::vector<uint8_t>> { { 0x90, 60, 100 }, { 0x80, 60, 0 } })
+            return "the notes after the long system-exclusive event did not come back alone (" + std::to_string (got.size())
+                   + " events)";
+        if (host.dispatch (effVendorSpecific, HostEventFilter::droppedEventsTag, 0) != 1)
+            return "the long system-exclusive event was not dropped and counted";
+        return {};
+    }
+}
+
+// Through every entry the library exports: a host that serialises its calls with one lock, taken in
+// its callbacks too, gets the plug-in's reports on its own thread (the framework's thread reporting
+// while the host holds the lock would wait for it); a block the framework's buffer cannot carry passes.
+TEST (HostEntry, EveryExportedEntryIsThePluginsOwn)
+{
+    for (const char* entry : { "VSTPluginMain", "main" })
+    {
+        SCOPED_TRACE (entry);
+        testsupport::UserFolder home;
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+        EXPECT_EXIT (hostrounds::runRoundsOrExit ([entry] (int) -> std::string
+        {
+            VstTestHost host;
+            host.entryPoint = entry;
+            host.serialisesCalls = true;
+            if (! host.load (OMBREL_VST_PATH))
+                return "could not load: " + host.error();
+            host.open();
+            host.resume();
+            hostrounds::reportWhileTheHostHoldsItsLock (host);
+            std::vector<VstTestHost::AutomationRecord> records;
+            if (! host.idleUntil ([&] { for (auto& r : host.takeAutomation()) records.push_back (r); return heardPlayingMode (records); },
+                                  testsupport::waitBoundMs))
+                return "the playing mode never reached the host";
+            auto failure = passABlockTheFrameworkCannotCarry (host);
+            host.unload();
+            return failure;
+        }, 1), ::testing::ExitedWithCode (0), "");
+    }
+}
+
+// Two instances made by hosts that each hand theirs a callback of its own, then an entry call that
+// makes none: each callback hears its own instance's reports, time queries and events, and nothing of
+// the other's, whichever was made last.
+TEST (HostEntry, EachInstanceTalksToTheCallbackItWasMadeWith)
+{
+    testsupport::UserFolder home;
+    VstTestHost first, second;
+    for (auto* host : { &first, &second })
+    {
+        host->ownCallback = true;
+        ASSERT_TRUE (host->load (OMBREL_VST_PATH)) << host->error();
+        host->open();
+        host->resume();
+        host->takeAutomation();
+    }
+
+    // Then a scan in the host's process whose callback answers nothing: the entry makes no instance.
+    void* library = dlopen (OMBREL_VST_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (library, nullptr);
+    const auto entry = reinterpret_cast<AEffect* (*) (audioMasterCallback)> (dlsym (library, "VSTPluginMain"));
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry ((audioMasterCallback) &answersNothing), nullptr);
+    dlclose (library);
+
+    for (auto* host : { &first, &second })
+    {
+        SCOPED_TRACE (host == &first ? "the instance made first" : "the instance made last");
+        const int queriesBefore = host->timeQueries();
+        host->setProgram (1);
+        std::vector<VstTestHost::AutomationRecord> records;
+        EXPECT_TRUE (host->idleUntil ([&] { for (auto& r : host->takeAutomation()) records.push_back (r); return heardPlayingMode (records); },
+                                      testsupport::waitBoundMs));
+
+        std::vector<float> in (512, 0.0f), outL, outR;
+        host->process (in, in, outL, outR);
+        EXPECT_GT (host->timeQueries(), queriesBefore);
+
+        // Bypassed, the plug-in hands the host its events back.
+        host->dispatch (setBypass, 0, 1);
+        host->takeMidiOut();
+        host->process (in, in, outL, outR, { { 3, { 0x90, 64, 90 } } });
+        EXPECT_EQ (host->takeMidiOut().size(), 1u) << "the event handed back";
+        host->dispatch (setBypass, 0, 0);
+    }
+    for (auto* host : { &first, &second })
+        EXPECT_EQ (host->strayCalls(), 0) << (host == &first ? "the first" : "the last") << " host's callback heard the other instance";
+    first.unload();
+    second.unload();
+}
