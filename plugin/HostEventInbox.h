@@ -57,6 +57,11 @@ public:
     // and counted. Linear in the events: the framework's own insert walks every event held.
     void appendTo (juce::MidiBuffer& buffer, int bytesAvailable) noexcept;
 
+    // Brings the events held into a block of numSamples: those before it to its first sample, those
+    // past it to its last. Read in order after this, events brought to one sample keep the order they
+    // were taken in among those there, so a note ended "before" the block still ends after it began.
+    void placeWithin (int numSamples) noexcept;
+
     // Empties the block; its storage stays.
     void clear() noexcept;
 
