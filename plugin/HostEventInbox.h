@@ -58,8 +58,8 @@ public:
     void appendTo (juce::MidiBuffer& buffer, int bytesAvailable) noexcept;
 
     // Brings the events held into a block of numSamples: those before it to its first sample, those
-    // past it to its last. Read in order after this, events brought to one sample keep the order they
-    // were taken in among those there, so a note ended "before" the block still ends after it began.
+    // past it to its last. Events brought to one sample are then read in the order they were taken in
+    // among those there: a note-off the host lists after its note-on stays after it, wherever it was placed.
     void placeWithin (int numSamples) noexcept;
 
     // Empties the block; its storage stays.

@@ -213,8 +213,8 @@ TEST (HostMidiTiming, AStalledOutputStillGetsTheEndOfEveryNoteItGot)
     stall.unlock();
 
     const auto dropped = processor.getNumDroppedHostEvents();
-    ASSERT_GT (dropped, 0u);
-    ASSERT_TRUE (devices.waitForDelivered (out, (size_t) sent - dropped, 20000));
+    EXPECT_GT (dropped, 0u);
+    EXPECT_TRUE (devices.waitForDelivered (out, (size_t) sent - dropped, 20000));
     auto delivered = devices.delivered (out);
     delivered.erase (std::remove_if (delivered.begin(), delivered.end(), [] (auto& d) { return d.bytes[0] >= 0xF0; }),
                      delivered.end());
