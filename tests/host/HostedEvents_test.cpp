@@ -289,15 +289,21 @@ namespace
         std::vector<VstMidiEvent> events;
         std::vector<uint8_t> bytes;
     };
+
+    // Switches the host to blocks of FloodBlock's length at 44.1 kHz; a silent input of that length.
+    std::vector<float> useFloodBlocks (VstTestHost& host)
+    {
+        host.suspend();
+        host.dispatch (effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        host.dispatch (effSetBlockSize, 0, FloodBlock::samples);
+        host.resume();
+        return std::vector<float> (FloodBlock::samples, 0.0f);
+    }
 }
 
 TEST_F (HostedEvents, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOffsLast)
 {
-    host.suspend();
-    host.dispatch (effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    host.dispatch (effSetBlockSize, 0, FloodBlock::samples);
-    host.resume();
-    const std::vector<float> in (FloodBlock::samples, 0.0f);
+    const auto in = useFloodBlocks (host);
     std::vector<float> outL, outR;
 
     // Controller 1 passes the thru filter, controller 7 does not; each block on a channel of its own.
@@ -346,11 +352,7 @@ TEST_F (HostedEvents, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOffsLa
 // it began, the block after arrives whole, and what the flood lost on the way is counted.
 TEST_F (HostedEvents, AFloodEndsEveryNoteItStrikesAndTheBlockAfterItArrivesWhole)
 {
-    host.suspend();
-    host.dispatch (effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    host.dispatch (effSetBlockSize, 0, FloodBlock::samples);
-    host.resume();
-    const std::vector<float> in (FloodBlock::samples, 0.0f);
+    const auto in = useFloodBlocks (host);
     std::vector<float> outL, outR;
 
     // Each flood and the block after it on channels of their own.
