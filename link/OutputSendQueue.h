@@ -60,12 +60,12 @@ public:
     }
 
     size_t capacity() const noexcept            { return numSlots; }
-    size_t reserve() const noexcept             { return numReserved; }
 
     // Slots free now besides the reserve (any thread; the reader may free more meanwhile).
     size_t roomBesidesReserve() const noexcept
     {
-        const auto used = (size_t) (claimedPosition() - readPosition());
+        const auto read = readPosition();   // first: the claimed position read after it is never behind it
+        const auto used = (size_t) (claimedPosition() - read);
         return used + numReserved < numSlots ? numSlots - numReserved - used : 0;
     }
     uint64_t numDropped() const noexcept        { return dropped.load (std::memory_order_relaxed); }
