@@ -123,8 +123,8 @@ BENCHMARK (BM_HostEventFloodAgainstPlainBlock)->ArgsProduct ({ { 4096, 65536 }, 
 // plain block of the same size in the same process. Counters as above, the block's share of its own
 // time (block_share: the slowest block with events over 185.8 ms), and what of one such block reached
 // the keyboard: every one of its messages (to_keyboard, of sent) and its note-offs (note_offs, of 8).
-// What does not reach it was refused by the output's send queue (8192 slots; newest dropped and
-// counted) while the block handed over more than the send thread took meanwhile.
+// What does not reach it is what the block could not hand to the send thread within its share of the
+// send queue (half the room it found; the note-offs go past that), dropped and counted.
 static void BM_HostEventBlockToTheKeyboard (benchmark::State& state)
 {
     constexpr int rounds = 21;
@@ -146,10 +146,10 @@ static void BM_HostEventBlockToTheKeyboard (benchmark::State& state)
         state.counters["sent"] = numEvents;
         state.counters["to_keyboard"] = blocks.reached;
         state.counters["note_offs"] = blocks.noteOffsReached;
-        state.counters["dropped_on_the_way_in"] = blocks.dropped;
+        state.counters["dropped"] = blocks.dropped;   // counted over every block of the run
     }
     home.deleteRecursively();
     state.SetLabel ((juce::String (numEvents) + " events in 8192 samples, note-offs last").toStdString());
 }
-BENCHMARK (BM_HostEventBlockToTheKeyboard)->Arg (700)->Arg (2000)->Arg (4096)->Arg (65536)
+BENCHMARK (BM_HostEventBlockToTheKeyboard)->Arg (700)->Arg (2000)->Arg (4096)->Arg (20000)->Arg (65536)
     ->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -228,9 +228,9 @@ void MIDI_PORTS_Control::setCurrentOutput (std::shared_ptr<MidiOutputPort> newOu
 }
 
 //======================================================================================================
-bool MIDI_PORTS_Control::pushMessage (const uint8_t* bytes, size_t size, double stamp)
+bool MIDI_PORTS_Control::pushMessage (const uint8_t* bytes, size_t size, double stamp, size_t leaveFree)
 {
-    return sendQueue.push (OutputSendQueue::Kind::message, stamp, bytes, size);
+    return sendQueue.push (OutputSendQueue::Kind::message, stamp, bytes, size, 0, leaveFree);
 }
 
 bool MIDI_PORTS_Control::sendBlockStamped (const juce::MidiBuffer& block, double start, double samplesPerSecond)
@@ -281,12 +281,12 @@ bool MIDI_PORTS_Control::sendMessageDelayed (const juce::MidiMessage& message, i
 }
 
 bool MIDI_PORTS_Control::sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs,
-                                           double samplesPerSecond, double now)
+                                           double samplesPerSecond, double now, size_t leaveFree)
 {
     if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || size <= 0 || ! std::isfinite (now))
         return false;
     const double start = samplePosition <= 0 ? now : now + delayMs;
-    return pushMessage (bytes, (size_t) size, start + (1000.0 / samplesPerSecond) * samplePosition);
+    return pushMessage (bytes, (size_t) size, start + (1000.0 / samplesPerSecond) * samplePosition, leaveFree);
 }
 
 size_t MIDI_PORTS_Control::numWaitingForWire() const

@@ -71,9 +71,13 @@ public:
     bool sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, int delayMs, double samplesPerSecond);
 
     // The same for raw bytes, with the send clock read once by the caller for a whole block (the audio
-    // thread's host MIDI thru).
+    // thread's host MIDI thru); refused unless leaveFree slots of the send queue stay free besides
+    // what it sets aside for messages that end a sound.
     bool sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs, double samplesPerSecond,
-                           double nowMs);
+                           double nowMs, size_t leaveFree = 0);
+
+    // Slots of the send queue free now, besides those it sets aside for messages that end a sound.
+    size_t sendRoom() const noexcept          { return sendQueue.roomBesidesReserve(); }
 
     // The one clock every send is stamped with and the open output schedules by: the high-resolution
     // millisecond counter (the 32-bit millisecond counter wraps after 49.7 days).
@@ -120,7 +124,7 @@ private:
     void setCurrentOutput (std::shared_ptr<MidiOutputPort> output);
     bool sendChannelMessage (int kind, int channel, int data1, int data2);
     bool sendBlockStamped (const juce::MidiBuffer& block, double start, double samplesPerSecond);
-    bool pushMessage (const uint8_t* bytes, size_t size, double stamp);
+    bool pushMessage (const uint8_t* bytes, size_t size, double stamp, size_t leaveFree = 0);
     void wakeSendThread();
     void stopTakingMessages();
 
@@ -161,7 +165,7 @@ private:
     mutable std::mutex outputLock;
     std::shared_ptr<MidiOutputPort> output;
 
-    OutputSendQueue sendQueue;
+    OutputSendQueue sendQueue { OutputSendQueue::defaultCapacity, OutputSendQueue::defaultReserve };
     ParameterSendBuilder buildParameterSend;
     std::vector<uint8_t> recordPayload;     // the send thread's
     std::vector<MidiOutputPort::StampedMessage> batch;   // the send thread's

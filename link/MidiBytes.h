@@ -75,6 +75,21 @@ namespace MidiBytes
         return length;
     }
 
+    // Whether the message ends a sound the keyboard may be holding: a note-off, a note-on of velocity
+    // 0, an all-notes-off or a sustain pedal's release. Lost, such a message leaves a note hanging.
+    inline bool endsSound (const uint8_t* data, int size) noexcept
+    {
+        if (data == nullptr || size != 3 || data[1] >= 0x80 || data[2] >= 0x80)
+            return false;
+        switch (data[0] & 0xF0)
+        {
+            case 0x80: return true;
+            case 0x90: return data[2] == 0;
+            case 0xB0: return data[1] == 123 || (data[1] == 64 && data[2] < 64);
+            default:   return false;
+        }
+    }
+
     inline bool isWellFormed (const juce::MidiMessage& m) noexcept
     {
         return isWellFormed (m.getRawData(), m.getRawDataSize());

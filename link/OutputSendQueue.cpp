@@ -1,19 +1,24 @@
 #include "link/OutputSendQueue.h"
+#include "link/MidiBytes.h"
 
 #include <juce_core/juce_core.h>
 #include <algorithm>
 
-OutputSendQueue::OutputSendQueue (size_t capacityInSlots)
-    : numSlots (capacityInSlots), mask (capacityInSlots - 1), slots (capacityInSlots)
+OutputSendQueue::OutputSendQueue (size_t capacityInSlots, size_t reservedForEndings)
+    : numSlots (capacityInSlots), mask (capacityInSlots - 1), numReserved (reservedForEndings), slots (capacityInSlots)
 {
     // A power of two, so that positions map to slots with a mask.
     jassert ((capacityInSlots & mask) == 0);
+    jassert (reservedForEndings < capacityInSlots);
 }
 
-bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags) noexcept
+bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags,
+                            size_t leaveFree) noexcept
 {
     const size_t k = slotsFor (length);
-    if (k > numSlots || length > UINT32_MAX)
+    const bool ending = kind == Kind::message && MidiBytes::endsSound (static_cast<const uint8_t*> (payload), (int) length);
+    const size_t keep = std::min (leaveFree, numSlots) + (ending ? 0 : numReserved);
+    if (k > numSlots || k + keep > numSlots || length > UINT32_MAX)
     {
         dropped.fetch_add (1, std::memory_order_relaxed);
         return false;
@@ -28,10 +33,12 @@ bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t
             return false;
         pos = claimed & ~closedBit;
 
-        // The reader frees slots in order, so the last slot of the run being free means all of it is.
+        // The reader frees slots in order, so the last slot of the run being free means all of it is;
+        // the slot as many further on as are to stay free being free means those are too.
         const auto last = pos + k - 1;
-        const auto seq = sequenceOf (last & mask);
-        const auto diff = (int64_t) (seq - last);
+        const auto probe = last + keep;
+        const auto seq = sequenceOf (probe & mask);
+        const auto diff = (int64_t) (seq - probe);
         if (diff == 0)
         {
             if (tail.compare_exchange_weak (claimed, (claimed & closedBit) | (pos + k), std::memory_order_relaxed))

@@ -15,6 +15,9 @@
 // compare-and-swap and never waits or allocates; when the queue is full the new record is dropped and
 // counted. Records leave in the order their slots were claimed, so what one thread sends keeps its order.
 // One reader only: the send thread.
+//
+// Some of the slots are set aside for messages that end a sound (MidiBytes::endsSound): a flood of
+// anything else cannot take them, so a note-off still finds room behind it.
 class OutputSendQueue
 {
 public:
@@ -37,13 +40,16 @@ public:
 
     static constexpr size_t slotBytes = 24;
     static constexpr size_t firstSlotPayload = slotBytes - sizeof (Header);
-    static constexpr size_t defaultCapacity = 8192;   // slots: over a second of dense MIDI
+    static constexpr size_t defaultCapacity = 16384;   // slots: over a second of dense MIDI
+    static constexpr size_t defaultReserve = 4096;     // for endings: more than a note-off per note and channel
 
-    explicit OutputSendQueue (size_t capacityInSlots = defaultCapacity);
+    explicit OutputSendQueue (size_t capacityInSlots = defaultCapacity, size_t reservedForEndings = 0);
 
     // False when the record does not fit (it is dropped and counted), or when it is a message and
-    // messages are not being accepted.
-    bool push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags = 0) noexcept;
+    // messages are not being accepted. A record fits when, claimed, it leaves leaveFree slots free
+    // besides the reserve; a message that ends a sound may use the reserve.
+    bool push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags = 0,
+               size_t leaveFree = 0) noexcept;
 
     // The reader's side: takes the oldest complete record, copying its payload into the reader's buffer.
     bool pop (Header& header, std::vector<uint8_t>& payload);
@@ -54,6 +60,14 @@ public:
     }
 
     size_t capacity() const noexcept            { return numSlots; }
+
+    // Slots free now besides the reserve (any thread; the reader may free more meanwhile).
+    size_t roomBesidesReserve() const noexcept
+    {
+        const auto read = readPosition();   // first: the claimed position read after it is never behind it
+        const auto used = (size_t) (claimedPosition() - read);
+        return used + numReserved < numSlots ? numSlots - numReserved - used : 0;
+    }
     uint64_t numDropped() const noexcept        { return dropped.load (std::memory_order_relaxed); }
 
     // Whether messages are taken (while an output is open). Switched with the same atomic that claims
@@ -84,7 +98,7 @@ private:
     void setSequence (size_t index, uint64_t seq) noexcept    { slots[index].turn.store (seq - index, std::memory_order_release); }
 
     static constexpr uint64_t closedBit = 1ull << 63;
-    const size_t numSlots, mask;
+    const size_t numSlots, mask, numReserved;
     ZeroedSlots<Slot> slots;
     alignas (64) std::atomic<uint64_t> tail { closedBit };
     alignas (64) std::atomic<uint64_t> head { 0 };

@@ -125,6 +125,19 @@ void HostEventInbox::appendTo (juce::MidiBuffer& buffer, int bytesAvailable) noe
     countDropped (notAppended);
 }
 
+void HostEventInbox::placeWithin (int numSamples) noexcept
+{
+    // Moving each position into the block keeps every pair that was in order in order.
+    const int32_t last = (int32_t) std::max (numSamples, 1) - 1;
+    for (int i = 0; i < count; ++i)
+    {
+        auto& position = entries[(size_t) i].position;
+        position = std::clamp<int32_t> (position, 0, last);
+    }
+    if (count > 0)
+        lastPosition = entries[(size_t) count - 1].position;
+}
+
 void HostEventInbox::clear() noexcept
 {
     if (numEnding > 0)

@@ -57,6 +57,11 @@ public:
     // and counted. Linear in the events: the framework's own insert walks every event held.
     void appendTo (juce::MidiBuffer& buffer, int bytesAvailable) noexcept;
 
+    // Brings the events held into a block of numSamples: those before it to its first sample, those
+    // past it to its last. Events brought to one sample are then read in the order they were taken in
+    // among those there: a note-off the host lists after its note-on stays after it, wherever it was placed.
+    void placeWithin (int numSamples) noexcept;
+
     // Empties the block; its storage stays.
     void clear() noexcept;
 

@@ -193,6 +193,7 @@ void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 void OmbrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // The entry grew the framework's buffer to this at the resume.
+    hostEvents.placeWithin (buffer.getNumSamples());
     hostEvents.appendTo (midi, HostEventFilter::reservedBytes);
     hostEvents.clear();
     juce::AudioProcessor::processBlockBypassed (buffer, midi);
@@ -206,8 +207,9 @@ void OmbrelAudioProcessor::DroppedEventsLog::timerCallback()
     juce::Logger::writeToLog ("TZ5 Ombrel: " + juce::String ((juce::int64) (dropped - logged))
                               + " MIDI events from the host dropped (" + juce::String ((juce::int64) dropped)
                               + " in all): system-exclusive events over " + juce::String (HostEventFilter::largestCarried)
-                              + " bytes, or more in one block than " + juce::String (HostEventInbox::maxEvents)
-                              + " events or " + juce::String (HostEventInbox::maxBytes) + " bytes");
+                              + " bytes, more in one block than " + juce::String (HostEventInbox::maxEvents)
+                              + " events or " + juce::String (HostEventInbox::maxBytes)
+                              + " bytes, or more than the way to the keyboard takes at once");
     logged = dropped;
 }
 
@@ -285,6 +287,13 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     const bool thru = controller.isThruHostToPort() && ports.isOutputOpen();
     const int delayMs = controller.getOutputDelay (controller.getRateIndex());
     const double now = thru ? ports.sendClockNow() : 0.0;   // one reading for the whole block
+    if (thru)
+        hostThru.beginBlock (ports);
+    // A host may place an event before the block or far past it: it goes at the block's first or last
+    // sample, in the order the host gave.
+    const int lastSample = juce::jmax (numSamples, 1) - 1;
+    const auto inBlock = [lastSample] (int samplePosition) { return juce::jlimit (0, lastSample, samplePosition); };
+    hostEvents.placeWithin (numSamples);
     const auto handle = [&] (const uint8_t* data, int size, int samplePosition)
     {
         // Read in place: a system-exclusive event may be long, and copying it would allocate.
@@ -295,7 +304,8 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
         // system-exclusive message would swallow what follows it there.
         if (thru && passesHostThruFilter (data, size))
             if (const int length = MidiBytes::wholeMessageLength (data, size); length > 0)
-                ports.sendBytesDelayed (data, length, samplePosition, delayMs, (double) sampleRate, now);
+                if (! hostThru.send (ports, data, length, samplePosition, delayMs, (double) sampleRate, now))
+                    hostEvents.countDropped (1);
         // Only channel messages change anything here; they are short enough to copy without allocating.
         if (const int dataBytes = MidiBytes::channelDataBytes (data[0]); dataBytes > 0)
             translateHostMidi (juce::MidiMessage (data, 1 + dataBytes));
@@ -307,12 +317,12 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     const auto end = hostMidi.cend();
     hostEvents.forEachInOrder ([&] (int samplePosition, const uint8_t* data, int size)
     {
-        for (; next != end && (*next).samplePosition < samplePosition; ++next)
-            handle ((*next).data, (*next).numBytes, (*next).samplePosition);
+        for (; next != end && inBlock ((*next).samplePosition) < samplePosition; ++next)
+            handle ((*next).data, (*next).numBytes, inBlock ((*next).samplePosition));
         handle (data, size, samplePosition);
     });
     for (; next != end; ++next)
-        handle ((*next).data, (*next).numBytes, (*next).samplePosition);
+        handle ((*next).data, (*next).numBytes, inBlock ((*next).samplePosition));
     hostEvents.clear();
 
     hostMidi.clear();

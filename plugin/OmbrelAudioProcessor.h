@@ -9,6 +9,7 @@
 #include "link/MidiCntrState.h"
 #include "plugin/HostCallGate.h"
 #include "plugin/HostEventInbox.h"
+#include "plugin/HostThruSender.h"
 #include "ui/frame/EditorHost.h"
 
 struct EditorSkin;
@@ -130,7 +131,8 @@ public:
     static int placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept;
 
     // The host's events of the block, as the VST 2 entry takes them in, and the count of those dropped
-    // (too long for the framework to carry, or past what a block holds), which is logged.
+    // (too long for the framework to carry, past what a block holds, or past what the way to the
+    // keyboard takes at once), which is logged.
     HostEventInbox& getHostEvents() noexcept                { return hostEvents; }
     uint64_t getNumDroppedHostEvents() const noexcept      { return hostEvents.numDropped(); }
     static constexpr int droppedEventsLogMs = 1000;
@@ -207,6 +209,7 @@ private:
     LinkHost linkHost { *this };
 
     HostEventInbox hostEvents;
+    HostThruSender hostThru;   // the audio thread's
     // Tells the log of events dropped since it last looked (message thread).
     struct DroppedEventsLog : juce::Timer
     {

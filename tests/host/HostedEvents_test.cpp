@@ -10,6 +10,8 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 
 // The built plug-in in our host with the emulated keyboard in place of hardware. The plug-in must be
 // loaded with the emulated keyboard enabled and a transcript file named (OMBREL_EMULATED_KEYBOARD,
@@ -289,15 +291,21 @@ namespace
         std::vector<VstMidiEvent> events;
         std::vector<uint8_t> bytes;
     };
+
+    // Switches the host to blocks of FloodBlock's length at 44.1 kHz; a silent input of that length.
+    std::vector<float> useFloodBlocks (VstTestHost& host)
+    {
+        host.suspend();
+        host.dispatch (effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        host.dispatch (effSetBlockSize, 0, FloodBlock::samples);
+        host.resume();
+        return std::vector<float> (FloodBlock::samples, 0.0f);
+    }
 }
 
 TEST_F (HostedEvents, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOffsLast)
 {
-    host.suspend();
-    host.dispatch (effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    host.dispatch (effSetBlockSize, 0, FloodBlock::samples);
-    host.resume();
-    const std::vector<float> in (FloodBlock::samples, 0.0f);
+    const auto in = useFloodBlocks (host);
     std::vector<float> outL, outR;
 
     // Controller 1 passes the thru filter, controller 7 does not; each block on a channel of its own.
@@ -339,6 +347,115 @@ TEST_F (HostedEvents, EveryHostEventOfALongBusyBlockReachesTheKeyboardNoteOffsLa
             << ": got " << kind (0x90) << " note-ons, " << kind (0xB0) << " controllers, " << kind (0x80) << " note-offs";
     }
     EXPECT_EQ (host.dispatch (effVendorSpecific, HostEventFilter::droppedEventsTag, 0), 0);
+}
+
+// A flood of host events in one block, 8 notes struck at its first sample and released at its last,
+// and at once an ordinary block of 16 after it: every note of the flood ends on the keyboard after
+// it began, the block after arrives whole, and what the flood lost on the way is counted.
+TEST_F (HostedEvents, AFloodEndsEveryNoteItStrikesAndTheBlockAfterItArrivesWhole)
+{
+    const auto in = useFloodBlocks (host);
+    std::vector<float> outL, outR;
+
+    // Each flood and the block after it on channels of their own.
+    struct Case { int events, channel; };
+    const Case cases[] { { 20000, 5 }, { 65536, 7 } };
+    std::vector<FloodBlock> floods, after;
+    for (const auto& c : cases)
+    {
+        floods.emplace_back (c.channel, 1, c.events - 2 * FloodBlock::notes);
+        after.emplace_back (c.channel + 1, 1, 0);
+        for (const auto* b : { &floods.back(), &after.back() })
+        {
+            auto events = b->noteOns;
+            events.insert (events.end(), b->controllers.begin(), b->controllers.end());
+            events.insert (events.end(), b->noteOffs.begin(), b->noteOffs.end());
+            host.process (in, in, outL, outR, events);
+        }
+    }
+    const auto lastNoteOff = after.back().noteOffs.back().bytes;
+    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == lastNoteOff; }));
+
+    std::vector<std::vector<std::vector<uint8_t>>> got (16);
+    for (const auto& l : readTranscript (transcript))
+        if (l.bytes.size() == 3 && l.bytes[0] >= 0x80 && l.bytes[0] < 0xF0)
+            got[(size_t) (l.bytes[0] & 0x0F)].push_back (l.bytes);
+    size_t lost = 0;
+    for (size_t i = 0; i < floods.size(); ++i)
+    {
+        // What of the flood arrived, in its order and once each, its notes all struck, then ended.
+        const auto& flood = got[(size_t) floods[i].channel];
+        const auto expected = floods[i].expected();
+        bool inOrder = true;
+        for (auto place = expected.begin(); const auto& m : flood)
+        {
+            place = std::find (place, expected.end(), m);
+            if (place == expected.end())
+            {
+                inOrder = false;
+                break;
+            }
+            ++place;
+        }
+        ASSERT_TRUE (inOrder) << cases[i].events << " events: out of their order, or more than sent";
+        const auto firstOf = [&] (const std::vector<uint8_t>& m) { return std::find (flood.begin(), flood.end(), m) - flood.begin(); };
+        for (int n = 0; n < FloodBlock::notes; ++n)
+        {
+            const auto on = firstOf (floods[i].noteOns[(size_t) n].bytes), off = firstOf (floods[i].noteOffs[(size_t) n].bytes);
+            EXPECT_LT (on, (std::ptrdiff_t) flood.size()) << cases[i].events << " events: note " << n << " struck";
+            EXPECT_LT (off, (std::ptrdiff_t) flood.size()) << cases[i].events << " events: note " << n << " ended";
+            EXPECT_LT (on, off) << cases[i].events << " events: note " << n;
+        }
+        lost += expected.size() - flood.size();
+        EXPECT_TRUE (got[(size_t) after[i].channel] == after[i].expected()) << "the block after " << cases[i].events << " events";
+    }
+    EXPECT_EQ ((size_t) host.dispatch (effVendorSpecific, HostEventFilter::droppedEventsTag, 0), lost);
+}
+
+// A host that places events before the block or far past it: they go at its first or its last
+// sample, in the order the host listed them. A note ended "before" the block after it was struck at
+// the block's first sample ends after it; one placed hours on goes with the block.
+TEST_F (HostedEvents, EventsPlacedOutsideTheBlockGoWithinItInTheOrderListed)
+{
+    std::vector<float> in (480, 0.0f), outL, outR;
+    const int positions[] { -1, -100000, INT_MIN, 10000000, INT_MAX };
+    std::vector<VstTestHost::MidiEvent> events;
+    for (int i = 0; i < (int) std::size (positions); ++i)
+    {
+        const auto note = (uint8_t) (40 + i);
+        events.push_back ({ 0, { 0x99, note, 100 } });
+        events.push_back ({ positions[i], { 0x89, note, 0 } });
+        events.push_back ({ positions[i], { 0x9A, note, 100 } });
+        events.push_back ({ positions[i], { 0x8A, note, 0 } });
+    }
+    EventList list (events);
+    host.dispatch (effProcessEvents, 0, 0, list.list());
+    host.process (in, in, outL, outR);
+    // At the end of one more block: it leaves after everything before it.
+    const std::vector<uint8_t> marker { 0x9F, 100, 1 };
+    host.process (in, in, outL, outR, { { 479, marker } });
+    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == marker; }));
+
+    std::vector<Line> got;
+    for (const auto& l : readTranscript (transcript))
+        if (l.bytes.size() == 3 && (l.bytes[0] & 0x0F) >= 9 && (l.bytes[0] & 0x0F) <= 10)
+            got.push_back (l);
+    ASSERT_FALSE (got.empty());
+    for (int i = 0; i < (int) std::size (positions); ++i)
+        for (const uint8_t ch : { 9, 10 })
+        {
+            const auto note = (uint8_t) (40 + i);
+            const auto at = [&] (uint8_t status)
+            {
+                return std::find_if (got.begin(), got.end(), [&] (auto& l) { return l.bytes == std::vector<uint8_t> { (uint8_t) (status | ch), note, (uint8_t) (status == 0x90 ? 100 : 0) }; });
+            };
+            ASSERT_NE (at (0x90), got.end()) << "channel " << ch + 1 << ", position " << positions[i] << ": struck";
+            ASSERT_NE (at (0x80), got.end()) << "channel " << ch + 1 << ", position " << positions[i] << ": ended";
+            EXPECT_LT (at (0x90), at (0x80)) << "channel " << ch + 1 << ", position " << positions[i];
+        }
+    // All within the block's 10 ms (no output delay is set).
+    const auto [first, last] = std::minmax_element (got.begin(), got.end(), [] (auto& a, auto& b) { return a.ms < b.ms; });
+    EXPECT_LT (last->ms - first->ms, 10.0);
 }
 
 // Automation of a program's low half played back selects the program on the keyboard each time,

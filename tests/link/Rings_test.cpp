@@ -131,3 +131,53 @@ TEST (Rings, SendQueueRecordsOfEverySizeArriveWholeOverManyLaps)
     EXPECT_FALSE (queue.push (OutputSendQueue::Kind::message, 0.0, note, 3));
     EXPECT_TRUE (queue.push (OutputSendQueue::Kind::parameter, 0.0, note, 3));
 }
+
+TEST (Rings, SendQueueKeepsItsReserveForWhatEndsASound)
+{
+    // 64 slots, 16 of them set aside.
+    OutputSendQueue queue (64, 16);
+    queue.setAcceptingMessages (true);
+    const auto push = [&] (std::vector<uint8_t> m, size_t leaveFree = 0)
+    {
+        return queue.push (OutputSendQueue::Kind::message, 0.0, m.data(), m.size(), 0, leaveFree);
+    };
+    const std::vector<uint8_t> controller { 0xB0, 1, 5 }, noteOn { 0x90, 60, 100 };
+
+    // A sender may ask for room to stay free: half the 48 here.
+    int taken = 0;
+    while (push (controller, 24))
+        ++taken;
+    EXPECT_EQ (taken, 24);
+    EXPECT_EQ (queue.roomBesidesReserve(), 24u);
+    while (push (controller))
+        ++taken;
+    EXPECT_EQ (taken, 48);
+    EXPECT_EQ (queue.roomBesidesReserve(), 0u);
+
+    // Full for everything else, the queue still takes what ends a sound, of every kind, 16 in all.
+    struct Case { const char* what; std::vector<uint8_t> bytes; bool takesReserve; };
+    const Case cases[] {
+        { "note-off",                 { 0x83, 60, 0 },    true },
+        { "note-on of velocity 0",    { 0x93, 60, 0 },    true },
+        { "all-notes-off",            { 0xB3, 123, 0 },   true },
+        { "sustain released",         { 0xB3, 64, 63 },   true },
+        { "sustain held",             { 0xB3, 64, 64 },   false },
+        { "note-on",                  { 0x93, 60, 1 },    false },
+        { "note-off, too short",      { 0x83, 60 },       false },
+        { "clock",                    { 0xF8 },           false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (push (c.bytes), c.takesReserve) << c.what;
+    EXPECT_FALSE (queue.push (OutputSendQueue::Kind::parameter, 0.0, noteOn.data(), 3));
+    for (taken = 4; push ({ 0x80, 1, 0 }); ++taken) {}
+    EXPECT_EQ (taken, 16);
+
+    // Read, it takes everything again.
+    OutputSendQueue::Header header {};
+    std::vector<uint8_t> payload;
+    int read = 0;
+    while (queue.pop (header, payload))
+        ++read;
+    EXPECT_EQ (read, 64);
+    EXPECT_TRUE (push (noteOn));
+}

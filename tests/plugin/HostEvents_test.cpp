@@ -5,6 +5,7 @@
 #include "support/RealTimeProbe.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 TEST (HostThruFraming, WholeMessagesAtTheirOwnLength)
@@ -160,6 +161,30 @@ TEST (HostEventInbox, ReadsBySamplePositionEventsAtOneSampleInTheOrderTakenIn)
     add (inbox, { 5, { 0x90, 61, 1 } });
     EXPECT_EQ (read (inbox), (std::vector<Event> { { 5, { 0x90, 61, 1 } } }));
     EXPECT_EQ (inbox.numDropped(), 0u);
+}
+
+TEST (HostEventInbox, EventsOutsideTheBlockGoToItsFirstOrLastSampleInTheOrderListed)
+{
+    const std::vector<uint8_t> on { 0x90, 60, 100 }, off { 0x80, 60, 0 }, cc { 0xB0, 1, 9 };
+    struct Case { const char* what; int samples; std::vector<Event> listed, read; };
+    const Case cases[] {
+        { "ended a sample before the block",  480, { { 0, on }, { -1, off } },                    { { 0, on }, { 0, off } } },
+        { "ended long before it",             480, { { 0, on }, { -100000, off } },               { { 0, on }, { 0, off } } },
+        { "ended at the least position",      480, { { 0, on }, { INT_MIN, off } },               { { 0, on }, { 0, off } } },
+        { "struck and ended far past it",     480, { { INT_MAX, on }, { 10000000, off } },        { { 479, on }, { 479, off } } },
+        { "past it, listed first",            480, { { INT_MAX, off }, { 479, on }, { 3, cc } },  { { 3, cc }, { 479, off }, { 479, on } } },
+        { "before it, among events in it",    64,  { { 5, on }, { -3, cc }, { 0, off } },         { { 0, cc }, { 0, off }, { 5, on } } },
+        { "a block of no samples",            0,   { { 7, on }, { -7, off } },                    { { 0, on }, { 0, off } } },
+    };
+    HostEventInbox inbox;
+    for (const auto& c : cases)
+    {
+        for (const auto& e : c.listed)
+            add (inbox, e);
+        inbox.placeWithin (c.samples);
+        EXPECT_EQ (read (inbox), c.read) << c.what;
+        inbox.clear();
+    }
 }
 
 TEST (HostEventInbox, AFullBlockStillEndsEveryNoteTheHostEnds)

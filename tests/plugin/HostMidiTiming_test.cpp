@@ -8,8 +8,10 @@
 #include "store/SettingsFile.h"
 #include "support/TestFolders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -158,6 +160,79 @@ TEST (HostMidiTiming, AutomationFloodOverTheCableStaysBoundedAndEndsAtTheLastVal
     const auto closeMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - closing).count();
     EXPECT_LT (closeMs, 1000.0);
     EXPECT_FALSE (ports.isOutputOpen());
+}
+
+// The host's blocks thru to a keyboard whose output has stalled: every note of every channel struck,
+// then floods of controllers, block after block, until the send queue holds all it can, then every
+// note released three times over. Each note the keyboard got still ends there, after it began, once
+// the output moves again; of the rest, what did not reach the keyboard is counted.
+TEST (HostMidiTiming, AStalledOutputStillGetsTheEndOfEveryNoteItGot)
+{
+    VirtualMidiDevices devices;
+    const auto out = devices.addOutput ("Keys");
+    devices.addInput ("Keys");
+    testsupport::TempFolder home;
+    prepareFolder (home.folder(), "Keys", 0);
+    OmbrelAudioProcessor processor { home.folder(), devices, MillisecondClock::system() };
+    prepare (processor);
+    ASSERT_TRUE (processor.getController().getConnection().getPorts().isOutputOpen());
+
+    juce::AudioBuffer<float> audio (2, 480);
+    juce::MidiBuffer midi;
+    auto& inbox = processor.getHostEvents();
+    int sent = 0;
+    const auto block = [&] (auto&& eachEvent)
+    {
+        eachEvent ([&] (int position, std::initializer_list<uint8_t> bytes)
+        {
+            ASSERT_TRUE (inbox.add (position, std::data (bytes), (int) bytes.size()));
+            ++sent;
+        });
+        audio.clear();
+        processor.processBlock (audio, midi);
+    };
+
+    auto stall = devices.holdDelivery (out);
+    block ([] (auto add)
+    {
+        for (int key = 0; key < 16 * 128; ++key)
+            add (0, { (uint8_t) (0x90 | key / 128), (uint8_t) (key % 128), 100 });
+    });
+    for (int flood = 0; flood < 20; ++flood)
+        block ([] (auto add)
+        {
+            for (int i = 0; i < 20000; ++i)
+                add (i / 42, { 0xB0, 1, (uint8_t) (i % 128) });
+        });
+    block ([] (auto add)
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            for (int key = 0; key < 16 * 128; ++key)
+                add (400 + pass, { (uint8_t) (0x80 | key / 128), (uint8_t) (key % 128), 0 });
+    });
+    stall.unlock();
+
+    const auto dropped = processor.getNumDroppedHostEvents();
+    EXPECT_GT (dropped, 0u);
+    EXPECT_TRUE (devices.waitForDelivered (out, (size_t) sent - dropped, 20000));
+    auto delivered = devices.delivered (out);
+    delivered.erase (std::remove_if (delivered.begin(), delivered.end(), [] (auto& d) { return d.bytes[0] >= 0xF0; }),
+                     delivered.end());
+    EXPECT_EQ (delivered.size(), (size_t) sent - dropped) << "all that was not counted dropped reaches the keyboard";
+
+    std::vector<int> struck (16 * 128, 0), ended (16 * 128, 0);
+    for (const auto& d : delivered)
+    {
+        if (d.bytes.size() != 3 || (d.bytes[0] & 0xE0) != 0x80)
+            continue;
+        const int key = (d.bytes[0] & 0x0F) * 128 + d.bytes[1];
+        if ((d.bytes[0] & 0xF0) == 0x90)
+            struck[(size_t) key] += ended[(size_t) key] == 0 ? 1 : 100;   // struck after it ended: wrong
+        else
+            ended[(size_t) key] += struck[(size_t) key] > 0 ? 1 : 0;
+    }
+    EXPECT_EQ (std::count (struck.begin(), struck.end(), 1), 16 * 128) << "every note struck once, before it ends";
+    EXPECT_EQ (std::count (ended.begin(), ended.end(), 0), 0) << "a note left sounding";
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
