@@ -35,12 +35,21 @@ juce::MemoryBlock ArrangementLibrary::getData (int index) const
 
 juce::MemoryBlock ArrangementLibrary::serialise() const
 {
-    juce::MemoryBlock image;
-    image.append (TenByteNumber::write ((uint32_t) items.size()).getData(), TenByteNumber::size);
+    // Sized once: growing the block entry by entry copies it again for each entry.
+    size_t total = TenByteNumber::size;
+    for (const auto& item : items)
+        total += TenByteNumber::size + item.getSize();
+    juce::MemoryBlock image (total);
+    auto* out = static_cast<uint8_t*> (image.getData());
+    TenByteNumber::write ((uint32_t) items.size(), out);
+    out += TenByteNumber::size;
     for (const auto& item : items)
     {
-        image.append (TenByteNumber::write ((uint32_t) item.getSize()).getData(), TenByteNumber::size);
-        image.append (item.getData(), item.getSize());
+        TenByteNumber::write ((uint32_t) item.getSize(), out);
+        out += TenByteNumber::size;
+        if (item.getSize() > 0)
+            std::memcpy (out, item.getData(), item.getSize());
+        out += item.getSize();
     }
     return image;
 }

@@ -113,6 +113,17 @@ public:
 
     explicit LibraryFileSession (juce::File libraryFile, int lockWaitMs = defaultLockWaitMs)
         : file (std::move (libraryFile)), lockWait (lockWaitMs) {}
+    LibraryFileSession (const LibraryFileSession&) = default;
+    LibraryFileSession (LibraryFileSession&&) noexcept = default;
+    LibraryFileSession& operator= (LibraryFileSession&&) noexcept = default;
+    // Built whole, as the library is: the bytes of a file that is not there are an empty block,
+    // which the framework's block assignment cannot take.
+    LibraryFileSession& operator= (const LibraryFileSession& other)
+    {
+        if (this != &other)
+            *this = LibraryFileSession (other);
+        return *this;
+    }
 
     // Fills the list from the file (the built-in library when there is none). `problem` tells the
     // user about a file that could not be read or did not add up; empty when it was fine.
