@@ -35,12 +35,21 @@ juce::MemoryBlock ArrangementLibrary::getData (int index) const
 
 juce::MemoryBlock ArrangementLibrary::serialise() const
 {
-    juce::MemoryBlock image;
-    image.append (TenByteNumber::write ((uint32_t) items.size()).getData(), TenByteNumber::size);
+    // Sized once: growing the block entry by entry copies it again for each entry.
+    size_t total = TenByteNumber::size;
+    for (const auto& item : items)
+        total += TenByteNumber::size + item.getSize();
+    juce::MemoryBlock image (total);
+    auto* out = static_cast<uint8_t*> (image.getData());
+    TenByteNumber::write ((uint32_t) items.size(), out);
+    out += TenByteNumber::size;
     for (const auto& item : items)
     {
-        image.append (TenByteNumber::write ((uint32_t) item.getSize()).getData(), TenByteNumber::size);
-        image.append (item.getData(), item.getSize());
+        TenByteNumber::write ((uint32_t) item.getSize(), out);
+        out += TenByteNumber::size;
+        if (item.getSize() > 0)
+            std::memcpy (out, item.getData(), item.getSize());
+        out += item.getSize();
     }
     return image;
 }
@@ -122,9 +131,26 @@ ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& f
     return LoadResult::loaded;
 }
 
+juce::String ArrangementLibrary::whyUnwritable() const
+{
+    if (size() > maxEntries)
+        return "it would hold " + juce::String (size()) + " entries, more than the " + juce::String (maxEntries)
+               + " a library can keep";
+    juce::int64 total = TenByteNumber::size;
+    for (const auto& item : items)
+    {
+        if (item.getSize() > (size_t) maxEntrySize)
+            return "an entry is larger than a library can keep";
+        total += TenByteNumber::size + (juce::int64) item.getSize();
+    }
+    if (total > maxFileSize)
+        return "it would be larger than a library file can be";
+    return {};
+}
+
 bool ArrangementLibrary::saveFile (const juce::File& file)
 {
-    if (file == juce::File() || ! DataFolder::writeBlockToFile (serialise(), file))
+    if (file == juce::File() || whyUnwritable().isNotEmpty() || ! DataFolder::writeBlockToFile (serialise(), file))
         return false;
     modified = false;
     return true;
@@ -148,10 +174,13 @@ void ArrangementLibrary::loadDefault()
     modified = false;
 }
 
-void ArrangementLibrary::addItem (const juce::String& name, const juce::MemoryBlock& data)
+bool ArrangementLibrary::addItem (const juce::String& name, const juce::MemoryBlock& data)
 {
+    if (isFull() || data.getSize() > (size_t) (maxEntrySize - LibraryItem::dataOffset))
+        return false;
     items.push_back (LibraryItem::build (data, name));
     modified = true;
+    return true;
 }
 
 bool ArrangementLibrary::removeItem (int index)
@@ -291,8 +320,24 @@ juce::Result LibraryFileSession::save (ArrangementLibrary& library)
         merged.mergeChanges (base, theirs);
     }
 
-    if (keep.isNotEmpty() && thereNow && DataFolder::keepAside (file, keep) == juce::File())
-        return juce::Result::fail ("the file there could not be kept under another name");
+    // Never written when it could not be read back.
+    if (const auto why = merged.whyUnwritable(); why.isNotEmpty())
+        return juce::Result::fail (why);
+
+    if (keep.isNotEmpty() && thereNow)
+    {
+        if (DataFolder::keepAside (file, keep) == juce::File())
+            return juce::Result::fail ("the file there could not be kept under another name");
+        // The file has gone aside, whatever the write below does: from here the session knows of no
+        // file, so a later save takes nothing for removed by another instance, and the list holds
+        // what was taken from the file.
+        library = merged;
+        library.modified = true;
+        base = ArrangementLibrary();
+        fileThere = false;
+        fileBytes.reset();
+        keepAs.clear();
+    }
 
     const auto image = merged.serialise();
     if (const auto written = DataFolder::replaceFile (image.getData(), image.getSize(), file); written.failed())

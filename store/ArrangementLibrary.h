@@ -11,7 +11,8 @@ class ArrangementLibrary
 {
 public:
     // Bounds on what a file may ask of the reader: a library of a few thousand entries is far beyond
-    // anything a user keeps, an entry is 627 bytes when this program writes it.
+    // anything a user keeps, an entry is 627 bytes when this program writes it. The list never grows
+    // past what the reader takes, and nothing larger is written, so every file written reads back.
     static constexpr int maxEntries = 4096;
     static constexpr int maxEntrySize = 65536;
     static constexpr juce::int64 maxFileSize = 16 * 1024 * 1024;
@@ -45,6 +46,7 @@ public:
 
     int size() const noexcept                          { return (int) items.size(); }
     bool isEmpty() const noexcept                      { return items.empty(); }
+    bool isFull() const noexcept                       { return size() >= maxEntries; }
     bool isModified() const noexcept                   { return modified; }
     void setModified() noexcept                        { modified = true; }
 
@@ -68,13 +70,20 @@ public:
     LoadResult loadFile (const juce::File& file, juce::String* problem = nullptr);
 
     // Replaces the file in one step; the modified flag is cleared only when the file was written.
+    // A list the reader would refuse (see whyUnwritable) is not written.
     bool saveFile (const juce::File& file);
+
+    // Why this list's image could not be read back (more than maxEntries entries, an entry or the
+    // whole image beyond its bound); empty when it can.
+    juce::String whyUnwritable() const;
 
     // The built-in library: "EDM", "Hip Hop" and "Rock" from the built-in arrangements; not modified.
     void loadDefault();
     static juce::MemoryBlock defaultImage();
 
-    void addItem (const juce::String& name, const juce::MemoryBlock& data);
+    // Appends an entry; false, and nothing added, when the list is full or the entry would be
+    // larger than the reader takes.
+    bool addItem (const juce::String& name, const juce::MemoryBlock& data);
     bool removeItem (int index);
     void clear();
     // Only entries of at least 300 bytes have a name field to rewrite.
@@ -104,6 +113,17 @@ public:
 
     explicit LibraryFileSession (juce::File libraryFile, int lockWaitMs = defaultLockWaitMs)
         : file (std::move (libraryFile)), lockWait (lockWaitMs) {}
+    LibraryFileSession (const LibraryFileSession&) = default;
+    LibraryFileSession (LibraryFileSession&&) noexcept = default;
+    LibraryFileSession& operator= (LibraryFileSession&&) noexcept = default;
+    // Built whole, as the library is: the bytes of a file that is not there are an empty block,
+    // which the framework's block assignment cannot take.
+    LibraryFileSession& operator= (const LibraryFileSession& other)
+    {
+        if (this != &other)
+            *this = LibraryFileSession (other);
+        return *this;
+    }
 
     // Fills the list from the file (the built-in library when there is none). `problem` tells the
     // user about a file that could not be read or did not add up; empty when it was fine.
@@ -115,8 +135,10 @@ public:
     // Writes the list when it changed here, first taking over what another instance saved to the
     // file since (see mergeChanges; the list then shows that too). The file is locked against the
     // other instances' saves, in any process, from the read to the write, so none lands in between
-    // unseen; one that holds it longer than the wait fails this save. On failure nothing was
-    // written and the list is as it was; the reason is given back.
+    // unseen; one that holds it longer than the wait fails this save. A list the reader would
+    // refuse is not written. On failure nothing was written and the reason is given back; the list
+    // is as it was, except when the file there had to be kept aside first: it stays aside, and the
+    // list then holds what was taken from it too, for the next save.
     juce::Result save (ArrangementLibrary& library);
 
     const juce::File& getFile() const noexcept   { return file; }

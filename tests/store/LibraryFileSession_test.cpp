@@ -226,3 +226,91 @@ TEST (LibraryFileSession, ASaveThroughALinkIntoAFolderThatIsNotThereKeepsEveryEn
     EXPECT_EQ (namesInFile (stick.getChildFile ("Lib.tz5arrlib")).count ("Mine"), 1u);
     EXPECT_EQ ((int) namesInFile (file).size(), shown);
 }
+
+// A library that does not add up (bytes after its last entry) is kept aside by the first save of a
+// changed list; when the write then fails (a full disk), the file is aside and not there. The retry
+// takes nothing for removed by another instance: the list and the file keep every entry.
+TEST (LibraryFileSession, ARetryAfterTheFileWasKeptAsideAndTheWriteFailedKeepsEveryEntry)
+{
+    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    testsupport::TempFolder home;
+    const auto file = home.folder().libraryFile();
+    ArrangementLibrary three;
+    for (const auto* name : { "One", "Two", "Three" })
+        three.addItem (name, chunk (0));
+    auto damaged = three.serialise();
+    damaged.append ("\1\2\3", 3);
+    ASSERT_TRUE (DataFolder::writeBlockToFile (damaged, file));
+
+    LibraryFileSession session (file);
+    ArrangementLibrary library;
+    juce::String problem;
+    session.open (library, problem);
+    ASSERT_TRUE (problem.contains ("does not add up")) << problem;
+    library.addItem ("Mine", chunk (1));
+
+    DataFolder::limitWritesForTesting (0);
+    EXPECT_TRUE (session.save (library).failed());
+    const auto keptAside = file.getSiblingFile ("Lib (damaged).tz5arrlib");
+    EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (keptAside)), testsupport::bytesOf (damaged));
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (library.size(), 4);
+    EXPECT_TRUE (session.hasChanges (library));
+
+    DataFolder::limitWritesForTesting (-1);
+    const auto saved = session.save (library);
+    ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+    const std::map<juce::String, int> all { { "One", 1 }, { "Two", 1 }, { "Three", 1 }, { "Mine", 1 } };
+    EXPECT_EQ (library.size(), 4);
+    EXPECT_EQ (namesInFile (file), all);
+    EXPECT_TRUE (keptAside.existsAsFile()) << "kept aside once, never replaced";
+    EXPECT_FALSE (file.getSiblingFile ("Lib (damaged) (2).tz5arrlib").exists()) << "kept aside only once";
+}
+
+// The list never holds more entries than the reader takes back: adding stops at the bound, and a
+// save whose merge with another instance's entries would pass it writes nothing.
+TEST (LibraryFileSession, NothingIsWrittenThatTheReaderWouldRefuse)
+{
+    testsupport::TempFolder home;
+    const auto file = home.folder().libraryFile();
+    constexpr int most = ArrangementLibrary::maxEntries;
+
+    ArrangementLibrary full;
+    for (int i = 0; i < most - 1; ++i)
+        ASSERT_TRUE (full.addItem ("Entry " + juce::String (i), chunk (i % 3)));
+    EXPECT_FALSE (full.isFull());
+    EXPECT_TRUE (full.addItem ("Last", chunk (0)));
+    EXPECT_TRUE (full.isFull());
+    EXPECT_FALSE (full.addItem ("One too many", chunk (0)));
+    EXPECT_EQ (full.size(), most);
+    EXPECT_FALSE (ArrangementLibrary().addItem ("Too big", juce::MemoryBlock ((size_t) ArrangementLibrary::maxEntrySize)));
+
+    // The fullest list saves and reads back whole.
+    LibraryFileSession session (file);
+    ArrangementLibrary library;
+    juce::String problem;
+    session.open (library, problem);
+    library = full;
+    ASSERT_TRUE (session.save (library).wasOk());
+    ArrangementLibrary back;
+    ASSERT_EQ (back.loadFile (file), ArrangementLibrary::LoadResult::loaded);
+    EXPECT_EQ (back.size(), most);
+    EXPECT_EQ (back.getName (most - 1), "Last");
+
+    // Both instances added to a list one short of the bound: the merge would pass it, so nothing
+    // is written and the list stays.
+    library.removeItem (most - 1);
+    ASSERT_TRUE (session.save (library).wasOk());
+    ArrangementLibrary theirs;
+    ASSERT_EQ (theirs.loadFile (file), ArrangementLibrary::LoadResult::loaded);
+    ASSERT_TRUE (theirs.addItem ("Theirs", chunk (1)));
+    ASSERT_TRUE (theirs.saveFile (file));
+    const auto before = DataFolder::readFileToBlock (file);
+    ASSERT_TRUE (library.addItem ("Mine", chunk (2)));
+    const auto refused = session.save (library);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains (juce::String (most))) << refused.getErrorMessage();
+    EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (before));
+    EXPECT_EQ (library.size(), most);
+    EXPECT_EQ (library.getName (most - 1), "Mine");
+}

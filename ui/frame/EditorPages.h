@@ -216,7 +216,13 @@ public:
     class LibraryContent : public juce::Component, public juce::ChangeBroadcaster
     {
     public:
+        // What a content closed without being able to save: the opener keeps it while no window is
+        // open and hands it to the next content it builds; whatever it holds is saved when it goes.
+        struct Unsaved { virtual ~Unsaved() = default; };
+
         virtual void setWindow (juce::DocumentWindow* window) = 0;
+        virtual std::unique_ptr<Unsaved> takeUnsaved()            { return {}; }
+        virtual void takeOverUnsaved (std::unique_ptr<Unsaved>)   {}
         int closeCode = 0;
     };
 

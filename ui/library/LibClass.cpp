@@ -3,16 +3,23 @@
 #include "store/DataFolder.h"
 #include "ui/frame/EditorHost.h"
 
-LibClass::LibClass (EditorHost& h, const juce::File& path)
+LibClass::LibClass (EditorHost& h, const juce::File& path, std::unique_ptr<UnsavedLibrary> kept)
     : LibraryTab (h, path), stsFile (path), librarySession (path)
 {
     configureList (stsFile);
 
-    juce::String problem;
-    librarySession.open (stsFile.getLibrary(), problem);
+    if (kept != nullptr && kept->getFile() == path)
+    {
+        kept->handOver (stsFile.getLibrary(), librarySession);
+    }
+    else
+    {
+        juce::String problem;
+        librarySession.open (stsFile.getLibrary(), problem);
+        if (problem.isNotEmpty())
+            files.reportFailure (problem);
+    }
     stsFile.showLibraryRows();
-    if (problem.isNotEmpty())
-        files.reportFailure (problem);
 
     addButtons ({ { "LOAD", loadId, 10 }, { "SAVE", saveId, 90 }, { "CLEAR ALL", clearAllId, 170 },
                   { "APPLY", applyId, -100 }, { "RENAME", renameId, -200 }, { "DELETE", deleteId, -280 },
@@ -24,44 +31,49 @@ LibClass::LibClass (EditorHost& h, const juce::File& path)
 LibClass::~LibClass()
 {
     // The window normally saved already (see saveLibrary); this is the last chance when it goes
-    // with the editor. What cannot be written to the library file is kept in a file beside it.
-    auto& library = stsFile.getLibrary();
-    if (! librarySession.hasChanges (library))
-        return;
-    const auto saved = librarySession.save (library);
-    if (saved.wasOk())
-        return;
-    const auto beside = libraryPath.getSiblingFile (libraryPath.getFileNameWithoutExtension() + " (unsaved)"
-                                                    + libraryPath.getFileExtension()).getNonexistentSibling (true);
-    const auto image = library.serialise();
-    if (DataFolder::replaceFile (image.getData(), image.getSize(), beside).wasOk())
-        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
-                             + saved.getErrorMessage() + "). Its entries were kept in \"" + beside.getFullPathName()
-                             + "\": load it in the library window to get them back.");
-    else
-        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
-                             + saved.getErrorMessage() + "); the entries changed since it was opened are lost.");
+    // with the editor.
+    if (! handedOver)
+        UnsavedLibrary::saveOrKeepBeside (stsFile.getLibrary(), librarySession, files);
 }
 
-bool LibClass::saveLibrary()
+juce::Result LibClass::saveToFile()
 {
     auto& library = stsFile.getLibrary();
     const auto rowsBefore = library.size();
     const auto saved = librarySession.save (library);
-    if (saved.failed())
-    {
-        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
-                             + saved.getErrorMessage() + "). Its entries stay in this window: close it again to "
-                             "retry, or keep them elsewhere with SAVE.");
-        return false;
-    }
-    // Entries another instance saved meanwhile joined the list.
+    // Entries another instance saved meanwhile joined the list, or those of a file kept aside.
     if (library.size() != rowsBefore)
     {
         stsFile.showLibraryRows();
         refreshList();
     }
-    return true;
+    return saved;
+}
+
+bool LibClass::saveLibrary()
+{
+    // Handed over: what is kept is saved from there.
+    if (handedOver)
+        return true;
+    const auto saved = saveToFile();
+    if (saved.failed())
+        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
+                             + saved.getErrorMessage() + "). Its entries stay in this window: switch again to "
+                             "retry, close the window to keep them until it opens again, or keep them elsewhere with SAVE.");
+    return saved.wasOk();
+}
+
+std::unique_ptr<UnsavedLibrary> LibClass::saveOrHandOver()
+{
+    if (handedOver)
+        return {};
+    const auto saved = saveToFile();
+    if (saved.wasOk())
+        return {};
+    auto kept = std::make_unique<UnsavedLibrary> (stsFile.getLibrary(), librarySession);
+    kept->tellKept (saved.getErrorMessage());
+    handedOver = true;
+    return kept;
 }
 
 void LibClass::resized()
@@ -146,7 +158,11 @@ void LibClass::addCurrent (const juce::String& name)
 {
     juce::MemoryBlock chunk;
     host.getAudioProcessor().getCurrentProgramStateInformation (chunk);
-    stsFile.addItem (name.isEmpty() ? juce::String ("Untitled") : name, chunk);
+    if (stsFile.getLibrary().isFull())
+        files.reportFailure ("The library holds " + juce::String (ArrangementLibrary::maxEntries) + " entries, the most "
+                             "it can keep, so nothing was added. Delete an entry to make room.");
+    else if (! stsFile.addItem (name.isEmpty() ? juce::String ("Untitled") : name, chunk))
+        files.reportFailure ("The arrangement is larger than a library entry can be, so nothing was added.");
     refreshList();
 }
 

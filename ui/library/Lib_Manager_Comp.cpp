@@ -37,6 +37,20 @@ Lib_Manager_Comp::~Lib_Manager_Comp()
     presetBankTab.reset();
 }
 
+std::unique_ptr<EditorPages::LibraryContent::Unsaved> Lib_Manager_Comp::takeUnsaved()
+{
+    return std::move (unsaved);
+}
+
+void Lib_Manager_Comp::takeOverUnsaved (std::unique_ptr<Unsaved> left)
+{
+    if (auto* library = dynamic_cast<UnsavedLibrary*> (left.get()))
+    {
+        left.release();
+        unsaved.reset (library);
+    }
+}
+
 juce::File Lib_Manager_Comp::getLibraryFile() const
 {
     return host.getArrangements().getLibraryFile();
@@ -55,27 +69,17 @@ LibBut& Lib_Manager_Comp::getButton (int id)
     return id == doneId ? doneButton : id == libraryId ? libraryButton : presetBankButton;
 }
 
-namespace
-{
-    // Deletes the other tab, builds this one unless it is on show already.
-    template <typename Shown, typename Other>
-    void switchTab (juce::Component& parent, EditorHost& host, std::unique_ptr<Shown>& shown, std::unique_ptr<Other>& other)
-    {
-        other.reset();
-        if (shown == nullptr)
-        {
-            shown = std::make_unique<Shown> (host, host.getArrangements().getLibraryFile());
-            parent.addAndMakeVisible (*shown);
-        }
-    }
-}
-
 void Lib_Manager_Comp::showPresetBankTab()
 {
     // A library that could not be saved stays on show, with the user told.
     if (libraryTab != nullptr && ! libraryTab->saveLibrary())
         return;
-    switchTab (*this, host, presetBankTab, libraryTab);
+    libraryTab.reset();
+    if (presetBankTab == nullptr)
+    {
+        presetBankTab = std::make_unique<Plugin_Bank> (host, getLibraryFile());
+        addAndMakeVisible (*presetBankTab);
+    }
     tabTitle = "PRESET BANK";
     repaint();
     resized();
@@ -83,7 +87,12 @@ void Lib_Manager_Comp::showPresetBankTab()
 
 void Lib_Manager_Comp::showLibraryTab()
 {
-    switchTab (*this, host, libraryTab, presetBankTab);
+    presetBankTab.reset();
+    if (libraryTab == nullptr)
+    {
+        libraryTab = std::make_unique<LibClass> (host, getLibraryFile(), std::move (unsaved));
+        addAndMakeVisible (*libraryTab);
+    }
     tabTitle = "LIBRARY";
     repaint();
     resized();
@@ -91,9 +100,12 @@ void Lib_Manager_Comp::showLibraryTab()
 
 void Lib_Manager_Comp::askToClose()
 {
-    // A library that could not be saved keeps the window open, with the user told.
-    if (libraryTab != nullptr && ! libraryTab->saveLibrary())
-        return;
+    // A library that could not be saved does not hold the window: its entries are kept, with the
+    // user told, and saved when a window next closes or with the editor.
+    if (libraryTab != nullptr && unsaved == nullptr)
+        unsaved = libraryTab->saveOrHandOver();
+    else if (unsaved != nullptr && unsaved->saveAgain())
+        unsaved.reset();
     closeCode = closeCode1113;
     sendChangeMessage();
 }

@@ -5,6 +5,7 @@
 #include "ui/frame/winToolListener.h"
 #include "ui/library/LibBut.h"
 #include "ui/pages/KeyPlayClass.h"
+#include "ui/library/UnsavedLibrary.h"
 
 #include <memory>
 
@@ -15,7 +16,8 @@ class Plugin_Bank;
 // The library manager window's content: a header line that doubles as the window's drag strip, the
 // PRESET BANK and LIBRARY tab buttons, DONE and a close mark, and one of the two tabs at a time.
 // Each switch builds the chosen tab afresh and deletes the other. The LIBRARY tab saves its library
-// first: while that fails (the user is told), the tab stays and the window stays open. It asks its
+// first: while that fails (the user is told), the tab stays. Closing never waits for a save that
+// fails: the library's entries are then kept for the next window (the user is told). It asks its
 // opener to close the window with close code 1113.
 class Lib_Manager_Comp : public EditorPages::LibraryContent,
                          public LibButListener,
@@ -31,6 +33,8 @@ public:
     juce::File getLibraryFile() const;
 
     void setWindow (juce::DocumentWindow* window) override;
+    std::unique_ptr<Unsaved> takeUnsaved() override;
+    void takeOverUnsaved (std::unique_ptr<Unsaved> left) override;
 
     void showPresetBankTab();
     void showLibraryTab();
@@ -70,6 +74,9 @@ private:
     LibBut libraryButton { "LIBRARY", libraryId, 12.0f };
     std::unique_ptr<Plugin_Bank> presetBankTab;
     std::unique_ptr<LibClass> libraryTab;
+    // A library not yet saved: from the window before, until the library tab shows it, or from the
+    // library tab when this window closed.
+    std::unique_ptr<UnsavedLibrary> unsaved;
     // Test notes from the computer keys while the window has the focus.
     std::unique_ptr<KeyPlayClass> testNotes;
 

@@ -38,10 +38,12 @@ void StsFile::saveLibraryAs (FileMan& files, std::function<void()> afterSaved)
     });
 }
 
-void StsFile::addItem (const juce::String& name, const juce::MemoryBlock& data)
+bool StsFile::addItem (const juce::String& name, const juce::MemoryBlock& data)
 {
-    library.addItem (name, data);
+    if (! library.addItem (name, data))
+        return false;
     appendRow();
+    return true;
 }
 
 bool StsFile::removeSelectedItem()

@@ -31,7 +31,8 @@ public:
     // a failure is told to the user. The library path stays.
     void saveLibraryAs (FileMan& files, std::function<void()> afterSaved);
 
-    void addItem (const juce::String& name, const juce::MemoryBlock& data);
+    // False, and no row added, when the library refused the entry (see ArrangementLibrary::addItem).
+    bool addItem (const juce::String& name, const juce::MemoryBlock& data);
     bool removeSelectedItem();
     void removeAllItems();
     bool renameSelectedItem (const juce::String& name);

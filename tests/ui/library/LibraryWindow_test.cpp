@@ -640,49 +640,164 @@ TEST_F (LibraryWindow, TwoInstancesKeepEachOthersLibraryEntries)
     EXPECT_TRUE (dialogs.failures.empty());
 }
 
-// A save that fails (a full disk) when the library window closes: the user is told, and the window
-// stays open with its entries, to be saved again; the editor going away keeps them in a file beside.
-TEST_F (LibraryWindow, ALibrarySaveThatFailsIsToldAndItsEntriesStayWhereTheyCanBeSavedAgain)
+// A save that is refused (a full disk, a lock file that cannot be taken) keeps the library tab on
+// show when the user switches tabs, but does not hold the window: DONE closes it, the user is told
+// the entries are kept, and the next window shows them and saves them once the save goes through,
+// even when its library tab is never opened. The editor going away keeps them in a file beside.
+TEST_F (LibraryWindow, ARefusedLibrarySaveLetsTheWindowCloseAndKeepsItsEntriesForTheNextSave)
 {
     struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
     const auto file = home.folder().libraryFile();
+    const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
+    const auto lockIsAFolder = [&] { return lockFile.deleteFile() && lockFile.createDirectory(); };
+    const auto lockIsAFile = [&] { return lockFile.deleteRecursively(); };
+    struct Refusal { const char* what; std::function<bool()> refuse, allow; };
+    const Refusal refusals[] = {
+        { "full disk",          [] { DataFolder::limitWritesForTesting (0); return true; },
+                                [] { DataFolder::limitWritesForTesting (-1); return true; } },
+        { "lock file a folder", lockIsAFolder, lockIsAFile },
+    };
+    const auto content = [this] { return dynamic_cast<Lib_Manager_Comp*> (main().getLibraryWindow()->getContentComponent()); };
 
-    auto& tab = openLibraryTab (main());
-    addEntry (tab, "Keep me");
-    DataFolder::limitWritesForTesting (0);
-
-    auto& content = *dynamic_cast<Lib_Manager_Comp*> (main().getLibraryWindow()->getContentComponent());
-    for (int id : { (int) Lib_Manager_Comp::doneId, (int) Lib_Manager_Comp::presetBankId })
+    for (const auto& r : refusals)
     {
+        const juce::String name = juce::String ("Keep: ") + r.what;
+        auto& tab = openLibraryTab (main());
+        const auto rows = tab.getList().getRowCount();
+        addEntry (tab, name);
+        ASSERT_TRUE (r.refuse()) << r.what;
+
         const auto told = dialogs.failures.size();
-        content.getButton (id).press();
-        testsupport::pumpFor (50);
-        ASSERT_NE (main().getLibraryWindow(), nullptr) << id;
-        ASSERT_EQ (content.getLibraryTab(), &tab) << id;
-        EXPECT_EQ (tab.getList().getRowCount(), 4) << id;
-        ASSERT_EQ (dialogs.failures.size(), told + 1) << id;
+        content()->getButton (Lib_Manager_Comp::presetBankId).press();
+        ASSERT_EQ (content()->getLibraryTab(), &tab) << r.what;
+        ASSERT_EQ (dialogs.failures.size(), told + 1) << r.what;
         EXPECT_TRUE (dialogs.failures.back().contains ("could not be saved")) << dialogs.failures.back();
+
+        ASSERT_TRUE (closeLibraryWindow (main())) << r.what;
+        ASSERT_EQ (dialogs.failures.size(), told + 2) << r.what;
+        EXPECT_TRUE (dialogs.failures.back().contains ("entries are kept")) << dialogs.failures.back();
+
+        // Shown by the next window, and kept again while the save is still refused.
+        auto& next = openLibraryTab (main());
+        ASSERT_EQ (next.getList().getRowCount(), rows + 1) << r.what;
+        EXPECT_EQ (next.getList().getRowName (rows), name);
+        ASSERT_TRUE (closeLibraryWindow (main())) << r.what;
+        EXPECT_EQ (dialogs.failures.size(), told + 3) << r.what;
+
+        // Saved by the next window that closes once the save goes through.
+        ASSERT_TRUE (r.allow()) << r.what;
+        openWindow();
+        ASSERT_TRUE (closeLibraryWindow (main())) << r.what;
+        EXPECT_EQ (dialogs.failures.size(), told + 3) << r.what;
+        const auto names = namesInLibraryFile();
+        ASSERT_EQ ((int) names.size(), rows + 1) << r.what;
+        EXPECT_EQ (names.back(), name);
+        EXPECT_EQ (openLibraryTab (main()).getList().getRowCount(), rows + 1) << r.what;
+        ASSERT_TRUE (closeLibraryWindow (main()));
     }
-    EXPECT_FALSE (file.exists());
 
-    // With space again, closing saves.
-    DataFolder::limitWritesForTesting (-1);
-    ASSERT_TRUE (closeLibraryWindow (main()));
-    EXPECT_EQ (namesInLibraryFile().back(), "Keep me");
-
-    // The library file cannot be written (a folder in its place) and the editor closes with the
-    // window open: the entries go to a file beside it, and the user is told where.
-    ASSERT_TRUE (file.deleteFile() && file.createDirectory());
-    auto& again = openLibraryTab (main());
-    addEntry (again, "Late");
-    const auto told = dialogs.failures.size();
-    editor.reset();
+    // The editor goes while entries are kept for the next window: they go to a file beside, the
+    // user told where.
     const auto beside = file.getSiblingFile ("Lib (unsaved).tz5arrlib");
+    addEntry (openLibraryTab (main()), "Late");
+    ASSERT_TRUE (lockIsAFolder());
+    ASSERT_TRUE (closeLibraryWindow (main()));
+    auto told = dialogs.failures.size();
+    editor.reset();
     ASSERT_EQ (dialogs.failures.size(), told + 1);
     EXPECT_TRUE (dialogs.failures.back().contains (beside.getFullPathName())) << dialogs.failures.back();
     ArrangementLibrary kept;
     ASSERT_EQ (kept.loadFile (beside), ArrangementLibrary::LoadResult::loaded);
     EXPECT_EQ (kept.getName (kept.size() - 1), "Late");
+
+    // The library file cannot be written (a folder in its place) and the editor goes with the window
+    // open: the same.
+    ASSERT_TRUE (lockIsAFile() && beside.deleteFile() && file.deleteFile() && file.createDirectory());
+    auto pages = testpages::make (log);
+    pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
+    editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
+    addEntry (openLibraryTab (main()), "Later");
+    told = dialogs.failures.size();
+    editor.reset();
+    ASSERT_EQ (dialogs.failures.size(), told + 1);
+    EXPECT_TRUE (dialogs.failures.back().contains (beside.getFullPathName())) << dialogs.failures.back();
+    ASSERT_EQ (kept.loadFile (beside), ArrangementLibrary::LoadResult::loaded);
+    EXPECT_EQ (kept.getName (kept.size() - 1), "Later");
+}
+
+// A library that does not add up (bytes after its last entry): the first save of a changed list
+// keeps it aside, then finds the disk full. However the save is tried again (switching tabs again,
+// closing the window, the editor going), the file gets every entry the window showed.
+TEST_F (LibraryWindow, ARetryAfterASaveThatKeptADamagedLibraryAsideKeepsEveryEntry)
+{
+    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    const auto file = home.folder().libraryFile();
+    const auto keptAside = file.getSiblingFile ("Lib (damaged).tz5arrlib");
+    ArrangementLibrary three;
+    for (const auto* name : { "One", "Two", "Three" })
+        three.addItem (name, ProgramChunk::write (ArrangementRecord::makeDefault (0)));
+    auto damaged = three.serialise();
+    damaged.append ("\1\2\3", 3);
+    const auto content = [this] { return dynamic_cast<Lib_Manager_Comp*> (main().getLibraryWindow()->getContentComponent()); };
+
+    struct Retry { const char* what; std::function<void()> retry; };
+    const Retry retries[] = {
+        { "switching tabs again", [&] { content()->getButton (Lib_Manager_Comp::presetBankId).press(); } },
+        { "closing the window",   [&] { ASSERT_TRUE (closeLibraryWindow (main())); } },
+        { "the editor going",     [&] { editor.reset(); } },   // last: no editor after it
+    };
+    for (const auto& r : retries)
+    {
+        ASSERT_TRUE (keptAside.deleteFile() && DataFolder::writeBlockToFile (damaged, file));
+        auto& tab = openLibraryTab (main());
+        ASSERT_EQ (tab.getList().getRowCount(), 3) << r.what;
+        addEntry (tab, "Mine");
+
+        DataFolder::limitWritesForTesting (0);
+        const auto told = dialogs.failures.size();
+        content()->getButton (Lib_Manager_Comp::presetBankId).press();
+        ASSERT_EQ (dialogs.failures.size(), told + 1) << r.what;
+        EXPECT_FALSE (file.exists()) << r.what;
+        EXPECT_EQ (DataFolder::readFileToBlock (keptAside), damaged) << r.what;
+        EXPECT_EQ (tab.getList().getRowCount(), 4) << r.what;
+
+        DataFolder::limitWritesForTesting (-1);
+        r.retry();
+        EXPECT_EQ (dialogs.failures.size(), told + 1) << r.what;
+        EXPECT_EQ (namesInLibraryFile(), (std::vector<juce::String> { "One", "Two", "Three", "Mine" })) << r.what;
+        EXPECT_EQ (DataFolder::readFileToBlock (keptAside), damaged) << r.what;
+        if (editor != nullptr && main().getLibraryWindow() != nullptr)
+        {
+            ASSERT_TRUE (closeLibraryWindow (main()));
+        }
+    }
+}
+
+// Adding stops at the most entries a library keeps, with the user told the limit; the library
+// saved then reads back whole.
+TEST_F (LibraryWindow, AddingStopsAtTheMostALibraryKeepsAndWhatIsSavedReadsBack)
+{
+    constexpr int most = ArrangementLibrary::maxEntries;
+    ArrangementLibrary almostFull;
+    for (int i = 0; i < most - 1; ++i)
+        almostFull.addItem ("Entry " + juce::String (i), ProgramChunk::write (ArrangementRecord::makeDefault (i % 3)));
+    ASSERT_TRUE (almostFull.saveFile (home.folder().libraryFile()));
+
+    auto& tab = openLibraryTab (main());
+    ASSERT_EQ (tab.getList().getRowCount(), most - 1);
+    addEntry (tab, "Last");
+    EXPECT_EQ (tab.getList().getRowCount(), most);
+    EXPECT_TRUE (dialogs.failures.empty());
+    addEntry (tab, "One too many");
+    EXPECT_EQ (tab.getList().getRowCount(), most);
+    ASSERT_EQ (dialogs.failures.size(), 1u);
+    EXPECT_TRUE (dialogs.failures.back().contains (juce::String (most) + " entries, the most it can keep")) << dialogs.failures.back();
+
+    ASSERT_TRUE (closeLibraryWindow (main()));
+    auto& reopened = openLibraryTab (main());
+    EXPECT_EQ (reopened.getList().getRowCount(), most);
+    EXPECT_EQ (reopened.getList().getRowName (most - 1), "Last");
+    EXPECT_EQ (dialogs.failures.size(), 1u) << dialogs.failures.back();
 }
 
 // A library file whose numbers do not add up: the tab shows the entries there are and says so, an
@@ -692,11 +807,14 @@ TEST_F (LibraryWindow, ALibraryFileThatDoesNotAddUpIsReadAsItIsToldAndKept)
     const auto file = home.folder().libraryFile();
     const auto image = [] (uint32_t count, int entries, int cutBy)
     {
-        ArrangementLibrary lib;
+        // Written entry by entry: the library itself never holds more than it reads back.
+        juce::MemoryBlock bytes = TenByteNumber::write (count);
         for (int i = 0; i < entries; ++i)
-            lib.addItem ("Entry " + juce::String (i), ProgramChunk::write (ArrangementRecord::makeDefault (i % 3)));
-        auto bytes = lib.serialise();
-        TenByteNumber::write (count, static_cast<uint8_t*> (bytes.getData()));
+        {
+            const auto item = LibraryItem::build (ProgramChunk::write (ArrangementRecord::makeDefault (i % 3)), "Entry " + juce::String (i));
+            bytes.append (TenByteNumber::write ((uint32_t) item.getSize()).getData(), TenByteNumber::size);
+            bytes.append (item.getData(), item.getSize());
+        }
         bytes.setSize (bytes.getSize() - (size_t) cutBy);
         return bytes;
     };
