@@ -1,4 +1,5 @@
 #include "plugin/HostCallGate.h"
+#include "link/ZeroedSlots.h"
 
 #include <chrono>
 #include <deque>
@@ -11,16 +12,18 @@ struct HostCallGate::State
     // `passing`): each cell says by its sequence whether it is free for the place being filled or
     // holds the call of the place being taken. Taking out never waits: a cell still being filled
     // ends what can be taken now, so order is kept.
+    // A cell's sequence is kept less the cell's own index, so that zeroed storage is a ring of free
+    // cells (ZeroedSlots): making an instance touches none of its pages.
     struct Cell
     {
-        std::atomic<size_t> sequence { 0 };
+        std::atomic<size_t> sequence;
         Call call;
     };
     static constexpr size_t mask = capacity - 1;
     static_assert ((capacity & mask) == 0, "the ring's capacity is a power of two");
     static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 
-    std::unique_ptr<Cell[]> cells { new Cell[capacity] };
+    ZeroedSlots<Cell> cells { capacity };
     std::atomic<size_t> tail { 0 };   // the next place to fill
     size_t head = 0;                   // the next place to take: the passer's alone
 
@@ -37,26 +40,21 @@ struct HostCallGate::State
     std::atomic<bool> closeBegun { false }, closed { false };
     std::atomic<std::thread::id> closingThread {};
 
-    State()
-    {
-        for (size_t i = 0; i < capacity; ++i)
-            cells[i].sequence.store (i, std::memory_order_relaxed);
-    }
-
     bool push (const Call& call) noexcept
     {
         auto place = tail.load (std::memory_order_relaxed);
         for (;;)
         {
-            auto& cell = cells[place & mask];
-            const auto sequence = cell.sequence.load (std::memory_order_acquire);
+            const auto index = place & mask;
+            auto& cell = cells[index];
+            const auto sequence = cell.sequence.load (std::memory_order_acquire) + index;
             const auto ahead = (std::ptrdiff_t) sequence - (std::ptrdiff_t) place;
             if (ahead == 0)
             {
                 if (tail.compare_exchange_weak (place, place + 1, std::memory_order_relaxed))
                 {
                     cell.call = call;
-                    cell.sequence.store (place + 1, std::memory_order_release);
+                    cell.sequence.store (place + 1 - index, std::memory_order_release);
                     return true;
                 }
             }
@@ -69,11 +67,12 @@ struct HostCallGate::State
 
     bool pop (Call& call) noexcept
     {
-        auto& cell = cells[head & mask];
-        if (cell.sequence.load (std::memory_order_acquire) != head + 1)
+        const auto index = head & mask;
+        auto& cell = cells[index];
+        if (cell.sequence.load (std::memory_order_acquire) + index != head + 1)
             return false;
         call = cell.call;
-        cell.sequence.store (head + capacity, std::memory_order_release);
+        cell.sequence.store (head + capacity - index, std::memory_order_release);
         ++head;
         return true;
     }
