@@ -191,6 +191,12 @@ VstIntPtr HostCallGate::tell (audioMasterCallback host, AEffect* effect, int32_t
 void HostCallGate::setProcessing (bool processing) noexcept   { state->processing.store (processing); }
 bool HostCallGate::isProcessing() const noexcept              { return state->processing.load(); }
 
+bool HostCallGate::isBusyOnThisThread() const noexcept
+{
+    const auto self = std::this_thread::get_id();
+    return state->processingThread.load (std::memory_order_acquire) == self || state->passer.load() == self;
+}
+
 void HostCallGate::passOn (const std::shared_ptr<State>& shared, bool fromProcessing)
 {
     auto& s = *shared;

@@ -56,6 +56,10 @@ public:
     void setProcessing (bool processing) noexcept;
     bool isProcessing() const noexcept;
 
+    // Whether this thread is inside the host's processing call or passing waiting calls on: a call
+    // the host makes into the plug-in from there comes from inside the block or from inside a report.
+    bool isBusyOnThisThread() const noexcept;
+
     // The host's processing call, before the framework's: passes on what waits in the ring, on this
     // thread, unless another thread is passing it on (it never waits for that). Allocates nothing,
     // takes no lock, wakes no thread. False when the host closed the instance from inside a call

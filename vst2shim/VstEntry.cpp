@@ -125,6 +125,11 @@ namespace
     {
         if (opcode == effEditIdle)
         {
+            // An idle from inside the block, or from inside a report passed on to the host, would run
+            // the framework's loop right there (stopping and starting its thread when no editor is
+            // open): on the audio thread, and once for every report. The host's next idle does it.
+            if (auto* gate = hostCallGate (effect); gate != nullptr && gate->isBusyOnThisThread())
+                return 0;
             // Another host thread running the loop in an editor's call now does this idle's work; an
             // idle never waits for it (that thread may be waiting for the host).
             if (std::unique_lock<std::recursive_mutex> editor { editorCalls, std::try_to_lock })
