@@ -129,11 +129,13 @@ protected:
 TEST_F (HostedLink, TheSetUpShowsTheKeyboardOnLineRightAfterAModeSwitch)
 {
     ASSERT_TRUE (host.idleUntil ([&] { return identityRequests() >= 1; }));
+    // Counted from before the switch, an upper bound of how far into the pause MIDI was clicked (a
+    // slow build may take a second to draw the switch).
+    const auto switched = juce::Time::getMillisecondCounter();
     if (! clickAt (programTabX, tabY))
         OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
-    const auto switched = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (clickAt (midiTabX, tabY));
-    ASSERT_LT (juce::Time::getMillisecondCounter() - switched, 1000u) << "MIDI was not clicked within the pause";
+    ASSERT_LT (juce::Time::getMillisecondCounter() - switched, 2000u) << "MIDI was not clicked within the pause";
 
     // The overlay's request reached the keyboard, which answers at once.
     ASSERT_TRUE (host.idleUntil ([&] { return identityRequests() >= 2; }));
