@@ -12,6 +12,7 @@ class EventQueue
 {
 public:
     void push (T value) noexcept   { ring.pushDroppingOldest (value); }
+    void pushAll (const T* values, size_t count) noexcept   { ring.pushAllDroppingOldest (values, count); }
 
     std::vector<T> drain()
     {

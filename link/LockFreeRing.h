@@ -75,6 +75,41 @@ public:
         return dropped;
     }
 
+    // Writes a run of values in their order as pushDroppingOldest would one by one, but claims as many
+    // free slots as it finds with one compare-and-swap: a writer with a block of values to hand over
+    // pays for one claim, not one for each. Returns how many older entries were dropped.
+    size_t pushAllDroppingOldest (const T* values, size_t count) noexcept
+    {
+        size_t dropped = 0;
+        size_t done = 0;
+        while (done < count)
+        {
+            auto pos = tail.load (std::memory_order_relaxed);
+            // Free slots of this lap: no writer can take them without moving the tail past pos, and no
+            // reader takes a slot nobody wrote.
+            size_t run = 0;
+            while (done + run < count && isFreeFor (pos + run))
+                ++run;
+            if (run == 0)
+            {
+                dropped += pushDroppingOldest (values[done++]);
+                continue;
+            }
+            if (! tail.compare_exchange_weak (pos, pos + run, std::memory_order_relaxed))
+                continue;
+            for (size_t i = 0; i < run; ++i)
+            {
+                const auto index = (pos + i) & mask;
+                auto& slot = slots[index];
+                slot.value = values[done + i];
+                slot.key.store (0, std::memory_order_relaxed);
+                slot.turn.store (pos + i + 1 - index, std::memory_order_release);
+            }
+            done += run;
+        }
+        return dropped;
+    }
+
     bool tryPop (T& out) noexcept
     {
         return popIf ([] (uint32_t) { return true; }, out);
@@ -141,6 +176,12 @@ public:
 
 private:
     static constexpr size_t mask = Capacity - 1;
+
+    bool isFreeFor (size_t pos) const noexcept
+    {
+        const auto index = pos & mask;
+        return slots[index].turn.load (std::memory_order_acquire) + index == pos;
+    }
 
     // A slot's sequence number (whose turn it is) less the slot's index, so that the all-zero slot of
     // fresh storage says "the first writer's turn".

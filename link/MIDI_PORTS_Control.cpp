@@ -285,8 +285,7 @@ bool MIDI_PORTS_Control::sendBytesDelayed (const uint8_t* bytes, int size, int s
 {
     if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || size <= 0 || ! std::isfinite (now))
         return false;
-    const double start = samplePosition <= 0 ? now : now + delayMs;
-    return pushMessage (bytes, (size_t) size, start + (1000.0 / samplesPerSecond) * samplePosition, leaveFree);
+    return pushMessage (bytes, (size_t) size, delayedStamp (samplePosition, delayMs, 1000.0 / samplesPerSecond, now), leaveFree);
 }
 
 size_t MIDI_PORTS_Control::numWaitingForWire() const

@@ -79,6 +79,15 @@ public:
     // Slots of the send queue free now, besides those it sets aside for messages that end a sound.
     size_t sendRoom() const noexcept          { return sendQueue.roomBesidesReserve(); }
 
+    // The send queue itself, for a writer that hands over a block's messages with one claim (the
+    // audio thread's host thru), and the stamp sendBytesDelayed gives a message at a sample position
+    // of a block handed over at nowMs: the first sample at once, the rest delayMs later.
+    OutputSendQueue& getSendQueue() noexcept  { return sendQueue; }
+    static double delayedStamp (int samplePosition, int delayMs, double msPerSample, double nowMs) noexcept
+    {
+        return (samplePosition <= 0 ? nowMs : nowMs + delayMs) + msPerSample * samplePosition;
+    }
+
     // The one clock every send is stamped with and the open output schedules by: the high-resolution
     // millisecond counter (the 32-bit millisecond counter wraps after 49.7 days).
     double sendClockNow()               { return clock.millisecondCounterHiRes(); }

@@ -267,8 +267,15 @@ void MidiCntrState::postProgramChangeEvent (int channel, int program)
 
 void MidiCntrState::postRawEvent (int kind, int channel, int data1, int data2)
 {
-    postEvent (((uint32_t) kind << 24) | (((uint32_t) channel & 0xFFu) << 16)
-               | (((uint32_t) data1 & 0xFFu) << 8) | (uint32_t) data2);
+    postEvent (rawEventCode (kind, channel, data1, data2));
+}
+
+void MidiCntrState::postEvents (const uint32_t* codes, size_t count)
+{
+    if (count == 0)
+        return;
+    midiEvents.pushAll (codes, count);
+    eventsPosted();
 }
 
 void MidiCntrState::addStateListener (stateListener* listener)

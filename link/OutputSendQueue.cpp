@@ -55,6 +55,33 @@ bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t
         }
     }
 
+    writeClaimed (pos, kind, stamp, payload, length, flags);
+    return true;
+}
+
+OutputSendQueue::Vacancy OutputSendQueue::vacancy() const noexcept
+{
+    // The read position first: the claimed position read after it is never behind it. Every slot
+    // before the read position has been given back (pop frees a record's slots before moving it).
+    const auto read = readPosition();
+    const auto claimed = tail.load (std::memory_order_acquire);
+    const auto pos = claimed & ~closedBit;
+    const auto used = (size_t) (pos - read);
+    return { pos, used < numSlots ? numSlots - used : 0, (claimed & closedBit) == 0 };
+}
+
+bool OutputSendQueue::claimAt (const Vacancy& seen, size_t count) noexcept
+{
+    if (! seen.accepting || count > seen.freeSlots)
+        return false;
+    auto expected = seen.position;
+    return tail.compare_exchange_strong (expected, seen.position + count, std::memory_order_relaxed);
+}
+
+size_t OutputSendQueue::writeClaimed (uint64_t pos, Kind kind, double stamp, const void* payload, size_t length,
+                                      uint8_t flags) noexcept
+{
+    const size_t k = slotsFor (length);
     const Header header { kind, flags, 0, (uint32_t) length, stamp };
     const auto* src = static_cast<const uint8_t*> (payload);
     size_t done = 0;
@@ -75,7 +102,7 @@ bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t
         done += n;
         setSequence ((pos + i) & mask, pos + i + 1);
     }
-    return true;
+    return k;
 }
 
 bool OutputSendQueue::pop (Header& header, std::vector<uint8_t>& payload)

@@ -51,6 +51,25 @@ public:
     bool push (Kind kind, double stamp, const void* payload, size_t length, uint8_t flags = 0,
                size_t leaveFree = 0) noexcept;
 
+    // A writer that hands over a run of messages at once (the audio thread's block) claims them with one
+    // compare-and-swap: it looks where the next claim starts and how many slots are free from there,
+    // decides what goes, claims that many slots at the position it saw, and writes the records into
+    // them in order. The claim fails when another writer claimed meanwhile (look again and decide
+    // again) or when messages are not being accepted.
+    struct Vacancy
+    {
+        uint64_t position = 0;
+        size_t freeSlots = 0;   // never more than are free: the reader may have freed more since
+        bool accepting = false;
+    };
+    Vacancy vacancy() const noexcept;
+    bool claimAt (const Vacancy& seen, size_t count) noexcept;
+    // Writes one record into claimed slots from position on; returns the slots it used.
+    size_t writeClaimed (uint64_t position, Kind kind, double stamp, const void* payload, size_t length,
+                         uint8_t flags = 0) noexcept;
+    size_t reservedSlots() const noexcept       { return numReserved; }
+    void countDropped (uint64_t count) noexcept { dropped.fetch_add (count, std::memory_order_relaxed); }
+
     // The reader's side: takes the oldest complete record, copying its payload into the reader's buffer.
     bool pop (Header& header, std::vector<uint8_t>& payload);
 

@@ -285,10 +285,9 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
 {
     auto& ports = controller.getConnection().getPorts();
     const bool thru = controller.isThruHostToPort() && ports.isOutputOpen();
-    const int delayMs = controller.getOutputDelay (controller.getRateIndex());
-    const double now = thru ? ports.sendClockNow() : 0.0;   // one reading for the whole block
-    if (thru)
-        hostThru.beginBlock (ports);
+    if (thru)   // the send clock read once for the whole block
+        hostThru.beginBlock (ports, controller.getOutputDelay (controller.getRateIndex()), (double) sampleRate,
+                             ports.sendClockNow());
     // A host may place an event before the block or far past it: it goes at the block's first or last
     // sample, in the order the host gave.
     const int lastSample = juce::jmax (numSamples, 1) - 1;
@@ -304,11 +303,10 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
         // system-exclusive message would swallow what follows it there.
         if (thru && passesHostThruFilter (data, size))
             if (const int length = MidiBytes::wholeMessageLength (data, size); length > 0)
-                if (! hostThru.send (ports, data, length, samplePosition, delayMs, (double) sampleRate, now))
-                    hostEvents.countDropped (1);
-        // Only channel messages change anything here; they are short enough to copy without allocating.
+                hostEvents.countDropped (hostThru.send (ports, data, length, samplePosition));
+        // Only channel messages change anything here.
         if (const int dataBytes = MidiBytes::channelDataBytes (data[0]); dataBytes > 0)
-            translateHostMidi (juce::MidiMessage (data, 1 + dataBytes));
+            translateHostBytes (data, 1 + dataBytes);
     };
 
     // The two merged by sample position, at one sample those taken in first; in a VST 2 host the
@@ -323,6 +321,10 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     });
     for (; next != end; ++next)
         handle ((*next).data, (*next).numBytes, inBlock ((*next).samplePosition));
+    // Before the events' bytes go: the thru reads them in place.
+    if (thru)
+        hostEvents.countDropped (hostThru.endBlock (ports));
+    postEditorEvents();
     hostEvents.clear();
 
     hostMidi.clear();
@@ -341,59 +343,77 @@ void OmbrelAudioProcessor::moveHostBoundQueue (juce::MidiBuffer& hostMidi, int n
 
 void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
 {
-    // Note, controller and program numbers index tables: only whole messages with 7-bit data.
-    if (! MidiBytes::isWellFormed (m))
-        return;
-    const int ch = juce::jlimit (0, MidiChannel::count - 1, MidiChannel::fromMidiChannel (m.getChannel()));
+    translateHostBytes (m.getRawData(), m.getRawDataSize());
+    postEditorEvents();
+}
 
-    if (m.isController())
+void OmbrelAudioProcessor::postEditorEvent (uint32_t code) noexcept
+{
+    if (numEditorEvents == editorEventsOfBlock.size())
+        postEditorEvents();
+    editorEventsOfBlock[numEditorEvents++] = code;
+}
+
+void OmbrelAudioProcessor::postEditorEvents() noexcept
+{
+    controller.postEvents (editorEventsOfBlock.data(), numEditorEvents);
+    numEditorEvents = 0;
+}
+
+void OmbrelAudioProcessor::translateHostBytes (const uint8_t* data, int size) noexcept
+{
+    // Note, controller and program numbers index tables: only whole messages with 7-bit data.
+    if (! MidiBytes::isWellFormed (data, size) || size < 2)
+        return;
+    const int ch = data[0] & 0x0F;
+    const int d1 = data[1];
+    const int d2 = size > 2 ? data[2] : 0;
+    const auto raw = [] (int kind, int channel, int a, int b) { return MidiCntrState::rawEventCode (kind, channel, a, b); };
+
+    switch (data[0] & 0xF0)
     {
-        const int c = m.getControllerNumber();
-        const int v = m.getControllerValue();
-        switch (c)
-        {
-            case 32:
-                controller.getHostProgramRows().bankSelectLsb[(size_t) ch] = v;
-                controller.postRawEvent (0xB0, ch, 32, v);
-                break;
-            case 0:
-                controller.getHostProgramRows().bankSelectMsb[(size_t) ch] = 0;
-                break;
-            case 1:
-                controller.postRawEvent (0xB0, ch, 1, v);
-                break;
-            case 123:
+        case 0xB0:
+            switch (d1)
             {
-                controller.clearNoteTable();
-                controller.postRawEvent (0xB0, ch, 123, v);
-                for (int note = 0; note < 128; ++note)
-                    controller.postRawEvent (0x80, ch, note, 0);
+                case 32:
+                    controller.getHostProgramRows().bankSelectLsb[(size_t) ch] = d2;
+                    postEditorEvent (raw (0xB0, ch, 32, d2));
+                    break;
+                case 0:
+                    controller.getHostProgramRows().bankSelectMsb[(size_t) ch] = 0;
+                    break;
+                case 123:
+                    controller.clearNoteTable();
+                    postEditorEvent (raw (0xB0, ch, 123, d2));
+                    for (int note = 0; note < 128; ++note)
+                        postEditorEvent (raw (0x80, ch, note, 0));
+                    break;
+                default:
+                    postEditorEvent (raw (0xB0, ch, d1, d2));
+                    break;
+            }
+            break;
+        case 0x90:
+            if (d2 > 0)
+            {
+                controller.getNoteTable()[(size_t) d1].store (1, std::memory_order_relaxed);
+                postEditorEvent (raw (0x90, ch, d1, d2));
                 break;
             }
-            default:
-                controller.postRawEvent (0xB0, ch, c, v);
-                break;
-        }
-    }
-    else if (m.isNoteOn())
-    {
-        controller.getNoteTable()[(size_t) m.getNoteNumber()].store (1, std::memory_order_relaxed);
-        controller.postRawEvent (0x90, ch, m.getNoteNumber(), m.getVelocity());
-    }
-    else if (m.isNoteOff())
-    {
-        controller.getNoteTable()[(size_t) m.getNoteNumber()].store (0, std::memory_order_relaxed);
-        controller.postRawEvent (0x80, ch, m.getNoteNumber(), 0);
-    }
-    else if (m.isPitchWheel())
-    {
-        const auto* raw = m.getRawData();
-        controller.postEvent (MidiEventCode::packPitchBend ((uint32_t) ch, raw[1], raw[2]));
-    }
-    else if (m.isProgramChange())
-    {
-        controller.getHostProgramRows().program[(size_t) ch] = m.getProgramChangeNumber();
-        controller.postRawEvent (0xC0, ch, 0, m.getProgramChangeNumber());
+            [[fallthrough]];   // a note-on at velocity 0 ends the note
+        case 0x80:
+            controller.getNoteTable()[(size_t) d1].store (0, std::memory_order_relaxed);
+            postEditorEvent (raw (0x80, ch, d1, 0));
+            break;
+        case 0xE0:
+            postEditorEvent (MidiEventCode::packPitchBend ((uint32_t) ch, (uint8_t) d1, (uint8_t) d2));
+            break;
+        case 0xC0:
+            controller.getHostProgramRows().program[(size_t) ch] = d1;
+            postEditorEvent (raw (0xC0, ch, 0, d1));
+            break;
+        default:
+            break;
     }
 }
 

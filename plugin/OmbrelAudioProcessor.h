@@ -210,6 +210,12 @@ private:
 
     HostEventInbox hostEvents;
     HostThruSender hostThru;   // the audio thread's
+    // The editor's events of the block, handed over together (audio thread).
+    void translateHostBytes (const uint8_t* data, int size) noexcept;
+    void postEditorEvent (uint32_t code) noexcept;
+    void postEditorEvents() noexcept;
+    std::array<uint32_t, 256> editorEventsOfBlock {};
+    size_t numEditorEvents = 0;
     // Tells the log of events dropped since it last looked (message thread).
     struct DroppedEventsLog : juce::Timer
     {

@@ -84,6 +84,136 @@ TEST (Rings, ManyWritersAndReadersLoseNothingAndKeepEachWritersOrder)
         ASSERT_EQ (c, 1);
 }
 
+// A writer with a block's worth of values claims them with one compare-and-swap; beside writers of
+// single values and a reader, every value is read once or counted dropped, each writer's in its order.
+TEST (Rings, RunsClaimedTogetherKeepTheirOrderAndDropOnlyTheOldest)
+{
+    {
+        LockFreeRing<uint32_t, 8> ring;
+        const uint32_t values[20] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 };
+        uint32_t out = 0;
+        ring.pushAllDroppingOldest (values, 3);
+        EXPECT_EQ (ring.pushAllDroppingOldest (values + 3, 17), 12u) << "the newest eight stay";
+        for (uint32_t v = 12; v < 20; ++v)
+        {
+            ASSERT_TRUE (ring.tryPop (out));
+            EXPECT_EQ (out, v);
+        }
+        EXPECT_FALSE (ring.tryPop (out));
+        ring.pushAllDroppingOldest (values, 0);
+        EXPECT_FALSE (ring.tryPop (out));
+    }
+
+    constexpr uint32_t runWriters = 2, singleWriters = 2, perWriter = 30000;
+    LockFreeRing<uint32_t, 64> ring;
+    std::atomic<uint64_t> dropped { 0 };
+    std::atomic<int> writing { (int) (runWriters + singleWriters) };
+    std::vector<std::thread> threads;
+    for (uint32_t w = 0; w < runWriters + singleWriters; ++w)
+        threads.emplace_back ([&, w] {
+            std::vector<uint32_t> run;
+            for (uint32_t i = 0; i < perWriter;)
+            {
+                if (w < runWriters)
+                {
+                    run.clear();
+                    for (uint32_t n = 1 + i % 41; n > 0 && i < perWriter; --n)
+                        run.push_back ((w << 24) | i++);
+                    dropped += ring.pushAllDroppingOldest (run.data(), run.size());
+                }
+                else
+                {
+                    dropped += ring.pushDroppingOldest ((w << 24) | i++);
+                }
+            }
+            --writing;
+        });
+    std::vector<uint32_t> seen;
+    uint32_t v = 0;
+    while (writing.load() > 0 || ring.size() > 0)
+        if (ring.tryPop (v))
+            seen.push_back (v);
+    for (auto& t : threads)
+        t.join();
+
+    std::vector<int64_t> last (runWriters + singleWriters, -1);
+    for (auto value : seen)
+    {
+        const auto w = value >> 24, i = value & 0xFFFFFF;
+        ASSERT_GT ((int64_t) i, last[w]) << "writer " << w;
+        last[w] = i;
+    }
+    EXPECT_EQ (seen.size() + dropped.load(), (size_t) (runWriters + singleWriters) * perWriter);
+    EXPECT_EQ (ring.numDropped(), dropped.load());
+}
+
+// The send queue's runs (the audio thread's block of host events): looked at, decided, claimed at the
+// position seen and written. Beside a writer of single records, every record arrives whole, each
+// writer's in its order; a run is claimed again after another writer claimed first.
+TEST (Rings, SendQueueRunsClaimedTogetherArriveWholeBesideSingleRecords)
+{
+    OutputSendQueue queue (64);
+    queue.setAcceptingMessages (true);
+    constexpr int records = 4000;
+    const auto bytesOf = [] (int writer, int r) { return std::vector<uint8_t> ((size_t) (r * 13 + writer) % 60, (uint8_t) (r + writer)); };
+
+    std::thread runs ([&] {
+        for (int r = 0; r < records;)
+        {
+            const auto seen = queue.vacancy();
+            std::vector<std::vector<uint8_t>> run;
+            size_t slots = 0;
+            for (int n = r; n < records && n < r + 1 + r % 7; ++n)
+            {
+                auto bytes = bytesOf (0, n);
+                if (slots + OutputSendQueue::slotsFor (bytes.size()) > seen.freeSlots)
+                    break;
+                slots += OutputSendQueue::slotsFor (bytes.size());
+                run.push_back (std::move (bytes));
+            }
+            if (run.empty() || ! queue.claimAt (seen, slots))   // full, or another writer came first
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            auto position = seen.position;
+            for (const auto& bytes : run)
+                position += queue.writeClaimed (position, OutputSendQueue::Kind::message, (double) r++, bytes.data(), bytes.size());
+        }
+    });
+    std::thread singles ([&] {
+        for (int r = 0; r < records; ++r)
+        {
+            const auto bytes = bytesOf (1, r);
+            while (! queue.push (OutputSendQueue::Kind::parameter, (double) r, bytes.data(), bytes.size()))
+                std::this_thread::yield();
+        }
+    });
+
+    OutputSendQueue::Header header {};
+    std::vector<uint8_t> payload;
+    int next[2] { 0, 0 };
+    while (next[0] < records || next[1] < records)
+    {
+        if (! queue.pop (header, payload))
+            continue;
+        const int writer = header.kind == OutputSendQueue::Kind::message ? 0 : 1;
+        ASSERT_EQ (header.stamp, (double) next[writer]) << "writer " << writer;
+        ASSERT_EQ (payload, bytesOf (writer, next[writer])) << "writer " << writer << " record " << next[writer];
+        ++next[writer];
+    }
+    runs.join();
+    singles.join();
+    EXPECT_TRUE (queue.isEmpty());
+
+    // Closed to messages: nothing is claimed.
+    queue.setAcceptingMessages (false);
+    const auto seen = queue.vacancy();
+    EXPECT_FALSE (seen.accepting);
+    EXPECT_FALSE (queue.claimAt (seen, 1));
+    EXPECT_TRUE (queue.isEmpty());
+}
+
 TEST (Rings, SendQueueRecordsOfEverySizeArriveWholeOverManyLaps)
 {
     OutputSendQueue queue (16);
