@@ -24,10 +24,9 @@ ParameterTable::ParameterTable()
         v.store (0, std::memory_order_relaxed);
 }
 
-void ParameterTable::append (int inGroup, int kind, int addr, int grp, int ch,
-                             int minValue, int maxValue, int initial, int display)
+void ParameterTable::Shape::append (int inGroup, int kind, int addr, int grp, int ch,
+                                    int minValue, int maxValue, int initial, int display, juce::String name)
 {
-    values[(size_t) sendKinds.size()].store (initial, std::memory_order_relaxed);
     indexesInGroup.push_back (inGroup);
     sendKinds.push_back (kind);
     addresses.push_back (addr);
@@ -35,15 +34,14 @@ void ParameterTable::append (int inGroup, int kind, int addr, int grp, int ch,
     channels.push_back (ch);
     minimums.push_back (minValue);
     maximums.push_back (maxValue);
+    values.push_back (initial);
     displayCodes.push_back (display);
+    nameCodes.push_back (std::move (name));
 }
 
-void ParameterTable::build()
+ParameterTable::Shape::Shape()
 {
-    if (! sendKinds.empty())
-        return;
-
-    for (auto* column : { &indexesInGroup, &sendKinds, &addresses, &groups, &channels, &minimums, &maximums, &displayCodes })
+    for (auto* column : { &indexesInGroup, &sendKinds, &addresses, &groups, &channels, &minimums, &maximums, &values, &displayCodes })
         column->reserve ((size_t) numEntries);
     nameCodes.reserve ((size_t) numEntries);
 
@@ -51,26 +49,40 @@ void ParameterTable::build()
         for (int k = 0; k < entriesPerChannel; ++k)
         {
             const auto& e = rowEntries[k];
-            append (k, e.sendKind, e.address, ParameterGroup::channel, ch, e.minimum, e.maximum, 0, e.displayCode);
-            nameCodes.push_back (juce::String (e.nameCode));
+            append (k, e.sendKind, e.address, ParameterGroup::channel, ch, e.minimum, e.maximum, 0, e.displayCode,
+                    juce::String (e.nameCode));
         }
 
     for (int ch = 0; ch < numChannels; ++ch)
-    {
         for (int n = 0; n < controllersPerChannel; ++n)
-            append (n, controllerSendKind, n, ParameterGroup::controller, ch, controllerMinimum, controllerMaximum, 0, 0);
-        for (int n = 0; n < controllersPerChannel; ++n)
-            nameCodes.push_back ({});
-    }
+            append (n, controllerSendKind, n, ParameterGroup::controller, ch, controllerMinimum, controllerMaximum, 0, 0, {});
 
     for (int k = 0; k < numGlobals; ++k)
     {
         const auto& e = globalEntries[k];
-        append (k, e.sendKind, globalAddress, ParameterGroup::global, 0, e.minimum, e.maximum, e.value, e.displayCode);
-        nameCodes.push_back (juce::String (e.nameCode));
+        append (k, e.sendKind, globalAddress, ParameterGroup::global, 0, e.minimum, e.maximum, e.value, e.displayCode,
+                juce::String (e.nameCode));
     }
 
-    jassert (size() == numEntries);
+    jassert ((int) sendKinds.size() == numEntries);
+}
+
+const ParameterTable::Shape& ParameterTable::sharedShape()
+{
+    static const Shape shared;
+    return shared;
+}
+
+void ParameterTable::build()
+{
+    if (shape != nullptr)
+        return;
+
+    const auto& s = sharedShape();
+    nameCodes = s.nameCodes;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i].store (s.values[i], std::memory_order_relaxed);
+    shape = &s;
 }
 
 juce::String ParameterTable::nameCode (int index) const
@@ -95,7 +107,7 @@ int ParameterTable::inRange (int index, int raw) const noexcept
 {
     if (! contains (index))
         return raw;
-    const int low = minimums[(size_t) index], high = maximums[(size_t) index];
+    const int low = shape->minimums[(size_t) index], high = shape->maximums[(size_t) index];
     return raw < low ? low : (raw > high ? high : raw);
 }
 

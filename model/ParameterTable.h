@@ -149,18 +149,18 @@ public:
     // has one shape for the life of its owner.
     void build();
 
-    int size() const noexcept                        { return (int) sendKinds.size(); }
+    int size() const noexcept                        { return shape != nullptr ? numEntries : 0; }
     bool contains (int index) const noexcept         { return index >= 0 && index < size(); }
 
     // Field reads; an index outside the table reads 0 (an empty text for the name code).
-    int indexInGroup (int index) const noexcept      { return read (indexesInGroup, index); }
-    int sendKind (int index) const noexcept          { return read (sendKinds, index); }
-    int address (int index) const noexcept           { return read (addresses, index); }
-    int group (int index) const noexcept             { return read (groups, index); }
-    int channel (int index) const noexcept           { return read (channels, index); }
-    int minimum (int index) const noexcept           { return read (minimums, index); }
-    int maximum (int index) const noexcept           { return read (maximums, index); }
-    int displayCode (int index) const noexcept       { return read (displayCodes, index); }
+    int indexInGroup (int index) const noexcept      { return read (&Shape::indexesInGroup, index); }
+    int sendKind (int index) const noexcept          { return read (&Shape::sendKinds, index); }
+    int address (int index) const noexcept           { return read (&Shape::addresses, index); }
+    int group (int index) const noexcept             { return read (&Shape::groups, index); }
+    int channel (int index) const noexcept           { return read (&Shape::channels, index); }
+    int minimum (int index) const noexcept           { return read (&Shape::minimums, index); }
+    int maximum (int index) const noexcept           { return read (&Shape::maximums, index); }
+    int displayCode (int index) const noexcept       { return read (&Shape::displayCodes, index); }
     juce::String nameCode (int index) const;
     // A controller entry's name text comes from the channel's program (its assignment texts); it is
     // rewritten when a program is selected while host threads read names, hence the guard.
@@ -187,16 +187,26 @@ public:
     static int denormalise (float x, int minimum, int maximum) noexcept;
 
 private:
-    static int read (const std::vector<int>& column, int index) noexcept
+    // The columns, the same for every table: made once in the process and only read after that, so
+    // that an instance's table costs no more than its names and values.
+    struct Shape
     {
-        return index >= 0 && index < (int) column.size() ? column[(size_t) index] : 0;
+        Shape();
+        void append (int indexInGroup, int sendKind, int address, int group, int channel,
+                     int minimum, int maximum, int value, int displayCode, juce::String nameCode);
+
+        std::vector<int> indexesInGroup, sendKinds, addresses, groups, channels, minimums, maximums, values, displayCodes;
+        std::vector<juce::String> nameCodes;
+    };
+    static const Shape& sharedShape();
+
+    int read (const std::vector<int> Shape::* column, int index) const noexcept
+    {
+        return contains (index) ? (shape->*column)[(size_t) index] : 0;
     }
 
-    void append (int indexInGroup, int sendKind, int address, int group, int channel,
-                 int minimum, int maximum, int value, int displayCode);
-
-    std::vector<int> indexesInGroup, sendKinds, addresses, groups, channels, minimums, maximums, displayCodes;
-    std::vector<juce::String> nameCodes;
+    const Shape* shape = nullptr;              // set by the first build
+    std::vector<juce::String> nameCodes;       // the shape's, then the texts set here
     mutable juce::SpinLock nameLock;
     std::array<std::atomic<int>, numEntries> values;
 };
