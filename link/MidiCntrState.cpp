@@ -142,7 +142,7 @@ void MidiCntrState::readBankFilesAhead (const DataFolder& folder)
     std::vector<juce::File> files;
     for (size_t i = 0; i < std::size (storedBanks); ++i)
         files.push_back (bankFileOf (folder, i));
-    ReadAhead::begin (std::move (files), DataFolder::maxBankFileBytes);
+    ReadAhead::begin (std::move (files), DataFolder::maxBankFileBytes, [] { JuceMidiDeviceLayer::loadSystemConfiguration(); });
 }
 
 void MidiCntrState::saveStoreFiles()

@@ -47,7 +47,8 @@ namespace
     }
 }
 
-void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_unused]] int64_t maxBytes)
+void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_unused]] int64_t maxBytes,
+                       [[maybe_unused]] std::function<void()> thenRun)
 {
    #if ! JUCE_WINDOWS
     auto& r = reading();
@@ -57,7 +58,7 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
     r.beingRead = files;
     try
     {
-        r.thread = std::async (std::launch::async, [&r, files = std::move (files), maxBytes]
+        r.thread = std::async (std::launch::async, [&r, files = std::move (files), maxBytes, thenRun = std::move (thenRun)]
         {
             std::vector<Read> done;
             try
@@ -76,6 +77,17 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
                 r.beingRead.clear();
             }
             r.ended.notify_all();
+            if (thenRun)
+            {
+                try
+                {
+                    thenRun();
+                }
+                catch (...)
+                {
+                    // Only work done ahead: whoever needs it does it then.
+                }
+            }
         });
     }
     catch (const std::system_error&)
