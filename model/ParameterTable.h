@@ -145,22 +145,22 @@ public:
         return { 0, 0 };
     }
 
-    // Appends the whole table. Only the first call builds; the table
-    // has one shape for the life of its owner.
+    // Makes the whole table, its entries at their first values. Only the first call builds; the
+    // table has one shape for the life of its owner.
     void build();
 
-    int size() const noexcept                        { return shape != nullptr ? numEntries : 0; }
+    int size() const noexcept                        { return built ? numEntries : 0; }
     bool contains (int index) const noexcept         { return index >= 0 && index < size(); }
 
     // Field reads; an index outside the table reads 0 (an empty text for the name code).
-    int indexInGroup (int index) const noexcept      { return read (&Shape::indexesInGroup, index); }
-    int sendKind (int index) const noexcept          { return read (&Shape::sendKinds, index); }
-    int address (int index) const noexcept           { return read (&Shape::addresses, index); }
-    int group (int index) const noexcept             { return read (&Shape::groups, index); }
-    int channel (int index) const noexcept           { return read (&Shape::channels, index); }
-    int minimum (int index) const noexcept           { return read (&Shape::minimums, index); }
-    int maximum (int index) const noexcept           { return read (&Shape::maximums, index); }
-    int displayCode (int index) const noexcept       { return read (&Shape::displayCodes, index); }
+    int indexInGroup (int index) const noexcept      { return read (&Fields::indexInGroup, index); }
+    int sendKind (int index) const noexcept          { return read (&Fields::sendKind, index); }
+    int address (int index) const noexcept           { return read (&Fields::address, index); }
+    int group (int index) const noexcept             { return read (&Fields::group, index); }
+    int channel (int index) const noexcept           { return read (&Fields::channel, index); }
+    int minimum (int index) const noexcept           { return read (&Fields::minimum, index); }
+    int maximum (int index) const noexcept           { return read (&Fields::maximum, index); }
+    int displayCode (int index) const noexcept       { return read (&Fields::displayCode, index); }
     juce::String nameCode (int index) const;
     // A controller entry's name text comes from the channel's program (its assignment texts); it is
     // rewritten when a program is selected while host threads read names, hence the guard.
@@ -187,26 +187,31 @@ public:
     static int denormalise (float x, int minimum, int maximum) noexcept;
 
 private:
-    // The columns, the same for every table: made once in the process and only read after that, so
-    // that an instance's table costs no more than its names and values.
-    struct Shape
+    // An entry's fields, read from the layout rows: every table has the same shape, so none stores
+    // columns of its own. nameCode 0 is no name code (a controller's).
+    struct Fields { int indexInGroup, sendKind, address, group, channel, minimum, maximum, value, displayCode, nameCode; };
+    static constexpr Fields fieldsOf (int index) noexcept
     {
-        Shape();
-        void append (int indexInGroup, int sendKind, int address, int group, int channel,
-                     int minimum, int maximum, int value, int displayCode, juce::String nameCode);
-
-        std::vector<int> indexesInGroup, sendKinds, addresses, groups, channels, minimums, maximums, values, displayCodes;
-        std::vector<juce::String> nameCodes;
-    };
-    static const Shape& sharedShape();
-
-    int read (const std::vector<int> Shape::* column, int index) const noexcept
-    {
-        return contains (index) ? (shape->*column)[(size_t) index] : 0;
+        if (const auto* e = rowEntryOf (index))
+            return { e->entry, e->sendKind, e->address, ParameterGroup::channel, index / entriesPerChannel,
+                     e->minimum, e->maximum, 0, e->displayCode, e->nameCode };
+        if (const auto* e = globalEntryOf (index))
+            return { index - firstGlobal, e->sendKind, globalAddress, ParameterGroup::global, 0,
+                     e->minimum, e->maximum, e->value, e->displayCode, e->nameCode };
+        const int n = (index - firstController) % controllersPerChannel;
+        return { n, controllerSendKind, n, ParameterGroup::controller, (index - firstController) / controllersPerChannel,
+                 controllerMinimum, controllerMaximum, 0, 0, 0 };
     }
 
-    const Shape* shape = nullptr;              // set by the first build
-    std::vector<juce::String> nameCodes;       // the shape's, then the texts set here
+    int read (int Fields::* field, int index) const noexcept
+    {
+        return contains (index) ? fieldsOf (index).*field : 0;
+    }
+
+    bool built = false;
+    // The name texts set here, by index (made at the first); the others are the layout's name codes.
+    std::vector<juce::String> nameTexts;
+    std::vector<bool> nameTextSet;
     mutable juce::SpinLock nameLock;
     std::array<std::atomic<int>, numEntries> values;
 };
