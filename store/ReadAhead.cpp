@@ -65,7 +65,11 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
             {
                 for (const auto& file : files)
                     if (auto read = DataFolder::readFileKept (file, maxBytes); read.status == DataFolder::ReadStatus::read && read.stamp)
+                    {
+                        // Mapped in here, where it was read, rather than page by page by its first reader.
+                        DataFolder::mapInNow (read.bytes);
                         done.push_back ({ file, std::move (read) });
+                    }
             }
             catch (...)
             {
