@@ -6,10 +6,10 @@
 #include <atomic>
 #include <vector>
 
-// The keyboard's parameters as the host sees them: one entry per host parameter index, kept as
-// parallel arrays. The shape is built once before any other thread can look at it and never changes;
-// only the current values move, and those are atomics because host threads, the MIDI input thread and
-// the message thread all read and write them.
+// The keyboard's parameters as the host sees them: one entry per host parameter index, its fields
+// read from the layout below. The table is built once before any other thread can look at it and its
+// shape never changes; only the current values and the name texts set here move, the values as
+// atomics because host threads, the MIDI input thread and the message thread all read and write them.
 class ParameterTable
 {
 public:

@@ -36,8 +36,8 @@ TEST (ParameterTable, HasItsShapeAndBuildsOnce)
     EXPECT_EQ (t.value (4), 42);
 }
 
-// Every table has the same shape, made once in the process; what one instance sets (a controller's
-// name text, a value) is its own.
+// Every table reads the same layout; what one instance sets (a controller's name text, a value) is
+// its own.
 TEST (ParameterTable, TablesKeepTheirOwnNamesAndValues)
 {
     ParameterTable a, b;
