@@ -1,6 +1,10 @@
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/QueuedMidiOutput.h"
 
+#if JUCE_LINUX && JUCE_ALSA
+ #include <alsa/asoundlib.h>
+#endif
+
 namespace
 {
     class JuceInputPort : public MidiInputPort
@@ -58,4 +62,12 @@ JuceMidiDeviceLayer& JuceMidiDeviceLayer::shared()
 {
     static JuceMidiDeviceLayer layer;
     return layer;
+}
+
+void JuceMidiDeviceLayer::loadSystemConfiguration()
+{
+   #if JUCE_LINUX && JUCE_ALSA
+    // The library keeps what it read for every later open in the process, and guards it itself.
+    (void) snd_config_update();
+   #endif
 }

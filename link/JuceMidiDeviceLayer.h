@@ -16,4 +16,9 @@ public:
 
     // The one instance the plug-in uses; it holds no state.
     static JuceMidiDeviceLayer& shared();
+
+    // Loads what the system's MIDI library reads once for the process before its first device list
+    // (ALSA's configuration files), so that the start-up's list does not wait for it. Any thread;
+    // opens no device and holds no state of ours.
+    static void loadSystemConfiguration();
 };

@@ -142,7 +142,12 @@ void MidiCntrState::readBankFilesAhead (const DataFolder& folder)
     std::vector<juce::File> files;
     for (size_t i = 0; i < std::size (storedBanks); ++i)
         files.push_back (bankFileOf (folder, i));
-    ReadAhead::begin (std::move (files), DataFolder::maxBankFileBytes);
+    // A profile without a port file opens no port at its start-up, and asks for no device list.
+    ReadAhead::begin (std::move (files), DataFolder::maxBankFileBytes, [portFile = folder.portFile()]
+    {
+        if (portFile.existsAsFile())
+            JuceMidiDeviceLayer::loadSystemConfiguration();
+    });
 }
 
 void MidiCntrState::saveStoreFiles()

@@ -74,8 +74,9 @@ public:
     ~MidiCntrState() override;
 
     // Begins reading the folder's bank files on a thread of their own, for the controller about to
-    // start on this folder (see ReadAhead). The plug-in's entry point calls this before the framework
-    // makes the processor.
+    // start on this folder (see ReadAhead), and then, where the folder has a port file, loading the
+    // system's MIDI configuration, which the start-up's device list needs. The plug-in's entry point
+    // calls this before the framework makes the processor.
     static void readBankFilesAhead (const DataFolder& folder);
 
     //==================================================================================================

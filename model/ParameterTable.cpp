@@ -24,66 +24,41 @@ ParameterTable::ParameterTable()
         v.store (0, std::memory_order_relaxed);
 }
 
-void ParameterTable::append (int inGroup, int kind, int addr, int grp, int ch,
-                             int minValue, int maxValue, int initial, int display)
-{
-    values[(size_t) sendKinds.size()].store (initial, std::memory_order_relaxed);
-    indexesInGroup.push_back (inGroup);
-    sendKinds.push_back (kind);
-    addresses.push_back (addr);
-    groups.push_back (grp);
-    channels.push_back (ch);
-    minimums.push_back (minValue);
-    maximums.push_back (maxValue);
-    displayCodes.push_back (display);
-}
-
 void ParameterTable::build()
 {
-    if (! sendKinds.empty())
+    if (built)
         return;
-
-    for (auto* column : { &indexesInGroup, &sendKinds, &addresses, &groups, &channels, &minimums, &maximums, &displayCodes })
-        column->reserve ((size_t) numEntries);
-    nameCodes.reserve ((size_t) numEntries);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int k = 0; k < entriesPerChannel; ++k)
-        {
-            const auto& e = rowEntries[k];
-            append (k, e.sendKind, e.address, ParameterGroup::channel, ch, e.minimum, e.maximum, 0, e.displayCode);
-            nameCodes.push_back (juce::String (e.nameCode));
-        }
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        for (int n = 0; n < controllersPerChannel; ++n)
-            append (n, controllerSendKind, n, ParameterGroup::controller, ch, controllerMinimum, controllerMaximum, 0, 0);
-        for (int n = 0; n < controllersPerChannel; ++n)
-            nameCodes.push_back ({});
-    }
-
-    for (int k = 0; k < numGlobals; ++k)
-    {
-        const auto& e = globalEntries[k];
-        append (k, e.sendKind, globalAddress, ParameterGroup::global, 0, e.minimum, e.maximum, e.value, e.displayCode);
-        nameCodes.push_back (juce::String (e.nameCode));
-    }
-
-    jassert (size() == numEntries);
+    // The constructor zeroed every value; only globals start elsewhere.
+    for (int index = firstGlobal; index < numEntries; ++index)
+        values[(size_t) index].store (fieldsOf (index).value, std::memory_order_relaxed);
+    built = true;
 }
 
 juce::String ParameterTable::nameCode (int index) const
 {
-    const juce::SpinLock::ScopedLockType sl (nameLock);
-    return contains (index) && (size_t) index < nameCodes.size() ? nameCodes[(size_t) index] : juce::String();
+    if (! contains (index))
+        return {};
+    {
+        const juce::SpinLock::ScopedLockType sl (nameLock);
+        if (! nameTextSet.empty() && nameTextSet[(size_t) index])
+            return nameTexts[(size_t) index];
+    }
+    const int code = fieldsOf (index).nameCode;
+    return code != 0 ? juce::String (code) : juce::String();
 }
 
 void ParameterTable::setNameText (int index, const juce::String& text)
 {
+    if (! contains (index))
+        return;
     const juce::SpinLock::ScopedLockType sl (nameLock);
-    if (contains (index) && (size_t) index < nameCodes.size())
-        nameCodes[(size_t) index] = text;
+    if (nameTexts.empty())
+    {
+        nameTexts.resize ((size_t) numEntries);
+        nameTextSet.resize ((size_t) numEntries);
+    }
+    nameTexts[(size_t) index] = text;
+    nameTextSet[(size_t) index] = true;
 }
 
 int ParameterTable::value (int index) const noexcept
@@ -95,7 +70,8 @@ int ParameterTable::inRange (int index, int raw) const noexcept
 {
     if (! contains (index))
         return raw;
-    const int low = minimums[(size_t) index], high = maximums[(size_t) index];
+    const auto fields = fieldsOf (index);
+    const int low = fields.minimum, high = fields.maximum;
     return raw < low ? low : (raw > high ? high : raw);
 }
 

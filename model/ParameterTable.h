@@ -6,10 +6,10 @@
 #include <atomic>
 #include <vector>
 
-// The keyboard's parameters as the host sees them: one entry per host parameter index, kept as
-// parallel arrays. The shape is built once before any other thread can look at it and never changes;
-// only the current values move, and those are atomics because host threads, the MIDI input thread and
-// the message thread all read and write them.
+// The keyboard's parameters as the host sees them: one entry per host parameter index, its fields
+// read from the layout below. The table is built once before any other thread can look at it and its
+// shape never changes; only the current values and the name texts set here move, the values as
+// atomics because host threads, the MIDI input thread and the message thread all read and write them.
 class ParameterTable
 {
 public:
@@ -145,22 +145,22 @@ public:
         return { 0, 0 };
     }
 
-    // Appends the whole table. Only the first call builds; the table
-    // has one shape for the life of its owner.
+    // Makes the whole table, its entries at their first values. Only the first call builds; the
+    // table has one shape for the life of its owner.
     void build();
 
-    int size() const noexcept                        { return (int) sendKinds.size(); }
+    int size() const noexcept                        { return built ? numEntries : 0; }
     bool contains (int index) const noexcept         { return index >= 0 && index < size(); }
 
     // Field reads; an index outside the table reads 0 (an empty text for the name code).
-    int indexInGroup (int index) const noexcept      { return read (indexesInGroup, index); }
-    int sendKind (int index) const noexcept          { return read (sendKinds, index); }
-    int address (int index) const noexcept           { return read (addresses, index); }
-    int group (int index) const noexcept             { return read (groups, index); }
-    int channel (int index) const noexcept           { return read (channels, index); }
-    int minimum (int index) const noexcept           { return read (minimums, index); }
-    int maximum (int index) const noexcept           { return read (maximums, index); }
-    int displayCode (int index) const noexcept       { return read (displayCodes, index); }
+    int indexInGroup (int index) const noexcept      { return read (&Fields::indexInGroup, index); }
+    int sendKind (int index) const noexcept          { return read (&Fields::sendKind, index); }
+    int address (int index) const noexcept           { return read (&Fields::address, index); }
+    int group (int index) const noexcept             { return read (&Fields::group, index); }
+    int channel (int index) const noexcept           { return read (&Fields::channel, index); }
+    int minimum (int index) const noexcept           { return read (&Fields::minimum, index); }
+    int maximum (int index) const noexcept           { return read (&Fields::maximum, index); }
+    int displayCode (int index) const noexcept       { return read (&Fields::displayCode, index); }
     juce::String nameCode (int index) const;
     // A controller entry's name text comes from the channel's program (its assignment texts); it is
     // rewritten when a program is selected while host threads read names, hence the guard.
@@ -187,16 +187,31 @@ public:
     static int denormalise (float x, int minimum, int maximum) noexcept;
 
 private:
-    static int read (const std::vector<int>& column, int index) noexcept
+    // An entry's fields, read from the layout rows: every table has the same shape, so none stores
+    // columns of its own. nameCode 0 is no name code (a controller's).
+    struct Fields { int indexInGroup, sendKind, address, group, channel, minimum, maximum, value, displayCode, nameCode; };
+    static constexpr Fields fieldsOf (int index) noexcept
     {
-        return index >= 0 && index < (int) column.size() ? column[(size_t) index] : 0;
+        if (const auto* e = rowEntryOf (index))
+            return { e->entry, e->sendKind, e->address, ParameterGroup::channel, index / entriesPerChannel,
+                     e->minimum, e->maximum, 0, e->displayCode, e->nameCode };
+        if (const auto* e = globalEntryOf (index))
+            return { index - firstGlobal, e->sendKind, globalAddress, ParameterGroup::global, 0,
+                     e->minimum, e->maximum, e->value, e->displayCode, e->nameCode };
+        const int n = (index - firstController) % controllersPerChannel;
+        return { n, controllerSendKind, n, ParameterGroup::controller, (index - firstController) / controllersPerChannel,
+                 controllerMinimum, controllerMaximum, 0, 0, 0 };
     }
 
-    void append (int indexInGroup, int sendKind, int address, int group, int channel,
-                 int minimum, int maximum, int value, int displayCode);
+    int read (int Fields::* field, int index) const noexcept
+    {
+        return contains (index) ? fieldsOf (index).*field : 0;
+    }
 
-    std::vector<int> indexesInGroup, sendKinds, addresses, groups, channels, minimums, maximums, displayCodes;
-    std::vector<juce::String> nameCodes;
+    bool built = false;
+    // The name texts set here, by index (made at the first); the others are the layout's name codes.
+    std::vector<juce::String> nameTexts;
+    std::vector<bool> nameTextSet;
     mutable juce::SpinLock nameLock;
     std::array<std::atomic<int>, numEntries> values;
 };

@@ -13,12 +13,49 @@
 #include "ui/frame/EditorSkin.h"
 
 #include <cmath>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 // The host sees the keyboard's parameters through the legacy indexed interface, which is what the
 // VST 2 wrapper builds its parameter list from; its calls are deprecated in this framework version.
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
-OmbrelAudioProcessor::OmbrelAudioProcessor() : OmbrelAudioProcessor (DataFolder::forCurrentUser())
+namespace
+{
+    // The user's folder as the entry found it for the processor the framework is making on that
+    // thread. Not thread-local: a thread-local with a destructor would keep the library loaded after
+    // the host lets it go.
+    struct FolderFoundAhead
+    {
+        std::mutex lock;
+        std::optional<DataFolder> folder;
+        std::thread::id thread;
+    };
+
+    FolderFoundAhead& folderFoundAhead()
+    {
+        static FolderFoundAhead found;
+        return found;
+    }
+
+    DataFolder userFolder()
+    {
+        auto& found = folderFoundAhead();
+        {
+            const std::lock_guard<std::mutex> l (found.lock);
+            if (found.folder && found.thread == std::this_thread::get_id())
+            {
+                auto folder = std::move (*found.folder);
+                found.folder.reset();
+                return folder;
+            }
+        }
+        return DataFolder::forCurrentUser();
+    }
+}
+
+OmbrelAudioProcessor::OmbrelAudioProcessor() : OmbrelAudioProcessor (userFolder())
 {
 }
 
@@ -59,7 +96,19 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
 
 void OmbrelAudioProcessor::beginStartingAhead()
 {
-    MidiCntrState::readBankFilesAhead (DataFolder::forCurrentUser());
+    auto folder = DataFolder::forCurrentUser();
+    MidiCntrState::readBankFilesAhead (folder);
+    auto& found = folderFoundAhead();
+    const std::lock_guard<std::mutex> l (found.lock);
+    found.folder = std::move (folder);
+    found.thread = std::this_thread::get_id();
+}
+
+void OmbrelAudioProcessor::endStartingAhead() noexcept
+{
+    auto& found = folderFoundAhead();
+    const std::lock_guard<std::mutex> l (found.lock);
+    found.folder.reset();
 }
 
 OmbrelAudioProcessor::~OmbrelAudioProcessor()

@@ -31,8 +31,11 @@ public:
 
     // Begins, on threads of their own, what the next processor made in the user's folder would
     // otherwise do first on the host's thread: reading its bank files. The plug-in's entry point calls
-    // this before the framework starts up.
+    // this before the framework starts up, and endStartingAhead once the framework has made the
+    // processor: the processor made on this thread in between takes the user's folder as it was
+    // found here instead of looking for it again.
     static void beginStartingAhead();
+    static void endStartingAhead() noexcept;
     ~OmbrelAudioProcessor() override;
 
     //==================================================================================================

@@ -1218,6 +1218,18 @@ DataFolder::Comparison DataFolder::compareWithFile (const juce::File& target, co
 }
 #endif
 
+void DataFolder::mapInNow ([[maybe_unused]] const KeptBytes& bytes) noexcept
+{
+   #if JUCE_LINUX && defined (MADV_POPULATE_READ)
+    constexpr uintptr_t page = 4096;
+    if (bytes.data == nullptr || bytes.size == 0)
+        return;
+    const auto begin = (uintptr_t) bytes.data & ~(page - 1);
+    const auto end = ((uintptr_t) bytes.data + bytes.size + page - 1) & ~(page - 1);
+    (void) ::madvise ((void*) begin, end - begin, MADV_POPULATE_READ);
+   #endif
+}
+
 juce::MemoryBlock DataFolder::readFileToBlock (const juce::File& source)
 {
     return readFile (source, std::numeric_limits<int>::max()).bytes;

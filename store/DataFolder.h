@@ -132,6 +132,10 @@ public:
     };
     static KeptRead readFileKept (const juce::File& source, int64_t maxBytes);
 
+    // Maps kept bytes into the process now, on the calling thread, so that whoever reads them first
+    // takes no page fault for them. Only a hint; nothing where the system has no such call.
+    static void mapInNow (const KeptBytes& bytes) noexcept;
+
     // Whether the file holds exactly these bytes now (read as readFile does).
     enum class Comparison { same, differs, absent, unreadable };
     static Comparison compareWithFile (const juce::File& file, const void* bytes, size_t size);

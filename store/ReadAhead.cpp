@@ -47,7 +47,8 @@ namespace
     }
 }
 
-void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_unused]] int64_t maxBytes)
+void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_unused]] int64_t maxBytes,
+                       [[maybe_unused]] std::function<void()> thenRun)
 {
    #if ! JUCE_WINDOWS
     auto& r = reading();
@@ -57,14 +58,18 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
     r.beingRead = files;
     try
     {
-        r.thread = std::async (std::launch::async, [&r, files = std::move (files), maxBytes]
+        r.thread = std::async (std::launch::async, [&r, files = std::move (files), maxBytes, thenRun = std::move (thenRun)]
         {
             std::vector<Read> done;
             try
             {
                 for (const auto& file : files)
                     if (auto read = DataFolder::readFileKept (file, maxBytes); read.status == DataFolder::ReadStatus::read && read.stamp)
+                    {
+                        // Mapped in here, where it was read, rather than page by page by its first reader.
+                        DataFolder::mapInNow (read.bytes);
                         done.push_back ({ file, std::move (read) });
+                    }
             }
             catch (...)
             {
@@ -76,6 +81,17 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
                 r.beingRead.clear();
             }
             r.ended.notify_all();
+            if (thenRun)
+            {
+                try
+                {
+                    thenRun();
+                }
+                catch (...)
+                {
+                    // Only work done ahead: whoever needs it does it then.
+                }
+            }
         });
     }
     catch (const std::system_error&)

@@ -2,6 +2,7 @@
 
 #include "store/DataFolder.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,8 +15,10 @@
 // Process-wide; safe from any thread.
 namespace ReadAhead
 {
-    // Begins reading the files, unless a reading begun before still has files to give.
-    void begin (std::vector<juce::File> files, int64_t maxBytes);
+    // Begins reading the files, unless a reading begun before still has files to give. thenRun, when
+    // given, runs on the same thread once the files are read: other start-up work that needs nothing
+    // of them and nothing of the instance, and is safe on any thread.
+    void begin (std::vector<juce::File> files, int64_t maxBytes, std::function<void()> thenRun = {});
 
     // The file as it was read ahead and still is, taken away (a second call gets nothing); waits for
     // the reading when the file is among those still being read. Nothing when the file was not read

@@ -346,6 +346,7 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();
     auto* effect = ombrelFrameworkVSTPluginMain (audioMaster != nullptr ? &callHost : nullptr);
+    OmbrelAudioProcessor::endStartingAhead();
     if (effect == nullptr || effect->dispatcher == nullptr || effect->dispatcher == dispatch)
         return effect;
     frameworkDispatcher.store (effect->dispatcher, std::memory_order_release);

@@ -36,6 +36,26 @@ TEST (ParameterTable, HasItsShapeAndBuildsOnce)
     EXPECT_EQ (t.value (4), 42);
 }
 
+// Every table reads the same layout; what one instance sets (a controller's name text, a value) is
+// its own.
+TEST (ParameterTable, TablesKeepTheirOwnNamesAndValues)
+{
+    ParameterTable a, b;
+    a.build();
+    a.setNameText (256, "Mod Wheel");
+    a.setNameText (0, "changed");
+    a.setValue (2304, 77);
+    b.build();
+    EXPECT_EQ (a.nameCode (256), "Mod Wheel");
+    EXPECT_EQ (a.nameCode (0), "changed");
+    EXPECT_EQ (b.nameCode (256), "");
+    EXPECT_EQ (b.nameCode (0), "216");
+    EXPECT_EQ (a.value (2304), 77);
+    EXPECT_EQ (b.value (2304), 1);
+    EXPECT_EQ (b.maximum (2304), 8191);
+    EXPECT_EQ (b.descriptor (9).minimum, -64);
+}
+
 TEST (ParameterTable, StoresNoValueBeyondAnEntrysRange)
 {
     ParameterTable t;

@@ -10,6 +10,8 @@
 #include "support/TestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <map>
 #include <utility>
 #include <sys/mount.h>
@@ -474,4 +476,35 @@ TEST (DataFiles, AStartRemovesWhatKilledWritesLeftButNotAWriteInProgress)
         EXPECT_EQ (folder.programDataFile().getSize(), (int64_t) WriterProcess::bytesWritten);
     }
     EXPECT_EQ (folder.folder().getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 1) << "only the user's own";
+}
+
+// The processor the entry makes, right after it began starting ahead, takes the user's folder as the
+// entry found it; one made after that, or after the entry ended starting ahead, looks for it again.
+TEST (DataFiles, OnlyTheProcessorMadeAfterStartingAheadTakesTheFolderFoundThere)
+{
+    testsupport::UserFolder user;
+    testsupport::TempFolder elsewhere;
+    const std::string home = std::getenv ("HOME");
+    const auto moved = elsewhere.dir().getChildFile (".config/Ombrel TZ5").getFullPathName();
+    const auto folderOf = [] (OmbrelAudioProcessor& p) { return p.getController().getDataFolder().folder().getFullPathName(); };
+
+    OmbrelAudioProcessor::beginStartingAhead();
+    ::setenv ("HOME", elsewhere.dir().getFullPathName().toRawUTF8(), 1);
+    {
+        OmbrelAudioProcessor first;
+        EXPECT_EQ (folderOf (first), user.dir().getFullPathName());
+    }
+    {
+        OmbrelAudioProcessor second;
+        EXPECT_EQ (folderOf (second), moved);
+    }
+    ::setenv ("HOME", home.c_str(), 1);
+    OmbrelAudioProcessor::beginStartingAhead();
+    OmbrelAudioProcessor::endStartingAhead();
+    ::setenv ("HOME", elsewhere.dir().getFullPathName().toRawUTF8(), 1);
+    {
+        OmbrelAudioProcessor third;
+        EXPECT_EQ (folderOf (third), moved);
+    }
+    ::setenv ("HOME", home.c_str(), 1);
 }

@@ -3,6 +3,10 @@
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
+#include <chrono>
+#include <future>
+#include <stdexcept>
+
 TEST (ReadAhead, EachFileReadAheadIsGivenOnceWithinItsBound)
 {
     testsupport::TempFolder home;
@@ -27,4 +31,36 @@ TEST (ReadAhead, EachFileReadAheadIsGivenOnceWithinItsBound)
     ReadAhead::begin ({ b }, 1024);
     ReadAhead::release();
     EXPECT_FALSE (ReadAhead::take (b, 1024)) << "let go";
+}
+
+// Work handed to the reading runs on its thread once the files are read, and no one taking a file
+// waits for it.
+TEST (ReadAhead, WorkAfterTheReadsHoldsUpNoTake)
+{
+    testsupport::TempFolder home;
+    const auto a = home.dir().getChildFile ("a.dat");
+    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("abcdef", 6), a));
+
+    std::promise<void> mayEnd, started, ended;
+    auto mayEndFuture = mayEnd.get_future().share();
+    auto startedFuture = started.get_future(), endedFuture = ended.get_future();
+    ReadAhead::begin ({ a }, 1024, [&]
+    {
+        started.set_value();
+        mayEndFuture.wait();
+        ended.set_value();
+    });
+    ASSERT_EQ (startedFuture.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+
+    auto taking = std::async (std::launch::async, [&] { return ReadAhead::take (a, 1024).has_value(); });
+    const bool tookWithoutWaiting = taking.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    mayEnd.set_value();
+    ASSERT_TRUE (tookWithoutWaiting) << "the take waited for the work after the reads";
+    EXPECT_TRUE (taking.get()) << "the file read ahead is given";
+    EXPECT_EQ (endedFuture.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+
+    // Work that fails costs the reading nothing.
+    ReadAhead::begin ({ a }, 1024, [] { throw std::runtime_error ("no"); });
+    EXPECT_TRUE (ReadAhead::take (a, 1024));
+    ReadAhead::release();
 }
