@@ -75,7 +75,6 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
 
     clockBuffer.ensureSize (2048);
     setLatencySamples (0);
-    droppedEventsLog.startTimer (droppedEventsLogMs);
 
     numParameters = controller.getParameterTable().size();
     gestures.assign ((size_t) numParameters + 1, {});
@@ -210,6 +209,10 @@ void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     if (HostTransport::isUsableSampleRate (sampleRate))
         updateRateCode ((int) sampleRate);
     controller.setBlockSize (samplesPerBlock);
+    // The host's events come with its blocks: the log of those dropped looks from the first preparation
+    // on. Not before: an instance only opened and closed (a scan) then starts no timer thread.
+    if (! droppedEventsLog.isTimerRunning())
+        droppedEventsLog.startTimer (droppedEventsLogMs);
     if (getLatencySamples() != 0)
         setLatencySamples (0);
     releaseResources();

@@ -176,6 +176,8 @@ TEST_F (Processor, HostEventsTakenInAndInTheBufferAreReadTogetherInOrder)
 TEST_F (Processor, DroppedHostEventsAreLogged)
 {
     testsupport::LogLines log;
+    // The log looks from the host's first preparation on, which comes before its first events.
+    processor.prepareToPlay (48000.0, 512);
     // A block past full, then a system-exclusive event too long for the framework's buffer.
     auto& inbox = processor.getHostEvents();
     const uint8_t wheel[] { 0xB0, 1, 9 };
