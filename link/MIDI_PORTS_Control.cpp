@@ -228,9 +228,9 @@ void MIDI_PORTS_Control::setCurrentOutput (std::shared_ptr<MidiOutputPort> newOu
 }
 
 //======================================================================================================
-bool MIDI_PORTS_Control::pushMessage (const uint8_t* bytes, size_t size, double stamp, size_t leaveFree)
+bool MIDI_PORTS_Control::pushMessage (const uint8_t* bytes, size_t size, double stamp)
 {
-    return sendQueue.push (OutputSendQueue::Kind::message, stamp, bytes, size, 0, leaveFree);
+    return sendQueue.push (OutputSendQueue::Kind::message, stamp, bytes, size);
 }
 
 bool MIDI_PORTS_Control::sendBlockStamped (const juce::MidiBuffer& block, double start, double samplesPerSecond)
@@ -276,16 +276,11 @@ bool MIDI_PORTS_Control::sendAtHiResTime (const juce::MidiBuffer& block, int del
 bool MIDI_PORTS_Control::sendMessageDelayed (const juce::MidiMessage& message, int samplePosition,
                                              int delayMs, double samplesPerSecond)
 {
-    return sendBytesDelayed (message.getRawData(), message.getRawDataSize(), samplePosition, delayMs,
-                             samplesPerSecond, sendClockNow());
-}
-
-bool MIDI_PORTS_Control::sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs,
-                                           double samplesPerSecond, double now, size_t leaveFree)
-{
-    if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || size <= 0 || ! std::isfinite (now))
+    const double now = sendClockNow();
+    if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || ! std::isfinite (now))
         return false;
-    return pushMessage (bytes, (size_t) size, delayedStamp (samplePosition, delayMs, 1000.0 / samplesPerSecond, now), leaveFree);
+    return pushMessage (message.getRawData(), (size_t) message.getRawDataSize(),
+                        delayedStamp (samplePosition, delayMs, 1000.0 / samplesPerSecond, now));
 }
 
 size_t MIDI_PORTS_Control::numWaitingForWire() const

@@ -70,17 +70,11 @@ public:
     bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond) override;
     bool sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, int delayMs, double samplesPerSecond);
 
-    // The same for raw bytes, with the send clock read once by the caller for a whole block (the audio
-    // thread's host MIDI thru); refused unless leaveFree slots of the send queue stay free besides
-    // what it sets aside for messages that end a sound.
-    bool sendBytesDelayed (const uint8_t* bytes, int size, int samplePosition, int delayMs, double samplesPerSecond,
-                           double nowMs, size_t leaveFree = 0);
-
     // Slots of the send queue free now, besides those it sets aside for messages that end a sound.
     size_t sendRoom() const noexcept          { return sendQueue.roomBesidesReserve(); }
 
     // The send queue itself, for a writer that hands over a block's messages with one claim (the
-    // audio thread's host thru), and the stamp sendBytesDelayed gives a message at a sample position
+    // audio thread's host thru), and the stamp sendMessageDelayed gives a message at a sample position
     // of a block handed over at nowMs: the first sample at once, the rest delayMs later.
     OutputSendQueue& getSendQueue() noexcept  { return sendQueue; }
     static double delayedStamp (int samplePosition, int delayMs, double msPerSample, double nowMs) noexcept
@@ -133,7 +127,7 @@ private:
     void setCurrentOutput (std::shared_ptr<MidiOutputPort> output);
     bool sendChannelMessage (int kind, int channel, int data1, int data2);
     bool sendBlockStamped (const juce::MidiBuffer& block, double start, double samplesPerSecond);
-    bool pushMessage (const uint8_t* bytes, size_t size, double stamp, size_t leaveFree = 0);
+    bool pushMessage (const uint8_t* bytes, size_t size, double stamp);
     void wakeSendThread();
     void stopTakingMessages();
 
