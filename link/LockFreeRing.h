@@ -42,9 +42,7 @@ public:
             {
                 if (tail.compare_exchange_weak (pos, pos + 1, std::memory_order_relaxed))
                 {
-                    slot.value = value;
-                    slot.key.store (key, std::memory_order_relaxed);
-                    slot.turn.store (pos + 1 - index, std::memory_order_release);
+                    fill (pos, value, key);
                     return true;
                 }
             }
@@ -98,13 +96,7 @@ public:
             if (! tail.compare_exchange_weak (pos, pos + run, std::memory_order_relaxed))
                 continue;
             for (size_t i = 0; i < run; ++i)
-            {
-                const auto index = (pos + i) & mask;
-                auto& slot = slots[index];
-                slot.value = values[done + i];
-                slot.key.store (0, std::memory_order_relaxed);
-                slot.turn.store (pos + i + 1 - index, std::memory_order_release);
-            }
+                fill (pos + i, values[done + i], 0);
             done += run;
         }
         return dropped;
@@ -176,6 +168,16 @@ public:
 
 private:
     static constexpr size_t mask = Capacity - 1;
+
+    // Writes a claimed position's slot and hands it to the readers.
+    void fill (size_t pos, const T& value, uint32_t key) noexcept
+    {
+        const auto index = pos & mask;
+        auto& slot = slots[index];
+        slot.value = value;
+        slot.key.store (key, std::memory_order_relaxed);
+        slot.turn.store (pos + 1 - index, std::memory_order_release);
+    }
 
     bool isFreeFor (size_t pos) const noexcept
     {

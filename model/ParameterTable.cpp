@@ -40,8 +40,8 @@ juce::String ParameterTable::nameCode (int index) const
         return {};
     {
         const juce::SpinLock::ScopedLockType sl (nameLock);
-        if (! nameTextSet.empty() && nameTextSet[(size_t) index])
-            return nameTexts[(size_t) index];
+        if (! nameTexts.empty() && nameTexts[(size_t) index])
+            return *nameTexts[(size_t) index];
     }
     const int code = fieldsOf (index).nameCode;
     return code != 0 ? juce::String (code) : juce::String();
@@ -53,12 +53,8 @@ void ParameterTable::setNameText (int index, const juce::String& text)
         return;
     const juce::SpinLock::ScopedLockType sl (nameLock);
     if (nameTexts.empty())
-    {
         nameTexts.resize ((size_t) numEntries);
-        nameTextSet.resize ((size_t) numEntries);
-    }
     nameTexts[(size_t) index] = text;
-    nameTextSet[(size_t) index] = true;
 }
 
 int ParameterTable::value (int index) const noexcept

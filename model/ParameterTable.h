@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 // The keyboard's parameters as the host sees them: one entry per host parameter index, its fields
@@ -210,8 +211,7 @@ private:
 
     bool built = false;
     // The name texts set here, by index (made at the first); the others are the layout's name codes.
-    std::vector<juce::String> nameTexts;
-    std::vector<bool> nameTextSet;
+    std::vector<std::optional<juce::String>> nameTexts;
     mutable juce::SpinLock nameLock;
     std::array<std::atomic<int>, numEntries> values;
 };

@@ -1221,8 +1221,8 @@ DataFolder::Comparison DataFolder::compareWithFile (const juce::File& target, co
 void DataFolder::mapInNow ([[maybe_unused]] const KeptBytes& bytes) noexcept
 {
    #if JUCE_LINUX && defined (MADV_POPULATE_READ)
-    constexpr uintptr_t page = 4096;
-    if (bytes.data == nullptr || bytes.size == 0)
+    static const auto page = (uintptr_t) ::sysconf (_SC_PAGESIZE);
+    if (bytes.data == nullptr || bytes.size == 0 || page == 0 || (page & (page - 1)) != 0)
         return;
     const auto begin = (uintptr_t) bytes.data & ~(page - 1);
     const auto end = ((uintptr_t) bytes.data + bytes.size + page - 1) & ~(page - 1);
