@@ -15,6 +15,8 @@ if(WIN32)
     file(CREATE_LINK ${OMBREL_FST_DIR} ${fst_include}/pluginterfaces/fst SYMBOLIC COPY_ON_ERROR)
     target_include_directories(ombrel_fst INTERFACE ${fst_include})
 endif()
+# The opcode numbers hosts speak where fst has stand-ins: <pluginterfaces/standard/VstNumbers.h>.
+target_include_directories(ombrel_fst INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/vst2shim)
 # The headers mark their own open questions with #warning (which GCC 12 cannot silence by pragma in
 # C++): every target that includes them leaves those out, and no code of ours uses #warning.
 target_compile_options(ombrel_fst INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-cpp> $<$<CXX_COMPILER_ID:Clang>:-Wno-\#warnings>)

@@ -32,9 +32,6 @@
 class HostCallGate
 {
 public:
-    // The vendor-specific call through which the entry asks the processor for its gate.
-    static constexpr int32_t tag = 0x5A745A47;   // 'ZtZG'
-
     // Calls the ring holds; a full reload of every parameter's gesture and value fits a few times over.
     static constexpr size_t capacity = 8192;
 

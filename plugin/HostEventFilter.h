@@ -26,10 +26,9 @@ namespace HostEventFilter
     constexpr int reservedEvents = 3;
     constexpr int reservedBytes = reservedEvents * (largestCarried + 6);
 
-    // The tags of the processor's vendor-specific calls: the number of host events dropped so far
-    // (dropped here, or past what a block holds), and the address of the instance's inbox.
+    // The tag of the processor's vendor-specific call that answers the number of host events dropped
+    // so far (dropped here, or past what a block holds); a host may ask it too.
     constexpr int32_t droppedEventsTag = 0x5A745A44;   // 'ZtZD'
-    constexpr int32_t inboxTag = 0x5A745A49;           // 'ZtZI'
 
     // How many bytes of the data the framework's buffer would keep for an event: a system-exclusive
     // event up to and with its first F7, a meta event (FF) by its own length field, a channel or

@@ -226,6 +226,27 @@ void OmbrelAudioProcessor::releaseResources()
 
 void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processAnyBlock (buffer, midi);
+}
+
+void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processAnyBlock (buffer, midi);
+}
+
+void OmbrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processAnyBlockBypassed (buffer, midi);
+}
+
+void OmbrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processAnyBlockBypassed (buffer, midi);
+}
+
+template <typename Sample>
+void OmbrelAudioProcessor::processAnyBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
+{
     const int n = buffer.getNumSamples();
     if (const double hostRate = getSampleRate(); HostTransport::isUsableSampleRate (hostRate)
                                                  && controller.getSampleRate() != (double) (int) hostRate)
@@ -242,10 +263,13 @@ void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     readTransport();
 }
 
-void OmbrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+template <typename Sample>
+void OmbrelAudioProcessor::processAnyBlockBypassed (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
 {
+    const int n = buffer.getNumSamples();
+    handleHostMidi (midi, n, (int) controller.getSampleRate(), true);
     // The entry grew the framework's buffer to this at the resume.
-    hostEvents.placeWithin (buffer.getNumSamples());
+    hostEvents.placeWithin (n);
     hostEvents.appendTo (midi, HostEventFilter::reservedBytes);
     hostEvents.clear();
     juce::AudioProcessor::processBlockBypassed (buffer, midi);
@@ -333,7 +357,7 @@ bool OmbrelAudioProcessor::passesHostThruFilter (const uint8_t* data, int size) 
     return c == 0 || c == 1 || c == 32;
 }
 
-void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate)
+void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool soundEndsOnly)
 {
     auto& ports = controller.getConnection().getPorts();
     const bool thru = controller.isThruHostToPort() && ports.isOutputOpen();
@@ -349,7 +373,7 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     {
         // Read in place: a system-exclusive event may be long, and copying it would allocate.
         // A short or broken channel message is neither passed on nor read.
-        if (! MidiBytes::isWellFormed (data, size))
+        if (! MidiBytes::isWellFormed (data, size) || (soundEndsOnly && ! MidiBytes::endsSound (data, size)))
             return;
         // Only whole messages at their own length go to the keyboard: a stray F0 or a cut
         // system-exclusive message would swallow what follows it there.
@@ -377,6 +401,8 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     if (thru)
         hostEvents.countDropped (hostThru.endBlock (ports));
     postEditorEvents();
+    if (soundEndsOnly)
+        return;
     hostEvents.clear();
 
     hostMidi.clear();
@@ -541,25 +567,19 @@ void OmbrelAudioProcessor::applyArrangement (const ArrangementRecord& record)
 juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                                              void*, float opt)
 {
-    if (index == HostCallGate::tag)
-        return (juce::pointer_sized_int) &hostCalls;
     // Asked for every call to the host, on the audio thread too: a load and nothing more.
-    if (index == hostCallbackTag)
-    {
-        if (value != 0)
-            hostCallback.store (reinterpret_cast<audioMasterCallback> (value), std::memory_order_release);
-        return reinterpret_cast<juce::pointer_sized_int> (hostCallback.load (std::memory_order_acquire));
-    }
-    if (index == editorTag)
+    if (index == EntryLinks::linksTag)
+        return (juce::pointer_sized_int) &entryLinks;
+    if (index == EntryLinks::editorTag)
         return getActiveEditor() != nullptr ? 1 : 0;
-    if (index == equalHostWriteTag)
+    if (index == EntryLinks::editorSizeTag)
+        return (juce::pointer_sized_int) (((uint32_t) juce::jlimit (0, 0x7FFF, editorWidth.load()) << 16)
+                                          | (uint32_t) juce::jlimit (0, 0x7FFF, editorHeight.load()));
+    if (index == EntryLinks::equalHostWriteTag)
     {
         setParameter ((int) value, opt);
         return 1;
     }
-    // Called on the thread that hands over the host's events: nothing that allocates or waits.
-    if (index == HostEventFilter::inboxTag)
-        return (juce::pointer_sized_int) &hostEvents;
     if (index == HostEventFilter::droppedEventsTag)
         return (juce::pointer_sized_int) hostEvents.numDropped();
     return 0;

@@ -7,6 +7,7 @@
 #include "link/HostTransport.h"
 #include "link/MidiClockGenerator.h"
 #include "link/MidiCntrState.h"
+#include "plugin/EntryLinks.h"
 #include "plugin/HostCallGate.h"
 #include "plugin/HostEventInbox.h"
 #include "plugin/HostThruSender.h"
@@ -53,12 +54,15 @@ public:
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    // Blocks of either precision do the same: the audio passes, the MIDI work is the same.
+    bool supportsDoublePrecisionProcessing() const override { return true; }
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
     // Bypassed, the host's events go back to the host as they came, as the framework does for any
-    // plug-in; nothing reaches the keyboard.
+    // plug-in; of them only what ends a sound reaches the keyboard (and the editor), so that a note
+    // sounding when the host bypassed the plug-in still ends.
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
 
     //==================================================================================================
     int getNumPrograms() override                           { return 64; }
@@ -88,15 +92,6 @@ public:
     // Whether the host is offered the entry to automate: not those a host write alone changes nothing of.
     bool isParameterAutomatable (int index) const override;
 
-    // The vendor-specific call of the VST 2 entry that hands the setter a host's write equal to what
-    // getParameter reads (the parameter's index in value, the host's value in opt), which the
-    // framework's wrapper would drop.
-    static constexpr juce::int32 equalHostWriteTag = 0x5A745A57;   // 'ZtZW'
-    // The vendor-specific calls through which the VST 2 entry keeps the host callback the instance was
-    // made with (a callback in value stores it; every such call answers the one stored) and asks
-    // whether the instance has an editor.
-    static constexpr juce::int32 hostCallbackTag = 0x5A745A43;     // 'ZtZC'
-    static constexpr juce::int32 editorTag = 0x5A745A45;           // 'ZtZE'
 
     // The host's write of a raw value, and an edit told to the host as the editor's automation; what
     // each does by send kind is the parameter link's (link/ParameterRules).
@@ -123,7 +118,8 @@ public:
     void updateRateCode (int rate);
     // The block's host events: those the plug-in's entry took in, and those in the buffer (a host that
     // hands over a buffer of its own), together in sample order; at one sample, those taken in first.
-    void handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate);
+    // With soundEndsOnly (bypassed) only what ends a sound goes on, and the events stay where they are.
+    void handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool soundEndsOnly = false);
     void translateHostMidi (const juce::MidiMessage& message);
 
     static int rateIndexFor (int rate) noexcept;
@@ -140,7 +136,7 @@ public:
     uint64_t getNumDroppedHostEvents() const noexcept      { return hostEvents.numDropped(); }
     static constexpr int droppedEventsLogMs = 1000;
 
-    // The VST 2 entry's calls: the address of the inbox, and the count of dropped events.
+    // The VST 2 entry's calls (EntryLinks), and the count of dropped events.
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 
@@ -158,12 +154,17 @@ public:
     EditorFeed& getFeed() noexcept override                 { return controller; }
     const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
 
-    int editorWidth = 1028, editorHeight = 730;
+    // The editor's size, kept for the next editor; the VST 2 entry reads it on a host's thread.
+    std::atomic<int> editorWidth { 1028 }, editorHeight { 730 };
 
 private:
     // The live arrangement under the current program's name; the current record only when asked.
     ArrangementRecord liveRecord (bool makeCurrent);
 
+    template <typename Sample>
+    void processAnyBlock (juce::AudioBuffer<Sample>&, juce::MidiBuffer&);
+    template <typename Sample>
+    void processAnyBlockBypassed (juce::AudioBuffer<Sample>&, juce::MidiBuffer&);
     void readTransport();
     void runClock (int numSamples);
     void moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples);
@@ -230,9 +231,8 @@ private:
     DroppedEventsLog droppedEventsLog { hostEvents };
     // Which thread calls the host for this instance; the VST 2 entry drives it.
     HostCallGate hostCalls;
-    // The host callback this instance talks to. Written once, before the host has the instance; read
-    // on any thread, the audio thread's too.
-    std::atomic<audioMasterCallback> hostCallback { nullptr };
+    // What the VST 2 entry reaches of this instance: its host callback, the gate, the inbox.
+    EntryLinks::Instance entryLinks { hostCalls, hostEvents };
 
     // The audio thread's alone.
     MidiClockGenerator clockGenerator;

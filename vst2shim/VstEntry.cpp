@@ -3,7 +3,8 @@
 // the framework's MIDI buffer, which cannot carry every event a host may send nor take many in one
 // block at a constant cost each (see HostEventFilter). The process calls go on as they are and then
 // empty the inbox, as the framework empties its buffer there. Everything else reaches the framework's
-// dispatcher as the host sent it.
+// dispatcher as the host sent it, under the framework's number for it: the declarations the
+// framework is built on number some opcodes as no host does (VstNumbers.h), both ways.
 //
 // The framework calls the host through this entry too, so that what it tells the host without needing
 // an answer reaches it on a thread the host called in on (see HostCallGate): the process calls pass
@@ -14,8 +15,13 @@
 //
 // Each instance talks to the host callback it was made with, as hosts may hand each instance a
 // callback of its own. Every entry the library exports is this one.
+//
+// The framework's making and closing of instances run one at a time in the whole process, whatever
+// host threads call them: its count of instances and its one message loop are the process's, and two
+// threads in them at once corrupt the count or leave the loop stopped for good.
 
 #include <pluginterfaces/fst/aeffectx.h>
+#include <pluginterfaces/standard/VstNumbers.h>
 
 #include <atomic>
 #include <mutex>
@@ -26,6 +32,7 @@
  #include <link.h>
 #endif
 
+#include "plugin/EntryLinks.h"
 #include "plugin/HostCallGate.h"
 #include "plugin/HostEventFilter.h"
 #include "plugin/OmbrelAudioProcessor.h"
@@ -45,6 +52,14 @@ namespace
     // host has the instance (its first has no instance at all), or of the instance this thread is
     // closing, once the framework answers nothing for it.
     thread_local audioMasterCallback callbackInHand = nullptr;
+    // The host's version, asked before this thread entered the framework to make an instance: the
+    // framework asks it from inside, where a host that takes its own lock in its callbacks would wait
+    // for a thread that waits for this one.
+    thread_local const VstIntPtr* versionInHand = nullptr;
+
+    // The framework's making and closing of instances, one at a time in the process. Recursive: a host
+    // may close or make an instance from inside a callback of either.
+    std::recursive_mutex lifetimes;
 
     class CallbackInHand
     {
@@ -65,34 +80,46 @@ namespace
         return std::atomic_ref<AEffectDispatcherProc> (effect->dispatcher).load (std::memory_order_acquire) == &dispatch;
     }
 
-    // The callback the instance was made with. Wait-free and allocation-free: the audio thread asks
-    // for every time query and every event list it hands the host.
-    audioMasterCallback hostOf (AEffect* effect) noexcept
+    // What the entry reaches of the instance (EntryLinks): one call that only loads, so the audio
+    // thread may ask it for every time query and event list it hands the host. None before the
+    // framework has made its first instance, nor once the framework closes the instance.
+    EntryLinks::Instance* linksOf (AEffect* effect) noexcept
     {
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
-        if (framework != nullptr && effect != nullptr && isHandedOver (effect))
-            if (const auto stored = framework (effect, effVendorSpecific, OmbrelAudioProcessor::hostCallbackTag, 0, nullptr, 0.0f))
-                return reinterpret_cast<audioMasterCallback> (stored);
+        if (framework == nullptr || effect == nullptr)
+            return nullptr;
+        return reinterpret_cast<EntryLinks::Instance*> (framework (effect, effVendorSpecific, EntryLinks::linksTag, 0, nullptr, 0.0f));
+    }
+
+    // The callback the instance was made with, once the host has the instance.
+    audioMasterCallback hostOf (AEffect* effect) noexcept
+    {
+        if (effect != nullptr && isHandedOver (effect))
+            if (auto* links = linksOf (effect))
+                if (const auto stored = links->host.load (std::memory_order_acquire))
+                    return stored;
         return callbackInHand;
     }
 
     HostCallGate* hostCallGate (AEffect* effect) noexcept
     {
-        const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
-        if (framework == nullptr || effect == nullptr)
-            return nullptr;
-        return reinterpret_cast<HostCallGate*> (framework (effect, effVendorSpecific, HostCallGate::tag, 0, nullptr, 0.0f));
+        auto* links = linksOf (effect);
+        return links != nullptr ? &links->gate : nullptr;
     }
 
-    // Every call of the framework's (and through it the processor's) to the host. Before the instance
-    // is made and once it is going, there is no gate: the call goes at once.
+    // Every call of the framework's (and through it the processor's) to the host, under the host's
+    // number for it. Before the instance is made and once it is going, there is no gate: the call goes
+    // at once.
     VstIntPtr callHost (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
+        if (opcode == audioMasterVersion && versionInHand != nullptr)
+            return *versionInHand;
         const auto host = hostOf (effect);
+        const auto hostOpcode = VstNumbers::hostOpcodeForHost (opcode);
         if (HostCallGate::needsNoAnswer (opcode, ptr))
             if (auto* gate = hostCallGate (effect))
-                return gate->tell (host, effect, opcode, index, value, opt);
-        return HostCallGate::callNow (host, effect, opcode, index, value, ptr, opt);
+                return gate->tell (host, effect, hostOpcode, index, value, opt);
+        return HostCallGate::callNow (host, effect, hostOpcode, index, value, ptr, opt);
     }
 
     // A box of the editor still waiting for an answer when the host closes the editor: the framework
@@ -116,7 +143,22 @@ namespace
 
     bool hasEditor (AEffectDispatcherProc framework, AEffect* effect)
     {
-        return framework (effect, effVendorSpecific, OmbrelAudioProcessor::editorTag, 0, nullptr, 0.0f) != 0;
+        return framework (effect, effVendorSpecific, EntryLinks::editorTag, 0, nullptr, 0.0f) != 0;
+    }
+
+    // Hosts ask the size to make the editor's window before they open it, or at any time. The framework
+    // would build its editor to answer, and keep it until the host opens and closes one: its message
+    // loop is stopped for every instance as long as an editor is built, and nothing runs it while no
+    // editor is open. With none open the answer is the size the next editor opens at.
+    VstIntPtr answerEditorSize (AEffectDispatcherProc framework, AEffect* effect, void* ptr)
+    {
+        auto* links = linksOf (effect);
+        if (links == nullptr || ptr == nullptr)
+            return 0;
+        const auto size = (uint32_t) framework (effect, effVendorSpecific, EntryLinks::editorSizeTag, 0, nullptr, 0.0f);
+        links->editorRect = { 0, 0, (short) (size & 0xFFFF), (short) (size >> 16) };
+        *static_cast<ERect**> (ptr) = &links->editorRect;
+        return reinterpret_cast<VstIntPtr> (&links->editorRect);
     }
 
     // The editor's calls: the framework runs its message loop on the calling thread for them.
@@ -136,6 +178,8 @@ namespace
                 return framework (effect, opcode, index, value, ptr, opt);
             return 0;
         }
+        if (opcode == effEditGetRect && ! hasEditor (framework, effect))
+            return answerEditorSize (framework, effect, ptr);
         const std::lock_guard<std::recursive_mutex> editor { editorCalls };
         if (opcode == effEditClose && hasEditor (framework, effect))
         {
@@ -148,9 +192,10 @@ namespace
         return framework (effect, opcode, index, value, ptr, opt);
     }
 
-    HostEventInbox* inboxOf (AEffectDispatcherProc framework, AEffect* effect) noexcept
+    HostEventInbox* inboxOf (AEffect* effect) noexcept
     {
-        return reinterpret_cast<HostEventInbox*> (framework (effect, effVendorSpecific, HostEventFilter::inboxTag, 0, nullptr, 0.0f));
+        auto* links = linksOf (effect);
+        return links != nullptr ? &links->inbox : nullptr;
     }
 
     // Grows the framework's buffer to what a block may put in it (the events the plug-in sends the
@@ -181,9 +226,13 @@ namespace
         framework (effect, effProcessEvents, 0, 0, events, 0.0f);
     }
 
-    VstIntPtr dispatchCall (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+    VstIntPtr dispatchCall (AEffect* effect, int hostOpcode, int index, VstIntPtr value, void* ptr, float opt)
     {
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
+        const int opcode = VstNumbers::effectOpcodeForFramework (hostOpcode);
+        // A number no host means, and the entry's own ways into the instance, reach nothing.
+        if (opcode < 0 || (opcode == effVendorSpecific && EntryLinks::isPrivate (index)))
+            return 0;
         if (opcode == effEditIdle || opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose)
             return dispatchEditor (framework, effect, opcode, index, value, ptr, opt);
         if (opcode == effClose)
@@ -200,6 +249,7 @@ namespace
                 editor.lock();
                 dispatchEditor (framework, effect, effEditClose, 0, 0, nullptr, 0.0f);
             }
+            const std::lock_guard<std::recursive_mutex> oneAtATime { lifetimes };
             return framework (effect, opcode, index, value, ptr, opt);
         }
         if (opcode == effMainsChanged && value != 0)
@@ -207,7 +257,7 @@ namespace
             // The framework's resume empties its buffer.
             reserveEventBuffer (framework, effect);
             const auto result = framework (effect, opcode, index, value, ptr, opt);
-            if (auto* inbox = inboxOf (framework, effect))
+            if (auto* inbox = inboxOf (effect))
                 inbox->clear();
             return result;
         }
@@ -218,7 +268,7 @@ namespace
             return 0;
 
         // On the thread that processes audio: no allocation, no lock.
-        if (auto* inbox = inboxOf (framework, effect))
+        if (auto* inbox = inboxOf (effect))
         {
             HostEventFilter::take (static_cast<const VstEvents*> (ptr), *inbox);
             return 1;
@@ -253,7 +303,7 @@ namespace
     // its buffer at the end of each block).
     void endBlock (AEffect* effect) noexcept
     {
-        if (auto* inbox = inboxOf (frameworkDispatcher.load (std::memory_order_acquire), effect))
+        if (auto* inbox = inboxOf (effect))
             inbox->clear();
     }
 
@@ -322,7 +372,7 @@ namespace
     {
         // The framework passes a value on only when it differs from what getParameter reads.
         if (frameworkGetParameter.load (std::memory_order_acquire) (effect, index) == value)
-            frameworkDispatcher.load (std::memory_order_acquire) (effect, effVendorSpecific, OmbrelAudioProcessor::equalHostWriteTag,
+            frameworkDispatcher.load (std::memory_order_acquire) (effect, effVendorSpecific, EntryLinks::equalHostWriteTag,
                                                                   index, nullptr, value);
         else
             frameworkSetParameter.load (std::memory_order_acquire) (effect, index, value);
@@ -342,16 +392,28 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     static const bool dependenciesKept = (keepDependenciesLoaded(), true);
     (void) dependenciesKept;
    #endif
+    // A host that answers no version gets no instance, as from the framework.
+    if (audioMaster == nullptr)
+        return nullptr;
+    const VstIntPtr version = audioMaster (nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);
+    if (version == 0)
+        return nullptr;
     const CallbackInHand making { audioMaster };
+    const auto versionBefore = std::exchange (versionInHand, &version);
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();
-    auto* effect = ombrelFrameworkVSTPluginMain (audioMaster != nullptr ? &callHost : nullptr);
+    AEffect* effect = nullptr;
+    {
+        const std::lock_guard<std::recursive_mutex> oneAtATime { lifetimes };
+        effect = ombrelFrameworkVSTPluginMain (&callHost);
+    }
     OmbrelAudioProcessor::endStartingAhead();
+    versionInHand = versionBefore;
     if (effect == nullptr || effect->dispatcher == nullptr || effect->dispatcher == dispatch)
         return effect;
     frameworkDispatcher.store (effect->dispatcher, std::memory_order_release);
-    effect->dispatcher (effect, effVendorSpecific, OmbrelAudioProcessor::hostCallbackTag,
-                        reinterpret_cast<VstIntPtr> (audioMaster), nullptr, 0.0f);
+    if (auto* links = linksOf (effect))
+        links->host.store (audioMaster, std::memory_order_release);
     if (effect->processReplacing != nullptr && effect->processReplacing != process)
     {
         frameworkProcess.store (effect->processReplacing, std::memory_order_release);

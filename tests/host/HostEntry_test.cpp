@@ -6,6 +6,7 @@
 #include "HostRounds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <dlfcn.h>
 #include <string>
@@ -16,10 +17,15 @@
 // hand each instance a callback of its own.
 namespace
 {
-    // The bypass opcode as the VST 2 declarations the framework is built on have it.
-    _Pragma ("GCC diagnostic push") _Pragma ("GCC diagnostic ignored \"-Wdeprecated-declarations\"")
-    constexpr int setBypass = effSetBypass;
-    _Pragma ("GCC diagnostic pop")
+    constexpr int setBypass = VstNumbers::effSetBypass;
+
+    // A callback a host hands the plug-in where only the plug-in's entry may: it counts the calls it gets.
+    std::atomic<int> callsToTheHandedCallback { 0 };
+    intptr_t handedCallback (AEffect*, int, int, intptr_t, void*, float)
+    {
+        ++callsToTheHandedCallback;
+        return 0;
+    }
 
     intptr_t answersNothing (AEffect*, int, int, intptr_t, void*, float)
     {
@@ -136,4 +142,52 @@ TEST (HostEntry, EachInstanceTalksToTheCallbackItWasMadeWith)
         EXPECT_EQ (host->strayCalls(), 0) << (host == &first ? "the first" : "the last") << " host's callback heard the other instance";
     first.unload();
     second.unload();
+}
+
+// The host's own opcode numbers, where the declarations the framework is built on have stand-ins of
+// their own: each is answered as the host means it, and a stand-in's number, which no host sends,
+// reaches nothing.
+TEST (HostEntry, TheHostsOwnNumbersAreAnsweredAndTheStandInsReachNothing)
+{
+    testsupport::UserFolder home;
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open();
+    _Pragma ("GCC diagnostic push") _Pragma ("GCC diagnostic ignored \"-Wdeprecated-declarations\"")
+    const struct { int opcode; intptr_t value; intptr_t answer; const char* what; } calls[] = {
+        { VstNumbers::effSetBypass, 1, 1, "bypass on" },
+        { VstNumbers::effSetBypass, 0, 1, "bypass off" },
+        { VstNumbers::effGetNumMidiInputChannels, 0, 16, "MIDI input channels" },
+        { VstNumbers::effGetNumMidiOutputChannels, 0, 16, "MIDI output channels" },
+        { VstNumbers::effGetTailSize, 0, 0, "tail" },
+        { VstNumbers::effIdle, 0, 0, "idle" },
+        { effSetBypass, 1, 0, "the stand-in for bypass" },
+        { effGetNumMidiInputChannels, 0, 0, "the stand-in for the MIDI input channels" },
+    };
+    _Pragma ("GCC diagnostic pop")
+    for (const auto& c : calls)
+        EXPECT_EQ (host.dispatch (c.opcode, 0, c.value), c.answer) << c.what;
+    host.unload();
+}
+
+// The vendor-specific calls through which the entry reaches the instance are out of a host's reach: a
+// host's call with their tags changes nothing and answers nothing (one of them would hand the
+// instance the host's value as its callback), and the instance still talks to its own callback.
+TEST (HostEntry, AHostsVendorSpecificCallsNeverReachTheEntrysOwnWaysIn)
+{
+    testsupport::UserFolder home;
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open();
+    host.resume();
+    for (int32_t tag = 0x5A745A00; tag <= 0x5A745AFF; ++tag)
+        if (tag != HostEventFilter::droppedEventsTag)
+            EXPECT_EQ (host.dispatch (effVendorSpecific, tag, reinterpret_cast<intptr_t> (&handedCallback)), 0) << std::hex << tag;
+
+    host.setProgram (1);
+    std::vector<VstTestHost::AutomationRecord> records;
+    EXPECT_TRUE (host.idleUntil ([&] { for (auto& r : host.takeAutomation()) records.push_back (r); return heardPlayingMode (records); },
+                                 testsupport::waitBoundMs));
+    EXPECT_EQ (callsToTheHandedCallback.load(), 0);
+    host.unload();
 }

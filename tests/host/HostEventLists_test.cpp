@@ -11,10 +11,7 @@ namespace
 {
     constexpr int32_t droppedEventsQuery = 0x5A745A44;   // the plug-in's count of dropped host events
 
-    // The bypass opcode as the VST 2 declarations the framework is built on have it.
-    _Pragma ("GCC diagnostic push") _Pragma ("GCC diagnostic ignored \"-Wdeprecated-declarations\"")
-    constexpr int setBypass = effSetBypass;
-    _Pragma ("GCC diagnostic pop")
+    constexpr int setBypass = VstNumbers::effSetBypass;
 
     // A list of note events, all at the first sample; built before it is sent, so that sending it
     // and processing the block allocate nothing of the test's own.

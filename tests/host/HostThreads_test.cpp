@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <vector>
 #include <thread>
 #include "model/ParameterTable.h"
 
@@ -336,4 +338,100 @@ TEST (HostThreads, AHostThatIdlesTheEditorOnOneThreadWhileItOpensItOnAnotherNeit
             return {};
         });
     }()), ::testing::ExitedWithCode (0), "");
+}
+
+// Instances made and closed on several host threads at once: the framework's count of instances and
+// its one message loop are the process's. Every round, with no other instance alive: two threads
+// each make and close one; four threads do; a host that serialises with one lock (taken in its
+// callbacks, the version query too) makes one on a loader thread, without the lock, while its main
+// thread closes another under it.
+TEST (HostThreads, MakingAndClosingOnSeveralHostThreadsAtOnceNeitherHangsNorCorrupts)
+{
+    enum class Shape { twoThreads, fourThreads, lockHostMakesWhileClosing };
+    const std::pair<Shape, const char*> shapes[] = {
+        { Shape::twoThreads, "two threads make and close an instance each" },
+        { Shape::fourThreads, "four threads make and close an instance each" },
+        { Shape::lockHostMakesWhileClosing, "a lock host makes one on a loader thread while it closes another" },
+    };
+    for (const auto& [shape, name] : shapes)
+    {
+        SCOPED_TRACE (name);
+        testsupport::UserFolder home;
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+        EXPECT_EXIT (runRoundsOrExit ([shape = shape] (int) -> std::string
+        {
+            std::recursive_mutex hostLock;
+            const auto makeAndClose = [&] (VstTestHost& host, std::atomic<int>& ready, int threads)
+            {
+                ++ready;
+                while (ready.load() < threads) {}
+                if (! host.load (OMBREL_VST_PATH))
+                    return;
+                host.open();
+                host.unload();
+            };
+            std::atomic<int> ready { 0 };
+            if (shape != Shape::lockHostMakesWhileClosing)
+            {
+                const int threads = shape == Shape::twoThreads ? 2 : 4;
+                std::vector<VstTestHost> hosts ((size_t) threads);
+                std::vector<std::thread> running;
+                for (auto& host : hosts)
+                    running.emplace_back ([&] { makeAndClose (host, ready, threads); });
+                for (auto& t : running)
+                    t.join();
+                for (auto& host : hosts)
+                    if (! host.error().empty())
+                        return "could not load: " + host.error();
+                return {};
+            }
+            VstTestHost closing, making;
+            closing.sharedLock = &hostLock;
+            making.sharedLock = &hostLock;
+            if (! closing.load (OMBREL_VST_PATH))
+                return "could not load: " + closing.error();
+            closing.open();
+            std::thread loader ([&] { ++ready; while (ready.load() < 2) {} making.load (OMBREL_VST_PATH); });
+            {
+                const auto held = closing.holdCalls();
+                ++ready;
+                while (ready.load() < 2) {}
+                closing.unload();
+            }
+            loader.join();
+            if (making.effect() == nullptr)
+                return "could not load: " + making.error();
+            making.unload();
+            return {};
+        }, 20), ::testing::ExitedWithCode (0), "");
+    }
+}
+
+// A host asks the size of an editor it has not opened (to make its window first, or never to open
+// it): the plug-in answers it without building its editor, and the framework's message loop, which
+// an editor built and never opened would keep stopped for every instance, goes on: another instance,
+// processed without idles, hears what it reports.
+TEST (HostThreads, ASizeQuestionWithoutAnOpenEditorLeavesEveryInstanceReporting)
+{
+    testsupport::UserFolder home;
+    VstTestHost asked, other;
+    ASSERT_TRUE (asked.load (OMBREL_VST_PATH)) << asked.error();
+    ASSERT_TRUE (other.load (OMBREL_VST_PATH)) << other.error();
+    asked.open();
+    other.open();
+    other.resume();
+    int w = 0, h = 0;
+    ASSERT_TRUE (asked.editorRect (w, h));
+    EXPECT_EQ (std::make_pair (w, h), std::make_pair (1028, 730));
+
+    std::vector<VstTestHost::AutomationRecord> records;
+    other.setProgram (1);
+    EXPECT_TRUE (processUntil (other, [&]
+    {
+        for (const auto& r : other.takeAutomation())
+            records.push_back (r);
+        return heardMode (records);
+    })) << "the other instance's reports never came";
+    other.unload();
+    asked.unload();
 }

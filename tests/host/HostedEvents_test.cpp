@@ -481,3 +481,64 @@ TEST_F (HostedEvents, AnEqualLowHalfPlayedBackSelectsItsProgramEachTime)
     }
     EXPECT_EQ (selects257(), 3);
 }
+
+namespace
+{
+    // The notes the keyboard got, in order: the clock's own messages go beside.
+    std::vector<std::vector<uint8_t>> notesOf (const std::vector<Line>& lines)
+    {
+        std::vector<std::vector<uint8_t>> notes;
+        for (const auto& l : lines)
+            if (l.bytes.size() == 3 && (l.bytes[0] & 0xE0) == 0x80)
+                notes.push_back (l.bytes);
+        return notes;
+    }
+}
+
+// Bypassed (the host's own bypass opcode), the plug-in hands the host its events back and plays
+// nothing new, but a note it started before still ends on the keyboard when the host ends it.
+TEST_F (HostedEvents, BypassedNothingNewPlaysYetASoundingNoteStillEnds)
+{
+    std::vector<float> in (480, 0.0f), outL, outR;
+    host.process (in, in, outL, outR, { { 0, { 0x90, 60, 100 } } });
+    ASSERT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x90, 60, 100 }; }));
+
+    EXPECT_EQ (host.dispatch (VstNumbers::effSetBypass, 0, 1), 1);
+    host.takeMidiOut();
+    host.process (in, in, outL, outR, { { 3, { 0x90, 62, 100 } }, { 5, { 0x80, 60, 0 } } });
+    EXPECT_EQ (host.takeMidiOut().size(), 2u) << "the events handed back";
+    ASSERT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x80, 60, 0 }; }));
+    host.dispatch (VstNumbers::effSetBypass, 0, 0);
+    host.process (in, in, outL, outR, { { 0, { 0x90, 64, 100 } } });
+    ASSERT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x90, 64, 100 }; }));
+
+    EXPECT_EQ (notesOf (readTranscript (transcript)),
+               (std::vector<std::vector<uint8_t>> { { 0x90, 60, 100 }, { 0x80, 60, 0 }, { 0x90, 64, 100 } }));
+}
+
+// A host that asks for double precision is told yes exactly when the plug-in says it processes
+// doubles, and its double blocks carry its notes to the keyboard as float blocks do.
+TEST_F (HostedEvents, DoublePrecisionIsOfferedAsAnsweredAndItsBlocksCarryTheHostsNotes)
+{
+    host.suspend();
+    const bool offered = (host.effect()->flags & effFlagsCanDoubleReplacing) != 0;
+    EXPECT_EQ (host.dispatch (effSetProcessPrecision, 0, kVstProcessPrecision64) != 0, offered);
+    host.resume();
+    ASSERT_TRUE (offered);
+
+    host.doublePrecision = true;
+    std::vector<float> in (480, 0.25f), outL, outR;
+    std::vector<VstTestHost::MidiEvent> notes;
+    for (int i = 0; i < 8; ++i)
+    {
+        notes.push_back ({ 2 * i, { 0x90, (uint8_t) (48 + i), 100 } });
+        notes.push_back ({ 2 * i + 1, { 0x80, (uint8_t) (48 + i), 0 } });
+    }
+    host.process (in, in, outL, outR, notes);
+    EXPECT_EQ (outL, in);
+    ASSERT_TRUE (waitForLine ([] (const Line& l) { return l.bytes == std::vector<uint8_t> { 0x80, 55, 0 }; }));
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& n : notes)
+        expected.push_back (n.bytes);
+    EXPECT_EQ (notesOf (readTranscript (transcript)), expected);
+}

@@ -85,12 +85,12 @@ VstTestHost::~VstTestHost()
     unload();
 }
 
-VstTestHost::CallIn::CallIn (VstTestHost& host)
+VstTestHost::CallIn::CallIn (VstTestHost& host, bool making)
 {
     if (callbackDepth == 0)
         calledInHere = true;
-    if (host.serialisesCalls)
-        held = std::unique_lock<std::recursive_mutex> (host.callLock);
+    if ((host.serialisesCalls && host.sharedLock == nullptr) || (host.sharedLock != nullptr && ! making))
+        held = std::unique_lock<std::recursive_mutex> (host.lock());
 }
 
 std::vector<VstTestHost::ForeignCallback> VstTestHost::takeForeignCallbacks()
@@ -121,7 +121,7 @@ bool VstTestHost::load (const std::string& libraryPath)
     }
     loadingHost = this;
     {
-        const CallIn call (*this);
+        const CallIn call (*this, true);
         fx = entry (callback);
     }
     loadingHost = nullptr;
@@ -289,14 +289,34 @@ void VstTestHost::process (const std::vector<float>& inL, const std::vector<floa
     outR.assign ((size_t) n, 0.0f);
     float* ins[2] = { in0.data(), in1.data() };
     float* outs[2] = { outL.data(), outR.data() };
+    std::vector<double> wide[4];
+    double* wideIns[2] {};
+    double* wideOuts[2] {};
+    if (doublePrecision)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            wide[c].assign (ins[c], ins[c] + n);
+            wide[2 + c].assign ((size_t) n, 0.0);
+            wideIns[c] = wide[c].data();
+            wideOuts[c] = wide[2 + c].data();
+        }
+    }
     {
         const CallIn call (*this);
         if (resumed)
             processesPlugin = true;
         processingThread = std::this_thread::get_id();
-        fx->processReplacing (fx, ins, outs, n);
+        if (doublePrecision)
+            fx->processDoubleReplacing (fx, wideIns, wideOuts, n);
+        else
+            fx->processReplacing (fx, ins, outs, n);
         processingThread = std::thread::id();
     }
+    if (doublePrecision)
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                outs[c][i] = (float) wideOuts[c][i];
 
     transport.samplePos += n;
     if (transport.playing)
@@ -498,6 +518,16 @@ intptr_t VstTestHost::hostCallback (AEffect* effect, int opcode, int index, intp
 
 intptr_t VstTestHost::callbackOf (VstTestHost* host, AEffect*, int opcode, int index, intptr_t value, void* ptr, float opt)
 {
+    // A host knows the standard numbers only: one of the declarations' stand-ins means nothing to it.
+    if (opcode >= VstNumbers::firstPlaceholder)
+    {
+        std::fprintf (stderr, "the plug-in called the host with opcode %d, a number no host speaks\n", opcode);
+        std::fflush (stderr);
+        std::abort();
+    }
+    std::unique_lock<std::recursive_mutex> serialised;
+    if (host != nullptr && host->sharedLock != nullptr)
+        serialised = std::unique_lock<std::recursive_mutex> (*host->sharedLock);
     if (opcode == audioMasterVersion)
         return 2400;
     if (host == nullptr)
@@ -534,7 +564,7 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
             }
             std::unique_lock<std::recursive_mutex> serialised;
             if (serialisesCalls)
-                serialised = std::unique_lock<std::recursive_mutex> (callLock);
+                serialised = std::unique_lock<std::recursive_mutex> (lock());
             {
                 std::lock_guard<std::mutex> g (outLock);
                 automation.push_back ({ opcode, index, opt, thread, whileProcessing });
@@ -606,6 +636,10 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
             }
             return 1;
         }
+
+        case VstNumbers::audioMasterUpdateDisplay:
+            ++displayUpdateCount;
+            return 1;
 
         case audioMasterGetSampleRate:          return (intptr_t) sampleRate;
         case audioMasterGetBlockSize:           return blockSize;

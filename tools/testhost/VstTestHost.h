@@ -5,6 +5,7 @@
 // fst declarations, with no JUCE inside, so the only JUCE in the process is the plug-in's.
 
 #include <pluginterfaces/fst/aeffectx.h>
+#include <pluginterfaces/standard/VstNumbers.h>
 
 #include "X11Session.h"
 
@@ -71,7 +72,9 @@ public:
     void closeWithEditorOpen();
     void unload();    // close if needed, then release the library
 
-    // Processes one block of numSamples stereo frames; the output is returned in outL/outR.
+    // Processes one block of numSamples stereo frames; the output is returned in outL/outR. With
+    // doublePrecision set the block goes through processDoubleReplacing.
+    bool doublePrecision = false;
     void process (const std::vector<float>& inL, const std::vector<float>& inR,
                   std::vector<float>& outL, std::vector<float>& outR,
                   const std::vector<MidiEvent>& midiIn = {});
@@ -142,7 +145,11 @@ public:
     // from inside its callbacks) and takes that lock in its automation callbacks too. Set before load.
     // holdCalls keeps the lock for a sequence of calls, as the host's own thread may.
     bool serialisesCalls = false;
-    std::unique_lock<std::recursive_mutex> holdCalls()  { return std::unique_lock<std::recursive_mutex> (callLock); }
+    std::unique_lock<std::recursive_mutex> holdCalls()  { return std::unique_lock<std::recursive_mutex> (lock()); }
+    // A host of several instances that serialises them with one lock they share: it holds it around
+    // each of its calls into any of them but the making, which a loader thread of its does without it,
+    // and takes it in every callback (the version query too). Set before load.
+    std::recursive_mutex* sharedLock = nullptr;
     // The entry point load calls, by its exported name. Set before load.
     std::string entryPoint = "VSTPluginMain";
 
@@ -154,6 +161,8 @@ public:
     int strayCalls() const noexcept                     { return strays.load(); }
     // The plug-in's time queries (audioMasterGetTime) this host answered.
     int timeQueries() const noexcept                    { return timeQueryCount.load(); }
+    // The plug-in's display updates (audioMasterUpdateDisplay) this host heard.
+    int displayUpdates() const noexcept                 { return displayUpdateCount.load(); }
     std::vector<ForeignCallback> takeForeignCallbacks();
 
     Transport transport;
@@ -174,7 +183,7 @@ private:
     class CallIn
     {
     public:
-        explicit CallIn (VstTestHost& host);
+        explicit CallIn (VstTestHost& host, bool making = false);
     private:
         std::unique_lock<std::recursive_mutex> held;
     };
@@ -196,6 +205,8 @@ private:
     std::atomic<std::thread::id> processingThread {};   // inside processReplacing
     std::atomic<int> strays { 0 };
     std::atomic<int> timeQueryCount { 0 };
+    std::atomic<int> displayUpdateCount { 0 };
+    std::recursive_mutex& lock() noexcept               { return sharedLock != nullptr ? *sharedLock : callLock; }
     int ownCallbackSlot = -1;
 
     std::mutex outLock;
