@@ -208,3 +208,25 @@ TEST_F (HostedWindows, AQuestionLeftOpenGoesWithTheEditor)
     EXPECT_EQ (X11Session::errorCount(), errorsBefore) << "the plug-in drew into windows already gone";
     EXPECT_EQ (existing.loadFileAsString(), "theirs");
 }
+
+// An arrangement stored from the preset bank tab (a slot picked, SET CURRENT, its name confirmed)
+// renames one of the host's programs: the host is told to show its programs again, under the number
+// hosts know that call by.
+TEST_F (HostedWindows, SetCurrentOnThePresetBankTellsTheHostToShowItsProgramsAgain)
+{
+    if (! x11.movePointer (restX, restY))
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
+    const auto library = openLibraryWindow();
+    ASSERT_TRUE (library.has_value()) << "the library window did not open";
+    // The tab lies 50 down in the content, 900 x 528; its list's first row at (20, 10), 334 x 34;
+    // SET CURRENT at (w - 120, h - 180); the name question's OK at (460, 116) of the tab, 100 x 34.
+    const int tabX = library->x + libraryBorder, tabY = library->y + libraryBorder + 50;
+    const int before = host.displayUpdates();
+    ASSERT_TRUE (clickAt (tabX + 20 + 150, tabY + 10 + 17));
+    ASSERT_TRUE (clickAt (tabX + 900 - 120 + 50, tabY + 528 - 180 + 17));
+    ASSERT_TRUE (clickAt (tabX + 460 + 50, tabY + 116 + 17));
+    EXPECT_TRUE (host.idleUntil ([&] { return host.displayUpdates() > before; }, testsupport::waitBoundMs))
+        << "the host was never told to show its programs again";
+    ASSERT_TRUE (clickAt (doneX (*library), doneY (*library), 0));
+    EXPECT_TRUE (waitUntilGone (*library));
+}
