@@ -29,6 +29,9 @@ namespace EntryLinks
         // The editor's size as the entry answers a size question while no editor is open; the host
         // may keep the pointer until its next call.
         ERect editorRect {};
+        // The scale the host last asked the editor to draw at (the framework applies it to the next
+        // editor it builds): the entry's answer is in the host's pixels too.
+        std::atomic<float> editorScale { 1.0f };
     };
 
     // The lookup: answers the address of the instance's Instance.

@@ -23,7 +23,9 @@
 #include <pluginterfaces/fst/aeffectx.h>
 #include <pluginterfaces/standard/VstNumbers.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -146,6 +148,10 @@ namespace
         return framework (effect, effVendorSpecific, EntryLinks::editorTag, 0, nullptr, 0.0f) != 0;
     }
 
+    // The vendor-specific call through which hosts tell the editor's scale (the framework's own).
+    constexpr int32_t contentScaleIndex = 0x50726553;   // 'PreS'
+    constexpr int32_t contentScaleValue = 0x41654373;   // 'AeCs'
+
     // Hosts ask the size to make the editor's window before they open it, or at any time. The framework
     // would build its editor to answer, and keep it until the host opens and closes one: its message
     // loop is stopped for every instance as long as an editor is built, and nothing runs it while no
@@ -156,7 +162,9 @@ namespace
         if (links == nullptr || ptr == nullptr)
             return 0;
         const auto size = (uint32_t) framework (effect, effVendorSpecific, EntryLinks::editorSizeTag, 0, nullptr, 0.0f);
-        links->editorRect = { 0, 0, (short) (size & 0xFFFF), (short) (size >> 16) };
+        const float scale = links->editorScale.load (std::memory_order_relaxed);
+        const auto inHostPixels = [scale] (uint32_t length) { return (short) std::clamp (std::lround ((float) length * scale), 0L, 0x7FFFL); };
+        links->editorRect = { 0, 0, inHostPixels (size & 0xFFFF), inHostPixels (size >> 16) };
         *static_cast<ERect**> (ptr) = &links->editorRect;
         return reinterpret_cast<VstIntPtr> (&links->editorRect);
     }
@@ -233,6 +241,9 @@ namespace
         // A number no host means, and the entry's own ways into the instance, reach nothing.
         if (opcode < 0 || (opcode == effVendorSpecific && EntryLinks::isPrivate (index)))
             return 0;
+        if (opcode == effVendorSpecific && index == contentScaleIndex && value == contentScaleValue && std::isfinite (opt) && opt > 0.0f)
+            if (auto* links = linksOf (effect))
+                links->editorScale.store (opt, std::memory_order_relaxed);
         if (opcode == effEditIdle || opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose)
             return dispatchEditor (framework, effect, opcode, index, value, ptr, opt);
         if (opcode == effClose)

@@ -70,6 +70,12 @@ TEST_F (HostEditorWindow, ReportsItsSizeBeforeOpening)
     ASSERT_TRUE (host.editorRect (w, h));
     EXPECT_EQ (w, 1028);
     EXPECT_EQ (h, 730);
+
+    // At the scale a host asked the editor to draw at, in the host's pixels.
+    EXPECT_EQ (host.dispatch (effVendorSpecific, 0x50726553 /* 'PreS' */, 0x41654373 /* 'AeCs' */, nullptr, 1.5f), 1);
+    ASSERT_TRUE (host.editorRect (w, h));
+    EXPECT_EQ (w, 1542);
+    EXPECT_EQ (h, 1095);
 }
 
 // Hosts ask for the size (effEditGetRect) before they open the editor (effEditOpen): the first editor
