@@ -117,7 +117,7 @@ namespace
         if (opcode == audioMasterVersion && versionInHand != nullptr)
             return *versionInHand;
         const auto host = hostOf (effect);
-        const auto hostOpcode = VstNumbers::hostOpcodeForHost (opcode);
+        const auto hostOpcode = VstNumbers::hostOpcodeFromFramework (opcode);
         if (HostCallGate::needsNoAnswer (opcode, ptr))
             if (auto* gate = hostCallGate (effect))
                 return gate->tell (host, effect, hostOpcode, index, value, opt);

@@ -63,21 +63,11 @@ namespace VstNumbers
     }
 
     // The host's number for a call of the framework's to the host.
-    constexpr int32_t hostOpcodeForHost (int32_t frameworkOpcode) noexcept
+    constexpr int32_t hostOpcodeFromFramework (int32_t frameworkOpcode) noexcept
     {
         for (const auto& p : hostOpcodes)
             if (p.framework == frameworkOpcode)
                 return p.host;
         return frameworkOpcode;
-    }
-
-    // The framework's number for a call to the host, as the host hears it (our test host's view of
-    // what it got).
-    constexpr int32_t hostOpcodeForFramework (int32_t hostOpcode) noexcept
-    {
-        for (const auto& p : hostOpcodes)
-            if (p.host == hostOpcode)
-                return p.framework;
-        return hostOpcode;
     }
 }
