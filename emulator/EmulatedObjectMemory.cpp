@@ -2,6 +2,8 @@
 #include "link/SysexFrame.h"
 #include "model/ObjectMessage.h"
 
+#include <algorithm>
+
 // Each fault switch handles the faults that change its kind of reply and sends every other one on
 // unchanged through its default.
 #if defined(__GNUC__)
@@ -220,15 +222,26 @@ std::vector<std::vector<uint8_t>> EmulatedObjectMemory::withFault (int offset, i
 std::vector<std::vector<uint8_t>> EmulatedObjectMemory::applyFault (int offset, int id, std::vector<uint8_t> reply,
                                                                     const std::function<std::vector<uint8_t> (Fault)>& remake)
 {
-    auto& plan = faultPlan;
     const bool isData = offset >= 0;
-    const bool targeted = (plan.target == FaultTarget::both || (plan.target == FaultTarget::data) == isData)
-                       && (plan.onlyOffset < 0 || plan.onlyOffset == offset);
-    if (plan.fault == Fault::none || ! targeted || (plan.onlyId != 0 && plan.onlyId != id) || plan.times == 0)
+    const auto hits = [&] (const FaultPlan& plan)
+    {
+        const bool targeted = (plan.target == FaultTarget::both || (plan.target == FaultTarget::data) == isData)
+                           && (plan.onlyOffset < 0 || plan.onlyOffset == offset);
+        return plan.fault != Fault::none && targeted && (plan.onlyId == 0 || plan.onlyId == id) && plan.times != 0;
+    };
+    const auto it = std::find_if (faultPlans.begin(), faultPlans.end(), hits);
+    if (it == faultPlans.end())
         return { reply };
+    auto& plan = *it;
     if (plan.times > 0)
         --plan.times;
 
+    if (plan.fault == Fault::behind)
+    {
+        auto before = std::exchange (held, {});
+        held.push_back (std::move (reply));
+        return before;
+    }
     auto replies = faulty (plan.fault, std::move (reply), id, remake);
     if (plan.late)
     {
@@ -329,7 +342,13 @@ void EmulatedObjectMemory::setIgnoreWrites (bool ignore)
 void EmulatedObjectMemory::setFault (FaultPlan plan)
 {
     const std::lock_guard<std::mutex> sl (lock);
-    faultPlan = plan;
+    faultPlans = { plan };
+}
+
+void EmulatedObjectMemory::addFault (FaultPlan plan)
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    faultPlans.push_back (plan);
 }
 
 std::vector<std::vector<uint8_t>> EmulatedObjectMemory::releaseHeld()

@@ -69,6 +69,7 @@ public:
         bareRefusalTwice,  // the same, sent twice
         silence,           // no answer
         hold,              // kept back until releaseHeld()
+        behind,            // kept back until the next reply it hits, which goes in its place: one reply behind
         duplicate,         // the answer twice
         shorten,           // a block with fewer bytes than its stated length
         lengthen,          // a block longer than was asked for
@@ -97,6 +98,8 @@ public:
     void setInfoAnswer (InfoAnswer answer);
     void setIgnoreWrites (bool ignore);
     void setFault (FaultPlan plan);
+    // Another plan beside those set: a reply meets the first plan that hits it and has times left.
+    void addFault (FaultPlan plan);
     // The replies a hold fault kept back, to be sent now.
     std::vector<std::vector<uint8_t>> releaseHeld();
     size_t heldCount() const;
@@ -143,7 +146,7 @@ private:
     std::map<std::pair<int, int>, StoredObject> memory;
     InfoAnswer infoAnswer = InfoAnswer::answer;
     bool ignoreWrites = false;
-    FaultPlan faultPlan;
+    std::vector<FaultPlan> faultPlans;
     std::vector<std::vector<uint8_t>> held;
     int transferRequests = 0, infoRequests = 0, transferReplies = 0;
 };

@@ -149,12 +149,22 @@ void BulkReceiveEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
         const auto answer = link.record.outstanding.answer (*parsed, transfer, awaiting ? &asked : nullptr, number);
         if (answer == OutstandingRequests::Answer::current || answer == OutstandingRequests::Answer::earlierOfThisTransfer)
             heardFromKeyboard();
+        const bool sinceAsked = awaiting && number > repliesBeforeAsked;
         if (answer == OutstandingRequests::Answer::current)
             handleReply (*parsed);
         else if (phase == Phase::settling && ! awaitsEarlierTransfer())
             sendRequest();
-        else if (awaiting && number > repliesBeforeAsked && parsed->subCode == TransferMessages::refusal && ! parsed->hasObject)
+        else if (sinceAsked && parsed->subCode == TransferMessages::refusal && ! parsed->hasObject)
             unclearRefusal = true;   // it could be ours as well as another's: the object waits on for one that is clear
+        else if (sinceAsked && phase == Phase::awaitingInfo && answer != OutstandingRequests::Answer::unasked
+                 && OutstandingRequests::canAnswer (*parsed, asked))
+        {
+            // The answer to our question paid an earlier transfer's request for the same, which still
+            // owed it. Either that one's answer came late and ours follows, or it was lost and this
+            // was ours: asked again at once, the keyboard answers both ways without a time-out.
+            heardFromKeyboard();
+            sendRequest();
+        }
     }
 }
 
@@ -274,13 +284,7 @@ void BulkReceiveEngine::requestInfo (int objectId)
     retried = false;
     heard = false;
     unclearRefusal = false;
-    if (awaitsEarlierTransfer())
-    {
-        phase = Phase::settling;
-        notifyProgress();
-        return;
-    }
-    sendRequest();
+    askWhenFree();
 }
 
 void BulkReceiveEngine::requestBlock()
@@ -291,9 +295,15 @@ void BulkReceiveEngine::requestBlock()
     link.record.expectedSize = expectedSize;
     link.record.transferOffset = offset;
     retried = false;
+    askWhenFree();
+}
+
+void BulkReceiveEngine::askWhenFree()
+{
     if (awaitsEarlierTransfer())
     {
         phase = Phase::settling;
+        settlingSinceMs = link.clock.millisecondCounterHiRes();
         notifyProgress();
         return;
     }
@@ -308,17 +318,21 @@ bool BulkReceiveEngine::awaitsEarlierTransfer()
     if (asked.kind == OutstandingRequests::Kind::info)
         return outstanding.earlierAskedAfter (asked, transfer, now - timeoutMs);
 
-    // A block: an earlier transfer's late block of this object and offset would read like the
-    // answer, a given-up one's even more so, since it no longer stands in line before ours. A length
-    // of its own tells them apart (the blocks after it follow from where this one ends); while none
-    // is free, it waits until their answers are in or can come no more.
-    outstanding.forgetOlderThan (now - (double) timeoutMs * longestWaitInTimeouts);
-    const int wanted = juce::jmin (TransferMessages::maxBlockLength, expectedSize - asked.offset);
-    const int own = outstanding.lengthOfItsOwn ({ asked.kind, asked.typeCode, asked.objectId, asked.offset, wanted }, transfer);
-    if (own == 0)
+    // A block: an earlier transfer's late block of this object would read like the answer if it were
+    // asked in the same form, however late it comes. A form of its own tells them apart (the blocks
+    // after it follow from where this one ends; one that starts earlier fetches a few bytes again).
+    const int offset = (int) assembled.size();
+    const OutstandingRequests::Request wanted { asked.kind, asked.typeCode, asked.objectId, offset,
+                                                juce::jmin (TransferMessages::maxBlockLength, expectedSize - offset) };
+    const auto own = outstanding.formOfItsOwn (wanted, transfer, expectedSize);
+    if (own.length == 0)
         return true;
-    asked.length = requestedLength = own;
-    request = TransferMessages::transferRequest (progress.typeCode, progress.objectId, asked.offset, own);
+    asked = own;
+    requestedLength = own.length;
+    assembled.resize ((size_t) own.offset);
+    progress.received = own.offset;
+    link.record.transferOffset = own.offset;
+    request = TransferMessages::transferRequest (progress.typeCode, progress.objectId, own.offset, own.length);
     return false;
 }
 
@@ -338,10 +352,7 @@ void BulkReceiveEngine::sendRequest()
         endObject (Result::failed, "not sent", Then::endTransfer);
         return;
     }
-    // A reply later than the longest wait is not coming; one that still comes answers nothing.
-    auto& outstanding = link.record.outstanding;
-    outstanding.forgetOlderThan (waitStartMs - (double) timeoutMs * longestWaitInTimeouts);
-    outstanding.asked (asked, transfer, waitStartMs, repliesBeforeAsked);
+    link.record.outstanding.asked (asked, transfer, waitStartMs, repliesBeforeAsked);
 }
 
 void BulkReceiveEngine::checkTimeout()
@@ -352,6 +363,8 @@ void BulkReceiveEngine::checkTimeout()
     {
         if (! awaitsEarlierTransfer())
             sendRequest();
+        else if (asked.kind == OutstandingRequests::Kind::block && link.clock.millisecondCounterHiRes() - settlingSinceMs >= 2.0 * timeoutMs)
+            endObject (Result::failed, "still owed an earlier answer");   // every form of the block is another's debt
         return;
     }
 
@@ -373,8 +386,12 @@ void BulkReceiveEngine::checkTimeout()
         sendRequest();
         return;
     }
-    // Nothing waits for it any more; should it come still, it only tells that the keyboard answers.
+    // Nothing waits for it any more; should it come still, it pays its debt and tells that the
+    // keyboard answers. A question whose answers may have gone to older requests is settled: its
+    // own answers may have been those, and a bare refusal that follows belongs to the next one.
     link.record.outstanding.giveUp (asked, transfer);
+    if (unclearRefusal)
+        link.record.outstanding.settle (asked, transfer);
     if (! heard)
         ++silentObjects;
     const bool silentTooLong = silentObjects >= silentObjectsToStop;

@@ -19,21 +19,21 @@ class RV8Class;
 // is removed from the local bank.
 //
 // A reply is taken only when it answers the request outstanding: its kind, object and offset must
-// match (a block longer than asked fails the object), and no other request still unanswered (an
-// earlier one of this transfer, asked again after a time-out, or one of a cancelled transfer) may
-// be its question; a request whose answer would read like a cancelled transfer's is asked in a form
-// of its own, or once that answer is in or overdue (see OutstandingRequests). So a stale, doubled
-// or mislabelled reply stores nothing. A refusal that names no object takes a local copy away only
-// when it can answer nothing but the request outstanding; one that could as well be a late answer
-// to another request takes nothing: the object waits on for a clear answer and, when none comes,
-// fails as "unclear refusal" with its local copy kept. What is not checked is the block's bytes: the check byte of
-// a data reply is not read, so a block damaged on the line behind an intact header is stored as it
-// came. A reply that does not come within the time-out is asked for once more; then the object
-// fails, its local copy stays and the range goes on. The wait restarts whenever anything arrives
-// from the keyboard, so a slow line never times out a reply that is still coming; but only the
-// transfer's own replies count as the keyboard answering: when a few objects in a row got none, the
-// keyboard is not there (or not listening) and the range ends by itself instead of waiting out
-// every number.
+// match (a block longer than asked fails the object), and it must pay that request or an earlier
+// attempt at it: the keyboard answers in order, so a reply that can answer an older request still
+// owed (one asked again after a time-out, given up, or left by a cancelled or finished transfer) pays
+// that one, however late it comes, and a block is asked in a form no earlier transfer's request has
+// (see OutstandingRequests). So a stale, doubled or mislabelled reply stores nothing. A refusal that
+// names no object takes a local copy away only when the oldest request it can answer is the one
+// outstanding; one that pays an older request takes nothing: the object waits on for a clear answer
+// and, when none comes, fails as "unclear refusal" with its local copy kept. What is not checked is
+// the block's bytes: the check byte of a data reply is not read, so a block damaged on the line
+// behind an intact header is stored as it came. A reply that does not come within the time-out is
+// asked for once more; then the object fails,
+// its local copy stays and the range goes on. The wait restarts whenever anything arrives from the
+// keyboard, so a slow line never times out a reply that is still coming; but only the transfer's
+// own replies count as the keyboard answering: when a few objects in a row got none, the keyboard
+// is not there (or not listening) and the range ends by itself instead of waiting out every number.
 //
 // When a transfer ends (finished or cancelled) the bank it changed is written to its file, so what
 // was received outlives a host that never closes the plug-in; the window is told when that fails.
@@ -98,7 +98,7 @@ public:
     // Objects in a row without a reply to this transfer that end a range.
     static constexpr int silentObjectsToStop = 3;
     // However busy the line, one reply is never awaited longer than this many time-outs; one that
-    // comes later still answers nothing.
+    // comes later still pays its request's debt.
     static constexpr int longestWaitInTimeouts = 10;
 
     explicit BulkReceiveEngine (Link link, int timeoutMs = defaultTimeoutMs);
@@ -135,8 +135,9 @@ public:
 
 private:
     // settling: an earlier transfer's request for the same information, or for a block in every
-    // length ours could take, may still be answered; its reply would read like ours, so ours waits
-    // until that one is in or lost.
+    // form ours could take, may still be answered; its reply would read like ours, so ours waits
+    // (information until that one is in or has had a time-out; a block with no form free at all
+    // until one is, or for two time-outs, then the object fails).
     enum class Phase { none, settling, awaitingInfo, awaitingBlock };
 
     bool start (int typeCode, int first, int last, int mode);
@@ -151,8 +152,10 @@ private:
 
     void requestInfo (int objectId);
     void requestBlock();
-    // For a block that may go, fixes the length it is asked in.
+    // For a block that may go, fixes the form it is asked in.
     bool awaitsEarlierTransfer();
+    // Sends the request, or waits while an earlier transfer's answer could pass for its own.
+    void askWhenFree();
     void sendRequest();
     void storeObject();
     // What follows an object's end in a range: the next object, or the end of the whole transfer.
@@ -183,6 +186,7 @@ private:
     // A refusal naming no object came that could be the answer to the request outstanding as well
     // as to another one; it took nothing away.
     bool unclearRefusal = false;
+    double settlingSinceMs = 0.0;
     uint32_t repliesBeforeAsked = 0;   // replies the record had stored when the request went out
     int silentObjects = 0;     // objects in a row that timed out with no reply of this transfer
     int expectedSize = 0;

@@ -1,12 +1,17 @@
 #include "link/OutstandingRequests.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 void OutstandingRequests::asked (const Request& request, int transfer, double sentMs, uint32_t repliesBefore)
 {
+    // Full: a request whose answer is not coming goes first, else the oldest.
     if (entries.size() >= maxOutstanding)
-        entries.pop_front();
+    {
+        const auto dead = std::find_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.dead; });
+        entries.erase (dead != entries.end() ? dead : entries.begin());
+    }
     entries.push_back ({ request, transfer, sentMs, repliesBefore });
 }
 
@@ -26,69 +31,79 @@ OutstandingRequests::Answer OutstandingRequests::answer (const TransferMessages:
                                                         uint32_t replyNumber)
 {
     // What was asked after the reply came is not its question, however it reads.
-    std::vector<size_t> candidates;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].repliesBefore < replyNumber && canAnswer (reply, entries[i].request))
-            candidates.push_back (i);
-
-    // A block of the length one request asked for answers that one, not another at the same offset.
-    if (reply.subCode == TransferMessages::dataBlock)
-    {
-        std::vector<size_t> sameLength;
-        for (auto i : candidates)
-            if (entries[i].request.length == reply.blockLength)
-                sameLength.push_back (i);
-        if (! sameLength.empty())
-            candidates = std::move (sameLength);
-    }
-
-    // Requests given up on hold back no answer that is awaited; a reply that names what it answers
-    // and can be theirs alone is theirs. A bare refusal names nothing: it may be a given-up request's
-    // as well as any other's, so all stay in line and it goes to the oldest; taken for the request
-    // outstanding only when that is all it could answer.
     const bool bareRefusal = ! reply.hasObject && reply.subCode == TransferMessages::refusal;
-    if (! bareRefusal)
+    const auto oldest = [&] (auto&& also) -> std::optional<size_t>
     {
-        const auto given = std::stable_partition (candidates.begin(), candidates.end(), [this] (size_t i) { return entries[i].awaited; });
-        if (given != candidates.begin())
-            candidates.erase (given, candidates.end());
-    }
-    if (candidates.empty())
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].repliesBefore < replyNumber && canAnswer (reply, entries[i].request) && also (entries[i]))
+                return i;
+        return std::nullopt;
+    };
+    // A block in the very form a request asked for is that request's: no two transfers ask the same
+    // form. Otherwise the keyboard answers in order: the oldest debt the reply can answer is paid,
+    // given up or not. A refusal that names nothing is not taken for a settled attempt, nor for a
+    // request whose answer is not coming; a named reply that only such a request can have asked is
+    // its answer all the same, come out of order.
+    std::optional<size_t> paid;
+    if (reply.subCode == TransferMessages::dataBlock)
+        paid = oldest ([&] (const Entry& e) { return e.request.length == reply.blockLength; });
+    if (! paid)
+        paid = oldest ([&] (const Entry& e) { return ! e.dead && ! (bareRefusal && e.settled); });
+    if (! paid && ! bareRefusal)
+        paid = oldest ([] (const Entry&) { return true; });
+    if (! paid)
         return Answer::unasked;
 
-    const bool onlyCurrent = current != nullptr
-        && std::all_of (candidates.begin(), candidates.end(), [&] (size_t i)
-                        { return entries[i].awaited && entries[i].transfer == transfer && entries[i].request == *current; });
+    // In order, the answers to what was asked before it would have come first: they are not coming.
+    // Such a request stays known as dead, so that no later transfer asks a block in its form.
+    const auto taken = entries[*paid];
+    if (! taken.dead)
+        for (size_t i = 0; i < *paid; ++i)
+            entries[i].dead = true;
+    entries.erase (entries.begin() + (long) *paid);
 
-    // The oldest it can answer: the requests outstanding now were sent after every other.
-    const auto taken = entries[candidates.front()];
-    entries.erase (entries.begin() + (long) candidates.front());
-    if (onlyCurrent)
+    if (! taken.dead && current != nullptr && taken.transfer == transfer && taken.request == *current)
+    {
+        settle (*current, transfer);
         return Answer::current;
+    }
     return taken.transfer == transfer ? Answer::earlierOfThisTransfer : Answer::earlierTransfer;
 }
 
-int OutstandingRequests::lengthOfItsOwn (const Request& wanted, int transfer) const
+bool OutstandingRequests::taken (const Request& form, int transfer) const
 {
-    auto taken = [&] (int length)
+    return std::any_of (entries.begin(), entries.end(), [&] (const Entry& e)
     {
-        return std::any_of (entries.begin(), entries.end(), [&] (const Entry& e)
-        {
-            return e.transfer != transfer && e.request.kind == Kind::block && e.request.typeCode == wanted.typeCode
-                && e.request.objectId == wanted.objectId && e.request.offset == wanted.offset && e.request.length == length;
-        });
-    };
-    int length = wanted.length;
-    while (length > 0 && taken (length))
-        --length;
-    return length;
+        return e.transfer != transfer && e.request.kind == Kind::block && e.request.typeCode == form.typeCode
+            && e.request.objectId == form.objectId && e.request.offset == form.offset && e.request.length == form.length;
+    });
+}
+
+OutstandingRequests::Request OutstandingRequests::formOfItsOwn (const Request& wanted, int transfer, int objectSize) const
+{
+    // The longest free block at the wanted offset; else one that starts a little earlier and still
+    // reaches past it, so every block asked brings at least one new byte. Only debts can take a form
+    // (at most maxOutstanding of them), so a free one is found within a few steps.
+    for (int offset = wanted.offset; offset >= 0 && wanted.offset - offset < TransferMessages::maxBlockLength; --offset)
+    {
+        Request form = wanted;
+        form.offset = offset;
+        const int longest = std::min (TransferMessages::maxBlockLength, objectSize - offset);
+        for (form.length = offset == wanted.offset ? std::min (wanted.length, longest) : longest;
+             form.length > wanted.offset - offset; --form.length)
+            if (! taken (form, transfer))
+                return form;
+    }
+    Request none = wanted;
+    none.length = 0;
+    return none;
 }
 
 bool OutstandingRequests::earlierAskedAfter (const Request& request, int transfer, double ms) const
 {
     return std::any_of (entries.begin(), entries.end(), [&] (const Entry& e)
     {
-        return e.transfer != transfer && e.awaited && e.request == request && e.sentMs > ms;
+        return e.transfer != transfer && e.awaited && ! e.dead && ! e.settled && e.request == request && e.sentMs > ms;
     });
 }
 
@@ -106,7 +121,9 @@ void OutstandingRequests::giveUpAll (int transfer)
             e.awaited = false;
 }
 
-void OutstandingRequests::forgetOlderThan (double ms)
+void OutstandingRequests::settle (const Request& request, int transfer)
 {
-    entries.erase (std::remove_if (entries.begin(), entries.end(), [ms] (const Entry& e) { return e.sentMs < ms; }), entries.end());
+    for (auto& e : entries)
+        if (e.transfer == transfer && e.request == request)
+            e.settled = true;
 }

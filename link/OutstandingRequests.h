@@ -7,28 +7,27 @@
 #include "link/TransferMessages.h"
 
 // The bulk transfer requests the keyboard has not answered yet, of every transfer on the record,
-// oldest first. The keyboard answers each request once, but a reply carries no more than what it
-// answers (the kind, the object and, for a block, its offset and length) and a bare refusal not even
-// that: a late answer to a request of a cancelled transfer, or to a request that was asked again after
-// a time-out, reads like the answer to the request outstanding now. So each reply is matched here to
-// the oldest request it can answer, and only a reply that can answer nothing but the request
-// outstanding is taken for it; one that could be another's answers that other (the keyboard answers
-// in order). A reply never answers a request asked after it arrived: replies are numbered as the
-// record stores them, and each request keeps how many had been stored when it went out. A request
-// whose replies would read the same as those of an earlier transfer's request is not sent as it is:
-// a block is asked with a length of its own, or waits while no length is free until that earlier
-// request is answered or forgotten; an object's information (which has no other form) is asked once
-// the earlier request is answered or has waited a time-out; after that its replies are told apart by
-// their order alone.
+// oldest first. The keyboard answers each request once and in order, but a reply carries no more
+// than what it answers (the kind, the object and, for a block, its offset and length) and a bare
+// refusal not even that: a late answer to a request of a cancelled transfer, or to a request that
+// was asked again after a time-out, reads like the answer to the request outstanding now. So every
+// request stays here as a debt until a reply pays it, however late that comes: a request given up
+// on still owes its answer. Each reply pays the oldest debt it can answer, and is the answer to the
+// request outstanding only when that debt asks the same question (the request itself or an earlier
+// attempt at it in the same transfer). A reply never answers a request asked after it arrived:
+// replies are numbered as the record stores them, and each request keeps how many had been stored
+// when it went out. A block is asked in a form no earlier transfer's debt has (see formOfItsOwn), so
+// their late answers cannot pass for its own; an object's information has one form only, and its
+// late answers are told apart by their order.
 //
-// A request given up on (no answer after it was asked again, or left over when its transfer
-// finished) is no longer awaited: a reply that names what it answers is not taken for it while
-// another that it could answer is awaited, so a lost answer holds back none of the requests after
-// it. Its late answer is still told apart where the reply says whose it is, and counts as the
-// keyboard answering. A bare refusal says nothing of whose it is: it could be a given-up request's
-// too, so it answers the oldest it could answer, given up or not, and is taken for the request
-// outstanding only when nothing else asked before it arrived could be its question. A cancelled
-// transfer gives up nothing: what it asked is on its way.
+// The keyboard answers in order, so when a reply pays a request, the requests asked before it that
+// are still unpaid will get no answer: they are dead, and a refusal that names nothing is never taken
+// for them (so lost answers hold back no number after them). Their blocks' forms stay taken for other
+// transfers all the same. Once one attempt at a question has been answered, its other attempts are
+// settled: a named answer that still comes for them pays them, but a bare refusal is not taken for
+// them, so a missed reply costs the one time-out that asked again and not one for every number after
+// it. For the same reason a question that ends without a clear answer, because the refusals that came
+// could as well have answered older requests, is settled too.
 //
 // Message thread only, like the transfer fields of the record that holds it.
 class OutstandingRequests
@@ -48,9 +47,9 @@ public:
     // request of an earlier transfer, or nothing that was asked.
     enum class Answer { current, earlierOfThisTransfer, earlierTransfer, unasked };
 
-    // No reply comes later than a transfer's longest wait (see forgetOlderThan); a keyboard that
-    // loses replies cannot grow the list without end either: past this many the oldest goes.
-    static constexpr size_t maxOutstanding = 64;
+    // A bound on memory only: a keyboard that loses replies cannot grow the list without end; past
+    // this many a dead request goes, else the oldest.
+    static constexpr size_t maxOutstanding = 256;
 
     // A number for a new transfer; every request it records carries it.
     int beginTransfer() noexcept  { return ++lastTransfer; }
@@ -58,27 +57,32 @@ public:
     // repliesBefore: how many replies the record had stored when the request went out.
     void asked (const Request& request, int transfer, double sentMs, uint32_t repliesBefore);
 
-    // Matches the reply to the oldest request it can answer and retires that request. current: the
-    // request outstanding for the transfer, or null when it awaits none. replyNumber: where the reply
-    // came among those the record stored (the first is 1); it answers nothing asked after it came.
-    // Acknowledgements and replies of other sub-codes answer no request and retire nothing.
+    // Pays the oldest debt the reply can answer. current: the request outstanding for the transfer, or
+    // null when it awaits none; the reply is its answer when the debt it paid asks the same question,
+    // and the other attempts at it are then settled. replyNumber: where the reply came among those the
+    // record stored (the first is 1); it answers nothing asked after it came. Acknowledgements and
+    // replies of other sub-codes answer no request and pay nothing.
     Answer answer (const TransferMessages::Reply& reply, int transfer, const Request* current, uint32_t replyNumber);
 
-    // The longest block, at most wanted.length, that no earlier transfer's unanswered request for the
-    // same object and offset asked for (given up or not), so that their late replies cannot be taken
-    // for its answer; wanted.length when none collides, 0 when every shorter length is taken too: then
-    // the block must wait until those are answered or forgotten.
-    int lengthOfItsOwn (const Request& wanted, int transfer) const;
+    // Whether the reply reads like an answer to the request.
+    static bool canAnswer (const TransferMessages::Reply& reply, const Request& request) noexcept;
+
+    // The block to ask for in place of wanted (offset up to wanted.offset, its length up to what is
+    // left of the object from there, objectSize bytes in all), in a form no other transfer's debt
+    // has: the wanted block when none collides, else a shorter one, else one that starts earlier (the
+    // bytes from there are fetched again). Length 0 when every form is taken.
+    Request formOfItsOwn (const Request& wanted, int transfer, int objectSize) const;
 
     // Whether an earlier transfer awaits the answer to the same request, asked after the time.
     bool earlierAskedAfter (const Request& request, int transfer, double ms) const;
 
-    // The transfer gave up on the request, or on all it left unanswered when it finished.
+    // The transfer gave up on the request, or on all it left unanswered when it finished: it is no
+    // longer awaited, but still owes its answer.
     void giveUp (const Request& request, int transfer);
     void giveUpAll (int transfer);
 
-    // Requests sent before the time are forgotten: whatever still comes for them answers nothing.
-    void forgetOlderThan (double ms);
+    // The attempts at the request no longer wait for a bare refusal (see above).
+    void settle (const Request& request, int transfer);
 
     size_t size() const noexcept  { return entries.size(); }
 
@@ -90,9 +94,11 @@ private:
         double sentMs = 0.0;
         uint32_t repliesBefore = 0;
         bool awaited = true;
+        bool settled = false;
+        bool dead = false;   // a request asked after it has been answered: its own answer is not coming
     };
 
-    static bool canAnswer (const TransferMessages::Reply& reply, const Request& request) noexcept;
+    bool taken (const Request& form, int transfer) const;
 
     std::deque<Entry> entries;
     int lastTransfer = 0;

@@ -278,7 +278,7 @@ TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
         o.asked ({ Kind::block, programs, 4500, 0, 2048 }, cancelled, 0.0, 0);
         const int next = o.beginTransfer();
         OutstandingRequests::Request ours { Kind::block, programs, 4500, 0, 2048 };
-        ours.length = o.lengthOfItsOwn (ours, next);
+        ours = o.formOfItsOwn (ours, next, 5000);
         EXPECT_EQ (ours.length, 2047);
         o.asked (ours, next, 10.0, 0);
         const auto theirs = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2048, Bytes (2048, 1)));
@@ -652,18 +652,142 @@ TEST_F (BulkReceive, ARefusalThatMayBeAGivenUpRequestsTakesNothingAway)
     }
 }
 
+// A receive gave up on an object's size and name, or on its refusal, whose answers come late; the
+// object changed on the keyboard meanwhile (grew, or was made where there was none). The later receive
+// stores what the keyboard holds now: the late answers pay the requests that were given up. When
+// they are lost instead, its own first answers go to those requests, and it asks again at once.
+TEST_F (BulkReceive, ALateAnswerToAGivenUpRequestNeverAnswersALaterReceive)
+{
+    const int id = 4600;
+    const auto older = image (3000, 50, "Older"), newer = image (5000, 51, "Newer"), copy = image (100, 52, "Local copy");
+    struct Case { const char* what; bool heldOlder; bool lateAnswersCome; };
+    const Case cases[] = {
+        { "its size and name, late",  true,  true },
+        { "its size and name, lost",  true,  false },
+        { "its refusal, late",        false, true },
+        { "its refusal, lost",        false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
+        ASSERT_TRUE (bank (programs).replaceObject (id, juce::MemoryBlock (copy.data(), copy.size())));
+        if (c.heldOlder)
+            keyboard.objects().putImage (programs, id, older);
+        else
+            keyboard.objects().removeObject (programs, id);
+        keyboard.objects().setFault ({ Fault::hold, Target::info, -1, id });
+        start (programs, id, id);
+        for (int t = 0; t < 2; ++t)
+        {
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+            clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+            engine->checkTimeout();
+        }
+        ASSERT_FALSE (engine->isRunning());
+        ASSERT_EQ (BulkReceiveEngine::describe (engine->getOutcomes().at (0)), "ID 4600: no answer");
+        ASSERT_EQ (keyboard.objects().heldCount(), 2u);
+
+        keyboard.objects().putImage (programs, id, newer);
+        if (! c.lateAnswersCome)
+            keyboard.objects().releaseHeld();   // lost on the line
+        // The keyboard answers in order: the later receive's first answer comes behind the late ones.
+        keyboard.objects().setFault ({ Fault::hold, Target::info, 1, id });
+        start (programs, id, id);
+        int timeouts = 0;
+        for (int guard = 0; guard < 10 && engine->isRunning(); ++guard)
+        {
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+            if (keyboard.objects().heldCount() > 0)
+            {
+                letHeldRepliesGo();
+                continue;
+            }
+            if (! engine->isRunning())
+                break;
+            engine->checkTimeout();   // what arrived restarts the wait, as the engine's timer would see it
+            clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+            engine->checkTimeout();
+            ++timeouts;
+        }
+        ASSERT_FALSE (engine->isRunning());
+        keyboard.objects().setFault ({});
+        ASSERT_EQ (engine->getOutcomes().size(), 1u);
+        EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID 4600 stored");
+        EXPECT_EQ (local (programs, id), newer);
+        EXPECT_EQ (timeouts, 0) << "asked again at once, not after a time-out";
+        EXPECT_TRUE (fileHoldsBank (programs));
+    }
+}
+
+// A keyboard whose refusals name no object misses replies over a range it holds nothing of. A missed
+// reply costs the one time-out that asks again; every other number is refused, clearly. Where a
+// number's answer and its retry's are both lost, the refusals for the next number could as well be
+// those two, late: that one number is unclear and keeps its local copy.
+TEST_F (BulkReceive, MissedRepliesAmongRefusalsNamingNoObjectCostOneTimeOutEach)
+{
+    const int first = 4700, last = 4719;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> lost;   // (number, how many of its answers in a row)
+        int timeouts;
+        std::vector<std::pair<int, const char*>> notRefused;
+    };
+    const Case cases[] = {
+        { "none lost",                        {},                          0, {} },
+        { "one lost",                         { { 4705, 1 } },             1, {} },
+        { "two lost, apart",                  { { 4705, 1 }, { 4712, 1 } }, 2, {} },
+        { "two lost, a number and its retry", { { 4705, 2 } },             4,
+          { { 4705, "ID 4705: no answer" }, { 4706, "ID 4706: unclear refusal" } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
+        const auto copy = image (100, 53, "Local copy");
+        for (int id = first; id <= last; ++id)
+        {
+            keyboard.objects().removeObject (programs, id);
+            ASSERT_TRUE (bank (programs).replaceObject (id, juce::MemoryBlock (copy.data(), copy.size())));
+        }
+        keyboard.objects().setFault ({});
+        for (const auto& [id, times] : c.lost)
+            keyboard.objects().addFault ({ Fault::silence, Target::info, times, id });
+        keyboard.objects().addFault ({ Fault::bareRefusal, Target::info, -1, 0 });
+
+        start (programs, first, last);
+        runToEnd();
+        keyboard.objects().setFault ({});
+
+        EXPECT_EQ (timeoutsFired, c.timeouts);
+        ASSERT_EQ (engine->getOutcomes().size(), (size_t) (last - first + 1));
+        for (const auto& o : engine->getOutcomes())
+        {
+            const auto it = std::find_if (c.notRefused.begin(), c.notRefused.end(), [&] (const auto& n) { return n.first == o.objectId; });
+            EXPECT_EQ (BulkReceiveEngine::describe (o), it == c.notRefused.end() ? "ID " + juce::String (o.objectId) + " refused"
+                                                                                 : juce::String (it->second));
+            EXPECT_EQ (bank (programs).hasObject (o.objectId), it != c.notRefused.end()) << o.objectId;
+        }
+    }
+}
+
 // An earlier receive gave up on an object's last block, of one byte, and the object changed on the
 // keyboard before it was received again. That block's late answer holds a byte of the older object:
-// it never fills the later receive's last block, which has no shorter length of its own to be asked
-// in, so it is asked only once the late answers are in, or can come no more.
+// it never fills the later receive's last block, however late it comes, even from a keyboard that
+// hands it out when the same block is asked again: the later receive never asks in that form.
 TEST_F (BulkReceive, ALateLastByteOfAnOlderObjectNeverFillsALaterReceive)
 {
-    const int id = 4500;
+    enum class Late { come, lost, behind };
+    int id = 4500;
     for (const int size : { 2049, 4097 })
     {
-        for (const bool lateAnswersCome : { true, false })
+        for (const auto late : { Late::come, Late::lost, Late::behind })
         {
-            SCOPED_TRACE (juce::String (size) + (lateAnswersCome ? ", the late answers come" : ", the late answers are lost"));
+            ++id;   // each row an object of its own: what one row left owed stays owed
+            SCOPED_TRACE (juce::String (size) + (late == Late::come ? ", the late answers come"
+                                                 : late == Late::lost ? ", the late answers are lost"
+                                                                      : ", the keyboard answers that block one reply behind"));
             clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
             const auto older = image (size, 40, "Older"), newer = image (size, 41, "Newer");
             ASSERT_NE (older.back(), newer.back());
@@ -682,15 +806,21 @@ TEST_F (BulkReceive, ALateLastByteOfAnOlderObjectNeverFillsALaterReceive)
             ASSERT_EQ (outcomeOf (id), Result::failed);
             ASSERT_EQ (keyboard.objects().heldCount(), 2u);
 
+            const auto lastByte = std::make_pair (size - 1, 1);
+            const auto askedBefore = blocksAskedFor (id);
+            ASSERT_EQ (std::count (askedBefore.begin(), askedBefore.end(), lastByte), 2);
             keyboard.objects().putImage (programs, id, newer);
-            if (! lateAnswersCome)
+            if (late == Late::lost)
                 keyboard.objects().releaseHeld();   // lost on the line
-            // The later receive's answer to its last block is held back too: a late answer let go comes first.
+            // The later receive's answer to that block is held back too: a late answer let go comes
+            // first; or the keyboard sends what it holds whenever that block is asked.
+            if (late == Late::behind)
+                keyboard.objects().setFault ({ Fault::behind, Target::data, -1, id, false, size - 1 });
             start (programs, id, id);
             for (int guard = 0; guard < 30 && engine->isRunning(); ++guard)
             {
                 ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
-                if (keyboard.objects().heldCount() > 0)
+                if (late != Late::behind && keyboard.objects().heldCount() > 0)
                 {
                     letHeldRepliesGo();
                     continue;
@@ -700,11 +830,11 @@ TEST_F (BulkReceive, ALateLastByteOfAnOlderObjectNeverFillsALaterReceive)
             }
             ASSERT_FALSE (engine->isRunning());
             keyboard.objects().setFault ({});
+            keyboard.objects().releaseHeld();
             EXPECT_EQ (outcomeOf (id), Result::stored);
             EXPECT_EQ (local (programs, id), newer);
             const auto asked = blocksAskedFor (id);
-            ASSERT_FALSE (asked.empty());
-            EXPECT_EQ (asked.back(), std::make_pair (size - 1, 1));
+            EXPECT_EQ (std::count (asked.begin(), asked.end(), lastByte), 2) << "only the first receive asked in that form";
         }
     }
 }
