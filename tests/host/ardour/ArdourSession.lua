@@ -8,6 +8,14 @@
 -- lane in Touch plays what it held before, and the keyboard gets that too.) Rolled again, the lanes
 -- play to the keyboard: it ends on their values.
 --
+-- What it cannot see: ardour7-lua has no automation watch (Ardour's GUI attaches it, and it is what
+-- writes a lane while a control is held or a lane is in Write), so no lane here ever enters a write
+-- pass: a lane holds one point per report, a lane in Touch a one-tick blip (the value between two
+-- guard points of the old one), and a lane in Write only the reports. That is not what a user
+-- records in the GUI, where a lane in Write is written all through the roll and a touch covers the
+-- whole gesture. Loading an arrangement reports its mode, its multi and its channels' program
+-- halves, not their pan, level or AUX, so channel 1's pan lane (in Write) stays empty here.
+--
 --   ardour7-lua ArdourSession.lua record|reopen <session folder> <keyboard transcript>
 --
 -- It prints what it finds and ends with the line "ardour-session <part>: passed" or
@@ -154,17 +162,24 @@ local function roll ()
 	end
 end
 
--- Stops and waits for the lanes' write passes to end.
+-- Stops and waits for Ardour's work on the lanes after a stop. The transport may read stopped before
+-- Ardour's butler has done it: ending the lanes' touches and write passes and turning every lane in
+-- Write to Touch. A project saved in between keeps a lane still in Write as Off when it is empty (as
+-- channel 1's pan lane is here) and as Touch otherwise; Ardour never saves a lane in Write. Without a
+-- write pass here, only the lanes turning to Touch show that the work has reached them.
 local function stop (insert)
 	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 	local ended = waitFor (function ()
 		if not Session:transport_stopped () then return false end
 		for _, lane in ipairs (lanes) do
-			if controlOf (insert, lane):alist ():in_write_pass () then return false end
+			local control = controlOf (insert, lane)
+			if control:alist ():in_write_pass () or control:automation_state () == ARDOUR.AutoState.Write then
+				return false
+			end
 		end
 		return true
 	end)
-	if not ended then fail ("the transport does not stop") end
+	if not ended then fail ("the transport does not stop, or Ardour's work after the stop does not end") end
 end
 
 -- The plug-in's channel controls agree with the keyboard's last select of each channel, and no lane
@@ -178,6 +193,39 @@ local function settled (insert)
 			local wanted = halvesOf (selects, lane)
 			local raw = math.floor (controlOf (insert, lane):get_value () * lane.maximum + 0.5)
 			if #wanted == 0 or raw ~= wanted[#wanted] then return false end
+		end
+	end
+	return true
+end
+
+-- A lane's points, each as "<position>=<value>".
+local function pointsOf (insert, lane)
+	local points = {}
+	for ev in controlOf (insert, lane):alist ():events ():iter () do
+		points[ev.when:str () .. "=" .. tostring (ev.value)] = ev.value
+	end
+	return points
+end
+
+-- Whether Ardour has heard what a preset's load sent: the lanes of the program halves hold, at points
+-- they did not hold before the load (`before`, each lane's pointsOf by entry), every half the
+-- keyboard got after transcript line `mark` that differs from the last it got before. What the
+-- plug-in and the keyboard hold cannot tell: both change as the preset loads, Ardour's controls of a
+-- plug-in read the plug-in's own values, and a lane is not touched before its gesture's begin
+-- arrives, one block later, nor after its end. A preset loaded sooner sends its reports in the block
+-- of this one's, at its position, and a lane keeps one point per position: the earlier value is lost.
+local function recorded (insert, before, mark)
+	local earlier, since = keyboardSelects (0, mark), keyboardSelects (mark)
+	for _, lane in ipairs (lanes) do
+		if lane.channel then
+			local old = halvesOf (earlier, lane)
+			local added = {}
+			for key, value in pairs (pointsOf (insert, lane)) do
+				if before[lane.entry][key] == nil then added[math.floor (value * lane.maximum + 0.5)] = true end
+			end
+			for _, half in ipairs (halvesOf (since, lane)) do
+				if half ~= old[#old] and not added[half] then return false end
+			end
 		end
 	end
 	return true
@@ -219,12 +267,14 @@ local function record ()
 			fail ("no preset " .. program)
 		else
 			local _, before = keyboardSelects (0)
+			local points = {}
+			for _, lane in ipairs (lanes) do points[lane.entry] = pointsOf (insert, lane) end
 			print ("load " .. program .. ": " .. tostring (plugin:load_preset (preset)))
 			if not waitFor (function ()
 				local _, now = keyboardSelects (0)
-				return now > before and settled (insert)
+				return now > before and settled (insert) and recorded (insert, points, before)
 			end) then
-				fail ("after " .. program .. " the keyboard and the plug-in's controls did not settle")
+				fail ("after " .. program .. " the keyboard, the plug-in's controls and the lanes did not settle")
 			end
 		end
 	end
