@@ -62,8 +62,9 @@ public:
     // Replaces the list by the entries of a file image, as many as it holds: a count that promises
     // more entries than are there gives only those, an entry cut short keeps the bytes present.
     // When the image does not add up (its count, a cut entry, bytes after the last entry),
-    // `problem` (when given) says how, for the user; it is cleared when it does.
-    ReadResult parse (const void* data, size_t numBytes, juce::String* problem = nullptr);
+    // `problem` (when given) says how, for the user; it is cleared when it does. `wholeEntries` (when
+    // given) is how many of the entries taken came whole: all but a last one cut short.
+    ReadResult parse (const void* data, size_t numBytes, juce::String* problem = nullptr, int* wholeEntries = nullptr);
 
     // Reads a whole file (at most maxFileSize bytes); the modified flag is cleared unless nothing
     // could be taken from it. `problem` as for parse.
@@ -91,8 +92,14 @@ public:
 
     // Takes over what another writer changed in the file since `base` was read from it (`theirs` is
     // the file now): the entries it removed go from this list, the ones it added are appended; this
-    // list's own changes stay. Entries are compared by their bytes. The number of entries changed.
-    int mergeChanges (const ArrangementLibrary& base, const ArrangementLibrary& theirs);
+    // list's own changes stay. Entries are compared by their bytes. Of a file that could not be read
+    // whole (`theirsWhole` false) nothing counts as removed: an entry missing there may only have
+    // been lost with the rest of it. The number of entries changed.
+    int mergeChanges (const ArrangementLibrary& base, const ArrangementLibrary& theirs, bool theirsWhole = true);
+
+    // Appends every entry of `other` that this list does not hold yet (compared by their bytes), up
+    // to maxEntries. The number appended; `left` (when given) is how many did not fit.
+    int addMissing (const ArrangementLibrary& other, int* left = nullptr);
 
 private:
     friend class LibraryFileSession;
