@@ -2,7 +2,9 @@
 
 #include "store/DataFolder.h"
 #include "store/ReadAhead.h"
+#include "link/BulkReceiveEngine.h"
 #include "link/MidiCntrState.h"
+#include "link/roles/ReceiveTarget.h"
 #include "model/FactoryRecords.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
@@ -264,5 +266,57 @@ TEST (BankFiles, BanksReadAheadCountOnlyWhileTheirFilesStayAsTheyWere)
         EXPECT_EQ (testsupport::bytesOf (controller.getObjectModel().getFxChainBank().store.getData()),
                    testsupport::bytesOf (DataFolder::readFileToBlock (folder.fxChainDataFile()))) << c.what;
         EXPECT_FALSE (ReadAhead::take (folder.programDataFile(), DataFolder::maxBankFileBytes)) << c.what << ": nothing is left over";
+    }
+}
+
+namespace
+{
+    // What a receive's end does with the bank it changed (the engine's own hook).
+    bool receiveEnds (MidiCntrState& controller, int type)
+    {
+        return BulkReceiveEngine::linkOf (controller.getTransfers().getReceiveTarget()).saveBank (type);
+    }
+
+    ObjectBankStore& bankOf (MidiCntrState& controller, int type)   { return controller.getObjectModel().getBank (type)->store; }
+}
+
+// Two instances on one data folder receive objects of one kind: each puts into the bank file only
+// what it received or was refused, at the end of a receive and at shutdown, so neither loses the
+// other's objects and a refused one stays gone.
+TEST (BankFiles, TwoInstancesReceivingOnOneFolderKeepEachOthersObjects)
+{
+    for (auto [type, fileOf] : bankFiles)
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        const auto old = receivedImage ("Old                 "), fromA = receivedImage ("From A              "),
+                   fromB = receivedImage ("From B              "), atStop = receivedImage ("A at its stop       ");
+        {
+            MidiCntrState first { folder };
+            ASSERT_TRUE (bankOf (first, type).replaceObject (300, old));
+        }
+        {
+            MidiCntrState a { folder }, b { folder };
+            ASSERT_TRUE (bankOf (a, type).replaceObject (5000, fromA));
+            ASSERT_TRUE (receiveEnds (a, type)) << type;
+            ASSERT_TRUE (bankOf (b, type).replaceObject (6000, fromB));
+            bankOf (b, type).removeObject (300);   // refused by B's keyboard
+            ASSERT_TRUE (receiveEnds (b, type)) << type;
+            // Received by A, written only when A stops, after everything above.
+            ASSERT_TRUE (bankOf (a, type).replaceObject (5001, atStop));
+        }
+        MidiCntrState next { folder };
+        auto& bank = bankOf (next, type);
+        EXPECT_EQ (bank.getObject (5000), fromA) << type;
+        EXPECT_EQ (bank.getObject (6000), fromB) << type;
+        EXPECT_EQ (bank.getObject (5001), atStop) << type;
+        EXPECT_FALSE (bank.hasObject (300)) << type << ": refused, and nobody received it since";
+        // Every other object as the records hold it.
+        ObjectBankStore expected;
+        expected.parseFactoryBank (type, FactoryRecords::get (type), type == 156 ? 8192 : 8191);
+        for (auto [id, image] : { std::pair { 5000, fromA }, { 6000, fromB }, { 5001, atStop } })
+            ASSERT_TRUE (expected.replaceObject (id, image));
+        expected.removeObject (300);
+        EXPECT_EQ (testsupport::bytesOf (bank.getData()), testsupport::bytesOf (expected.getData())) << type;
     }
 }
