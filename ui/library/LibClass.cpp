@@ -57,9 +57,8 @@ bool LibClass::saveLibrary()
         return true;
     const auto saved = saveToFile();
     if (saved.failed())
-        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
-                             + saved.getErrorMessage() + "). Its entries stay in this window: switch again to "
-                             "retry, close the window to keep them until it opens again, or keep them elsewhere with SAVE.");
+        files.reportLibraryNotSaved (libraryPath, saved.getErrorMessage(), ". Its entries stay in this window: switch again to "
+                                     "retry, close the window to keep them until it opens again, or keep them elsewhere with SAVE.");
     return saved.wasOk();
 }
 

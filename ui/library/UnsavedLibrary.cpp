@@ -30,9 +30,8 @@ bool UnsavedLibrary::saveAgain()
 
 void UnsavedLibrary::tellKept (const juce::String& reason)
 {
-    files.reportFailure ("The library could not be saved to \"" + getFile().getFullPathName() + "\" (" + reason
-                         + "). Its entries are kept: the library window shows them when it opens again, and "
-                           "saves them when it closes.");
+    files.reportLibraryNotSaved (getFile(), reason, ". Its entries are kept: the library window shows them when it opens "
+                                                   "again, and saves them when it closes.");
 }
 
 void UnsavedLibrary::saveOrKeepBeside (ArrangementLibrary& library, LibraryFileSession& session, FileMan& files)
@@ -43,14 +42,11 @@ void UnsavedLibrary::saveOrKeepBeside (ArrangementLibrary& library, LibraryFileS
     if (saved.wasOk())
         return;
     const auto& path = session.getFile();
-    const auto beside = path.getSiblingFile (path.getFileNameWithoutExtension() + " (unsaved)"
-                                             + path.getFileExtension()).getNonexistentSibling (true);
+    const auto beside = DataFolder::besideAs (path, "unsaved").getNonexistentSibling (true);
     const auto image = library.serialise();
     if (library.whyUnwritable().isEmpty() && DataFolder::replaceFile (image.getData(), image.getSize(), beside).wasOk())
-        files.reportFailure ("The library could not be saved to \"" + path.getFullPathName() + "\" ("
-                             + saved.getErrorMessage() + "). Its entries were kept in \"" + beside.getFullPathName()
-                             + "\": load it in the library window to get them back.");
+        files.reportLibraryNotSaved (path, saved.getErrorMessage(), ". Its entries were kept in \"" + beside.getFullPathName()
+                                                                   + "\": load it in the library window to get them back.");
     else
-        files.reportFailure ("The library could not be saved to \"" + path.getFullPathName() + "\" ("
-                             + saved.getErrorMessage() + "); the entries changed since it was opened are lost.");
+        files.reportLibraryNotSaved (path, saved.getErrorMessage(), "; the entries changed since it was opened are lost.");
 }
