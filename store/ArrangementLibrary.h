@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CopiedWhole.h"
 #include "store/LibraryFormat.h"
 
 #include <vector>
@@ -21,14 +22,8 @@ public:
     ArrangementLibrary (const ArrangementLibrary&) = default;
     ArrangementLibrary (ArrangementLibrary&&) noexcept = default;
     ArrangementLibrary& operator= (ArrangementLibrary&&) noexcept = default;
-    // A copy is built whole, never assigned entry over entry: the framework's block assignment hands
-    // a null pointer to memcpy for an empty entry, which the list may hold.
-    ArrangementLibrary& operator= (const ArrangementLibrary& other)
-    {
-        if (this != &other)
-            *this = ArrangementLibrary (other);
-        return *this;
-    }
+    // An entry may be empty.
+    ArrangementLibrary& operator= (const ArrangementLibrary& other)  { return assignCopiedWhole (*this, other); }
 
     enum class ReadResult
     {
@@ -123,14 +118,8 @@ public:
     LibraryFileSession (const LibraryFileSession&) = default;
     LibraryFileSession (LibraryFileSession&&) noexcept = default;
     LibraryFileSession& operator= (LibraryFileSession&&) noexcept = default;
-    // Built whole, as the library is: the bytes of a file that is not there are an empty block,
-    // which the framework's block assignment cannot take.
-    LibraryFileSession& operator= (const LibraryFileSession& other)
-    {
-        if (this != &other)
-            *this = LibraryFileSession (other);
-        return *this;
-    }
+    // The bytes of a file that is not there are an empty block.
+    LibraryFileSession& operator= (const LibraryFileSession& other)  { return assignCopiedWhole (*this, other); }
 
     // Fills the list from the file (the built-in library when there is none). `problem` tells the
     // user about a file that could not be read or did not add up; empty when it was fine.

@@ -1,6 +1,7 @@
 #include "store/UnsavedLibrary.h"
 
 #include "store/DataFolder.h"
+#include "store/StoreLog.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -13,7 +14,7 @@
 
 namespace
 {
-    const juce::String unsavedMark = " (unsaved)";
+    const juce::String unsavedWhy = "unsaved";
 
     // Makes an empty file under a name nobody has taken, in one step of the system's: of two
     // instances asking for the same name at once, one gets it. False when the name is taken;
@@ -57,13 +58,12 @@ void UnsavedLibrary::lastChance()
         return;
     const auto path = getFile().getFullPathName();
     const auto outcome = saveOrKeepBeside();
+    const auto notSaved = "the library could not be saved to \"" + path + "\" (" + outcome.reason + "); ";
     if (outcome.kind == Outcome::Kind::keptBeside)
-        juce::Logger::writeToLog ("TZ5 Ombrel: the library could not be saved to \"" + path + "\" (" + outcome.reason
-                                  + "); its unsaved entries were kept in \"" + outcome.beside.getFullPathName()
-                                  + "\": load it in the library window to add them back");
+        storeLog (notSaved + "its unsaved entries were kept in \"" + outcome.beside.getFullPathName()
+                  + "\": load it in the library window to add them back");
     else if (outcome.kind == Outcome::Kind::stillHeld)
-        juce::Logger::writeToLog ("TZ5 Ombrel: the library could not be saved to \"" + path + "\" (" + outcome.reason
-                                  + "); its unsaved entries are lost");
+        storeLog (notSaved + "its unsaved entries are lost");
     library = ArrangementLibrary();
     session.reset();
 }
@@ -150,11 +150,11 @@ juce::File UnsavedLibrary::keepBeside (const ArrangementLibrary& entries, const 
         return {};
     }
     const auto image = entries.serialise();
-    const auto stem = libraryFile.getFileNameWithoutExtension() + unsavedMark;
+    const auto first = DataFolder::besideAs (libraryFile, unsavedWhy);
     for (int n = 1; n <= 1000; ++n)
     {
-        const auto beside = libraryFile.getSiblingFile (stem + (n > 1 ? " (" + juce::String (n) + ")" : juce::String())
-                                                        + libraryFile.getFileExtension());
+        const auto beside = n == 1 ? first : first.getSiblingFile (first.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
+                                                                   + first.getFileExtension());
         if (! createNew (beside, whyNot))
         {
             if (whyNot.isNotEmpty())
@@ -178,7 +178,7 @@ bool UnsavedLibrary::isKeptBeside (const juce::File& file, const juce::File& lib
 {
     if (file.getParentDirectory() != libraryFile.getParentDirectory() || file.getFileExtension() != libraryFile.getFileExtension())
         return false;
-    const auto stem = libraryFile.getFileNameWithoutExtension() + unsavedMark;
+    const auto stem = DataFolder::besideAs (libraryFile, unsavedWhy).getFileNameWithoutExtension();
     const auto name = file.getFileNameWithoutExtension();
     if (name == stem)
         return true;

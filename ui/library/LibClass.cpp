@@ -58,9 +58,8 @@ bool LibClass::saveLibrary()
         return true;
     const auto saved = saveToFile();
     if (saved.failed())
-        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
-                             + saved.getErrorMessage() + "). Its entries stay in this window: switch again to "
-                             "retry, close the window to keep them until it opens again, or keep them elsewhere with SAVE.");
+        files.reportLibraryNotSaved (libraryPath, saved.getErrorMessage(), ". Its entries stay in this window: switch again to "
+                                     "retry, close the window to keep them until it opens again, or keep them elsewhere with SAVE.");
     return saved.wasOk();
 }
 
@@ -90,9 +89,8 @@ void LibClass::saveKeptEntries (EditorHost& host, FileMan& tell)
 
 void LibClass::tellKept (FileMan& tell, const juce::File& file, const juce::String& reason)
 {
-    tell.reportFailure ("The library could not be saved to \"" + file.getFullPathName() + "\" (" + reason
-                        + "). Its entries are kept while the plug-in stays open: the library window shows them when "
-                          "it opens again, and saves them when it closes.");
+    tell.reportLibraryNotSaved (file, reason, ". Its entries are kept while the plug-in stays open: the library window "
+                                              "shows them when it opens again, and saves them when it closes.");
 }
 
 void LibClass::addKeptEntries (const juce::File& file)
