@@ -1,7 +1,6 @@
 #include "ui/library/Lib_Manager_Comp.h"
 
 #include "store/DataFolder.h"
-#include "store/UnsavedLibrary.h"
 #include "link/roles/ArrangementSlots.h"
 #include "link/roles/NotePlayer.h"
 #include "ui/frame/EditorHost.h"
