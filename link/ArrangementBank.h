@@ -3,6 +3,7 @@
 #include "link/roles/ArrangementSlots.h"
 #include "store/DataFolder.h"
 #include "store/PlugBank.h"
+#include "store/UnsavedLibrary.h"
 
 class ParameterTable;
 
@@ -21,9 +22,11 @@ public:
     void setArrangementName (int slot, const juce::String& name) override    { plugBank.setRecordName (slot, name); }
     ArrangementRecord storeLiveArrangement (const juce::String& name, int slot) override;
     juce::File getLibraryFile() const override;
+    UnsavedLibrary& getUnsavedLibrary() noexcept override           { return unsavedLibrary; }
 
 private:
     const ParameterTable& table;
     const DataFolder& dataFolder;
     PlugBank plugBank;
+    UnsavedLibrary unsavedLibrary;
 };

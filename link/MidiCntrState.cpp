@@ -5,6 +5,7 @@
 #include "store/ReadAhead.h"
 
 #include <future>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -131,7 +132,6 @@ void MidiCntrState::loadStoreFiles()
         // user's: it is kept beside before the built-in records are written in its place.
         if (taken && ! fromFile)
             dataFiles.keepBeforeWriting (bankFile, "damaged");
-        bankAsLoaded[i] = rv8.getBank (type)->store.getChangeCount();
     }
     // Whatever was read ahead and not taken here (another folder's files) is let go.
     ReadAhead::release();
@@ -152,15 +152,13 @@ void MidiCntrState::readBankFilesAhead (const DataFolder& folder)
 
 void MidiCntrState::saveStoreFiles()
 {
-    // Written from the banks themselves, which may still be the built-in records in place: a copy of
-    // a few megabytes is not worth making at shutdown. A bank still as start-up loaded it (or as it
-    // was last written, at the end of a transfer) is written only where its file is missing: writing
-    // the same bytes again only costs shutdown time, and another instance on the same folder may have
-    // written the file with its own changes meanwhile.
+    // A bank with nothing received since start-up (or since it was last written, at the end of a
+    // transfer) is written only where its file is missing: another instance on the same folder may
+    // have written the file with its own objects meanwhile.
     const auto store = [this] (size_t i) -> const ObjectBankStore& { return std::as_const (rv8).getBank (storedBanks[i])->store; };
     std::vector<size_t> toWrite;
     for (size_t i = 0; i < std::size (storedBanks); ++i)
-        if (bankAsLoaded[i] != store (i).getChangeCount() || ! bankFileOf (dataFolder, i).existsAsFile())
+        if (! store (i).getEditedIds().empty() || ! bankFileOf (dataFolder, i).existsAsFile())
             toWrite.push_back (i);
 
     auto write = [this] (size_t i) { writeBankFile (i); };
@@ -190,26 +188,55 @@ bool MidiCntrState::saveBankFile (int typeCode)
     {
         if (storedBanks[i] != typeCode)
             continue;
-        // Written as at shutdown, and only when it changed: a bank this instance did not change leaves
-        // the file to whatever wrote it last (another instance on the folder, say).
-        const auto& store = std::as_const (rv8).getBank (typeCode)->store;
-        const auto changes = store.getChangeCount();
-        if (changes == bankAsLoaded[i])
+        // Only a bank this instance changed: one it did not change leaves the file to whatever wrote
+        // it last (another instance on the folder, say).
+        if (std::as_const (rv8).getBank (typeCode)->store.getEditedIds().empty())
             return true;
-        const bool written = writeBankFile (i);
-        if (written)
-            bankAsLoaded[i] = changes;
-        return written;
+        return writeBankFile (i);
     }
     return true;   // a kind without a bank file
 }
 
 bool MidiCntrState::writeBankFile (size_t i)
 {
-    bool written = false;
+    const int type = storedBanks[i];
+    auto& store = rv8.getBank (type)->store;
     const auto file = bankFileOf (dataFolder, i);
-    std::as_const (rv8).getBank (storedBanks[i])->store.readBytes ([this, &file, &written] (const void* bytes, size_t size)
-                                                                   { written = dataFiles.write (bytes, size, file); });
+
+    // Other instances on the folder write the same file with what they received: under the file's
+    // lock, only the objects received or refused here go into the file as it is now, so theirs
+    // stay. A file missing (or empty) takes the whole bank.
+    const DataFolder::UpdateLock locked (file, bankLockWaitMs);
+    if (locked.result().failed())
+        return false;
+    const auto asOf = store.getChangeCount();
+    const auto edits = store.getEditedIds();
+    const auto now = dataFiles.read (file, DataFolder::maxBankFileBytes);
+
+    std::optional<juce::MemoryBlock> merged;
+    if (now.status == DataFolder::ReadStatus::read && now.bytes.getSize() > 0)
+    {
+        const int entries = store.getMaxId() - 1;
+        ObjectBankStore theirs;
+        if (ObjectBankStore::isWellFormedBank (type, now.bytes, entries))
+        {
+            theirs.parseFactoryBank (type, now.bytes, entries);
+            merged = store.withObjectsOver (theirs, edits);
+        }
+        // Not a bank of this type (cut short, damaged): it is the user's, kept beside before the
+        // whole bank is written in its place.
+        if (! merged)
+            dataFiles.keepBeforeWriting (file, "damaged");
+    }
+
+    bool written = false;
+    if (merged)
+        written = dataFiles.write (*merged, file);
+    else
+        std::as_const (store).readBytes ([this, &file, &written] (const void* bytes, size_t size)
+                                         { written = dataFiles.write (bytes, size, file); });
+    if (written)
+        store.forgetEdits (edits, asOf);
     return written;
 }
 

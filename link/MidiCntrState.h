@@ -314,9 +314,8 @@ private:
                                   [this] (int typeCode) { return saveBankFile (typeCode); } };
     ChannelListTables channelLists;
 
-    // Per bank (program, multi, effect chain): its change count when start-up loaded it or it was
-    // last written to its file.
-    std::array<uint64_t, 3> bankAsLoaded {};
+    // How long a bank file's write waits for another instance's write of the same file.
+    static constexpr int bankLockWaitMs = 5000;
 
     // Every read and write of this instance's data-folder files: one found unreadable is never
     // written over.
@@ -347,11 +346,12 @@ private:
     void refreshChannelLayers (int channel);
     void loadStoreFiles();
     void saveStoreFiles();
-    // The bank of a kind to its file, when it changed since it was loaded or last written (a
-    // transfer has ended); true when nothing of it is left unwritten. Message thread.
+    // The bank of a kind to its file, when objects were received or refused since it was loaded or
+    // last written (a transfer has ended); true when nothing of it is left unwritten. Message thread.
     bool saveBankFile (int typeCode);
-    // The bank of storedBanks[i] to its file, as it is now; false when that failed. Message thread,
-    // or side by side with the others at shutdown.
+    // What the bank of storedBanks[i] received or refused since, into its file as the file is now;
+    // false when that failed (those objects are written again later). Message thread, or side by
+    // side with the others at shutdown.
     bool writeBankFile (size_t i);
     void applyLinkFlags();
 

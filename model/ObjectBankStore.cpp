@@ -323,6 +323,8 @@ void ObjectBankStore::removeObject (int id)
 {
     WriteLock wl (guard);
     removeLocked (id);
+    if (id > 0 && (size_t) id < edited.size())
+        edited[(size_t) id] = true;
 }
 
 bool ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
@@ -345,7 +347,67 @@ bool ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
     data.insert (image.getData(), image.getSize(), (size_t) offsets[(size_t) id]);
     loadedBytes.store (sizeLocked(), std::memory_order_release);
     shiftOffsets (id + 1, (int) image.getSize());
+    if ((size_t) id < edited.size())
+        edited[(size_t) id] = true;
     return true;
+}
+
+std::vector<int> ObjectBankStore::getEditedIds() const
+{
+    ReadLock rl (guard);
+    std::vector<int> ids;
+    for (size_t id = 0; id < edited.size(); ++id)
+        if (edited[id])
+            ids.push_back ((int) id);
+    return ids;
+}
+
+void ObjectBankStore::forgetEdits (const std::vector<int>& ids, uint64_t asOfChangeCount)
+{
+    WriteLock wl (guard);
+    if (changeCount.load() != asOfChangeCount)
+        return;
+    for (int id : ids)
+        if (id >= 0 && (size_t) id < edited.size())
+            edited[(size_t) id] = false;
+}
+
+std::optional<juce::MemoryBlock> ObjectBankStore::withObjectsOver (const ObjectBankStore& other, const std::vector<int>& ids) const
+{
+    if (&other == this)
+        return getData();
+    ReadLock rl (guard);
+    ReadLock theirs (other.guard);
+    if (other.typeCode != typeCode || other.maxId != maxId || other.indexTags == nullptr)
+        return std::nullopt;
+    ensureLoaded (sizeLocked());
+    other.ensureLoaded (other.sizeLocked());
+    const auto* from = other.bytesLocked();
+    const auto* mine = bytesLocked();
+
+    // Each id's image lies between its tags: the other bank's bytes are copied up to it, this bank's
+    // image goes in its place, and the copy goes on after the other's image.
+    juce::MemoryBlock merged;
+    {
+        juce::MemoryOutputStream out (merged, false);
+        out.preallocate (other.sizeLocked() + 65536);
+        size_t copied = 0;
+        for (int id : ids)   // ascending
+        {
+            const int at = other.startOf (id);
+            if (at == 0 || (size_t) at < copied)
+                continue;    // no slot there: nothing to put
+            const auto theirSize = (size_t) other.sizeOf (id);
+            out.write (from + copied, (size_t) at - copied);
+            const int start = startOf (id), size = sizeOf (id);
+            if (start > 0 && size > 0 && (size_t) start + (size_t) size <= sizeLocked())
+                out.write (mine + start, (size_t) size);
+            copied = (size_t) at + theirSize;
+        }
+        if (copied < other.sizeLocked())
+            out.write (from + copied, other.sizeLocked() - copied);
+    }
+    return merged;
 }
 
 bool ObjectBankStore::replaceObjectWithHeader (int id, const juce::MemoryBlock& image, const juce::MemoryBlock& header)
@@ -372,6 +434,7 @@ void ObjectBankStore::clearLocked()
     loadedBytes.store (0, std::memory_order_release);
     offsets.clear();
     offsets.shrink_to_fit();
+    edited.clear();
     typeCode = maxId = 0;
     categoryOffset = subCategoryOffset = sizeAdjustAdd = sizeAdjustSub = dataOffsetAfterTag = 0;
     boundedLastId.store (0, std::memory_order_relaxed);
@@ -459,6 +522,7 @@ void ObjectBankStore::parse (int type, juce::MemoryBlock blob, KeptBytes bytes, 
 
     maxId = entries + 1;
     offsets.assign ((size_t) maxId + 1, 0);
+    edited.assign ((size_t) maxId + 1, false);
     categoryOffset = tags->categoryOffset;
     subCategoryOffset = tags->subCategoryOffset;
     sizeAdjustAdd = tags->sizeAdjustAdd;

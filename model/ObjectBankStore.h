@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <vector>
 
@@ -90,6 +91,17 @@ public:
     }
     size_t getDataSize() const;
 
+    // The ids replaced or removed since the bank was filled, in ascending order: what this bank
+    // changed, as against what it was filled with. Forgotten once written where they belong, unless
+    // the bank changed again since `asOfChangeCount`.
+    std::vector<int> getEditedIds() const;
+    void forgetEdits (const std::vector<int>& ids, uint64_t asOfChangeCount);
+
+    // The bytes of `other` (a bank of the same type, as another writer left its file) with these ids
+    // as this bank holds them: their images, or none where this bank holds none; every other id as
+    // `other` has it. One pass over both banks. None when `other` is not a bank of this type.
+    std::optional<juce::MemoryBlock> withObjectsOver (const ObjectBankStore& other, const std::vector<int>& ids) const;
+
     // Counts every change of the bank's bytes (parse, replace, remove, release): equal counts mean
     // equal bytes.
     uint64_t getChangeCount() const noexcept   { return changeCount.load(); }
@@ -149,6 +161,7 @@ private:
     mutable std::shared_mutex guard;
 
     std::atomic<uint64_t> changeCount { 0 };
+    std::vector<bool> edited;    // by id, since the bank was filled
     juce::MemoryBlock data;
     KeptBytes borrowed;    // no keeper: the built-in records, which live as long as the program
     int typeCode = 0;

@@ -54,9 +54,10 @@ juce::MemoryBlock ArrangementLibrary::serialise() const
     return image;
 }
 
-ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size_t numBytes, juce::String* problem)
+ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size_t numBytes, juce::String* problem, int* wholeEntries)
 {
     juce::String why;
+    int whole = 0;
     const auto result = [&]
     {
         const auto* bytes = static_cast<const uint8_t*> (data);
@@ -91,6 +92,8 @@ ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size
             pos += present;
             if (present < (size_t) *stated)
                 why = "its last entry is cut short";
+            else
+                ++whole;
         }
 
         if (why.isEmpty() && (int) parsed.size() < *count)
@@ -109,6 +112,8 @@ ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size
 
     if (problem != nullptr)
         *problem = result == ReadResult::rejected ? juce::String() : why;
+    if (wholeEntries != nullptr)
+        *wholeEntries = result == ReadResult::replaced ? whole : 0;
     return result;
 }
 
@@ -207,7 +212,7 @@ bool ArrangementLibrary::rename (int index, const juce::String& name)
     return true;
 }
 
-int ArrangementLibrary::mergeChanges (const ArrangementLibrary& base, const ArrangementLibrary& theirs)
+int ArrangementLibrary::mergeChanges (const ArrangementLibrary& base, const ArrangementLibrary& theirs, bool theirsWhole)
 {
     // Entries are matched by their bytes, each one at most once: a renamed entry is a removal and an
     // addition.
@@ -222,7 +227,7 @@ int ArrangementLibrary::mergeChanges (const ArrangementLibrary& base, const Arra
     std::vector<bool> keptByThem (theirs.items.size(), false), inBase (base.items.size(), false);
     std::vector<juce::MemoryBlock> removedByThem;
     for (const auto& item : base.items)
-        if (! takeMatch (item, theirs.items, keptByThem))
+        if (! takeMatch (item, theirs.items, keptByThem) && theirsWhole)
             removedByThem.push_back (item);
 
     int changes = 0;
@@ -247,6 +252,34 @@ int ArrangementLibrary::mergeChanges (const ArrangementLibrary& base, const Arra
     if (changes > 0)
         modified = true;
     return changes;
+}
+
+int ArrangementLibrary::addMissing (const ArrangementLibrary& other, int* left)
+{
+    std::vector<bool> held (items.size(), false);
+    int added = 0, notAdded = 0;
+    const auto before = items.size();
+    for (const auto& item : other.items)
+    {
+        bool found = false;
+        for (size_t i = 0; i < before && ! found; ++i)
+            if (! held[i] && sameBytes (items[i], item))
+                found = held[i] = true;
+        if (found)
+            continue;
+        if (isFull() || item.getSize() > (size_t) maxEntrySize)
+        {
+            ++notAdded;
+            continue;
+        }
+        items.push_back (item);
+        ++added;
+    }
+    if (added > 0)
+        modified = true;
+    if (left != nullptr)
+        *left = notAdded;
+    return added;
 }
 
 //======================================================================================================
@@ -312,12 +345,21 @@ juce::Result LibraryFileSession::save (ArrangementLibrary& library)
         keep.clear();
         ArrangementLibrary theirs;
         juce::String why;
+        int whole = 0;
         if (now.status == DataFolder::ReadStatus::unreadable
-            || (thereNow && theirs.parse (now.bytes.getData(), now.bytes.getSize(), &why) == ArrangementLibrary::ReadResult::rejected))
+            || (thereNow && theirs.parse (now.bytes.getData(), now.bytes.getSize(), &why, &whole) == ArrangementLibrary::ReadResult::rejected))
             keep = "unreadable";
         else if (why.isNotEmpty())
             keep = "damaged";
-        merged.mergeChanges (base, theirs);
+        // Only a file read whole, as a writer leaves it, tells what another instance removed; of one
+        // damaged, gone or unreadable since, only the whole entries it still holds are taken, and it
+        // is kept aside before the list is written in its place.
+        const bool readWhole = thereNow && keep.isEmpty() && now.bytes.getSize() >= (size_t) TenByteNumber::size;
+        if (! readWhole)
+            theirs.items.resize ((size_t) juce::jmin (whole, theirs.size()));
+        if (thereNow && keep.isEmpty() && ! readWhole)
+            keep = "damaged";
+        merged.mergeChanges (base, theirs, readWhole);
     }
 
     // Never written when it could not be read back.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CopiedWhole.h"
 #include "store/LibraryFormat.h"
 
 #include <vector>
@@ -21,14 +22,8 @@ public:
     ArrangementLibrary (const ArrangementLibrary&) = default;
     ArrangementLibrary (ArrangementLibrary&&) noexcept = default;
     ArrangementLibrary& operator= (ArrangementLibrary&&) noexcept = default;
-    // A copy is built whole, never assigned entry over entry: the framework's block assignment hands
-    // a null pointer to memcpy for an empty entry, which the list may hold.
-    ArrangementLibrary& operator= (const ArrangementLibrary& other)
-    {
-        if (this != &other)
-            *this = ArrangementLibrary (other);
-        return *this;
-    }
+    // An entry may be empty.
+    ArrangementLibrary& operator= (const ArrangementLibrary& other)  { return assignCopiedWhole (*this, other); }
 
     enum class ReadResult
     {
@@ -62,8 +57,9 @@ public:
     // Replaces the list by the entries of a file image, as many as it holds: a count that promises
     // more entries than are there gives only those, an entry cut short keeps the bytes present.
     // When the image does not add up (its count, a cut entry, bytes after the last entry),
-    // `problem` (when given) says how, for the user; it is cleared when it does.
-    ReadResult parse (const void* data, size_t numBytes, juce::String* problem = nullptr);
+    // `problem` (when given) says how, for the user; it is cleared when it does. `wholeEntries` (when
+    // given) is how many of the entries taken came whole: all but a last one cut short.
+    ReadResult parse (const void* data, size_t numBytes, juce::String* problem = nullptr, int* wholeEntries = nullptr);
 
     // Reads a whole file (at most maxFileSize bytes); the modified flag is cleared unless nothing
     // could be taken from it. `problem` as for parse.
@@ -91,8 +87,14 @@ public:
 
     // Takes over what another writer changed in the file since `base` was read from it (`theirs` is
     // the file now): the entries it removed go from this list, the ones it added are appended; this
-    // list's own changes stay. Entries are compared by their bytes. The number of entries changed.
-    int mergeChanges (const ArrangementLibrary& base, const ArrangementLibrary& theirs);
+    // list's own changes stay. Entries are compared by their bytes. Of a file that could not be read
+    // whole (`theirsWhole` false) nothing counts as removed: an entry missing there may only have
+    // been lost with the rest of it. The number of entries changed.
+    int mergeChanges (const ArrangementLibrary& base, const ArrangementLibrary& theirs, bool theirsWhole = true);
+
+    // Appends every entry of `other` that this list does not hold yet (compared by their bytes), up
+    // to maxEntries. The number appended; `left` (when given) is how many did not fit.
+    int addMissing (const ArrangementLibrary& other, int* left = nullptr);
 
 private:
     friend class LibraryFileSession;
@@ -116,14 +118,8 @@ public:
     LibraryFileSession (const LibraryFileSession&) = default;
     LibraryFileSession (LibraryFileSession&&) noexcept = default;
     LibraryFileSession& operator= (LibraryFileSession&&) noexcept = default;
-    // Built whole, as the library is: the bytes of a file that is not there are an empty block,
-    // which the framework's block assignment cannot take.
-    LibraryFileSession& operator= (const LibraryFileSession& other)
-    {
-        if (this != &other)
-            *this = LibraryFileSession (other);
-        return *this;
-    }
+    // The bytes of a file that is not there are an empty block.
+    LibraryFileSession& operator= (const LibraryFileSession& other)  { return assignCopiedWhole (*this, other); }
 
     // Fills the list from the file (the built-in library when there is none). `problem` tells the
     // user about a file that could not be read or did not add up; empty when it was fine.

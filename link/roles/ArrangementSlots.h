@@ -4,6 +4,8 @@
 
 #include "store/ArrangementRecord.h"
 
+class UnsavedLibrary;
+
 // The 64 arrangements the host keeps in its project, and the library file beside them, as the
 // library window and the preset-bank page use them. Message thread.
 class ArrangementSlots
@@ -18,4 +20,6 @@ public:
     // The values the host and the keyboard hold now, stored into the slot under the name.
     virtual ArrangementRecord storeLiveArrangement (const juce::String& name, int slot) = 0;
     virtual juce::File getLibraryFile() const = 0;
+    // Library entries a refused save left, kept for as long as the instance lives.
+    virtual UnsavedLibrary& getUnsavedLibrary() noexcept = 0;
 };

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "store/DataFolder.h"
 #include "store/ReadAhead.h"
+#include "link/BulkReceiveEngine.h"
 #include "link/MidiCntrState.h"
+#include "link/roles/ReceiveTarget.h"
 #include "model/FactoryRecords.h"
+#include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -264,5 +270,128 @@ TEST (BankFiles, BanksReadAheadCountOnlyWhileTheirFilesStayAsTheyWere)
         EXPECT_EQ (testsupport::bytesOf (controller.getObjectModel().getFxChainBank().store.getData()),
                    testsupport::bytesOf (DataFolder::readFileToBlock (folder.fxChainDataFile()))) << c.what;
         EXPECT_FALSE (ReadAhead::take (folder.programDataFile(), DataFolder::maxBankFileBytes)) << c.what << ": nothing is left over";
+    }
+}
+
+namespace
+{
+    // What a receive's end does with the bank it changed (the engine's own hook).
+    bool receiveEnds (MidiCntrState& controller, int type)
+    {
+        return BulkReceiveEngine::linkOf (controller.getTransfers().getReceiveTarget()).saveBank (type);
+    }
+
+    ObjectBankStore& bankOf (MidiCntrState& controller, int type)   { return controller.getObjectModel().getBank (type)->store; }
+}
+
+// Two instances on one data folder receive objects of one kind: each puts into the bank file only
+// what it received or was refused, at the end of a receive and at shutdown, so neither loses the
+// other's objects and a refused one stays gone.
+TEST (BankFiles, TwoInstancesReceivingOnOneFolderKeepEachOthersObjects)
+{
+    for (auto [type, fileOf] : bankFiles)
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        const auto old = receivedImage ("Old                 "), fromA = receivedImage ("From A              "),
+                   fromB = receivedImage ("From B              "), atStop = receivedImage ("A at its stop       ");
+        {
+            MidiCntrState first { folder };
+            ASSERT_TRUE (bankOf (first, type).replaceObject (300, old));
+        }
+        {
+            MidiCntrState a { folder }, b { folder };
+            ASSERT_TRUE (bankOf (a, type).replaceObject (5000, fromA));
+            ASSERT_TRUE (receiveEnds (a, type)) << type;
+            ASSERT_TRUE (bankOf (b, type).replaceObject (6000, fromB));
+            bankOf (b, type).removeObject (300);   // refused by B's keyboard
+            ASSERT_TRUE (receiveEnds (b, type)) << type;
+            // Received by A, written only when A stops, after everything above.
+            ASSERT_TRUE (bankOf (a, type).replaceObject (5001, atStop));
+        }
+        MidiCntrState next { folder };
+        auto& bank = bankOf (next, type);
+        EXPECT_EQ (bank.getObject (5000), fromA) << type;
+        EXPECT_EQ (bank.getObject (6000), fromB) << type;
+        EXPECT_EQ (bank.getObject (5001), atStop) << type;
+        EXPECT_FALSE (bank.hasObject (300)) << type << ": refused, and nobody received it since";
+        // Every other object as the records hold it.
+        ObjectBankStore expected;
+        expected.parseFactoryBank (type, FactoryRecords::get (type), type == 156 ? 8192 : 8191);
+        for (auto [id, image] : { std::pair { 5000, fromA }, { 6000, fromB }, { 5001, atStop } })
+            ASSERT_TRUE (expected.replaceObject (id, image));
+        expected.removeObject (300);
+        EXPECT_EQ (testsupport::bytesOf (bank.getData()), testsupport::bytesOf (expected.getData())) << type;
+    }
+}
+
+namespace
+{
+    constexpr const char* bankJobVariable = "OMBREL_BANK_JOB";
+
+    // Another process of this test program with an instance on a data folder: it reports "ready",
+    // and once told to go receives programs one by one, ending a receive after each.
+    struct ReceivingProcess : testsupport::ChildTestProcess
+    {
+        bool start (const juce::String& job)   { return ChildTestProcess::start ("BankFileUser.DISABLED_ReceivesItsPrograms", bankJobVariable, job.toStdString()); }
+    };
+
+    // Padded to the 20 bytes of a name.
+    juce::String programName (int process, int i)   { return ("P" + juce::String (process) + " " + juce::String (i)).paddedRight (' ', 20); }
+    int programId (int process, int i)              { return 5000 + 100 * process + i; }
+}
+
+// Run only by ReceivingProcess. Job, its words apart by tabs: "<folder> <process> <count>", and a
+// last word "nolocks" where the system is to refuse file locks, as some network folders do.
+TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
+{
+    const char* job = std::getenv (bankJobVariable);
+    ASSERT_NE (job, nullptr);
+    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    ASSERT_GE (words.size(), 3);
+    DataFolder::refuseFileLocksForTesting (words[words.size() - 1] == "nolocks");
+    const int process = words[1].getIntValue(), count = words[2].getIntValue();
+
+    MidiCntrState controller { DataFolder (juce::File (words[0])) };
+    ASSERT_TRUE (testsupport::ChildTestProcess::report ("ready"));
+    testsupport::ChildTestProcess::waitToGo();
+    for (int i = 0; i < count; ++i)
+    {
+        ASSERT_TRUE (bankOf (controller, 138).replaceObject (programId (process, i), receivedImage (programName (process, i).toRawUTF8())));
+        ASSERT_TRUE (receiveEnds (controller, 138)) << i;
+    }
+}
+
+// Processes on one data folder end their receives at the same time, with file locks and where the
+// folder keeps none: the bank file keeps every program each of them received.
+TEST (BankFiles, ProcessesEndingReceivesAtOnceKeepEveryProgram)
+{
+    constexpr int processes = 3, each = 6;
+    for (const bool locksRefused : { false, true })
+    {
+        SCOPED_TRACE (locksRefused ? "where the folder keeps no file locks" : "with file locks");
+        testsupport::TempFolder home;
+        { MidiCntrState first { home.folder() }; }
+
+        std::vector<std::unique_ptr<ReceivingProcess>> users;
+        for (int p = 0; p < processes; ++p)
+        {
+            users.push_back (std::make_unique<ReceivingProcess>());
+            ASSERT_TRUE (users.back()->start (home.folder().folder().getFullPathName() + "\t" + juce::String (p) + "\t"
+                                              + juce::String (each) + (locksRefused ? "\tnolocks" : "")));
+        }
+        for (auto& u : users)
+            ASSERT_EQ (u->readLine (testsupport::waitBoundMs), "ready");
+        for (auto& u : users)
+            ASSERT_TRUE (u->go());
+        for (auto& u : users)
+            EXPECT_EQ (u->finish (120000), 0);
+
+        MidiCntrState next { home.folder() };
+        int kept = 0;
+        for (int p = 0; p < processes; ++p)
+            for (int i = 0; i < each; ++i)
+                kept += bankOf (next, 138).getObjectName (programId (p, i)) == programName (p, i) ? 1 : 0;
+        EXPECT_EQ (kept, processes * each);
     }
 }

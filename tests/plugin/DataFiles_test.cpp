@@ -204,7 +204,8 @@ namespace
     {
         std::map<juce::String, std::vector<uint8_t>> files;
         for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-            files[f.getFileName()] = testsupport::bytesOf (DataFolder::readFileToBlock (f));
+            if (! f.getFileName().matchesWildcard (".*.lock", false))   // the update locks' files, empty, which stay
+                files[f.getFileName()] = testsupport::bytesOf (DataFolder::readFileToBlock (f));
         return files;
     }
 

@@ -278,7 +278,8 @@ TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
     EXPECT_EQ (DataFolder::readFileToBlock (home.folder().presetBankFile()), bankBefore);
     EXPECT_EQ (DataFolder::readFileToBlock (home.folder().settingsFile()), settingsBefore);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 7);   // settings, port file, two state files, three bank files
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);   // no stray temporary files
+    // No stray temporary files; the update locks' files (of the bank files the first start wrote) stay.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*") - folder.getNumberOfChildFiles (juce::File::findFiles, ".*.lock"), 0);
 
     OmbrelAudioProcessor again { home.folder() };
     EXPECT_EQ (again.getProgramName (4).trimEnd(), "First");

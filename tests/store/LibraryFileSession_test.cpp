@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <map>
+#include <optional>
 #include <memory>
 
 #include <cstdlib>
@@ -313,4 +314,65 @@ TEST (LibraryFileSession, NothingIsWrittenThatTheReaderWouldRefuse)
     EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (before));
     EXPECT_EQ (library.size(), most);
     EXPECT_EQ (library.getName (most - 1), "Mine");
+}
+
+// The library file damaged (or gone) between the window's opening and its save: nothing the window
+// showed is taken for removed by another instance, no piece of an entry joins the list, and what is
+// there is kept aside byte for byte before the list is written in its place.
+TEST (LibraryFileSession, AFileDamagedSinceItWasOpenedTakesNoEntryTheWindowShowed)
+{
+    ArrangementLibrary abc;
+    for (const auto* name : { "A", "B", "C" })
+        abc.addItem (name, chunk (0));
+    const auto whole = abc.serialise();
+    const auto cut = [&whole] (size_t bytes) { return juce::MemoryBlock (whole.getData(), bytes); };
+    const size_t entry = 10 + abc.getItem (0).getSize();
+    juce::MemoryBlock foreign (64);
+    juce::Random (57).fillBitsRandomly (foreign.getData(), foreign.getSize());
+
+    const struct { const char* what; std::optional<juce::MemoryBlock> bytes; } cases[] = {
+        { "cut inside the second entry", cut (10 + entry + 10 + 290) },
+        { "cut after the first entry",   cut (10 + entry) },
+        { "cut inside a length",         cut (10 + entry + 4) },
+        { "64 foreign bytes",            foreign },
+        { "an empty file",               juce::MemoryBlock() },
+        { "gone",                        std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        ASSERT_TRUE (DataFolder::writeBlockToFile (whole, file));
+        LibraryFileSession session (file);
+        ArrangementLibrary library;
+        juce::String problem;
+        session.open (library, problem);
+        library.addItem ("Mine", chunk (1));
+
+        if (c.bytes)
+            ASSERT_TRUE (DataFolder::writeBlockToFile (*c.bytes, file)) << c.what;
+        else
+            ASSERT_TRUE (file.deleteFile()) << c.what;
+        const auto saved = session.save (library);
+        ASSERT_TRUE (saved.wasOk()) << c.what << ": " << saved.getErrorMessage();
+
+        ArrangementLibrary back;
+        ASSERT_EQ (back.loadFile (file), ArrangementLibrary::LoadResult::loaded) << c.what;
+        std::vector<juce::String> names;
+        for (int i = 0; i < back.size(); ++i)
+            names.push_back (back.getName (i));
+        EXPECT_EQ (names, (std::vector<juce::String> { "A", "B", "C", "Mine" })) << c.what;
+        EXPECT_EQ (library.size(), 4) << c.what;
+        auto aside = file.getSiblingFile ("Lib (damaged).tz5arrlib");
+        if (! aside.exists())
+            aside = file.getSiblingFile ("Lib (unreadable).tz5arrlib");
+        if (c.bytes)
+        {
+            EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (aside)), testsupport::bytesOf (*c.bytes)) << c.what;
+        }
+        else
+        {
+            EXPECT_FALSE (aside.exists()) << c.what;
+        }
+    }
 }

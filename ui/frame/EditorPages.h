@@ -216,13 +216,10 @@ public:
     class LibraryContent : public juce::Component, public juce::ChangeBroadcaster
     {
     public:
-        // What a content closed without being able to save: the opener keeps it while no window is
-        // open and hands it to the next content it builds; whatever it holds is saved when it goes.
-        struct Unsaved { virtual ~Unsaved() = default; };
-
         virtual void setWindow (juce::DocumentWindow* window) = 0;
-        virtual std::unique_ptr<Unsaved> takeUnsaved()            { return {}; }
-        virtual void takeOverUnsaved (std::unique_ptr<Unsaved>)   {}
+        // What a closing content still shows the user (a message box, with what owns it): the opener
+        // keeps it once the window has gone, until the next window opens or the editor goes.
+        virtual std::unique_ptr<juce::Component> takeNotices()   { return {}; }
         int closeCode = 0;
     };
 

@@ -22,8 +22,8 @@ void LibraryCommands::showLibraryManager (bool show)
     {
         // The pointer goes with the window, so the next opening builds a new one.
         if (libraryContent != nullptr)
-            if (auto left = libraryContent->takeUnsaved())
-                unsaved = std::move (left);
+            if (auto left = libraryContent->takeNotices())
+                notices = std::move (left);
         libraryContent = nullptr;
         libraryWindow.reset();
         return;
@@ -42,11 +42,10 @@ void LibraryCommands::showLibraryManager (bool show)
     auto content = pages.makeLibraryContent (host);
     if (content == nullptr)
         return;
+    notices.reset();
 
     libraryWindow = std::make_unique<juce::DocumentWindow> ("", juce::Colours::black, 0, true);
     libraryWindow->setUsingNativeTitleBar (false);
-    if (unsaved != nullptr)
-        content->takeOverUnsaved (std::move (unsaved));
     libraryContent = content.get();
     libraryWindow->setContentOwned (content.release(), true);
     libraryContent->setWindow (libraryWindow.get());

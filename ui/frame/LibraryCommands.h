@@ -9,7 +9,7 @@
 class EditorHost;
 
 // The library window: a desktop window of its own beside the editor, opened from the tab bar's menu
-// button and closed from its content. What a closed window could not save waits here for the next.
+// button and closed from its content.
 class LibraryCommands : private juce::ChangeListener
 {
 public:
@@ -27,8 +27,8 @@ private:
     EditorHost& host;
     const EditorPages& pages;
 
-    // What the last window could not save, for the next one; saved when it goes with the editor.
-    std::unique_ptr<EditorPages::LibraryContent::Unsaved> unsaved;
+    // What the last window still shows the user after it closed.
+    std::unique_ptr<juce::Component> notices;
 
     std::unique_ptr<juce::DocumentWindow> libraryWindow;
     EditorPages::LibraryContent* libraryContent = nullptr;   // owned by libraryWindow

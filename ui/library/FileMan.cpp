@@ -199,3 +199,8 @@ void FileMan::reportFailure (const juce::String& message)
 {
     dialogs().reportFailure (message);
 }
+
+void FileMan::reportLibraryNotSaved (const juce::File& file, const juce::String& why, const juce::String& then)
+{
+    reportFailure ("The library could not be saved to \"" + file.getFullPathName() + "\" (" + why + ")" + then);
+}

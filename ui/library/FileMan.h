@@ -64,6 +64,10 @@ public:
     // Tells the user that a file could not be read or written.
     void reportFailure (const juce::String& message);
 
+    // Tells the user that the library could not be saved to the file, why, and what became of its
+    // entries (`then`, a sentence's end that follows the reason: ". Its entries are kept...").
+    void reportLibraryNotSaved (const juce::File& file, const juce::String& why, const juce::String& then);
+
     // The name a save dialog proposes: a legal file name, "Untitled" when nothing of it is left.
     static juce::String proposedFileName (const juce::String& name);
 

@@ -1,18 +1,16 @@
 #include "ui/library/LibClass.h"
 
+#include "link/roles/ArrangementSlots.h"
 #include "store/DataFolder.h"
+#include "store/UnsavedLibrary.h"
 #include "ui/frame/EditorHost.h"
 
-LibClass::LibClass (EditorHost& h, const juce::File& path, std::unique_ptr<UnsavedLibrary> kept)
+LibClass::LibClass (EditorHost& h, const juce::File& path)
     : LibraryTab (h, path), stsFile (path), librarySession (path)
 {
     configureList (stsFile);
 
-    if (kept != nullptr && kept->getFile() == path)
-    {
-        kept->handOver (stsFile.getLibrary(), librarySession);
-    }
-    else
+    if (! host.getArrangements().getUnsavedLibrary().handTo (path, stsFile.getLibrary(), librarySession))
     {
         juce::String problem;
         librarySession.open (stsFile.getLibrary(), problem);
@@ -30,10 +28,13 @@ LibClass::LibClass (EditorHost& h, const juce::File& path, std::unique_ptr<Unsav
 
 LibClass::~LibClass()
 {
-    // The window normally saved already (see saveLibrary); this is the last chance when it goes
-    // with the editor.
-    if (! handedOver)
-        UnsavedLibrary::saveOrKeepBeside (stsFile.getLibrary(), librarySession, files);
+    // The window normally saved already (see saveLibrary); this is the save when it goes with the
+    // editor. Refused, the entries stay with the instance for the next window.
+    if (handedOver || ! librarySession.hasChanges (stsFile.getLibrary()))
+        return;
+    const auto saved = librarySession.save (stsFile.getLibrary());
+    if (saved.failed())
+        keepUnsaved (files, saved.getErrorMessage());
 }
 
 juce::Result LibClass::saveToFile()
@@ -57,23 +58,56 @@ bool LibClass::saveLibrary()
         return true;
     const auto saved = saveToFile();
     if (saved.failed())
-        files.reportFailure ("The library could not be saved to \"" + libraryPath.getFullPathName() + "\" ("
-                             + saved.getErrorMessage() + "). Its entries stay in this window: switch again to "
-                             "retry, close the window to keep them until it opens again, or keep them elsewhere with SAVE.");
+        files.reportLibraryNotSaved (libraryPath, saved.getErrorMessage(), ". Its entries stay in this window: switch again to "
+                                     "retry, close the window to keep them until it opens again, or keep them elsewhere with SAVE.");
     return saved.wasOk();
 }
 
-std::unique_ptr<UnsavedLibrary> LibClass::saveOrHandOver()
+void LibClass::saveOrKeep (FileMan& tell)
 {
     if (handedOver)
-        return {};
+        return;
     const auto saved = saveToFile();
-    if (saved.wasOk())
-        return {};
-    auto kept = std::make_unique<UnsavedLibrary> (stsFile.getLibrary(), librarySession);
-    kept->tellKept (saved.getErrorMessage());
+    if (saved.failed())
+        keepUnsaved (tell, saved.getErrorMessage());
+}
+
+void LibClass::keepUnsaved (FileMan& tell, const juce::String& reason)
+{
+    host.getArrangements().getUnsavedLibrary().keep (stsFile.getLibrary(), librarySession);
     handedOver = true;
-    return kept;
+    tellKept (tell, libraryPath, reason);
+}
+
+void LibClass::saveKeptEntries (EditorHost& host, FileMan& tell)
+{
+    auto& unsaved = host.getArrangements().getUnsavedLibrary();
+    const auto file = unsaved.getFile();
+    if (const auto saved = unsaved.saveAgain(); saved.failed())
+        tellKept (tell, file, saved.getErrorMessage());
+}
+
+void LibClass::tellKept (FileMan& tell, const juce::File& file, const juce::String& reason)
+{
+    tell.reportLibraryNotSaved (file, reason, ". Its entries are kept while the plug-in stays open: the library window "
+                                              "shows them when it opens again, and saves them when it closes.");
+}
+
+void LibClass::addKeptEntries (const juce::File& file)
+{
+    ArrangementLibrary kept;
+    if (kept.loadFile (file) != ArrangementLibrary::LoadResult::loaded)
+    {
+        files.reportFailure ("\"" + file.getFileName() + "\" is not an arrangement library this program can read.");
+        return;
+    }
+    int left = 0;
+    const int added = stsFile.getLibrary().addMissing (kept, &left);
+    stsFile.showLibraryRows();
+    if (left > 0)
+        files.reportFailure (juce::String (added) + " entries of \"" + file.getFileName() + "\" were added; " + juce::String (left)
+                             + " more do not fit, as the library holds " + juce::String (ArrangementLibrary::maxEntries)
+                             + " entries at most.");
 }
 
 void LibClass::resized()
@@ -130,6 +164,14 @@ void LibClass::openLibraryFile (bool saveFirst)
         {
             if (safe == nullptr)
                 return;
+            // Entries kept beside the library when it could not be saved join it: the library holds
+            // what was saved meanwhile too.
+            if (UnsavedLibrary::isKeptBeside (file, safe->libraryPath))
+            {
+                safe->addKeptEntries (file);
+                safe->refreshList();
+                return;
+            }
             juce::String problem;
             if (safe->stsFile.loadLibraryFile (file, &problem) == ArrangementLibrary::LoadResult::rejected)
                 safe->files.reportFailure ("\"" + file.getFileName() + "\" is not an arrangement library this program can read.");

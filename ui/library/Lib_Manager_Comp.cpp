@@ -37,20 +37,6 @@ Lib_Manager_Comp::~Lib_Manager_Comp()
     presetBankTab.reset();
 }
 
-std::unique_ptr<EditorPages::LibraryContent::Unsaved> Lib_Manager_Comp::takeUnsaved()
-{
-    return std::move (unsaved);
-}
-
-void Lib_Manager_Comp::takeOverUnsaved (std::unique_ptr<Unsaved> left)
-{
-    if (auto* library = dynamic_cast<UnsavedLibrary*> (left.get()))
-    {
-        left.release();
-        unsaved.reset (library);
-    }
-}
-
 juce::File Lib_Manager_Comp::getLibraryFile() const
 {
     return host.getArrangements().getLibraryFile();
@@ -90,7 +76,7 @@ void Lib_Manager_Comp::showLibraryTab()
     presetBankTab.reset();
     if (libraryTab == nullptr)
     {
-        libraryTab = std::make_unique<LibClass> (host, getLibraryFile(), std::move (unsaved));
+        libraryTab = std::make_unique<LibClass> (host, getLibraryFile());
         addAndMakeVisible (*libraryTab);
     }
     tabTitle = "LIBRARY";
@@ -100,12 +86,15 @@ void Lib_Manager_Comp::showLibraryTab()
 
 void Lib_Manager_Comp::askToClose()
 {
-    // A library that could not be saved does not hold the window: its entries are kept, with the
-    // user told, and saved when a window next closes or with the editor.
-    if (libraryTab != nullptr && unsaved == nullptr)
-        unsaved = libraryTab->saveOrHandOver();
-    else if (unsaved != nullptr && unsaved->saveAgain())
-        unsaved.reset();
+    // A library that could not be saved does not hold the window: its entries are kept by the
+    // instance, with the user told, and saved when a window next closes.
+    if (notices != nullptr)
+    {
+        if (libraryTab != nullptr)
+            libraryTab->saveOrKeep (*notices);
+        else
+            LibClass::saveKeptEntries (host, *notices);
+    }
     closeCode = closeCode1113;
     sendChangeMessage();
 }

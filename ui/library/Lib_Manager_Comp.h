@@ -3,9 +3,9 @@
 #include "ui/frame/EditorPages.h"
 #include "ui/frame/WinMovCan.h"
 #include "ui/frame/winToolListener.h"
+#include "ui/library/FileMan.h"
 #include "ui/library/LibBut.h"
 #include "ui/pages/KeyPlayClass.h"
-#include "ui/library/UnsavedLibrary.h"
 
 #include <memory>
 
@@ -17,8 +17,8 @@ class Plugin_Bank;
 // PRESET BANK and LIBRARY tab buttons, DONE and a close mark, and one of the two tabs at a time.
 // Each switch builds the chosen tab afresh and deletes the other. The LIBRARY tab saves its library
 // first: while that fails (the user is told), the tab stays. Closing never waits for a save that
-// fails: the library's entries are then kept for the next window (the user is told). It asks its
-// opener to close the window with close code 1113.
+// fails: the library's entries are then kept by the instance for the next window (the user is
+// told). It asks its opener to close the window with close code 1113.
 class Lib_Manager_Comp : public EditorPages::LibraryContent,
                          public LibButListener,
                          public winToolListener
@@ -33,8 +33,7 @@ public:
     juce::File getLibraryFile() const;
 
     void setWindow (juce::DocumentWindow* window) override;
-    std::unique_ptr<Unsaved> takeUnsaved() override;
-    void takeOverUnsaved (std::unique_ptr<Unsaved> left) override;
+    std::unique_ptr<juce::Component> takeNotices() override   { return std::move (notices); }
 
     void showPresetBankTab();
     void showLibraryTab();
@@ -74,9 +73,8 @@ private:
     LibBut libraryButton { "LIBRARY", libraryId, 12.0f };
     std::unique_ptr<Plugin_Bank> presetBankTab;
     std::unique_ptr<LibClass> libraryTab;
-    // A library not yet saved: from the window before, until the library tab shows it, or from the
-    // library tab when this window closed.
-    std::unique_ptr<UnsavedLibrary> unsaved;
+    // Tells the user what became of the library as the window closes; it outlives the window.
+    std::unique_ptr<FileMan> notices = std::make_unique<FileMan>();
     // Test notes from the computer keys while the window has the focus.
     std::unique_ptr<KeyPlayClass> testNotes;
 

@@ -696,33 +696,113 @@ TEST_F (LibraryWindow, ARefusedLibrarySaveLetsTheWindowCloseAndKeepsItsEntriesFo
         ASSERT_TRUE (closeLibraryWindow (main()));
     }
 
-    // The editor goes while entries are kept for the next window: they go to a file beside, the
-    // user told where.
+    // The instance goes while entries are kept: their last chance puts them in a file of their own
+    // beside the library, which the log names.
     const auto beside = file.getSiblingFile ("Lib (unsaved).tz5arrlib");
     addEntry (openLibraryTab (main()), "Late");
     ASSERT_TRUE (lockIsAFolder());
     ASSERT_TRUE (closeLibraryWindow (main()));
-    auto told = dialogs.failures.size();
     editor.reset();
-    ASSERT_EQ (dialogs.failures.size(), told + 1);
-    EXPECT_TRUE (dialogs.failures.back().contains (beside.getFullPathName())) << dialogs.failures.back();
+    struct Log : juce::Logger
+    {
+        juce::String text;
+        void logMessage (const juce::String& m) override   { text << m << "\n"; }
+    } logged;
+    juce::Logger::setCurrentLogger (&logged);
+    processor->removeListener (&hostSide);
+    processor.reset();
+    juce::Logger::setCurrentLogger (nullptr);
+    EXPECT_TRUE (logged.text.contains (beside.getFullPathName())) << logged.text;
     ArrangementLibrary kept;
     ASSERT_EQ (kept.loadFile (beside), ArrangementLibrary::LoadResult::loaded);
     EXPECT_EQ (kept.getName (kept.size() - 1), "Late");
+}
 
-    // The library file cannot be written (a folder in its place) and the editor goes with the window
-    // open: the same.
-    ASSERT_TRUE (lockIsAFile() && beside.deleteFile() && file.deleteFile() && file.createDirectory());
-    auto pages = testpages::make (log);
-    pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
-    editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
-    addEntry (openLibraryTab (main()), "Later");
-    told = dialogs.failures.size();
-    editor.reset();
-    ASSERT_EQ (dialogs.failures.size(), told + 1);
-    EXPECT_TRUE (dialogs.failures.back().contains (beside.getFullPathName())) << dialogs.failures.back();
-    ASSERT_EQ (kept.loadFile (beside), ArrangementLibrary::LoadResult::loaded);
-    EXPECT_EQ (kept.getName (kept.size() - 1), "Later");
+// The entries the user was told are kept stay kept while the save is refused, however the editor
+// goes and comes back (a disk still full, a lock that cannot be taken): with the window closed
+// first, or with it open, the next editor's window shows them, and saves them once it can.
+TEST_F (LibraryWindow, EntriesToldKeptSurviveTheEditorGoingWhileTheSaveIsStillRefused)
+{
+    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    const auto file = home.folder().libraryFile();
+    const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
+    struct Refusal { const char* what; std::function<bool()> refuse, allow; };
+    const Refusal refusals[] = {
+        { "full disk",          [] { DataFolder::limitWritesForTesting (0); return true; },
+                                [] { DataFolder::limitWritesForTesting (-1); return true; } },
+        { "lock file a folder", [&] { return lockFile.deleteFile() && lockFile.createDirectory(); },
+                                [&] { return lockFile.deleteRecursively(); } },
+    };
+    const auto newEditor = [this]
+    {
+        auto pages = testpages::make (log);
+        pages.makeLibraryContent = standardEditorPages().makeLibraryContent;
+        editor = std::make_unique<OmbrelAudioProcessorEditor> (*processor, std::move (pages));
+    };
+    const auto rowNames = [] (LibClass& tab)
+    {
+        std::vector<juce::String> names;
+        for (int r = 0; r < tab.getList().getRowCount(); ++r)
+            names.push_back (tab.getList().getRowName (r));
+        return names;
+    };
+
+    auto expected = rowNames (openLibraryTab (main()));
+    ASSERT_TRUE (closeLibraryWindow (main()));
+    for (const auto& r : refusals)
+    {
+        const juce::String closedFirst = juce::String ("Closed first: ") + r.what, openAsItWent = juce::String ("Open: ") + r.what;
+        addEntry (openLibraryTab (main()), closedFirst);
+        ASSERT_TRUE (r.refuse()) << r.what;
+        ASSERT_TRUE (closeLibraryWindow (main())) << r.what;
+        ASSERT_FALSE (dialogs.failures.empty());
+        EXPECT_TRUE (dialogs.failures.back().contains ("entries are kept")) << dialogs.failures.back();
+
+        editor.reset();
+        newEditor();
+        auto& next = openLibraryTab (main());
+        expected.push_back (closedFirst);
+        EXPECT_EQ (rowNames (next), expected) << r.what;
+
+        // The editor goes with the window open and a new entry in it.
+        addEntry (next, openAsItWent);
+        const auto told = dialogs.failures.size();
+        editor.reset();
+        ASSERT_EQ (dialogs.failures.size(), told + 1) << r.what;
+        EXPECT_TRUE (dialogs.failures.back().contains ("entries are kept")) << dialogs.failures.back();
+        newEditor();
+        expected.push_back (openAsItWent);
+        EXPECT_EQ (rowNames (openLibraryTab (main())), expected) << r.what;
+
+        ASSERT_TRUE (r.allow()) << r.what;
+        ASSERT_TRUE (closeLibraryWindow (main())) << r.what;
+        EXPECT_EQ (namesInLibraryFile(), expected) << r.what;
+    }
+}
+
+// Entries another window kept beside the library (see above) come back by LOAD as the program
+// advises: they join the library, beside what other instances saved there meanwhile, instead of
+// replacing it.
+TEST_F (LibraryWindow, LoadingEntriesKeptBesideAddsThemToTheLibrary)
+{
+    const auto file = home.folder().libraryFile();
+    ArrangementLibrary library;
+    library.loadDefault();
+    auto kept = library;
+    ASSERT_TRUE (kept.addItem ("Mine", ProgramChunk::write (ArrangementRecord::makeDefault (1))));
+    const auto beside = file.getSiblingFile ("Lib (unsaved).tz5arrlib");
+    ASSERT_TRUE (DataFolder::writeBlockToFile (kept.serialise(), beside));
+    ASSERT_TRUE (library.addItem ("Theirs", ProgramChunk::write (ArrangementRecord::makeDefault (2))));
+    ASSERT_TRUE (library.saveFile (file));
+
+    auto& tab = openLibraryTab (main());
+    dialogs.answers = { beside };
+    tab.getButton (LibClass::loadId)->press();
+    ASSERT_FALSE (tab.isOverlayShown());
+    EXPECT_EQ (tab.getList().getRowCount(), 5);
+    ASSERT_TRUE (closeLibraryWindow (main()));
+    EXPECT_EQ (namesInLibraryFile(), (std::vector<juce::String> { "EDM", "Hip Hop", "Rock", "Theirs", "Mine" }));
+    EXPECT_TRUE (dialogs.failures.empty());
 }
 
 // A library that does not add up (bytes after its last entry): the first save of a changed list

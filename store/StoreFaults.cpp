@@ -1,0 +1,58 @@
+#include "store/StoreFaults.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+    std::mutex budgetLock;
+    int64_t writeBudget = -1;
+
+    std::atomic<bool> keptCopyRefused { false };
+    std::atomic<bool> fileLockRefused { false };
+
+    std::mutex hookLock;
+    std::function<void (const juce::File&)> beforeRenameHook;
+}
+
+void StoreFaults::limitWrites (int64_t bytes)
+{
+    const std::lock_guard<std::mutex> l (budgetLock);
+    writeBudget = bytes;
+}
+
+size_t StoreFaults::allowedBytes (size_t want)
+{
+    const std::lock_guard<std::mutex> l (budgetLock);
+    return writeBudget < 0 ? want : (size_t) std::min<int64_t> ((int64_t) want, writeBudget);
+}
+
+void StoreFaults::spendBytes (size_t written)
+{
+    const std::lock_guard<std::mutex> l (budgetLock);
+    if (writeBudget >= 0)
+        writeBudget = std::max<int64_t> (0, writeBudget - (int64_t) written);
+}
+
+void StoreFaults::refuseKeptCopies (bool refuse)     { keptCopyRefused = refuse; }
+bool StoreFaults::keptCopiesRefused() noexcept       { return keptCopyRefused.load(); }
+void StoreFaults::refuseFileLocks (bool refuse)      { fileLockRefused = refuse; }
+bool StoreFaults::fileLocksRefused() noexcept        { return fileLockRefused.load(); }
+
+void StoreFaults::beforeRename (std::function<void (const juce::File&)> hook)
+{
+    const std::lock_guard<std::mutex> l (hookLock);
+    beforeRenameHook = std::move (hook);
+}
+
+void StoreFaults::runBeforeRename (const juce::File& temporary)
+{
+    std::function<void (const juce::File&)> hook;
+    {
+        const std::lock_guard<std::mutex> l (hookLock);
+        hook = beforeRenameHook;
+    }
+    if (hook)
+        hook (temporary);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// The faults a test can ask of the system under the data folder's files, in one place: the writes,
+// the kept reads and the update lock ask here before they ask the system. Nothing is refused unless
+// a test asks.
+class StoreFaults
+{
+public:
+    // Every write of file bytes after this call may take `bytes` in all, then fails as a full disk
+    // does (negative: no limit).
+    static void limitWrites (int64_t bytes);
+    // How much of `want` the next write may take; 0 when the "disk" is full. What it took is spent.
+    static size_t allowedBytes (size_t want);
+    static void spendBytes (size_t written);
+
+    // The system refusing every later kept read's copy, as a sandbox may.
+    static void refuseKeptCopies (bool refuse);
+    static bool keptCopiesRefused() noexcept;
+
+    // The system refusing every later update lock's file lock, as some network folders do.
+    static void refuseFileLocks (bool refuse);
+    static bool fileLocksRefused() noexcept;
+
+    // Runs for every later write with its temporary file, whole and on the disk, just before it
+    // takes the file's name (an empty function: none).
+    static void beforeRename (std::function<void (const juce::File& temporary)> hook);
+    static void runBeforeRename (const juce::File& temporary);
+};
