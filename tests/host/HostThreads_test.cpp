@@ -140,18 +140,84 @@ TEST (HostThreads, AHostThatIdlesFromInsideItsCallbacksNeverHangs)
     }), ::testing::ExitedWithCode (0), "");
 }
 
+namespace
+{
+    // Idles the editor on a thread of its own, over and over, until stopped.
+    class IdlingThread
+    {
+    public:
+        explicit IdlingThread (VstTestHost& host) : thread ([this, &host]
+        {
+            while (! stop.load())
+            {
+                host.editorIdle();
+                ++idles;
+            }
+        }) {}
+        ~IdlingThread() { stopNow(); }
+        void stopNow()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+        bool waitForIdles (int count) const
+        {
+            return waitWithoutIdling ([this, count] { return idles.load() >= count; });
+        }
+    private:
+        std::atomic<bool> stop { false };
+        std::atomic<int> idles { 0 };
+        std::thread thread;
+    };
+
+    // Processes silent blocks on a thread of its own, about one a millisecond, until stopped.
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (VstTestHost& host) : thread ([this, &host]
+        {
+            while (! stop.load())
+            {
+                host.processSilence();
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        }) {}
+        ~AudioThread() { stopNow(); }
+        std::thread::id id() const { return thread.get_id(); }
+        void stopNow()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    private:
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+}
+
 // What the framework's thread reports (a program's values, their gestures) reaches every shape of
-// host on a thread it calls in on, in order, each gesture paired: a host that processes the plug-in
-// on an audio thread of its own and never idles it hears it there, inside its blocks; one that idled
-// the plug-in once and from then on only processes it hears it in its blocks too; one that keeps the
-// plug-in suspended and idles it hears it in its idles.
+// host on a thread it calls in on and may take it on, in order, each gesture paired. Hosts that
+// process hear it inside their blocks: one on an audio thread of its own that never idles, one that
+// idled once and from then on only processes, one that processes without ever resuming the plug-in
+// while its own thread idles it. Hosts that do not process hear it on their own thread at calls that
+// may take it: one that keeps the plug-in suspended and idles it, one that resumed it and runs no
+// block, one that suspended it and idles it from a thread that does nothing else (which has no
+// automation state: the test host fails a report there), one that keeps asking it questions (names,
+// the chunk, canDo: the test host fails a report from inside one).
 TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndInOrder)
 {
-    enum class Shape { processesOnAnAudioThread, idledOnceThenOnlyProcesses, suspendedAndIdling };
+    enum class Shape { processesOnAnAudioThread, idledOnceThenOnlyProcesses, processesWithoutResuming,
+                       suspendedAndIdling, resumedWithNoBlocks, suspendedWithAnIdleThreadApart, suspendedAndAsked };
     const std::pair<Shape, const char*> shapes[] = {
         { Shape::processesOnAnAudioThread, "a host that processes on an audio thread and never idles" },
         { Shape::idledOnceThenOnlyProcesses, "a host that idled the plug-in once, then only processes it" },
+        { Shape::processesWithoutResuming, "a host that processes without effMainsChanged while its own thread idles" },
         { Shape::suspendedAndIdling, "a host that keeps the plug-in suspended and idles it" },
+        { Shape::resumedWithNoBlocks, "a host that resumed the plug-in, runs no block and idles it" },
+        { Shape::suspendedWithAnIdleThreadApart, "a host that suspended the plug-in and idles it from a thread apart" },
+        { Shape::suspendedAndAsked, "a host that keeps the plug-in suspended and asks it questions" },
     };
     for (const auto& [shape, name] : shapes)
     {
@@ -160,10 +226,19 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
         VstTestHost host;
         ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
         host.open();
-        if (shape != Shape::suspendedAndIdling)
+        if (shape == Shape::processesOnAnAudioThread || shape == Shape::idledOnceThenOnlyProcesses
+            || shape == Shape::resumedWithNoBlocks || shape == Shape::suspendedWithAnIdleThreadApart)
             host.resume();
         if (shape == Shape::idledOnceThenOnlyProcesses)
             host.editorIdle();
+        if (shape == Shape::suspendedWithAnIdleThreadApart)
+        {
+            host.processSilence();
+            host.suspend();
+        }
+        if (shape == Shape::processesWithoutResuming)
+            host.processSilence();
+        host.processesWhileIdling = shape != Shape::resumedWithNoBlocks;
 
         std::vector<VstTestHost::AutomationRecord> records;
         const auto heardAllPaired = [&]
@@ -174,29 +249,61 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
         };
         host.setProgram (1);
         std::thread::id expected = std::this_thread::get_id();
-        if (shape == Shape::processesOnAnAudioThread)
+        bool inBlocks = true;
+        switch (shape)
         {
-            std::atomic<bool> stop { false };
-            std::thread audio ([&]
+            case Shape::processesOnAnAudioThread:
             {
-                while (! stop.load())
+                AudioThread audio (host);
+                expected = audio.id();
+                EXPECT_TRUE (waitWithoutIdling (heardAllPaired));
+                break;
+            }
+            case Shape::idledOnceThenOnlyProcesses:
+                EXPECT_TRUE (processUntil (host, heardAllPaired));
+                break;
+            case Shape::processesWithoutResuming:
+            {
+                AudioThread audio (host);
+                expected = audio.id();
+                host.processesWhileIdling = false;
+                EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
+                break;
+            }
+            case Shape::suspendedAndIdling:
+            case Shape::resumedWithNoBlocks:
+                inBlocks = false;
+                EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
+                break;
+            case Shape::suspendedWithAnIdleThreadApart:
+            {
+                inBlocks = false;
+                IdlingThread idler (host);
+                EXPECT_TRUE (idler.waitForIdles (20));
+                // The host's own thread comes back now and then, switching the plug-in off again.
+                EXPECT_TRUE (waitWithoutIdling ([&]
                 {
-                    host.processSilence();
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    host.suspend();
+                    return heardAllPaired();
+                }));
+                break;
+            }
+            case Shape::suspendedAndAsked:
+            {
+                inBlocks = false;
+                const auto asked = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+                char bypass[] = "bypass";
+                while (std::chrono::steady_clock::now() < asked)
+                {
+                    host.parameterName (ParameterTable::playingMode);
+                    host.getChunk (0);
+                    host.dispatch (effCanDo, 0, 0, bypass);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
                 }
-            });
-            expected = audio.get_id();
-            EXPECT_TRUE (waitWithoutIdling (heardAllPaired));
-            stop = true;
-            audio.join();
-        }
-        else if (shape == Shape::idledOnceThenOnlyProcesses)
-        {
-            EXPECT_TRUE (processUntil (host, heardAllPaired));
-        }
-        else
-        {
-            EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
+                EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
+                break;
+            }
         }
         host.close();
         heardAllPaired();
@@ -205,7 +312,7 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
         for (const auto& r : records)
         {
             EXPECT_EQ (r.thread, expected) << "opcode " << r.opcode << " of " << r.index;
-            EXPECT_EQ (r.whileProcessing, shape != Shape::suspendedAndIdling) << "opcode " << r.opcode << " of " << r.index;
+            EXPECT_EQ (r.whileProcessing, inBlocks) << "opcode " << r.opcode << " of " << r.index;
         }
         EXPECT_EQ (foreignCallbacks (host), "");
     }
@@ -248,37 +355,6 @@ TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsInItsBlocks
 // The editor's calls on two host threads, as a host idles its windows on a thread of its own while
 // its main thread opens, closes and closes the plug-in: the framework runs its one message loop on
 // whichever thread calls.
-namespace
-{
-    // Idles the editor on a thread of its own, over and over, until stopped.
-    class IdlingThread
-    {
-    public:
-        explicit IdlingThread (VstTestHost& host) : thread ([this, &host]
-        {
-            while (! stop.load())
-            {
-                host.editorIdle();
-                ++idles;
-            }
-        }) {}
-        ~IdlingThread() { stopNow(); }
-        void stopNow()
-        {
-            stop = true;
-            if (thread.joinable())
-                thread.join();
-        }
-        bool waitForIdles (int count) const
-        {
-            return waitWithoutIdling ([this, count] { return idles.load() >= count; });
-        }
-    private:
-        std::atomic<bool> stop { false };
-        std::atomic<int> idles { 0 };
-        std::thread thread;
-    };
-}
 
 // Every round opens the editor, idles it on another thread, and closes the plug-in with the editor
 // still open on the thread that opened it.

@@ -155,7 +155,7 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
         return 1;
     };
     HostCallGate gate;
-    gate.setProcessing (true);
+    gate.hostCallAnswered (effMainsChanged, 1);
     for (int round = 0; round < 3; ++round)
     {
         std::thread ([&gate, countingHost]
