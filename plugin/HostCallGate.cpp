@@ -225,7 +225,7 @@ struct HostCallGate::State
     std::atomic<std::thread::id> lastProcessor {};
 
     // The threads that may take what waits while the host does not process.
-    static constexpr unsigned maxTakers = 8;
+    static constexpr unsigned maxTakers = 16;
     std::atomic<std::thread::id> takers[maxTakers] {};
     std::atomic<unsigned> nextTaker { 0 };
 
