@@ -445,9 +445,9 @@ void HostCallGate::processEnds() noexcept
 
 void HostCallGate::hostCallAnswered (int32_t opcode, VstIntPtr value)
 {
-    // From inside the block or a report passed on: the block or the pass in hand goes on with it.
-    if (isBusyOnThisThread())
-        return;
+    // From inside the block or a report passed on, only a resume or suspend is noted: the block or
+    // the pass in hand goes on with what waits (and nothing here may lock or free on the audio thread).
+    const bool inside = isBusyOnThisThread();
     const auto keep = state;   // a host may close the instance from inside a call passed on here
     auto& s = *keep;
     if (s.closed.load())
@@ -460,10 +460,13 @@ void HostCallGate::hostCallAnswered (int32_t opcode, VstIntPtr value)
             s.resumed.store (false, std::memory_order_release);
     }
     // Resuming passes on what waited while suspended, here, before the first block.
-    if (! s.listensInBlocks() && mayTakeWhatWaits (opcode) && s.isTaker (self))
-        passOn (keep);
-    else
-        s.tryMoveOverflow();
+    if (! inside)
+    {
+        if (! s.listensInBlocks() && mayTakeWhatWaits (opcode) && s.isTaker (self))
+            passOn (keep);
+        else
+            s.tryMoveOverflow();
+    }
     if (opcode == mainsChanged && value != 0)
     {
         s.lastBlockMs.store (s.clock(), std::memory_order_release);

@@ -201,11 +201,11 @@ namespace
 // host on a thread it calls in on and may take it on, in order, each gesture paired. Hosts that
 // process hear it inside their blocks: one on an audio thread of its own that never idles, one that
 // idled once and from then on only processes, one that processes without ever resuming the plug-in
-// while its own thread idles it. Hosts that do not process hear it on their own thread at calls that
-// may take it: one that keeps the plug-in suspended and idles it, one that resumed it and runs no
-// block, one that suspended it and idles it from a thread that does nothing else (which has no
-// automation state: the test host fails a report there), one that keeps asking it questions (names,
-// the chunk, canDo: the test host fails a report from inside one).
+// while its own thread idles its open editor. Hosts that do not process hear it on their own thread
+// at calls that may take it: one that keeps the plug-in suspended and idles it, one that resumed it
+// and runs no block, one that suspended it and idles it from a thread that does nothing else (which
+// has no automation state: the test host fails a report there), one that keeps asking it questions
+// (names, the chunk, canDo: the test host fails a report from inside one).
 TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndInOrder)
 {
     enum class Shape { processesOnAnAudioThread, idledOnceThenOnlyProcesses, processesWithoutResuming,
@@ -236,8 +236,15 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
             host.processSilence();
             host.suspend();
         }
+        // The framework's loop runs in this host's idles (its editor is open), so what the loop
+        // reports is made right there, on the host's own thread.
+        X11Session x11;
         if (shape == Shape::processesWithoutResuming)
+        {
+            ASSERT_TRUE (x11.open()) << "needs a display (ctest runs this under Xvfb): " << x11.error();
+            ASSERT_TRUE (host.openEditor (x11));
             host.processSilence();
+        }
         host.processesWhileIdling = shape != Shape::resumedWithNoBlocks;
 
         std::vector<VstTestHost::AutomationRecord> records;
