@@ -443,7 +443,12 @@ void HostCallGate::processEnds() noexcept
     state->processingThread.store ({}, std::memory_order_release);
 }
 
-void HostCallGate::hostCallAnswered (int32_t opcode, VstIntPtr value)
+HostCallGate::CallBegun HostCallGate::hostCallBegins() const noexcept
+{
+    return { state->listensInBlocks() };
+}
+
+void HostCallGate::hostCallAnswered (CallBegun begun, int32_t opcode, VstIntPtr value)
 {
     // From inside the block or a report passed on, only a resume or suspend is noted: the block or
     // the pass in hand goes on with what waits (and nothing here may lock or free on the audio thread).
@@ -462,7 +467,7 @@ void HostCallGate::hostCallAnswered (int32_t opcode, VstIntPtr value)
     // Resuming passes on what waited while suspended, here, before the first block.
     if (! inside)
     {
-        if (! s.listensInBlocks() && mayTakeWhatWaits (opcode) && s.isTaker (self))
+        if (! begun.listening && ! s.listensInBlocks() && mayTakeWhatWaits (opcode) && s.isTaker (self))
             passOn (keep);
         else
             s.tryMoveOverflow();

@@ -22,8 +22,9 @@
 //   IO changed) made on the thread that processes, inside its block, goes at once. From any other
 //   thread it waits here, in order, and no thread of ours ever calls the host.
 // - While the host processes (from effMainsChanged 1, or from the first block of a host that never
-//   sends it, until effMainsChanged 0, with a block in the last `stallMs` or so), each block first
-//   passes on what waited when it began, on its thread: at most one block late.
+//   sends it, until effMainsChanged 0, with a block in the last `stallMs` or so when the host's call
+//   began), each block first passes on what waited when it began, on its thread: at most one block
+//   late.
 // - While it does not (suspended, before it resumes, or resumed with no block for a short while),
 //   what waits goes out at the end of a host's call that may take it, on that call's thread: the
 //   thread must be one the host made the instance on, switched it on or off on, or processed it on
@@ -76,10 +77,18 @@ public:
     // thread that processes while it processes, or on the closing thread once closed.
     VstIntPtr tell (audioMasterCallback host, AEffect* effect, int32_t opcode, int32_t index, VstIntPtr value, float opt);
 
+    // What the gate saw as a host's dispatcher call began: whether the host listened in blocks then (a
+    // call that lasts, as an idle that paints, holds up a host that processes on the same thread).
+    struct CallBegun
+    {
+        bool listening = false;
+    };
+    CallBegun hostCallBegins() const noexcept;
+
     // The host's dispatcher call `opcode` (with its value) was answered, on this thread: every call but
     // effClose and the events. Notes a resume or suspend, and passes on what waits here or moves the
     // overflow up, as the rule above says.
-    void hostCallAnswered (int32_t opcode, VstIntPtr value);
+    void hostCallAnswered (CallBegun begun, int32_t opcode, VstIntPtr value);
 
     // Whether this thread is inside the host's processing call or passing waiting calls on: a call
     // the host makes into the plug-in from there comes from inside the block or from inside a report.

@@ -233,9 +233,10 @@ namespace
         if (opcode == effClose || opcode == effProcessEvents)
             return dispatchCall (effect, opcode, index, value, ptr, opt);
         auto* gate = hostCallGate (effect);
+        const auto begun = gate != nullptr ? gate->hostCallBegins() : HostCallGate::CallBegun {};
         const auto result = dispatchCall (effect, opcode, index, value, ptr, opt);
         if (gate != nullptr)
-            gate->hostCallAnswered (opcode, value);
+            gate->hostCallAnswered (begun, opcode, value);
         return result;
     }
 

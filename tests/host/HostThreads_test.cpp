@@ -326,8 +326,8 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
 }
 
 // A host that idles the plug-in only while its editor is open (the framework runs its loop in those
-// idles then) and, once it closed the editor, only processes it, hears what the plug-in reports in
-// its blocks.
+// idles then, while an audio thread processes) and, once it closed the editor, only processes it,
+// hears what the plug-in reports in its blocks.
 TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsInItsBlocksAfterClosingIt)
 {
     testsupport::UserFolder home;
@@ -346,9 +346,13 @@ TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsInItsBlocks
         records.insert (records.end(), taken.begin(), taken.end());
         return heardMode (taken);
     };
-    host.editorIdle();
-    host.setProgram (1);
-    EXPECT_TRUE (host.idleUntil (heard, testsupport::waitBoundMs));
+    {
+        AudioThread audio (host);
+        host.processesWhileIdling = false;
+        host.editorIdle();
+        host.setProgram (1);
+        EXPECT_TRUE (host.idleUntil (heard, testsupport::waitBoundMs));
+    }
 
     host.closeEditor();
     host.setProgram (0);

@@ -57,6 +57,12 @@ namespace
         return 1;
     }
 
+    // A host's dispatcher call, as the entry hands it to the gate.
+    void hostCall (HostCallGate& gate, int opcode, VstIntPtr value)
+    {
+        gate.hostCallAnswered (gate.hostCallBegins(), opcode, value);
+    }
+
     // The gate's clock: it moves only when a test moves it.
     std::atomic<int64_t> nowMs { 1000 };
     int64_t testClock() noexcept   { return nowMs.load(); }
@@ -149,11 +155,11 @@ TEST (HostCallKinds, OnlyCallsThatCarryNothingAndNeedNoAnswerMayWait)
 // host's calls on other threads pass nothing on while it processes.
 TEST_F (HostCalls, AProcessingHostHearsEveryThreadsCallsOnlyOnItsAudioThreadInOrder)
 {
-    gate.hostCallAnswered (effMainsChanged, 1);
+    hostCall (gate, effMainsChanged, 1);
     tellHere (1, audioMasterBeginEdit);
     tellFromElsewhere ({ 2, 3 });
     tellHere (4, audioMasterEndEdit);
-    gate.hostCallAnswered (effEditIdle, 0);
+    hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (host.count(), 0u);
 
     processOnAudioThread ([this]
@@ -178,16 +184,16 @@ TEST_F (HostCalls, WhileSuspendedTheHostsOwnCallsPassOnWhatWaits)
 {
     tellFromElsewhere ({ 1, 2 });
     EXPECT_EQ (host.count(), 0u);
-    gate.hostCallAnswered (effEditIdle, 0);
+    hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (host.snapshot(), (std::vector<Told> { { audioMasterAutomate, 1, hostThread }, { audioMasterAutomate, 2, hostThread } }));
 
-    gate.hostCallAnswered (effMainsChanged, 1);
+    hostCall (gate, effMainsChanged, 1);
     tellFromElsewhere ({ 3 });
-    gate.hostCallAnswered (effEditIdle, 0);
+    hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (host.count(), 2u);
 
-    gate.hostCallAnswered (effMainsChanged, 0);
-    gate.hostCallAnswered (effEditIdle, 0);
+    hostCall (gate, effMainsChanged, 0);
+    hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ (host.snapshot().back().thread, hostThread);
 }
@@ -198,7 +204,7 @@ TEST_F (HostCalls, WhileSuspendedTheHostsOwnCallsPassOnWhatWaits)
 TEST_F (HostCalls, ManyThreadsBeyondTheRingLoseNothingAndKeepEachThreadsOrder)
 {
     constexpr int threads = 4, each = (int) HostCallGate::capacity * 2;
-    gate.hostCallAnswered (effMainsChanged, 1);
+    hostCall (gate, effMainsChanged, 1);
     // The first half of each thread's calls find no block running (they overflow the ring), the
     // rest come while blocks run.
     std::atomic<bool> stop { false };
@@ -233,7 +239,7 @@ TEST_F (HostCalls, ManyThreadsBeyondTheRingLoseNothingAndKeepEachThreadsOrder)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
     while (host.count() < (size_t) (threads * each) && std::chrono::steady_clock::now() < end)
     {
-        gate.hostCallAnswered (effEditIdle, 0);
+        hostCall (gate, effEditIdle, 0);
         std::this_thread::yield();
     }
     stop = true;
@@ -254,7 +260,7 @@ TEST_F (HostCalls, ManyThreadsBeyondTheRingLoseNothingAndKeepEachThreadsOrder)
 // (the processor's last gesture ends) go at once, and no other thread's reach the host.
 TEST_F (HostCalls, TheClosePassesOnWhatWaitsAndNothingComesAfterItFromElsewhere)
 {
-    gate.hostCallAnswered (effMainsChanged, 1);
+    hostCall (gate, effMainsChanged, 1);
     tellFromElsewhere ({ 1, 2 });
     gate.close();
     EXPECT_EQ (host.snapshot(), (std::vector<Told> { { audioMasterAutomate, 1, hostThread }, { audioMasterAutomate, 2, hostThread } }));
@@ -270,7 +276,7 @@ TEST_F (HostCalls, TheClosePassesOnWhatWaitsAndNothingComesAfterItFromElsewhere)
 // that close, and the block tells the entry to touch nothing more.
 TEST_F (HostCalls, AHostClosingThePluginInsideABlocksCallGetsTheRestInsideTheClose)
 {
-    gate.hostCallAnswered (effMainsChanged, 1);
+    hostCall (gate, effMainsChanged, 1);
     tellFromElsewhere ({ 1, 2, 3 });
     std::vector<size_t> toldWhenClosed;
     host.inside = [&] (int index)
@@ -346,7 +352,7 @@ TEST_F (HostCalls, WhatWaitsGoesOutOnlyAtCallsAndOnThreadsThatMayTakeIt)
     enum class Before { nothing, resumedAndSuspendedElsewhere, processedElsewhereThenSuspended, resumedElsewhere,
                         resumed, resumedThenQuiet, processedWithoutResume, processedThenQuiet };
     enum class Caller { maker, theOtherThread, anIdleOnlyThread };
-    struct Case { const char* name; Before before; Caller caller; int opcode; bool passes; };
+    struct Case { const char* name; Before before; Caller caller; int opcode; bool passes; bool lasts = false; };
     const Case cases[] = {
         { "never resumed: the maker's idle", Before::nothing, Caller::maker, effEditIdle, true },
         { "never resumed: the maker's program change", Before::nothing, Caller::maker, effSetProgram, true },
@@ -360,6 +366,7 @@ TEST_F (HostCalls, WhatWaitsGoesOutOnlyAtCallsAndOnThreadsThatMayTakeIt)
         { "suspended: an idle on the thread that processed it", Before::processedElsewhereThenSuspended, Caller::theOtherThread, effEditIdle, true },
         { "resumed elsewhere, no block yet: the maker's idle", Before::resumedElsewhere, Caller::maker, effEditIdle, false },
         { "resumed, a block just now: the maker's idle", Before::resumed, Caller::maker, effEditIdle, false },
+        { "resumed, a block just now: the maker's idle that lasts", Before::resumed, Caller::maker, effEditIdle, false, true },
         { "resumed, no block for a while: the maker's idle", Before::resumedThenQuiet, Caller::maker, effEditIdle, true },
         { "resumed, no block for a while: an idle-only thread", Before::resumedThenQuiet, Caller::anIdleOnlyThread, effEditIdle, false },
         { "resumed, blocks stopped: the maker's idle", Before::processedThenQuiet, Caller::maker, effEditIdle, true },
@@ -378,23 +385,23 @@ TEST_F (HostCalls, WhatWaitsGoesOutOnlyAtCallsAndOnThreadsThatMayTakeIt)
             {
                 case Before::nothing: break;
                 case Before::resumedAndSuspendedElsewhere:
-                    other.run ([&] { caseGate.hostCallAnswered (effMainsChanged, 1); caseGate.hostCallAnswered (effMainsChanged, 0); });
+                    other.run ([&] { hostCall (caseGate, effMainsChanged, 1); hostCall (caseGate, effMainsChanged, 0); });
                     break;
                 case Before::processedElsewhereThenSuspended:
-                    caseGate.hostCallAnswered (effMainsChanged, 1);
+                    hostCall (caseGate, effMainsChanged, 1);
                     other.run (block);
-                    caseGate.hostCallAnswered (effMainsChanged, 0);
+                    hostCall (caseGate, effMainsChanged, 0);
                     break;
                 case Before::resumedElsewhere:
-                    other.run ([&] { caseGate.hostCallAnswered (effMainsChanged, 1); });
+                    other.run ([&] { hostCall (caseGate, effMainsChanged, 1); });
                     break;
                 case Before::resumed:
-                    caseGate.hostCallAnswered (effMainsChanged, 1);
+                    hostCall (caseGate, effMainsChanged, 1);
                     onAnotherThread (block);
                     nowMs += HostCallGate::stallMs / 2;
                     break;
                 case Before::resumedThenQuiet:
-                    caseGate.hostCallAnswered (effMainsChanged, 1);
+                    hostCall (caseGate, effMainsChanged, 1);
                     nowMs += HostCallGate::stallMs * 3;
                     break;
                 case Before::processedWithoutResume:
@@ -402,7 +409,7 @@ TEST_F (HostCalls, WhatWaitsGoesOutOnlyAtCallsAndOnThreadsThatMayTakeIt)
                     nowMs += HostCallGate::stallMs / 2;
                     break;
                 case Before::processedThenQuiet:
-                    caseGate.hostCallAnswered (effMainsChanged, 1);
+                    hostCall (caseGate, effMainsChanged, 1);
                     onAnotherThread (block);
                     onAnotherThread (block);
                     nowMs += HostCallGate::stallMs * 3;
@@ -415,7 +422,13 @@ TEST_F (HostCalls, WhatWaitsGoesOutOnlyAtCallsAndOnThreadsThatMayTakeIt)
                 caseGate.tell (&fakeHostCallback, nullptr, audioMasterEndEdit, 1, 0, 0.0f);
             });
             ASSERT_EQ (caseHost.count(), 0u);
-            const auto call = [&] { caseGate.hostCallAnswered (c.opcode, 0); };
+            const auto call = [&]
+            {
+                const auto begun = caseGate.hostCallBegins();
+                if (c.lasts)
+                    nowMs += HostCallGate::stallMs * 3;
+                caseGate.hostCallAnswered (begun, c.opcode, 0);
+            };
             std::thread::id caller = hostThread;
             if (c.caller == Caller::theOtherThread)
                 other.run ([&] { caller = std::this_thread::get_id(); call(); });
@@ -436,7 +449,7 @@ TEST_F (HostCalls, WhatWaitsGoesOutOnlyAtCallsAndOnThreadsThatMayTakeIt)
 // the host's callbacks) waits for the next block.
 TEST_F (HostCalls, ABlockPassesOnOnlyWhatWaitedWhenItBegan)
 {
-    gate.hostCallAnswered (effMainsChanged, 1);
+    hostCall (gate, effMainsChanged, 1);
     tellFromElsewhere ({ 1, 2, 3 });
     host.inside = [this] (int index)
     {
@@ -479,7 +492,7 @@ namespace
 // than the ring holds: what overflowed moves up with the blocks alone, and everything arrives.
 TEST_F (HostCalls, WhatOverflowedMovesUpWithBlocksAlone)
 {
-    gate.hostCallAnswered (effMainsChanged, 1);
+    hostCall (gate, effMainsChanged, 1);
     const int entries = (int) HostCallGate::capacity / 3 + 200;
     std::map<int, float> told;
     onAnotherThread ([&]
@@ -505,7 +518,7 @@ TEST_F (HostCalls, WhatOverflowedMovesUpWithBlocksAlone)
 // the host listens again each entry's gestures are paired and its last value arrives.
 TEST_F (HostCalls, WhileNobodyListensWhatWaitsStaysBoundedKeepingPairsAndLastValues)
 {
-    gate.hostCallAnswered (effMainsChanged, 1);
+    hostCall (gate, effMainsChanged, 1);
     std::map<int, float> told;
     onAnotherThread ([&]
     {
@@ -524,7 +537,7 @@ TEST_F (HostCalls, WhileNobodyListensWhatWaitsStaysBoundedKeepingPairsAndLastVal
     });
     nowMs += HostCallGate::stallMs * 3;
     for (int call = 0; call < 3; ++call)
-        gate.hostCallAnswered (effEditIdle, 0);
+        hostCall (gate, effEditIdle, 0);
     std::map<int, float> heard;
     const auto all = host.snapshot();
     EXPECT_EQ (unpairedGestures (all, host.values, heard), "");

@@ -155,7 +155,7 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
         return 1;
     };
     HostCallGate gate;
-    gate.hostCallAnswered (effMainsChanged, 1);
+    gate.hostCallAnswered (gate.hostCallBegins(), effMainsChanged, 1);
     for (int round = 0; round < 3; ++round)
     {
         std::thread ([&gate, countingHost]
@@ -181,7 +181,7 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
     {
         rtprobe::Scope probe;
         ASSERT_TRUE (gate.processBegins());
-        gate.hostCallAnswered (effEditIdle, 0);
+        gate.hostCallAnswered (gate.hostCallBegins(), effEditIdle, 0);
         gate.processEnds();
         EXPECT_EQ (probe.counts(), rtprobe::Counts {}) << "round " << round;
     }
