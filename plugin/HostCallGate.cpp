@@ -1,100 +1,291 @@
 #include "plugin/HostCallGate.h"
-#include "link/ZeroedSlots.h"
+#include "link/LockFreeRing.h"
 
+#include <algorithm>
 #include <chrono>
-#include <deque>
-#include <mutex>
-#include <utility>
+#include <vector>
 
+namespace
+{
+    // The host's calls that may take what waits while it does not process: those that change the
+    // plug-in's state or drive its editor, by the numbers hosts send (the declarations lack some).
+    bool mayTakeWhatWaits (int32_t opcode) noexcept
+    {
+        switch (opcode)
+        {
+            case 0:    // open
+            case 2:    // set program
+            case 10:   // set sample rate
+            case 11:   // set block size
+            case 12:   // mains changed
+            case 14:   // editor open
+            case 15:   // editor close
+            case 19:   // editor idle
+            case 24:   // set chunk
+            case 44:   // set bypass
+            case 53:   // idle
+            case 67:   // begin set program
+            case 68:   // end set program
+            case 71:   // start process
+            case 72:   // stop process
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    constexpr int32_t mainsChanged = 12;
+}
+
+//======================================================================================================
+// Calls that found the ring full, kept by the entry they are about (a parameter, the display, IO),
+// each entry's few calls in order, the entries in the order they first came. Touched only by whoever
+// holds `busy`: the threads telling and the host's calls take it, the block only tries.
+struct HostCallGate::Overflow
+{
+    struct Token
+    {
+        int32_t opcode;
+        float opt;
+        VstIntPtr value;
+    };
+
+    // A well-formed run of one entry's calls never needs more than seven (a value and the end of a
+    // gesture begun before, a value outside gestures, then one gesture's begin, value and end, and a
+    // value after it); one more is slack for a malformed run, whose extra calls are dropped.
+    static constexpr int maxTokens = 8;
+    struct Entry
+    {
+        uint8_t count = 0;
+        bool listed = false;
+        Token tokens[maxTokens];
+    };
+
+    static constexpr int32_t displayKey = 0, ioKey = 1, firstParameterKey = 2;
+    static constexpr size_t maxKeys = 65536 + firstParameterKey;
+
+    std::atomic<bool> busy { false };
+    std::atomic<size_t> waiting { 0 };   // calls held
+    std::vector<Entry> entries;          // by key
+    std::vector<uint32_t> order;         // keys held, oldest first, from orderHead
+    size_t orderHead = 0, orderCount = 0;
+    audioMasterCallback host = nullptr;
+    AEffect* effect = nullptr;
+
+    void acquire() noexcept
+    {
+        while (busy.exchange (true, std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    bool tryAcquire() noexcept   { return ! busy.exchange (true, std::memory_order_acquire); }
+    void release() noexcept      { busy.store (false, std::memory_order_release); }
+
+    static int64_t keyOf (const Call& call) noexcept
+    {
+       #pragma GCC diagnostic push
+       #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        if (call.opcode == audioMasterUpdateDisplay)
+            return displayKey;
+        if (call.opcode == audioMasterIOChanged)
+            return ioKey;
+       #pragma GCC diagnostic pop
+        const auto key = (int64_t) call.index + firstParameterKey;
+        return call.index >= 0 && key < (int64_t) maxKeys ? key : -1;
+    }
+
+    // Holding busy; may allocate (never on the audio thread: it only moves calls out).
+    void add (const Call& call)
+    {
+        const auto key = keyOf (call);
+        if (key < 0)
+            return;
+        if ((size_t) key >= entries.size())
+            grow ((size_t) key + 1);
+        host = call.host;
+        effect = call.effect;
+        auto& e = entries[(size_t) key];
+        const auto before = e.count;
+        put (e, key, { call.opcode, call.opt, call.value });
+        waiting.store (waiting.load (std::memory_order_relaxed) + e.count - before, std::memory_order_release);
+        if (e.count > 0 && ! e.listed)
+        {
+            order[(orderHead + orderCount) % order.size()] = (uint32_t) key;
+            ++orderCount;
+            e.listed = true;
+        }
+    }
+
+    static void put (Entry& e, int64_t key, const Token& t) noexcept
+    {
+        auto* const tokens = e.tokens;
+        if (key < firstParameterKey)
+        {
+            // The display and IO: one update says all that several do.
+            if (e.count == 0)
+                tokens[e.count++] = t;
+            return;
+        }
+        if (t.opcode == audioMasterAutomate && e.count > 0 && tokens[e.count - 1].opcode == audioMasterAutomate)
+        {
+            tokens[e.count - 1] = t;   // the latest value in the same place
+            return;
+        }
+        if (t.opcode == audioMasterBeginEdit)
+        {
+            // A gesture begun while the last one here waits joins it: its begin stays, with the latest
+            // value since, and the end still to come is the joined gesture's.
+            int begin = -1, latest = -1;
+            for (int i = 0; i < e.count; ++i)
+            {
+                if (tokens[i].opcode == audioMasterBeginEdit)
+                    begin = i, latest = -1;
+                else if (tokens[i].opcode == audioMasterAutomate && begin >= 0)
+                    latest = i;
+            }
+            if (begin >= 0)
+            {
+                const auto value = latest >= 0 ? tokens[latest] : Token {};
+                e.count = (uint8_t) (begin + 1);
+                if (latest >= 0)
+                    tokens[e.count++] = value;
+                return;
+            }
+        }
+        if (e.count < maxTokens)
+            tokens[e.count++] = t;
+    }
+
+    void grow (size_t keys)
+    {
+        keys = std::min (maxKeys, std::max ({ keys, entries.size() * 2, (size_t) 256 }));
+        std::vector<uint32_t> newOrder (keys);
+        for (size_t i = 0; i < orderCount; ++i)
+            newOrder[i] = order[(orderHead + i) % order.size()];
+        order.swap (newOrder);
+        orderHead = 0;
+        entries.resize (keys);
+    }
+
+    // Holding busy: moves what fits into the ring, in order. Allocates and frees nothing.
+    template <typename Ring>
+    void moveInto (Ring& ring) noexcept
+    {
+        size_t moved = 0;
+        while (orderCount > 0)
+        {
+            const auto key = order[orderHead];
+            auto& e = entries[key];
+            int sent = 0;
+            for (; sent < e.count; ++sent)
+            {
+                const auto& t = e.tokens[sent];
+                const int32_t index = (int32_t) key >= firstParameterKey ? (int32_t) key - firstParameterKey : 0;
+                if (! ring.tryPush (Call { host, effect, t.opcode, index, t.value, t.opt }))
+                    break;
+            }
+            moved += (size_t) sent;
+            if (sent < e.count)
+            {
+                std::copy (e.tokens + sent, e.tokens + e.count, e.tokens);
+                e.count = (uint8_t) (e.count - sent);
+                break;
+            }
+            e.count = 0;
+            e.listed = false;
+            orderHead = (orderHead + 1) % order.size();
+            --orderCount;
+        }
+        if (moved != 0)
+            waiting.store (waiting.load (std::memory_order_relaxed) - moved, std::memory_order_release);
+    }
+};
+
+//======================================================================================================
 struct HostCallGate::State
 {
-    // A bounded ring for many threads putting in and one taking out at a time (the one that holds
-    // `passing`): each cell says by its sequence whether it is free for the place being filled or
-    // holds the call of the place being taken. Taking out never waits: a cell still being filled
-    // ends what can be taken now, so order is kept.
-    // A cell's sequence is kept less the cell's own index, so that zeroed storage is a ring of free
-    // cells (ZeroedSlots): making an instance touches none of its pages.
-    struct Cell
-    {
-        std::atomic<size_t> sequence;
-        Call call;
-    };
-    static constexpr size_t mask = capacity - 1;
-    static_assert ((capacity & mask) == 0, "the ring's capacity is a power of two");
+    explicit State (Clock c) : clock (c) {}
+
     static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 
-    ZeroedSlots<Cell> cells { capacity };
-    std::atomic<size_t> tail { 0 };   // the next place to fill
-    size_t head = 0;                   // the next place to take: the passer's alone
-
-    // Calls that found the ring full, and every call after them until they have moved into it.
-    std::mutex overflowLock;
-    std::deque<Call> overflow;
-    std::atomic<size_t> overflowed { 0 };
+    const Clock clock;
+    LockFreeRing<Call, capacity> ring;
+    Overflow overflow;
 
     std::atomic<bool> passing { false };
     std::atomic<std::thread::id> passer {};
     std::atomic<std::thread::id> processingThread {};   // inside the host's processing call
-    std::atomic<bool> processing { false };
     std::atomic<int> puttingIn { 0 };
     std::atomic<bool> closeBegun { false }, closed { false };
     std::atomic<std::thread::id> closingThread {};
 
-    bool push (const Call& call) noexcept
+    // Whether the host processes: resumed (or processing without having said so), and when it last
+    // resumed or began a block, and how far apart its last two blocks were.
+    std::atomic<bool> resumed { false };
+    std::atomic<int64_t> lastBlockMs { 0 }, blockGapMs { 0 };
+    std::atomic<std::thread::id> lastProcessor {};
+
+    // The threads that may take what waits while the host does not process.
+    static constexpr unsigned maxTakers = 16;
+    std::atomic<std::thread::id> takers[maxTakers] {};
+    std::atomic<unsigned> nextTaker { 0 };
+
+    bool isTaker (std::thread::id id) const noexcept
     {
-        auto place = tail.load (std::memory_order_relaxed);
-        for (;;)
-        {
-            const auto index = place & mask;
-            auto& cell = cells[index];
-            const auto sequence = cell.sequence.load (std::memory_order_acquire) + index;
-            const auto ahead = (std::ptrdiff_t) sequence - (std::ptrdiff_t) place;
-            if (ahead == 0)
-            {
-                if (tail.compare_exchange_weak (place, place + 1, std::memory_order_relaxed))
-                {
-                    cell.call = call;
-                    cell.sequence.store (place + 1 - index, std::memory_order_release);
-                    return true;
-                }
-            }
-            else if (ahead < 0)
-                return false;   // full
-            else
-                place = tail.load (std::memory_order_relaxed);
-        }
+        for (const auto& t : takers)
+            if (t.load (std::memory_order_relaxed) == id)
+                return true;
+        return false;
     }
 
-    bool pop (Call& call) noexcept
+    // Wait-free: the first block of a new processing thread notes it. The oldest goes when full.
+    void noteTaker (std::thread::id id) noexcept
     {
-        const auto index = head & mask;
-        auto& cell = cells[index];
-        if (cell.sequence.load (std::memory_order_acquire) + index != head + 1)
+        if (! isTaker (id))
+            takers[nextTaker.fetch_add (1, std::memory_order_relaxed) % maxTakers].store (id, std::memory_order_relaxed);
+    }
+
+    bool listensInBlocks() const noexcept
+    {
+        if (! resumed.load (std::memory_order_acquire))
             return false;
-        call = cell.call;
-        cell.sequence.store (head + capacity - index, std::memory_order_release);
-        ++head;
-        return true;
-    }
-
-    // Under overflowLock: what overflowed moves into the ring as far as it fits.
-    void refill()
-    {
-        while (! overflow.empty() && push (overflow.front()))
-            overflow.pop_front();
-        overflowed.store (overflow.size(), std::memory_order_release);
+        const auto quiet = clock() - lastBlockMs.load (std::memory_order_acquire);
+        const auto allowed = std::max<int64_t> (stallMs, std::min<int64_t> (2 * blockGapMs.load (std::memory_order_relaxed), stallMs * 5 / 2));
+        return quiet <= allowed;
     }
 
     void putIn (const Call& call)
     {
-        if (overflowed.load (std::memory_order_acquire) == 0 && push (call))
+        if (overflow.waiting.load (std::memory_order_acquire) == 0 && ring.tryPush (call))
             return;
-        const std::lock_guard<std::mutex> g (overflowLock);
-        refill();
-        if (overflow.empty() && push (call))
-            return;
-        overflow.push_back (call);
-        overflowed.store (overflow.size(), std::memory_order_release);
+        overflow.acquire();
+        overflow.moveInto (ring);
+        if (overflow.waiting.load (std::memory_order_relaxed) != 0 || ! ring.tryPush (call))
+            overflow.add (call);
+        overflow.release();
+    }
+
+    // Never waits: another thread moving calls up now leaves them for the next one.
+    void tryMoveOverflow() noexcept
+    {
+        if (overflow.waiting.load (std::memory_order_acquire) != 0 && overflow.tryAcquire())
+        {
+            overflow.moveInto (ring);
+            overflow.release();
+        }
+    }
+
+    // Passes on, holding `passing`, up to count calls the ring holds, fewer once closed by one of them.
+    void passFromRing (size_t count, bool untilClosed) noexcept
+    {
+        Call call;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (untilClosed && closed.load (std::memory_order_acquire))
+                return;
+            if (! ring.tryPop (call))
+                return;
+            call.pass();
+        }
     }
 
     bool tryBeginPassing() noexcept
@@ -154,9 +345,15 @@ VstIntPtr HostCallGate::callNow (audioMasterCallback host, AEffect* effect, int3
     return host != nullptr ? host (effect, opcode, index, value, ptr, opt) : 0;
 }
 
-//======================================================================================================
-HostCallGate::HostCallGate() : state (std::make_shared<State>())
+int64_t HostCallGate::steadyMilliseconds() noexcept
 {
+    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+//======================================================================================================
+HostCallGate::HostCallGate (Clock clock) : state (std::make_shared<State> (clock))
+{
+    state->noteTaker (std::this_thread::get_id());
 }
 
 HostCallGate::~HostCallGate()
@@ -188,31 +385,23 @@ VstIntPtr HostCallGate::tell (audioMasterCallback host, AEffect* effect, int32_t
     return 0;
 }
 
-void HostCallGate::setProcessing (bool processing) noexcept   { state->processing.store (processing); }
-bool HostCallGate::isProcessing() const noexcept              { return state->processing.load(); }
-
 bool HostCallGate::isBusyOnThisThread() const noexcept
 {
     const auto self = std::this_thread::get_id();
     return state->processingThread.load (std::memory_order_acquire) == self || state->passer.load() == self;
 }
 
-void HostCallGate::passOn (const std::shared_ptr<State>& shared, bool fromProcessing)
+void HostCallGate::passOn (const std::shared_ptr<State>& shared)
 {
     auto& s = *shared;
     if (! s.tryBeginPassing())
         return;
-    for (;;)
+    // What waited when the call came, then what the overflow held behind it.
+    s.passFromRing (s.ring.size(), true);
+    if (! s.closed.load())
     {
-        // A close from inside a call passed on here passes the rest itself: nothing follows it.
-        Call call;
-        while (! s.closed.load (std::memory_order_acquire) && s.pop (call))
-            call.pass();
-        // The processing thread leaves the overflow to the others.
-        if (fromProcessing || s.closed.load() || s.overflowed.load (std::memory_order_acquire) == 0)
-            break;
-        const std::lock_guard<std::mutex> g (s.overflowLock);
-        s.refill();
+        s.tryMoveOverflow();
+        s.passFromRing (s.ring.size(), true);
     }
     s.endPassing();
 }
@@ -222,10 +411,30 @@ bool HostCallGate::processBegins() noexcept
     // Kept for the passes: a host may close the instance from inside one (only then is this the last
     // hold, and the state goes here).
     const auto keep = state;
-    passOn (keep, true);
-    if (keep->closed.load())
+    auto& s = *keep;
+    const auto now = s.clock();
+    const auto last = s.lastBlockMs.exchange (now, std::memory_order_acq_rel);
+    s.blockGapMs.store (now - last, std::memory_order_relaxed);
+    // A host that processes without having resumed the plug-in has resumed it.
+    if (! s.resumed.load (std::memory_order_relaxed))
+        s.resumed.store (true, std::memory_order_release);
+    const auto self = std::this_thread::get_id();
+    if (s.lastProcessor.load (std::memory_order_relaxed) != self)
+    {
+        s.lastProcessor.store (self, std::memory_order_relaxed);
+        s.noteTaker (self);
+    }
+    // What waited when the block began: what others tell meanwhile waits for the next one.
+    if (s.tryBeginPassing())
+    {
+        s.passFromRing (s.ring.size(), true);
+        if (! s.closed.load (std::memory_order_acquire))
+            s.tryMoveOverflow();
+        s.endPassing();
+    }
+    if (s.closed.load())
         return false;
-    keep->processingThread.store (std::this_thread::get_id(), std::memory_order_release);
+    s.processingThread.store (self, std::memory_order_release);
     return true;
 }
 
@@ -234,19 +443,40 @@ void HostCallGate::processEnds() noexcept
     state->processingThread.store ({}, std::memory_order_release);
 }
 
-void HostCallGate::passWaiting()
+HostCallGate::CallBegun HostCallGate::hostCallBegins() const noexcept
 {
+    return { state->listensInBlocks() };
+}
+
+void HostCallGate::hostCallAnswered (CallBegun begun, int32_t opcode, VstIntPtr value)
+{
+    // From inside the block or a report passed on, only a resume or suspend is noted: the block or
+    // the pass in hand goes on with what waits (and nothing here may lock or free on the audio thread).
+    const bool inside = isBusyOnThisThread();
     const auto keep = state;   // a host may close the instance from inside a call passed on here
-    if (! keep->processing.load())
-    {
-        passOn (keep, false);
+    auto& s = *keep;
+    if (s.closed.load())
         return;
-    }
-    // The processing call takes what the ring holds; what overflowed moves up behind it.
-    if (keep->overflowed.load (std::memory_order_acquire) != 0)
+    const auto self = std::this_thread::get_id();
+    if (opcode == mainsChanged)
     {
-        const std::lock_guard<std::mutex> g (keep->overflowLock);
-        keep->refill();
+        s.noteTaker (self);
+        if (value == 0)
+            s.resumed.store (false, std::memory_order_release);
+    }
+    // Resuming passes on what waited while suspended, here, before the first block.
+    if (! inside)
+    {
+        if (! begun.listening && ! s.listensInBlocks() && mayTakeWhatWaits (opcode) && s.isTaker (self))
+            passOn (keep);
+        else
+            s.tryMoveOverflow();
+    }
+    if (opcode == mainsChanged && value != 0)
+    {
+        s.lastBlockMs.store (s.clock(), std::memory_order_release);
+        s.blockGapMs.store (0, std::memory_order_relaxed);
+        s.resumed.store (true, std::memory_order_release);
     }
 }
 
@@ -265,17 +495,16 @@ void HostCallGate::close()
     const bool nested = s.passer.load() == self;
     if (! nested && ! State::waitBriefly ([&s] { return s.tryBeginPassing(); }))
         return;
-    Call call;
-    while (s.pop (call))
-        call.pass();
-    std::deque<Call> left;
+    // Nothing comes in any more: the ring, then what the overflow held, until both are empty.
+    for (;;)
     {
-        const std::lock_guard<std::mutex> g (s.overflowLock);
-        left.swap (s.overflow);
-        s.overflowed.store (0);
+        s.passFromRing (capacity, false);
+        if (s.overflow.waiting.load() == 0)
+            break;
+        s.overflow.acquire();
+        s.overflow.moveInto (s.ring);
+        s.overflow.release();
     }
-    for (const auto& c : left)
-        c.pass();
     if (! nested)
         s.endPassing();
 }

@@ -6,10 +6,9 @@
 // dispatcher as the host sent it, under the framework's number for it: the declarations the
 // framework is built on number some opcodes as no host does (VstNumbers.h), both ways.
 //
-// The framework calls the host through this entry too, so that what it tells the host without needing
-// an answer reaches it on a thread the host called in on (see HostCallGate): the process calls pass
-// on what waits before the framework's block, and while the host does not process the plug-in its
-// other calls into the plug-in do, after the framework's answer.
+// The framework calls the host through this entry too: which thread tells the host what is
+// HostCallGate's rule (HostCallGate.h). The entry hands the gate the framework's calls that need no
+// answer, each block before the framework's, and each of the host's calls once answered.
 // A host's parameter write equal to what the plug-in reads back, which the framework drops, goes to
 // the processor's setter all the same: what an equal write does is the setter's to decide.
 //
@@ -287,26 +286,18 @@ namespace
         return 0;
     }
 
-    // Every call of the host's into the dispatcher. While the host does not process the plug-in, what
-    // waits in the gate goes out after the framework's answer, on this thread: a host that suspends
-    // the plug-in and idles it hears it there, one that neither processes nor calls in hears it at
-    // its next call or at the close (the processor's, inside effClose, passes it on). The events
-    // come on the thread that processes, and look at nothing more.
+    // Every call of the host's into the dispatcher; once answered, the gate decides what goes to the
+    // host from here (the close passes on what waits itself; the events come on the thread that
+    // processes, and look at nothing more).
     VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
         if (opcode == effClose || opcode == effProcessEvents)
             return dispatchCall (effect, opcode, index, value, ptr, opt);
         auto* gate = hostCallGate (effect);
+        const auto begun = gate != nullptr ? gate->hostCallBegins() : HostCallGate::CallBegun {};
         const auto result = dispatchCall (effect, opcode, index, value, ptr, opt);
-        if (gate == nullptr)
-            return result;
-        // Resuming passes on what waited while suspended, here, before the first block.
-        if (opcode == effMainsChanged && value == 0)
-            gate->setProcessing (false);
-        if (! gate->isProcessing() || opcode == effEditIdle)
-            gate->passWaiting();
-        if (opcode == effMainsChanged && value != 0)
-            gate->setProcessing (true);
+        if (gate != nullptr)
+            gate->hostCallAnswered (begun, opcode, value);
         return result;
     }
 
@@ -354,9 +345,8 @@ namespace
     }
    #endif
 
-    // What waits in the gate goes to the host first, on this thread, then the framework's block (what
-    // it tells the host meanwhile goes at once). A host that closed the plug-in from inside one of
-    // those calls gets nothing more of it.
+    // The gate's step first (HostCallGate.h), then the framework's block. A host that closed the
+    // plug-in from inside a call passed on there gets nothing more of it.
     template <typename FrameworkProcess, typename Sample>
     void processBlock (FrameworkProcess framework, AEffect* effect, Sample** inputs, Sample** outputs, int frames)
     {

@@ -142,114 +142,6 @@ TEST (HostThreads, AHostThatIdlesFromInsideItsCallbacksNeverHangs)
     }), ::testing::ExitedWithCode (0), "");
 }
 
-// What the framework's thread reports (a program's values, their gestures) reaches every shape of
-// host on a thread it calls in on, in order, each gesture paired: a host that processes the plug-in
-// on an audio thread of its own and never idles it hears it there, inside its blocks; one that idled
-// the plug-in once and from then on only processes it hears it in its blocks too; one that keeps the
-// plug-in suspended and idles it hears it in its idles.
-TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndInOrder)
-{
-    enum class Shape { processesOnAnAudioThread, idledOnceThenOnlyProcesses, suspendedAndIdling };
-    const std::pair<Shape, const char*> shapes[] = {
-        { Shape::processesOnAnAudioThread, "a host that processes on an audio thread and never idles" },
-        { Shape::idledOnceThenOnlyProcesses, "a host that idled the plug-in once, then only processes it" },
-        { Shape::suspendedAndIdling, "a host that keeps the plug-in suspended and idles it" },
-    };
-    for (const auto& [shape, name] : shapes)
-    {
-        SCOPED_TRACE (name);
-        testsupport::UserFolder home;
-        VstTestHost host;
-        ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
-        host.open();
-        if (shape != Shape::suspendedAndIdling)
-            host.resume();
-        if (shape == Shape::idledOnceThenOnlyProcesses)
-            host.editorIdle();
-
-        std::vector<VstTestHost::AutomationRecord> records;
-        const auto heardAllPaired = [&]
-        {
-            for (const auto& r : host.takeAutomation())
-                records.push_back (r);
-            return heardMode (records) && unpaired (records).empty();
-        };
-        host.setProgram (1);
-        std::thread::id expected = std::this_thread::get_id();
-        if (shape == Shape::processesOnAnAudioThread)
-        {
-            std::atomic<bool> stop { false };
-            std::thread audio ([&]
-            {
-                while (! stop.load())
-                {
-                    host.processSilence();
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                }
-            });
-            expected = audio.get_id();
-            EXPECT_TRUE (waitWithoutIdling (heardAllPaired));
-            stop = true;
-            audio.join();
-        }
-        else if (shape == Shape::idledOnceThenOnlyProcesses)
-        {
-            EXPECT_TRUE (processUntil (host, heardAllPaired));
-        }
-        else
-        {
-            EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
-        }
-        host.close();
-        heardAllPaired();
-
-        EXPECT_EQ (unpaired (records), "");
-        for (const auto& r : records)
-        {
-            EXPECT_EQ (r.thread, expected) << "opcode " << r.opcode << " of " << r.index;
-            EXPECT_EQ (r.whileProcessing, shape != Shape::suspendedAndIdling) << "opcode " << r.opcode << " of " << r.index;
-        }
-        EXPECT_EQ (foreignCallbacks (host), "");
-    }
-}
-
-// A host that idles the plug-in only while its editor is open (the framework runs its loop in those
-// idles then) and, once it closed the editor, only processes it, hears what the plug-in reports in
-// its blocks.
-TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsInItsBlocksAfterClosingIt)
-{
-    testsupport::UserFolder home;
-    X11Session x11;
-    ASSERT_TRUE (x11.open()) << "needs a display (ctest runs this under Xvfb): " << x11.error();
-    VstTestHost host;
-    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
-    host.open();
-    host.resume();
-    ASSERT_TRUE (host.openEditor (x11));
-
-    std::vector<VstTestHost::AutomationRecord> records;
-    const auto heard = [&]
-    {
-        const auto taken = host.takeAutomation();
-        records.insert (records.end(), taken.begin(), taken.end());
-        return heardMode (taken);
-    };
-    host.editorIdle();
-    host.setProgram (1);
-    EXPECT_TRUE (host.idleUntil (heard, testsupport::waitBoundMs));
-
-    host.closeEditor();
-    host.setProgram (0);
-    EXPECT_TRUE (processUntil (host, heard));
-    host.close();
-    for (const auto& r : records)
-        EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " of " << r.index;
-    EXPECT_EQ (foreignCallbacks (host), "");
-}
-
-// The editor's calls on two host threads, as a host idles its windows on a thread of its own while
-// its main thread opens, closes and closes the plug-in: the framework runs its one message loop on
-// whichever thread calls.
 namespace
 {
     // Idles the editor on a thread of its own, over and over, until stopped.
@@ -280,7 +172,202 @@ namespace
         std::atomic<int> idles { 0 };
         std::thread thread;
     };
+
+    // Processes silent blocks on a thread of its own, about one a millisecond, until stopped.
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (VstTestHost& host) : thread ([this, &host]
+        {
+            while (! stop.load())
+            {
+                host.processSilence();
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        }) {}
+        ~AudioThread() { stopNow(); }
+        std::thread::id id() const { return thread.get_id(); }
+        void stopNow()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    private:
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
 }
+
+// What the framework's thread reports (a program's values, their gestures) reaches every shape of
+// host on a thread it calls in on and may take it on, in order, each gesture paired. Hosts that
+// process hear it inside their blocks: one on an audio thread of its own that never idles, one that
+// idled once and from then on only processes, one that processes without ever resuming the plug-in
+// while its own thread idles its open editor. Hosts that do not process hear it on their own thread
+// at calls that may take it: one that keeps the plug-in suspended and idles it, one that resumed it
+// and runs no block, one that suspended it and idles it from a thread that does nothing else (which
+// has no automation state: the test host fails a report there), one that keeps asking it questions
+// (names, the chunk, canDo: the test host fails a report from inside one).
+TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndInOrder)
+{
+    enum class Shape { processesOnAnAudioThread, idledOnceThenOnlyProcesses, processesWithoutResuming,
+                       suspendedAndIdling, resumedWithNoBlocks, suspendedWithAnIdleThreadApart, suspendedAndAsked };
+    const std::pair<Shape, const char*> shapes[] = {
+        { Shape::processesOnAnAudioThread, "a host that processes on an audio thread and never idles" },
+        { Shape::idledOnceThenOnlyProcesses, "a host that idled the plug-in once, then only processes it" },
+        { Shape::processesWithoutResuming, "a host that processes without effMainsChanged while its own thread idles" },
+        { Shape::suspendedAndIdling, "a host that keeps the plug-in suspended and idles it" },
+        { Shape::resumedWithNoBlocks, "a host that resumed the plug-in, runs no block and idles it" },
+        { Shape::suspendedWithAnIdleThreadApart, "a host that suspended the plug-in and idles it from a thread apart" },
+        { Shape::suspendedAndAsked, "a host that keeps the plug-in suspended and asks it questions" },
+    };
+    for (const auto& [shape, name] : shapes)
+    {
+        SCOPED_TRACE (name);
+        testsupport::UserFolder home;
+        VstTestHost host;
+        ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+        host.open();
+        if (shape == Shape::processesOnAnAudioThread || shape == Shape::idledOnceThenOnlyProcesses
+            || shape == Shape::resumedWithNoBlocks || shape == Shape::suspendedWithAnIdleThreadApart)
+            host.resume();
+        if (shape == Shape::idledOnceThenOnlyProcesses)
+            host.editorIdle();
+        if (shape == Shape::suspendedWithAnIdleThreadApart)
+        {
+            host.processSilence();
+            host.suspend();
+        }
+        // The framework's loop runs in this host's idles (its editor is open), so what the loop
+        // reports is made right there, on the host's own thread.
+        X11Session x11;
+        if (shape == Shape::processesWithoutResuming)
+        {
+            ASSERT_TRUE (x11.open()) << "needs a display (ctest runs this under Xvfb): " << x11.error();
+            ASSERT_TRUE (host.openEditor (x11));
+            host.processSilence();
+        }
+        host.processesWhileIdling = shape != Shape::resumedWithNoBlocks;
+
+        std::vector<VstTestHost::AutomationRecord> records;
+        const auto heardAllPaired = [&]
+        {
+            for (const auto& r : host.takeAutomation())
+                records.push_back (r);
+            return heardMode (records) && unpaired (records).empty();
+        };
+        host.setProgram (1);
+        std::thread::id expected = std::this_thread::get_id();
+        bool inBlocks = true;
+        switch (shape)
+        {
+            case Shape::processesOnAnAudioThread:
+            {
+                AudioThread audio (host);
+                expected = audio.id();
+                EXPECT_TRUE (waitWithoutIdling (heardAllPaired));
+                break;
+            }
+            case Shape::idledOnceThenOnlyProcesses:
+                EXPECT_TRUE (processUntil (host, heardAllPaired));
+                break;
+            case Shape::processesWithoutResuming:
+            {
+                AudioThread audio (host);
+                expected = audio.id();
+                host.processesWhileIdling = false;
+                EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
+                break;
+            }
+            case Shape::suspendedAndIdling:
+            case Shape::resumedWithNoBlocks:
+                inBlocks = false;
+                EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
+                break;
+            case Shape::suspendedWithAnIdleThreadApart:
+            {
+                inBlocks = false;
+                IdlingThread idler (host);
+                EXPECT_TRUE (idler.waitForIdles (20));
+                // The host's own thread comes back now and then, switching the plug-in off again.
+                EXPECT_TRUE (waitWithoutIdling ([&]
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    host.suspend();
+                    return heardAllPaired();
+                }));
+                break;
+            }
+            case Shape::suspendedAndAsked:
+            {
+                inBlocks = false;
+                const auto asked = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+                char bypass[] = "bypass";
+                while (std::chrono::steady_clock::now() < asked)
+                {
+                    host.parameterName (ParameterTable::playingMode);
+                    host.getChunk (0);
+                    host.dispatch (effCanDo, 0, 0, bypass);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+                EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
+                break;
+            }
+        }
+        host.close();
+        heardAllPaired();
+
+        EXPECT_EQ (unpaired (records), "");
+        for (const auto& r : records)
+        {
+            EXPECT_EQ (r.thread, expected) << "opcode " << r.opcode << " of " << r.index;
+            EXPECT_EQ (r.whileProcessing, inBlocks) << "opcode " << r.opcode << " of " << r.index;
+        }
+        EXPECT_EQ (foreignCallbacks (host), "");
+    }
+}
+
+// A host that idles the plug-in only while its editor is open (the framework runs its loop in those
+// idles then, while an audio thread processes) and, once it closed the editor, only processes it,
+// hears what the plug-in reports in its blocks.
+TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsInItsBlocksAfterClosingIt)
+{
+    testsupport::UserFolder home;
+    X11Session x11;
+    ASSERT_TRUE (x11.open()) << "needs a display (ctest runs this under Xvfb): " << x11.error();
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open();
+    host.resume();
+    ASSERT_TRUE (host.openEditor (x11));
+
+    std::vector<VstTestHost::AutomationRecord> records;
+    const auto heard = [&]
+    {
+        const auto taken = host.takeAutomation();
+        records.insert (records.end(), taken.begin(), taken.end());
+        return heardMode (taken);
+    };
+    {
+        AudioThread audio (host);
+        host.processesWhileIdling = false;
+        host.editorIdle();
+        host.setProgram (1);
+        EXPECT_TRUE (host.idleUntil (heard, testsupport::waitBoundMs));
+    }
+
+    host.closeEditor();
+    host.setProgram (0);
+    EXPECT_TRUE (processUntil (host, heard));
+    host.close();
+    for (const auto& r : records)
+        EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " of " << r.index;
+    EXPECT_EQ (foreignCallbacks (host), "");
+}
+
+// The editor's calls on two host threads, as a host idles its windows on a thread of its own while
+// its main thread opens, closes and closes the plug-in: the framework runs its one message loop on
+// whichever thread calls.
 
 // Every round opens the editor, idles it on another thread, and closes the plug-in with the editor
 // still open on the thread that opened it.

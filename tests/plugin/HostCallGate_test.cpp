@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <string>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,6 +31,7 @@ namespace
     {
         std::mutex recordLock;
         std::vector<Told> told;
+        std::vector<float> values;   // each call's value, beside it
         std::function<void (int index)> inside;
 
         std::vector<Told> snapshot()
@@ -41,16 +45,27 @@ namespace
 
     FakeHost* fake = nullptr;
 
-    VstIntPtr fakeHostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float)
+    VstIntPtr fakeHostCallback (AEffect*, int opcode, int index, VstIntPtr, void*, float opt)
     {
         {
             const std::lock_guard<std::mutex> g (fake->recordLock);
             fake->told.push_back ({ opcode, index, std::this_thread::get_id() });
+            fake->values.push_back (opt);
         }
         if (fake->inside)
             fake->inside (index);
         return 1;
     }
+
+    // A host's dispatcher call, as the entry hands it to the gate.
+    void hostCall (HostCallGate& gate, int opcode, VstIntPtr value)
+    {
+        gate.hostCallAnswered (gate.hostCallBegins(), opcode, value);
+    }
+
+    // The gate's clock: it moves only when a test moves it.
+    std::atomic<int64_t> nowMs { 1000 };
+    int64_t testClock() noexcept   { return nowMs.load(); }
 
     class HostCalls : public ::testing::Test
     {
@@ -58,20 +73,24 @@ namespace
         HostCalls()            { fake = &host; }
         ~HostCalls() override  { gate.close(); fake = nullptr; }
 
-        void tellHere (int index, int opcode = audioMasterAutomate)
+        void tellHere (int index, int opcode = audioMasterAutomate, float value = 0.5f)
         {
-            gate.tell (&fakeHostCallback, nullptr, opcode, index, 0, 0.5f);
+            gate.tell (&fakeHostCallback, nullptr, opcode, index, 0, value);
         }
 
         // Tells the indexes from a thread the host never called in on; returns that thread's id.
         std::thread::id tellFromElsewhere (std::vector<int> indexes)
         {
+            return onAnotherThread ([&] { for (int index : indexes) tellHere (index); });
+        }
+
+        static std::thread::id onAnotherThread (const std::function<void()>& work)
+        {
             std::thread::id id;
             std::thread other ([&]
             {
                 id = std::this_thread::get_id();
-                for (int index : indexes)
-                    tellHere (index);
+                work();
             });
             other.join();
             return id;
@@ -101,7 +120,7 @@ namespace
         }
 
         FakeHost host;
-        HostCallGate gate;
+        HostCallGate gate { &testClock };
         const std::thread::id hostThread = std::this_thread::get_id();
         std::thread::id audioThread;
     };
@@ -136,11 +155,11 @@ TEST (HostCallKinds, OnlyCallsThatCarryNothingAndNeedNoAnswerMayWait)
 // host's calls on other threads pass nothing on while it processes.
 TEST_F (HostCalls, AProcessingHostHearsEveryThreadsCallsOnlyOnItsAudioThreadInOrder)
 {
-    gate.setProcessing (true);
+    hostCall (gate, effMainsChanged, 1);
     tellHere (1, audioMasterBeginEdit);
     tellFromElsewhere ({ 2, 3 });
     tellHere (4, audioMasterEndEdit);
-    gate.passWaiting();
+    hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (host.count(), 0u);
 
     processOnAudioThread ([this]
@@ -165,16 +184,16 @@ TEST_F (HostCalls, WhileSuspendedTheHostsOwnCallsPassOnWhatWaits)
 {
     tellFromElsewhere ({ 1, 2 });
     EXPECT_EQ (host.count(), 0u);
-    gate.passWaiting();
+    hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (host.snapshot(), (std::vector<Told> { { audioMasterAutomate, 1, hostThread }, { audioMasterAutomate, 2, hostThread } }));
 
-    gate.setProcessing (true);
+    hostCall (gate, effMainsChanged, 1);
     tellFromElsewhere ({ 3 });
-    gate.passWaiting();
+    hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (host.count(), 2u);
 
-    gate.setProcessing (false);
-    gate.passWaiting();
+    hostCall (gate, effMainsChanged, 0);
+    hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ (host.snapshot().back().thread, hostThread);
 }
@@ -185,7 +204,7 @@ TEST_F (HostCalls, WhileSuspendedTheHostsOwnCallsPassOnWhatWaits)
 TEST_F (HostCalls, ManyThreadsBeyondTheRingLoseNothingAndKeepEachThreadsOrder)
 {
     constexpr int threads = 4, each = (int) HostCallGate::capacity * 2;
-    gate.setProcessing (true);
+    hostCall (gate, effMainsChanged, 1);
     // The first half of each thread's calls find no block running (they overflow the ring), the
     // rest come while blocks run.
     std::atomic<bool> stop { false };
@@ -220,7 +239,7 @@ TEST_F (HostCalls, ManyThreadsBeyondTheRingLoseNothingAndKeepEachThreadsOrder)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testsupport::waitBoundMs);
     while (host.count() < (size_t) (threads * each) && std::chrono::steady_clock::now() < end)
     {
-        gate.passWaiting();
+        hostCall (gate, effEditIdle, 0);
         std::this_thread::yield();
     }
     stop = true;
@@ -241,7 +260,7 @@ TEST_F (HostCalls, ManyThreadsBeyondTheRingLoseNothingAndKeepEachThreadsOrder)
 // (the processor's last gesture ends) go at once, and no other thread's reach the host.
 TEST_F (HostCalls, TheClosePassesOnWhatWaitsAndNothingComesAfterItFromElsewhere)
 {
-    gate.setProcessing (true);
+    hostCall (gate, effMainsChanged, 1);
     tellFromElsewhere ({ 1, 2 });
     gate.close();
     EXPECT_EQ (host.snapshot(), (std::vector<Told> { { audioMasterAutomate, 1, hostThread }, { audioMasterAutomate, 2, hostThread } }));
@@ -257,7 +276,7 @@ TEST_F (HostCalls, TheClosePassesOnWhatWaitsAndNothingComesAfterItFromElsewhere)
 // that close, and the block tells the entry to touch nothing more.
 TEST_F (HostCalls, AHostClosingThePluginInsideABlocksCallGetsTheRestInsideTheClose)
 {
-    gate.setProcessing (true);
+    hostCall (gate, effMainsChanged, 1);
     tellFromElsewhere ({ 1, 2, 3 });
     std::vector<size_t> toldWhenClosed;
     host.inside = [&] (int index)
@@ -274,4 +293,257 @@ TEST_F (HostCalls, AHostClosingThePluginInsideABlocksCallGetsTheRestInsideTheClo
     EXPECT_FALSE (processed);
     EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ (toldWhenClosed, (std::vector<size_t> { 3u }));
+}
+
+namespace
+{
+    // A host thread of its own that stays alive between calls: runs each job there and waits for it.
+    class HostThread
+    {
+    public:
+        HostThread() : thread ([this] { loop(); }) {}
+        ~HostThread()
+        {
+            run ({});
+            thread.join();
+        }
+        void run (std::function<void()> job)
+        {
+            std::unique_lock<std::mutex> l (lock);
+            pending = std::move (job);
+            quit = ! pending;
+            hasJob = true;
+            changed.notify_all();
+            changed.wait (l, [this] { return ! hasJob; });
+        }
+    private:
+        void loop()
+        {
+            std::unique_lock<std::mutex> l (lock);
+            for (;;)
+            {
+                changed.wait (l, [this] { return hasJob; });
+                if (quit)
+                {
+                    hasJob = false;
+                    changed.notify_all();
+                    return;
+                }
+                pending();
+                hasJob = false;
+                changed.notify_all();
+            }
+        }
+        std::mutex lock;
+        std::condition_variable changed;
+        std::function<void()> pending;
+        bool hasJob = false, quit = false;
+        std::thread thread;
+    };
+}
+
+// While the host does not listen in blocks (suspended, never resumed, or resumed with no block for a
+// while), what waits goes out only at the end of a host's call that may take it, on a thread that made
+// the instance, switched it on or off, or processed it: never on a thread that has only idled the
+// editor, never from inside a question. While blocks come, only the block passes it on, also for a
+// host that processes without ever resuming the plug-in.
+TEST_F (HostCalls, WhatWaitsGoesOutOnlyAtCallsAndOnThreadsThatMayTakeIt)
+{
+    enum class Before { nothing, resumedAndSuspendedElsewhere, processedElsewhereThenSuspended, resumedElsewhere,
+                        resumed, resumedThenQuiet, processedWithoutResume, processedThenQuiet };
+    enum class Caller { maker, theOtherThread, anIdleOnlyThread };
+    struct Case { const char* name; Before before; Caller caller; int opcode; bool passes; bool lasts = false; };
+    const Case cases[] = {
+        { "never resumed: the maker's idle", Before::nothing, Caller::maker, effEditIdle, true },
+        { "never resumed: the maker's program change", Before::nothing, Caller::maker, effSetProgram, true },
+        { "never resumed: the maker asks a parameter's name", Before::nothing, Caller::maker, effGetParamName, false },
+        { "never resumed: the maker asks for the chunk", Before::nothing, Caller::maker, effGetChunk, false },
+        { "never resumed: the maker asks canDo", Before::nothing, Caller::maker, effCanDo, false },
+        { "never resumed: the maker asks the editor's size", Before::nothing, Caller::maker, effEditGetRect, false },
+        { "never resumed: an idle on a thread that only idles", Before::nothing, Caller::anIdleOnlyThread, effEditIdle, false },
+        { "suspended: an idle on a thread that only idles", Before::resumedAndSuspendedElsewhere, Caller::anIdleOnlyThread, effEditIdle, false },
+        { "suspended: an idle on the thread that suspended it", Before::resumedAndSuspendedElsewhere, Caller::theOtherThread, effEditIdle, true },
+        { "suspended: an idle on the thread that processed it", Before::processedElsewhereThenSuspended, Caller::theOtherThread, effEditIdle, true },
+        { "resumed elsewhere, no block yet: the maker's idle", Before::resumedElsewhere, Caller::maker, effEditIdle, false },
+        { "resumed, a block just now: the maker's idle", Before::resumed, Caller::maker, effEditIdle, false },
+        { "resumed, a block just now: the maker's idle that lasts", Before::resumed, Caller::maker, effEditIdle, false, true },
+        { "resumed, no block for a while: the maker's idle", Before::resumedThenQuiet, Caller::maker, effEditIdle, true },
+        { "resumed, no block for a while: an idle-only thread", Before::resumedThenQuiet, Caller::anIdleOnlyThread, effEditIdle, false },
+        { "resumed, blocks stopped: the maker's idle", Before::processedThenQuiet, Caller::maker, effEditIdle, true },
+        { "processing without a resume: the maker's idle", Before::processedWithoutResume, Caller::maker, effEditIdle, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeHost caseHost;
+        fake = &caseHost;
+        {
+            HostCallGate caseGate { &testClock };
+            HostThread other;
+            const auto block = [&caseGate] { if (caseGate.processBegins()) caseGate.processEnds(); };
+            switch (c.before)
+            {
+                case Before::nothing: break;
+                case Before::resumedAndSuspendedElsewhere:
+                    other.run ([&] { hostCall (caseGate, effMainsChanged, 1); hostCall (caseGate, effMainsChanged, 0); });
+                    break;
+                case Before::processedElsewhereThenSuspended:
+                    hostCall (caseGate, effMainsChanged, 1);
+                    other.run (block);
+                    hostCall (caseGate, effMainsChanged, 0);
+                    break;
+                case Before::resumedElsewhere:
+                    other.run ([&] { hostCall (caseGate, effMainsChanged, 1); });
+                    break;
+                case Before::resumed:
+                    hostCall (caseGate, effMainsChanged, 1);
+                    onAnotherThread (block);
+                    nowMs += HostCallGate::stallMs / 2;
+                    break;
+                case Before::resumedThenQuiet:
+                    hostCall (caseGate, effMainsChanged, 1);
+                    nowMs += HostCallGate::stallMs * 3;
+                    break;
+                case Before::processedWithoutResume:
+                    onAnotherThread (block);
+                    nowMs += HostCallGate::stallMs / 2;
+                    break;
+                case Before::processedThenQuiet:
+                    hostCall (caseGate, effMainsChanged, 1);
+                    onAnotherThread (block);
+                    onAnotherThread (block);
+                    nowMs += HostCallGate::stallMs * 3;
+                    break;
+            }
+            onAnotherThread ([&caseGate]
+            {
+                caseGate.tell (&fakeHostCallback, nullptr, audioMasterBeginEdit, 1, 0, 0.0f);
+                caseGate.tell (&fakeHostCallback, nullptr, audioMasterAutomate, 1, 0, 0.25f);
+                caseGate.tell (&fakeHostCallback, nullptr, audioMasterEndEdit, 1, 0, 0.0f);
+            });
+            ASSERT_EQ (caseHost.count(), 0u);
+            const auto call = [&]
+            {
+                const auto begun = caseGate.hostCallBegins();
+                if (c.lasts)
+                    nowMs += HostCallGate::stallMs * 3;
+                caseGate.hostCallAnswered (begun, c.opcode, 0);
+            };
+            std::thread::id caller = hostThread;
+            if (c.caller == Caller::theOtherThread)
+                other.run ([&] { caller = std::this_thread::get_id(); call(); });
+            else if (c.caller == Caller::anIdleOnlyThread)
+                caller = onAnotherThread (call);
+            else
+                call();
+            const auto told = caseHost.snapshot();
+            EXPECT_EQ (told.size(), c.passes ? 3u : 0u);
+            for (const auto& t : told)
+                EXPECT_EQ (t.thread, caller);
+        }
+        fake = &host;
+    }
+}
+
+// A block passes on what waited when it began; what other threads tell meanwhile (here, from inside
+// the host's callbacks) waits for the next block.
+TEST_F (HostCalls, ABlockPassesOnOnlyWhatWaitedWhenItBegan)
+{
+    hostCall (gate, effMainsChanged, 1);
+    tellFromElsewhere ({ 1, 2, 3 });
+    host.inside = [this] (int index)
+    {
+        if (index < 100)
+            tellFromElsewhere ({ index + 10 });
+    };
+    processOnAudioThread();
+    EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 3 }));
+    processOnAudioThread();
+    EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 3, 11, 12, 13 }));
+}
+
+namespace
+{
+    // Empty when every gesture of the calls ended, one at a time per entry; lastValues gets each
+    // entry's last value.
+    std::string unpairedGestures (const std::vector<Told>& told, const std::vector<float>& values,
+                                  std::map<int, float>& lastValues)
+    {
+        std::map<int, int> open;
+        for (size_t i = 0; i < told.size(); ++i)
+        {
+            const auto& t = told[i];
+            auto& o = open[t.index];
+            if (t.opcode == audioMasterBeginEdit && o++ != 0)
+                return "a second begin of " + std::to_string (t.index);
+            if (t.opcode == audioMasterEndEdit && o-- != 1)
+                return "an end of " + std::to_string (t.index) + " without a begin";
+            if (t.opcode == audioMasterAutomate)
+                lastValues[t.index] = values[i];
+        }
+        for (const auto& [index, count] : open)
+            if (count != 0)
+                return "the gesture of " + std::to_string (index) + " never ended";
+        return {};
+    }
+}
+
+// A host that processes but calls nothing else (no idle, no other call) while others tell far more
+// than the ring holds: what overflowed moves up with the blocks alone, and everything arrives.
+TEST_F (HostCalls, WhatOverflowedMovesUpWithBlocksAlone)
+{
+    hostCall (gate, effMainsChanged, 1);
+    const int entries = (int) HostCallGate::capacity / 3 + 200;
+    std::map<int, float> told;
+    onAnotherThread ([&]
+    {
+        for (int e = 0; e < entries; ++e)
+        {
+            tellHere (e, audioMasterBeginEdit);
+            tellHere (e, audioMasterAutomate, (float) e / (float) entries);
+            tellHere (e, audioMasterEndEdit);
+            told[e] = (float) e / (float) entries;
+        }
+    });
+    for (int b = 0; b < 4; ++b)
+        processOnAudioThread();
+    std::map<int, float> heard;
+    EXPECT_EQ (unpairedGestures (host.snapshot(), host.values, heard), "");
+    EXPECT_EQ (heard, told);
+    EXPECT_EQ (host.count(), (size_t) entries * 3);
+}
+
+// A host that never listens for a long time (resumed, no block, no other call) while an editor
+// drags three entries on and on: what waits stays within the ring and a few calls per entry, and when
+// the host listens again each entry's gestures are paired and its last value arrives.
+TEST_F (HostCalls, WhileNobodyListensWhatWaitsStaysBoundedKeepingPairsAndLastValues)
+{
+    hostCall (gate, effMainsChanged, 1);
+    std::map<int, float> told;
+    onAnotherThread ([&]
+    {
+        for (int drag = 0; drag < 20000; ++drag)
+            for (int e = 0; e < 3; ++e)
+            {
+                tellHere (e, audioMasterBeginEdit);
+                for (int step = 0; step < 4; ++step)
+                    tellHere (e, audioMasterAutomate, told[e] = (float) (drag * 4 + step) / 100000.0f);
+                tellHere (e, audioMasterEndEdit);
+            }
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        tellHere (0, audioMasterUpdateDisplay);
+        tellHere (0, audioMasterUpdateDisplay);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    });
+    nowMs += HostCallGate::stallMs * 3;
+    for (int call = 0; call < 3; ++call)
+        hostCall (gate, effEditIdle, 0);
+    std::map<int, float> heard;
+    const auto all = host.snapshot();
+    EXPECT_EQ (unpairedGestures (all, host.values, heard), "");
+    EXPECT_EQ (heard, told);
+    EXPECT_LE (all.size(), HostCallGate::capacity + 3 * 7 + 1);
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    EXPECT_EQ (std::count_if (all.begin(), all.end(), [] (const Told& t) { return t.opcode == audioMasterUpdateDisplay; }), 1);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }

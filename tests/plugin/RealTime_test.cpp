@@ -155,7 +155,7 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
         return 1;
     };
     HostCallGate gate;
-    gate.setProcessing (true);
+    gate.hostCallAnswered (gate.hostCallBegins(), effMainsChanged, 1);
     for (int round = 0; round < 3; ++round)
     {
         std::thread ([&gate, countingHost]
@@ -169,6 +169,22 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
         EXPECT_EQ (probe.counts(), rtprobe::Counts {}) << "round " << round;
     }
     EXPECT_EQ (heard.load(), 3000);
+
+    // A host's idle from inside the block while calls wait in the overflow behind the ring: the
+    // entry's step after the idle touches nothing there.
+    std::thread ([&gate, countingHost]
+    {
+        for (size_t i = 0; i < HostCallGate::capacity * 2; ++i)
+            gate.tell (countingHost, nullptr, audioMasterAutomate, (int) (i % 3000), 0, 0.5f);
+    }).join();
+    for (int round = 0; round < 3; ++round)
+    {
+        rtprobe::Scope probe;
+        ASSERT_TRUE (gate.processBegins());
+        gate.hostCallAnswered (gate.hostCallBegins(), effEditIdle, 0);
+        gate.processEnds();
+        EXPECT_EQ (probe.counts(), rtprobe::Counts {}) << "round " << round;
+    }
 }
 
 TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)

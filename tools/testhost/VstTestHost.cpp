@@ -1,5 +1,6 @@
 #include "VstTestHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,28 @@ namespace
     thread_local bool calledInHere = false;
     thread_local int callbackDepth = 0;
     thread_local bool idlingFromCallbackHere = false;
+    // How deep this thread is in the host's questions to a plug-in.
+    thread_local int questionDepth = 0;
+    thread_local int questionOpcode = 0;
+
+    // The host's dispatcher calls that only ask something, by the standard numbers.
+    bool isQuestion (int opcode)
+    {
+        switch (opcode)
+        {
+            case 3: case 5: case 6: case 7: case 8:   // program, its name, a parameter's label, text, name
+            case 13: case 23: case 26: case 29:       // editor size, chunk, automatable, program name by index
+            case 35: case 45: case 47: case 48: case 49: case 51: case 52: case 56: case 58:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    int64_t nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
     using EntryPoint = AEffect* (*) (audioMasterCallback);
 
@@ -85,12 +108,51 @@ VstTestHost::~VstTestHost()
     unload();
 }
 
-VstTestHost::CallIn::CallIn (VstTestHost& host, bool making)
+VstTestHost::CallIn::CallIn (VstTestHost& host, int opcode, bool making)
 {
     if (callbackDepth == 0)
+    {
         calledInHere = true;
+        host.noteCallingThread (opcode);
+    }
     if ((host.serialisesCalls && host.sharedLock == nullptr) || (host.sharedLock != nullptr && ! making))
         held = std::unique_lock<std::recursive_mutex> (host.lock());
+    if ((question = isQuestion (opcode)))
+    {
+        if (questionDepth++ == 0)
+            questionOpcode = opcode;
+    }
+}
+
+VstTestHost::CallIn::~CallIn()
+{
+    if (question)
+        --questionDepth;
+}
+
+void VstTestHost::noteCallingThread (int opcode)
+{
+    const auto self = std::this_thread::get_id();
+    const std::lock_guard<std::mutex> g (threadsLock);
+    const auto has = [self] (const std::vector<std::thread::id>& v) { return std::find (v.begin(), v.end(), self) != v.end(); };
+    if (opcode == effEditIdle)
+    {
+        if (! has (otherThreads) && ! has (idleOnlyThreads))
+            idleOnlyThreads.push_back (self);
+        return;
+    }
+    idleOnlyThreads.erase (std::remove (idleOnlyThreads.begin(), idleOnlyThreads.end(), self), idleOnlyThreads.end());
+    if (! has (otherThreads))
+        otherThreads.push_back (self);
+}
+
+void VstTestHost::failReport (const char* why, int opcode, int index)
+{
+    std::fprintf (stderr, "the host got %s of parameter %d %s\n",
+                  opcode == audioMasterAutomate ? "a report" : opcode == audioMasterBeginEdit ? "a gesture begin" : "a gesture end",
+                  index, why);
+    std::fflush (stderr);
+    std::abort();
 }
 
 std::vector<VstTestHost::ForeignCallback> VstTestHost::takeForeignCallbacks()
@@ -121,7 +183,7 @@ bool VstTestHost::load (const std::string& libraryPath)
     }
     loadingHost = this;
     {
-        const CallIn call (*this, true);
+        const CallIn call (*this, -1, true);
         fx = entry (callback);
     }
     loadingHost = nullptr;
@@ -139,7 +201,7 @@ intptr_t VstTestHost::dispatch (int opcode, int index, intptr_t value, void* ptr
 {
     if (fx == nullptr)
         return 0;
-    const CallIn call (*this);
+    const CallIn call (*this, opcode);
     return (intptr_t) fx->dispatcher (fx, opcode, index, (VstIntPtr) value, ptr, opt);
 }
 
@@ -304,14 +366,15 @@ void VstTestHost::process (const std::vector<float>& inL, const std::vector<floa
     }
     {
         const CallIn call (*this);
-        if (resumed)
-            processesPlugin = true;
+        // A block counts as a resume for a host that never sent one.
+        processesPlugin = true;
         processingThread = std::this_thread::get_id();
         if (doublePrecision)
             fx->processDoubleReplacing (fx, wideIns, wideOuts, n);
         else
             fx->processReplacing (fx, ins, outs, n);
         processingThread = std::thread::id();
+        lastBlockEndMs = nowMs();
     }
     if (doublePrecision)
         for (int c = 0; c < 2; ++c)
@@ -553,14 +616,18 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
         {
             const auto thread = std::this_thread::get_id();
             const bool whileProcessing = processingThread.load() == thread;
-            if (reportsOnlyWhileProcessing && processesPlugin && ! whileProcessing)
+            if (reportsOnlyWhileProcessing && processesPlugin && ! whileProcessing && nowMs() - lastBlockEndMs.load() < blockQuietMs)
+                failReport ("on a thread outside processReplacing while the host processes the plug-in: it has no automation state there",
+                            opcode, index);
+            if (questionDepth > 0)
             {
-                std::fprintf (stderr, "the host processes the plug-in and got %s of parameter %d on a thread "
-                              "outside processReplacing: it has no automation state there\n",
-                              opcode == audioMasterAutomate ? "a report" : opcode == audioMasterBeginEdit ? "a gesture begin"
-                                                                                                          : "a gesture end", index);
-                std::fflush (stderr);
-                std::abort();
+                const auto why = "from inside the host's question " + std::to_string (questionOpcode) + ", where it cannot take it";
+                failReport (why.c_str(), opcode, index);
+            }
+            {
+                const std::lock_guard<std::mutex> g (threadsLock);
+                if (std::find (idleOnlyThreads.begin(), idleOnlyThreads.end(), thread) != idleOnlyThreads.end())
+                    failReport ("on a thread that only idles the editor: it has no automation state there", opcode, index);
             }
             std::unique_lock<std::recursive_mutex> serialised;
             if (serialisesCalls)

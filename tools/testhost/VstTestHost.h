@@ -123,11 +123,18 @@ public:
     // A silent block of blockSize frames.
     void processSilence();
 
-    // A host that, while it processes the plug-in (from its first block after effMainsChanged 1 to
-    // effMainsChanged 0 or effClose), has automation state only on the thread inside processReplacing:
-    // a report, gesture begin or end on any other thread, or on that one between blocks, ends the
-    // process at once (as such a host crashes), saying what came where.
+    // A host that, while it processes the plug-in (from its first block, with or without
+    // effMainsChanged 1, to effMainsChanged 0 or effClose, while its blocks come), has automation state
+    // only on the thread inside processReplacing: a report, gesture begin or end on any other thread,
+    // or on that one between blocks, less than `blockQuietMs` after a block, ends the process at once
+    // (as such a host crashes), saying what came where.
     bool reportsOnlyWhileProcessing = true;
+    static constexpr int blockQuietMs = 50;
+
+    // Always, as hosts that idle the editor from a thread of their own: a report, gesture begin or
+    // end on a thread that has only ever idled the editor (effEditIdle and nothing else, outside the
+    // plug-in's callbacks), or from inside one of the host's questions to the plug-in (names, texts,
+    // a chunk asked for, canDo, the editor's size), ends the process at once, saying what came where.
 
     // Sizes the plug-in asked for with audioMasterSizeWindow, oldest first.
     std::vector<std::pair<int, int>> sizeRequests;
@@ -183,10 +190,16 @@ private:
     class CallIn
     {
     public:
-        explicit CallIn (VstTestHost& host, bool making = false);
+        // opcode: the dispatcher's, or -1 for the host's other calls (make, process, parameters);
+        // making: the host's making of an instance, which a lock host does outside its shared lock.
+        explicit CallIn (VstTestHost& host, int opcode = -1, bool making = false);
+        ~CallIn();
     private:
         std::unique_lock<std::recursive_mutex> held;
+        bool question = false;
     };
+    void noteCallingThread (int opcode);
+    void failReport (const char* why, int opcode, int index);
 
     void* library = nullptr;
     AEffect* fx = nullptr;
@@ -203,6 +216,9 @@ private:
     bool resumed = false;
     std::atomic<bool> processesPlugin { false };
     std::atomic<std::thread::id> processingThread {};   // inside processReplacing
+    std::atomic<int64_t> lastBlockEndMs { 0 };
+    std::mutex threadsLock;
+    std::vector<std::thread::id> idleOnlyThreads, otherThreads;
     std::atomic<int> strays { 0 };
     std::atomic<int> timeQueryCount { 0 };
     std::atomic<int> displayUpdateCount { 0 };
