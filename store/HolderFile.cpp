@@ -198,9 +198,25 @@ void HolderFile::forgetEmpty()
         ::close (std::exchange (emptyFd, -1));
 }
 
-// This take's holder file, written whole under a name of its own.
+// This take's holder file, written whole under a name of its own. Such files that takes of ended
+// processes left on their way (killed while they waited) are cleared first.
 HolderFile::Try HolderFile::prepare (juce::String& why)
 {
+    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, file.getFileName() + "-*.new",
+                                                            juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        const auto left = entry.getFile().getFullPathName().toStdString();
+        const int fd = ::open (left.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        const auto text = ::fstat (fd, &st) == 0 && S_ISREG (st.st_mode) ? readText (fd) : std::nullopt;
+        const auto maker = text ? Text::parse (*text) : std::nullopt;
+        if (maker && holderGone (*maker))
+            removeIfStill (left, fd);
+        ::close (fd);
+    }
+
     const auto named = "the lock's holder file \"" + file.getFullPathName() + "\"";
     mark = Text::ofThisProcess().written();
     prepared = file.getFullPathName().toStdString() + "-" + DataFolder::randomSuffix().toStdString() + ".new";

@@ -264,6 +264,9 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
     const auto taking = file.getSiblingFile (".Lib.tz5arrlib.lock-holder-taking");
     const auto stale = std::to_string (endedProcess()) + " " + thisHost() + " 6a\n";
     ASSERT_TRUE (holder.replaceWithText (stale, false, false, "\n"));
+    // And the file a take of an ended process left on its way to the holder file's place.
+    const auto onItsWay = file.getSiblingFile (".Lib.tz5arrlib.lock-holder-6d.new");
+    ASSERT_TRUE (onItsWay.replaceWithText (stale, false, false, "\n"));
 
     ASSERT_TRUE (taking.replaceWithText (std::to_string (::getpid()) + " " + thisHost() + " 6b\n", false, false, "\n"));
     {
@@ -279,6 +282,8 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
     }
     EXPECT_FALSE (holder.exists());
     EXPECT_FALSE (taking.exists());
+    EXPECT_FALSE (onItsWay.exists());
+    EXPECT_EQ (home.folder().folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "the lock file alone";
 }
 
 // A holder that lets go while its holder file is moved aside (by a taker that found it stale a
