@@ -118,8 +118,8 @@ TEST (UpdateLock, NoTwoProcessesHoldItAtOnceWhereFileLocksAreRefused)
     const auto startRacer = [&] (LockRacerProcess& racer)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now()).count();
-        // Most end while holding the lock after a few takes; the others race to the end.
-        const auto endAfter = random() % 3 == 0 ? 0 : 2 + (int) (random() % 20);
+        // Each ends while holding the lock after a few takes, unless the race ends first.
+        const auto endAfter = 2 + (int) (random() % 30);
         return racer.start (file.getFullPathName().toStdString() + "\t" + std::to_string (std::max<long long> (left, 1))
                             + "\t" + std::to_string (endAfter));
     };
