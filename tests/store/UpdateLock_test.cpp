@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,12 +241,16 @@ namespace
         return ::gethostname (host, sizeof (host) - 1) == 0 ? std::string (host) : std::string ("?");
     }
 
-    // The id of a process of this host that has ended.
+    // The id of a process of this host that has ended (started afresh: no fork of a process with
+    // threads).
     pid_t endedProcess()
     {
-        const pid_t ended = ::fork();
-        if (ended == 0)
-            ::_exit (0);
+        pid_t ended = -1;
+        char program[] = "/bin/true";
+        char* argv[] = { program, nullptr };
+        char* envp[] = { nullptr };
+        if (::posix_spawn (&ended, program, nullptr, nullptr, argv, envp) != 0)
+            return -1;
         ::waitpid (ended, nullptr, 0);
         return ended;
     }
@@ -262,7 +267,9 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
     const auto file = home.folder().libraryFile();
     const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
     const auto taking = file.getSiblingFile (".Lib.tz5arrlib.lock-holder-taking");
-    const auto stale = std::to_string (endedProcess()) + " " + thisHost() + " 6a\n";
+    const auto ended = endedProcess();
+    ASSERT_GT (ended, 0);
+    const auto stale = std::to_string (ended) + " " + thisHost() + " 6a\n";
     ASSERT_TRUE (holder.replaceWithText (stale, false, false, "\n"));
     // And the file a take of an ended process left on its way to the holder file's place.
     const auto onItsWay = file.getSiblingFile (".Lib.tz5arrlib.lock-holder-6d.new");
