@@ -175,9 +175,15 @@ namespace
             ::unlink (aside.c_str());
             return true;
         }
-        if (::link (aside.c_str(), path.c_str()) != 0)
-            storeLog ("could not give \"" + juce::String (path) + "\" back after moving it aside: "
-                      + reasonOf (errno) + "; another holder took its place meanwhile");
+        if (::link (aside.c_str(), path.c_str()) == 0)
+        {
+            ::unlink (aside.c_str());
+            return false;
+        }
+        // Where the folder keeps no hard links, given back by name unless another took the place.
+        if (errno != EEXIST && ::access (path.c_str(), F_OK) != 0 && errno == ENOENT && ::rename (aside.c_str(), path.c_str()) == 0)
+            return false;
+        storeLog ("could not give \"" + juce::String (path) + "\" back after moving it aside; another holder took its place meanwhile");
         ::unlink (aside.c_str());
         return false;
     }
