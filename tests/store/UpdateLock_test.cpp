@@ -85,7 +85,7 @@ TEST (LockRacer, DISABLED_TakesTheLockInALoop)
         if (made < 0)
             ++doubles;
         // Now and then a save stalls on the disk's sync, and the others wait long.
-        std::this_thread::sleep_for (std::chrono::microseconds (random() % 100 == 0 ? 2200000 : random() % 1500));
+        std::this_thread::sleep_for (std::chrono::microseconds (random() % 100 == 0 ? 2200000 : random() % 6000));
         if (made >= 0)
         {
             ::close (made);
