@@ -4,8 +4,9 @@
 #include "store/StoreLog.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
@@ -52,21 +53,34 @@ HolderFile::Text HolderFile::Text::ofThisProcess()
 
 std::string HolderFile::Text::written() const
 {
-    return std::to_string (pid) + " " + host + " " + token + "\n";
+    return std::to_string (pid) + " " + host + " " + token + (released ? " released" : "") + "\n";
 }
 
 std::optional<HolderFile::Text> HolderFile::Text::parse (const std::string& text)
 {
-    long pid = 0;
-    char host[256] = {}, token[256] = {};
-    const auto fields = std::sscanf (text.c_str(), "%ld %255s %255s", &pid, host, token);
-    if (fields < 2)
+    // A text is whole once its line ends; " released" may come after the token (or its beginning,
+    // read while it was being added).
+    const auto line = text.substr (0, text.find ('\n'));
+    std::vector<std::string> words;
+    for (size_t at = 0; at < line.size();)
+    {
+        const auto end = std::min (line.find (' ', at), line.size());
+        if (end > at)
+            words.push_back (line.substr (at, end - at));
+        at = end + 1;
+    }
+    const auto digits = [] (const std::string& w) { return ! w.empty() && w.size() <= 18 && std::all_of (w.begin(), w.end(), [] (char c) { return c >= '0' && c <= '9'; }); };
+    if (words.size() < 2 || words.size() > 4 || ! digits (words[0]))
         return std::nullopt;
-    return Text { pid, host, fields == 3 ? std::string (token) : std::string() };
+    if (words.size() == 4 && std::string ("released").rfind (words[3], 0) != 0)
+        return std::nullopt;
+    return Text { std::stol (words[0]), words[1], words.size() > 2 ? words[2] : std::string(), words.size() == 4 };
 }
 
 juce::String HolderFile::lastHolder() const
 {
+    if (problem.isNotEmpty())
+        return "its holder file \"" + file.getFullPathName() + "\" " + problem;
     const auto named = Text::parse (seen);
     if (! named)
         return {};
@@ -75,114 +89,341 @@ juce::String HolderFile::lastHolder() const
 }
 
 #if JUCE_WINDOWS
+HolderFile::~HolderFile() {}
 HolderFile::Try HolderFile::tryTake (juce::String&)   { return Try::unavailable; }
 void HolderFile::release() {}
 #else
 namespace
 {
-    // What a holder file holds now: its text, and which file it is; none when it is not there or
-    // holds nothing readable yet.
-    std::optional<std::string> readHolder (const std::string& path, struct stat& st)
+    using Clock = std::chrono::steady_clock;
+
+    juce::String reasonOf (int error)
     {
-        const int fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
-        char text[256] = {};
-        ssize_t n = -1;
-        if (::fstat (fd, &st) == 0 && S_ISREG (st.st_mode))
-            while ((n = ::pread (fd, text, sizeof (text) - 1, 0)) < 0 && errno == EINTR) {}
-        ::close (fd);
-        if (n < 0)
-            return std::nullopt;
-        return std::string (text, (size_t) n);
+        return juce::String (std::generic_category().message (error));
     }
 
-    // Whether the holder a file names is gone: a process of this host that no longer runs. One of
-    // another host, or a text that names none, may still hold it.
-    bool holderGone (const std::string& text)
+    bool sameFile (const struct stat& a, const struct stat& b) noexcept
     {
-        const auto named = HolderFile::Text::parse (text);
-        if (! named || named->pid <= 0 || thisHost() != named->host)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+
+    // Whether the name is now the file open as fd. The file is held open, so no other file can
+    // have been given its number meanwhile.
+    bool nameIsFile (const std::string& path, int fd)
+    {
+        struct stat named {}, held {};
+        return ::lstat (path.c_str(), &named) == 0 && ::fstat (fd, &held) == 0 && sameFile (named, held);
+    }
+
+    bool writeAll (int fd, const std::string& text, off_t at)
+    {
+        for (size_t done = 0; done < text.size();)
+        {
+            const auto n = ::pwrite (fd, text.data() + done, text.size() - done, at + (off_t) done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += (size_t) n;
+        }
+        return true;
+    }
+
+    // The text of an open holder file, up to one byte past the most a holder's takes.
+    std::optional<std::string> readText (int fd)
+    {
+        std::string text ((size_t) HolderFile::maxTextBytes + 1, '\0');
+        size_t got = 0;
+        while (got < text.size())
+        {
+            const auto n = ::pread (fd, text.data() + got, text.size() - got, (off_t) got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                break;
+            got += (size_t) n;
+        }
+        text.resize (got);
+        return text;
+    }
+
+    // Whether the holder a text names is gone: it let go, or it is a process of this host that no
+    // longer runs. One of another host may still hold it.
+    bool holderGone (const HolderFile::Text& named)
+    {
+        if (named.released)
+            return true;
+        if (named.pid <= 0 || thisHost() != named.host)
             return false;
-        return ::kill ((pid_t) named->pid, 0) != 0 && errno == ESRCH;
+        return ::kill ((pid_t) named.pid, 0) != 0 && errno == ESRCH;
     }
 
-    // Takes away the holder file a holder that is gone left, as long as it is still that file: it
-    // is moved aside first, and one made meanwhile by a holder that came after is given back.
-    void takeOverHolderFile (const std::string& path, const struct stat& stale)
+    // Removes the name while it is still the file open as fd: the file is moved aside to a name of
+    // this taker's own, and checked there; any other file that was found there is given back
+    // (never over one made meanwhile). Whether the file was removed.
+    bool removeIfStill (const std::string& path, int fd)
     {
+        if (! nameIsFile (path, fd))
+            return false;
         const auto aside = path + "-" + DataFolder::randomSuffix().toStdString() + ".gone";
         if (::rename (path.c_str(), aside.c_str()) != 0)
-            return;
-        struct stat moved {};
-        const bool gone = ::lstat (aside.c_str(), &moved) == 0 && moved.st_ino == stale.st_ino && moved.st_dev == stale.st_dev;
-        if (! gone && ::link (aside.c_str(), path.c_str()) != 0 && errno != EEXIST)
-            (void) ::rename (aside.c_str(), path.c_str());
+            return false;
+        if (nameIsFile (aside, fd))
+        {
+            ::unlink (aside.c_str());
+            return true;
+        }
+        if (::link (aside.c_str(), path.c_str()) == 0)
+        {
+            ::unlink (aside.c_str());
+            return false;
+        }
+        // Where the folder keeps no hard links, given back by name unless another took the place.
+        if (errno != EEXIST && ::access (path.c_str(), F_OK) != 0 && errno == ENOENT && ::rename (aside.c_str(), path.c_str()) == 0)
+            return false;
+        storeLog ("could not give \"" + juce::String (path) + "\" back after moving it aside; another holder took its place meanwhile");
         ::unlink (aside.c_str());
-        if (gone)
-            storeLog ("took over \"" + juce::String (path) + "\" from a holder that is gone");
+        return false;
     }
+}
+
+HolderFile::~HolderFile()
+{
+    if (! prepared.empty())
+        ::unlink (prepared.c_str());
+    for (const int fd : { ownFd, emptyFd })
+        if (fd >= 0)
+            ::close (fd);
+}
+
+void HolderFile::forgetEmpty()
+{
+    if (emptyFd >= 0)
+        ::close (std::exchange (emptyFd, -1));
+}
+
+// This take's holder file, written whole under a name of its own. Such files that takes of ended
+// processes left on their way (killed while they waited) are cleared first.
+HolderFile::Try HolderFile::prepare (juce::String& why)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, file.getFileName() + "-*.new",
+                                                            juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        const auto left = entry.getFile().getFullPathName().toStdString();
+        const int fd = ::open (left.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        const auto text = ::fstat (fd, &st) == 0 && S_ISREG (st.st_mode) ? readText (fd) : std::nullopt;
+        const auto maker = text ? Text::parse (*text) : std::nullopt;
+        if (maker && holderGone (*maker))
+            removeIfStill (left, fd);
+        ::close (fd);
+    }
+
+    const auto named = "the lock's holder file \"" + file.getFullPathName() + "\"";
+    mark = Text::ofThisProcess().written();
+    prepared = file.getFullPathName().toStdString() + "-" + DataFolder::randomSuffix().toStdString() + ".new";
+    ownFd = ::open (prepared.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (ownFd < 0)
+    {
+        why = "creating " + named + ": " + reasonOf (errno);
+        prepared.clear();
+        return Try::failed;
+    }
+    if (! writeAll (ownFd, mark, 0))
+    {
+        why = "writing " + named + ": " + reasonOf (errno == 0 ? ENOSPC : errno);
+        ::unlink (prepared.c_str());
+        prepared.clear();
+        ::close (std::exchange (ownFd, -1));
+        return Try::failed;
+    }
+    return Try::busy;
 }
 
 HolderFile::Try HolderFile::tryTake (juce::String& why)
 {
+    if (ownFd < 0)
+        if (const auto made = prepare (why); made == Try::failed)
+            return made;
+
     const auto path = file.getFullPathName().toStdString();
-    const auto named = "the lock's holder file \"" + file.getFullPathName() + "\"";
-    if (mark.empty())
-        mark = Text::ofThisProcess().written();
-    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0)
+    if (::link (prepared.c_str(), path.c_str()) == 0)
     {
-        const bool written = ::write (fd, mark.data(), mark.size()) == (ssize_t) mark.size();
-        const int error = errno;
-        if (::close (fd) == 0 && written)
+        ::unlink (prepared.c_str());
+        prepared.clear();
+        forgetEmpty();
+        return Try::held;
+    }
+    const int refused = errno;
+    if (refused != EEXIST && (refused == EPERM || refused == EOPNOTSUPP || refused == ENOSYS || refused == EMLINK))
+    {
+        // A folder that keeps no hard links: the file is made in place and written at once. It is
+        // empty for that moment, which those who find it so wait out.
+        const int fd = ::open (path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0)
+        {
+            if (! writeAll (fd, mark, 0))
+            {
+                why = "writing the lock's holder file \"" + file.getFullPathName() + "\": " + reasonOf (errno == 0 ? ENOSPC : errno);
+                ::unlink (path.c_str());
+                ::close (fd);
+                return Try::failed;
+            }
+            ::unlink (prepared.c_str());
+            prepared.clear();
+            ::close (std::exchange (ownFd, fd));
+            forgetEmpty();
             return Try::held;
-        ::unlink (path.c_str());
-        why = "writing " + named + ": " + juce::String (std::generic_category().message (written ? errno : error));
+        }
+        if (errno != EEXIST)
+        {
+            why = "creating the lock's holder file \"" + file.getFullPathName() + "\": " + reasonOf (errno);
+            return Try::failed;
+        }
+    }
+    else if (refused != EEXIST)
+    {
+        why = "creating the lock's holder file \"" + file.getFullPathName() + "\": " + reasonOf (refused);
         return Try::failed;
     }
-    if (errno != EEXIST)
+    return observe (why);
+}
+
+// Someone holds it, or held it and is gone, or something else stands there.
+HolderFile::Try HolderFile::observe (juce::String& why)
+{
+    const auto path = file.getFullPathName().toStdString();
+    const auto named = "the lock's holder file \"" + file.getFullPathName() + "\"";
+    problem.clear();
+    const int fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
     {
-        why = "creating " + named + ": " + juce::String (std::generic_category().message (errno));
+        const int error = errno;
+        if (error == ENOENT)
+        {
+            forgetEmpty();
+            return Try::busy;       // let go of just now
+        }
+        struct stat st {};
+        why = named + (::lstat (path.c_str(), &st) == 0 && S_ISLNK (st.st_mode)
+                           ? juce::String (" is a symbolic link, which a lock never follows")
+                           : ": " + reasonOf (error))
+              + ": remove it to save here";
+        return Try::failed;
+    }
+    struct Closer { int fd; ~Closer() { if (fd >= 0) ::close (fd); } } closer { fd };
+    struct stat st {};
+    if (::fstat (fd, &st) != 0)
+    {
+        why = "reading " + named + ": " + reasonOf (errno);
+        return Try::failed;
+    }
+    if (! S_ISREG (st.st_mode))
+    {
+        why = named + (S_ISDIR (st.st_mode) ? " is a folder" : " is not a regular file") + ": remove it to save here";
+        return Try::failed;
+    }
+    const auto text = readText (fd);
+    if (! text)
+    {
+        why = "reading " + named + ": " + reasonOf (errno);
+        return Try::failed;
+    }
+    if (text->size() > (size_t) maxTextBytes)
+    {
+        why = named + " names no holder (it holds " + juce::String ((juce::int64) st.st_size)
+              + " bytes, more than a holder's name): remove it to save here";
         return Try::failed;
     }
 
-    // Someone holds it, or held it and is gone.
-    struct stat st {};
-    const auto text = readHolder (path, st);
-    if (! text)
-        return Try::busy;
-    if (! S_ISREG (st.st_mode))
-    {
-        why = named + " is not a regular file: remove it to save here";
-        return Try::failed;
-    }
-    seen = *text;
     if (text->empty())
     {
-        // Its maker writes the text right after making it: one left empty for long lost its maker.
-        const auto now = std::chrono::steady_clock::now();
-        if (emptyInode != (uint64_t) st.st_ino)
+        // Made in place where the folder keeps no hard links, its maker writes its name right
+        // away: one that stays the same file, empty, for long lost its maker. The file is kept
+        // open meanwhile, so a later one cannot come under its number.
+        struct stat kept {};
+        if (emptyFd < 0 || ::fstat (emptyFd, &kept) != 0 || ! sameFile (kept, st) || kept.st_size != 0)
         {
-            emptyInode = (uint64_t) st.st_ino;
-            emptySince = now;
+            forgetEmpty();
+            emptyFd = std::exchange (closer.fd, -1);
+            emptySince = Clock::now();
         }
-        if (now - emptySince < std::chrono::seconds (2))
+        if (Clock::now() - emptySince < std::chrono::seconds (2))
             return Try::busy;
-    }
-    else if (! holderGone (*text))
-    {
+        takeOver (emptyFd);
+        forgetEmpty();
         return Try::busy;
     }
-    takeOverHolderFile (path, st);
+    forgetEmpty();
+    const auto holder = Text::parse (*text);
+    if (! holder)
+    {
+        problem = "names no holder";
+        // A line that ended is all there is; one that did not may still be on its way.
+        if (text->back() == '\n')
+        {
+            why = named + " names no holder: remove it to save here";
+            return Try::failed;
+        }
+        return Try::busy;
+    }
+    seen = *text;
+    if (! holderGone (*holder))
+        return Try::busy;
+    takeOver (fd);
     return Try::busy;
+}
+
+// Takes away the holder file found stale (open as staleFd), one taker at a time: a taking file
+// beside it, this take's own file under another name, says who takes over. One whose taker is gone
+// is cleared the same careful way.
+void HolderFile::takeOver (int staleFd)
+{
+    const auto path = file.getFullPathName().toStdString();
+    const auto taking = path + "-taking";
+    if (::link (prepared.c_str(), taking.c_str()) != 0)
+    {
+        if (errno != EEXIST)
+        {
+            // No hard links here: no taking file either.
+            if (removeIfStill (path, staleFd))
+                storeLog ("took over \"" + juce::String (path) + "\" from a holder that is gone");
+            return;
+        }
+        const int fd = ::open (taking.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        const auto text = readText (fd);
+        const auto taker = text ? Text::parse (*text) : std::nullopt;
+        if (taker && holderGone (*taker))
+            removeIfStill (taking, fd);
+        ::close (fd);
+        return;
+    }
+    if (removeIfStill (path, staleFd))
+        storeLog ("took over \"" + juce::String (path) + "\" from a holder that is gone");
+    if (nameIsFile (taking, ownFd))
+        ::unlink (taking.c_str());
 }
 
 void HolderFile::release()
 {
+    if (ownFd < 0)
+        return;
     const auto path = file.getFullPathName().toStdString();
-    struct stat st {};
-    if (const auto text = readHolder (path, st); text && *text == mark)
+    if (nameIsFile (path, ownFd))
         ::unlink (path.c_str());
+    // Wherever the file is now (a taker that moved it aside gives it back), it says it was let go.
+    auto text = Text::parse (mark);
+    if (text)
+    {
+        text->released = true;
+        (void) writeAll (ownFd, text->written().substr (mark.size() - 1), (off_t) mark.size() - 1);
+    }
+    ::close (std::exchange (ownFd, -1));
 }
 #endif

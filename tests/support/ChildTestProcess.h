@@ -27,6 +27,8 @@ namespace testsupport
         // The exit status once it ends; -1 when it was killed, or had to be after boundMs.
         int finish (int boundMs);
         void kill();
+        // The child's process id while it runs (-1 before it starts and once it ended).
+        pid_t processId() const noexcept   { return pid; }
 
         // For the child: a line to the parent, and the wait for its go.
         static bool report (const std::string& line);

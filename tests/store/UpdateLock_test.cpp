@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+#include "store/DataFolder.h"
+#include "support/ChildTestProcess.h"
+#include "support/TestFolders.h"
+#include "support/TestSupport.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    constexpr const char* raceVariable = "OMBREL_LOCK_RACE";
+
+    struct RefusedFileLocks
+    {
+        RefusedFileLocks()    { DataFolder::refuseFileLocksForTesting (true); }
+        ~RefusedFileLocks()   { DataFolder::refuseFileLocksForTesting (false); }
+    };
+
+    // A process of this test program that takes an update lock again and again (see LockRacer).
+    struct LockRacerProcess : testsupport::ChildTestProcess
+    {
+        bool start (const std::string& job)   { return ChildTestProcess::start ("LockRacer.DISABLED_TakesTheLockInALoop", raceVariable, job); }
+    };
+
+    // How long the race runs: a short while in CI; a long run (OMBREL_LOCK_RACE_SECONDS) counts
+    // double holds the way a user's machine would meet them.
+    int raceSeconds()
+    {
+        const char* asked = std::getenv ("OMBREL_LOCK_RACE_SECONDS");
+        return asked != nullptr && std::atoi (asked) > 0 ? std::atoi (asked) : 6;
+    }
+
+    // A folder on the disk the tests run from (a memory file system reuses no inode numbers the way
+    // a disk's does, and would hide what is raced for here).
+    juce::File raceFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory()
+                   .getChildFile ("lock-race-" + juce::String (::getpid()));
+    }
+}
+
+// Run only by LockRacerProcess. job, tab-separated: the file, how long to race (ms), and after how
+// many takes to end while holding the lock (0: never). Each take makes a witness file exclusively
+// while it holds the lock: a witness already there means another process holds it at the same time.
+// Reports once, "<takes> <double holds> <failed takes>", and then ends.
+TEST (LockRacer, DISABLED_TakesTheLockInALoop)
+{
+    const char* job = std::getenv (raceVariable);
+    ASSERT_NE (job, nullptr);
+    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    ASSERT_EQ (words.size(), 3);
+    const juce::File file (words[0]);
+    const auto witness = file.getSiblingFile ("witness").getFullPathName().toStdString();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (words[1].getIntValue());
+    const int endAfter = words[2].getIntValue();
+    const RefusedFileLocks refused;
+    std::minstd_rand random ((unsigned) ::getpid());
+
+    int takes = 0, doubles = 0, failed = 0;
+    const auto tell = [&] { testsupport::ChildTestProcess::report (std::to_string (takes) + " " + std::to_string (doubles) + " " + std::to_string (failed)); };
+    while (std::chrono::steady_clock::now() < end)
+    {
+        auto lock = std::make_unique<DataFolder::UpdateLock> (file, 5000);
+        if (lock->result().failed())
+        {
+            ++failed;
+            continue;
+        }
+        ++takes;
+        const int made = ::open (witness.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (made < 0)
+            ++doubles;
+        // Now and then a save stalls on the disk's sync, and the others wait long.
+        std::this_thread::sleep_for (std::chrono::microseconds (random() % 100 == 0 ? 2200000 : random() % 6000));
+        if (made >= 0)
+        {
+            ::close (made);
+            ::unlink (witness.c_str());
+        }
+        if (takes == endAfter)
+        {
+            // Ends as a killed host does: the lock is never let go of.
+            tell();
+            lock.release();
+            ::_exit (0);
+        }
+    }
+    tell();
+}
+
+// Where the system refuses file locks, six processes take the lock over and over, some of them
+// ending while they hold it (their holder file is taken over): no two ever hold it at once, and
+// no take fails. The race is the real one: on the disk, with its file numbers reused.
+TEST (UpdateLock, NoTwoProcessesHoldItAtOnceWhereFileLocksAreRefused)
+{
+    const auto folder = raceFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } remove { folder };
+    const auto file = folder.getChildFile ("Lib.tz5arrlib");
+
+    const auto seconds = raceSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds (seconds);
+    std::minstd_rand random (12345);
+    const auto startRacer = [&] (LockRacerProcess& racer)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now()).count();
+        // Each ends while holding the lock after a few takes, unless the race ends first.
+        const auto endAfter = 2 + (int) (random() % 30);
+        return racer.start (file.getFullPathName().toStdString() + "\t" + std::to_string (std::max<long long> (left, 1))
+                            + "\t" + std::to_string (endAfter));
+    };
+
+    std::vector<std::unique_ptr<LockRacerProcess>> racers;
+    for (int i = 0; i < 6; ++i)
+    {
+        racers.push_back (std::make_unique<LockRacerProcess>());
+        ASSERT_TRUE (startRacer (*racers.back()));
+    }
+    long long takes = 0, doubles = 0, failed = 0;
+    int processes = 0, running = (int) racers.size();
+    const auto bound = end + std::chrono::seconds (60);
+    while (running > 0 && std::chrono::steady_clock::now() < bound)
+    {
+        // A busy machine runs a process late at any moment, in the midst of any step: one of them
+        // is stopped a few milliseconds now and then.
+        if (auto& stopped = racers[random() % racers.size()]; stopped != nullptr && stopped->processId() > 0 && random() % 8 == 0)
+        {
+            ::kill (stopped->processId(), SIGSTOP);
+            std::this_thread::sleep_for (std::chrono::microseconds (200 + random() % 10000));
+            ::kill (stopped->processId(), SIGCONT);
+        }
+        for (auto& racer : racers)
+        {
+            if (racer == nullptr)
+                continue;
+            const auto line = racer->readLine (1);
+            if (line.empty())
+                continue;
+            long long t = 0, d = 0, f = 0;
+            ASSERT_EQ (std::sscanf (line.c_str(), "%lld %lld %lld", &t, &d, &f), 3) << line;
+            takes += t;
+            doubles += d;
+            failed += f;
+            ++processes;
+            // Gone before anyone looks at its holder file again: a process not yet waited for still
+            // counts as running.
+            EXPECT_EQ (racer->finish (testsupport::waitBoundMs), 0);
+            if (std::chrono::steady_clock::now() + std::chrono::milliseconds (500) < end)
+            {
+                ASSERT_TRUE (startRacer (*racer));
+            }
+            else
+            {
+                racer.reset();
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ (running, 0) << "every process ended";
+    std::cout << "[ figures  ] " << processes << " processes over " << seconds << " s: " << takes << " takes, "
+              << doubles << " double holds, " << failed << " failed takes\n";
+    EXPECT_GT (takes, 50);
+    EXPECT_EQ (doubles, 0) << "two processes held the lock at once";
+    EXPECT_EQ (failed, 0) << "a take waited out its bound";
+    // Nothing left of the takes but the lock file (and the holder file of one that ended holding).
+    for (const auto& left : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        EXPECT_TRUE (left.getFileName() == ".Lib.tz5arrlib.lock" || left.getFileName() == ".Lib.tz5arrlib.lock-holder")
+            << left.getFileName();
+}
+
+// A holder file found empty is its maker's, still writing its name, until it has stayed that very
+// file, empty, for a while: a later holder file that the disk gives the same number is not the one
+// found empty before. Here another instance makes its holder file (empty for a moment), names itself,
+// lets go after over 2 s and makes a new one at once, which the disk numbers as it did the first:
+// the one that waits all along takes the lock only once the other has let go of it for good.
+TEST (UpdateLock, AHolderFileFoundEmptyIsNotMistakenForALaterOne)
+{
+    const RefusedFileLocks refused;
+    const auto folder = raceFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } remove { folder };
+    const auto file = folder.getChildFile ("Lib.tz5arrlib");
+    const auto path = folder.getChildFile (".Lib.tz5arrlib.lock-holder").getFullPathName().toStdString();
+    char host[256] = {};
+    ASSERT_EQ (::gethostname (host, sizeof (host) - 1), 0);
+    const auto named = std::to_string (::getpid()) + " " + std::string (host) + " 5a\n";
+
+    using Clock = std::chrono::steady_clock;
+    const auto make = [&path] { const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); return fd; };
+    const auto nameIn = [&named] (int fd) { return ::write (fd, named.data(), named.size()) == (ssize_t) named.size() && ::close (fd) == 0; };
+    struct stat first {};
+    const int firstFd = make();
+    ASSERT_GE (firstFd, 0);
+    ASSERT_EQ (::fstat (firstFd, &first), 0);
+
+    std::atomic<int64_t> tookAt { -1 };
+    std::jthread waiter ([&]
+    {
+        const DataFolder::UpdateLock lock (file, 8000);
+        if (lock.result().wasOk())
+            tookAt = Clock::now().time_since_epoch().count();
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));     // found empty
+    ASSERT_TRUE (nameIn (firstFd));
+    std::this_thread::sleep_for (std::chrono::milliseconds (2200));
+    ASSERT_EQ (::unlink (path.c_str()), 0);
+    const int secondFd = make();
+    ASSERT_GE (secondFd, 0);
+    struct stat second {};
+    ASSERT_EQ (::fstat (secondFd, &second), 0);
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));     // still writing its name
+    ASSERT_TRUE (nameIn (secondFd));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    const auto letGoAt = Clock::now().time_since_epoch().count();
+    EXPECT_EQ (::unlink (path.c_str()), 0) << "its holder file was taken away while it held the lock";
+    waiter.join();
+    EXPECT_GE (tookAt.load(), letGoAt) << "taken while the other held it ("
+                                      << (second.st_ino == first.st_ino ? "the disk reused the number" : "a new number") << ")";
+}
+
+namespace
+{
+    std::string thisHost()
+    {
+        char host[256] = {};
+        return ::gethostname (host, sizeof (host) - 1) == 0 ? std::string (host) : std::string ("?");
+    }
+
+    // The id of a process of this host that has ended (started afresh: no fork of a process with
+    // threads).
+    pid_t endedProcess()
+    {
+        pid_t ended = -1;
+        char program[] = "/bin/true";
+        char* argv[] = { program, nullptr };
+        char* envp[] = { nullptr };
+        if (::posix_spawn (&ended, program, nullptr, nullptr, argv, envp) != 0)
+            return -1;
+        ::waitpid (ended, nullptr, 0);
+        return ended;
+    }
+}
+
+// A holder file left by a process that ended is taken over by one taker at a time: while another
+// takes it over (its taking file names a process still running), it is left alone; a taking file
+// whose taker ended is cleared, and the lock then taken.
+TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
+{
+    const RefusedFileLocks refused;
+    testsupport::TempFolder home;
+    ASSERT_TRUE (home.folder().folder().createDirectory());
+    const auto file = home.folder().libraryFile();
+    const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
+    const auto taking = file.getSiblingFile (".Lib.tz5arrlib.lock-holder-taking");
+    const auto ended = endedProcess();
+    ASSERT_GT (ended, 0);
+    const auto stale = std::to_string (ended) + " " + thisHost() + " 6a\n";
+    ASSERT_TRUE (holder.replaceWithText (stale, false, false, "\n"));
+    // And the file a take of an ended process left on its way to the holder file's place.
+    const auto onItsWay = file.getSiblingFile (".Lib.tz5arrlib.lock-holder-6d.new");
+    ASSERT_TRUE (onItsWay.replaceWithText (stale, false, false, "\n"));
+
+    ASSERT_TRUE (taking.replaceWithText (std::to_string (::getpid()) + " " + thisHost() + " 6b\n", false, false, "\n"));
+    {
+        const DataFolder::UpdateLock lock (file, 200);
+        EXPECT_TRUE (lock.result().failed()) << "taken while another took it over";
+        EXPECT_EQ (holder.loadFileAsString().toStdString(), stale) << "left to the other taker";
+    }
+    ASSERT_TRUE (taking.replaceWithText (std::to_string (endedProcess()) + " " + thisHost() + " 6c\n", false, false, "\n"));
+    {
+        const DataFolder::UpdateLock lock (file, 200);
+        EXPECT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
+        EXPECT_NE (holder.loadFileAsString().toStdString(), stale);
+    }
+    EXPECT_FALSE (holder.exists());
+    EXPECT_FALSE (taking.exists());
+    EXPECT_FALSE (onItsWay.exists());
+    EXPECT_EQ (home.folder().folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "the lock file alone";
+}
+
+// A holder that lets go while its holder file is moved aside (by a taker that found it stale a
+// moment before, say) leaves a file that says so: given back, it holds the lock for nobody.
+TEST (UpdateLock, AHolderFileLetGoOfWhileAsideHoldsNothingWhenItComesBack)
+{
+    const RefusedFileLocks refused;
+    testsupport::TempFolder home;
+    ASSERT_TRUE (home.folder().folder().createDirectory());
+    const auto file = home.folder().libraryFile();
+    const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
+    const auto aside = file.getSiblingFile ("moved aside");
+    {
+        const DataFolder::UpdateLock lock (file, 200);
+        ASSERT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
+        ASSERT_EQ (::rename (holder.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
+    }
+    ASSERT_EQ (::link (aside.getFullPathName().toRawUTF8(), holder.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::unlink (aside.getFullPathName().toRawUTF8()), 0);
+    const DataFolder::UpdateLock again (file, 300);
+    EXPECT_TRUE (again.result().wasOk()) << again.result().getErrorMessage();
+}
+
+// A holder file that holds no holder (not a regular file, a link, garbage, far too much) is named
+// with what it is, as a lock file would be: never followed, read without blocking, left as it is.
+TEST (UpdateLock, AHolderFileThatNamesNoHolderIsNamedWithWhatItIs)
+{
+    const RefusedFileLocks refused;
+    enum class Shape { folder, link, danglingLink, pipe, garbage, tooLong };
+    struct Case { const char* what; Shape shape; const char* reason; };
+    const Case cases[] = {
+        { "a folder",                   Shape::folder,       "is a folder" },
+        { "a link to a file elsewhere", Shape::link,         "is a symbolic link" },
+        { "a link that leads nowhere",  Shape::danglingLink, "is a symbolic link" },
+        { "a pipe",                     Shape::pipe,         "is not a regular file" },
+        { "garbage",                    Shape::garbage,      "names no holder" },
+        { "1 MB of text",               Shape::tooLong,      "names no holder" },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        ASSERT_TRUE (home.folder().folder().createDirectory());
+        const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
+        const auto path = holder.getFullPathName().toStdString();
+        const auto elsewhere = home.dir().getChildFile ("elsewhere");
+        switch (c.shape)
+        {
+            case Shape::folder:       ASSERT_TRUE (holder.createDirectory()); break;
+            case Shape::link:         ASSERT_TRUE (elsewhere.replaceWithText ("1 host 2f\n", false, false, "\n")); [[fallthrough]];
+            case Shape::danglingLink: ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), path.c_str()), 0); break;
+            case Shape::pipe:         ASSERT_EQ (::mkfifo (path.c_str(), 0644), 0); break;
+            case Shape::garbage:      ASSERT_TRUE (holder.replaceWithData ("\x01\xfe garbage", 10)); break;
+            case Shape::tooLong:      ASSERT_TRUE (holder.replaceWithText (juce::String::repeatedString ("1 host ", 150000))); break;
+        }
+        struct stat before {};
+        ASSERT_EQ (::lstat (path.c_str(), &before), 0);
+
+        testsupport::LogLines log;
+        juce::String message;
+        {
+            const DataFolder::UpdateLock lock (file, 300);
+            EXPECT_TRUE (lock.result().failed()) << c.what;
+            message = lock.result().getErrorMessage();
+        }
+        EXPECT_TRUE (message.contains ("\"" + holder.getFullPathName() + "\"")) << c.what << ": " << message;
+        EXPECT_TRUE (message.contains (c.reason)) << c.what << ": " << message;
+        EXPECT_TRUE (log.all().contains (holder.getFullPathName())) << c.what;
+        struct stat after {};
+        ASSERT_EQ (::lstat (path.c_str(), &after), 0) << c.what << ": left there";
+        EXPECT_EQ (after.st_ino, before.st_ino) << c.what << ": left as it was";
+        EXPECT_EQ (after.st_size, before.st_size) << c.what;
+        EXPECT_EQ (elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String(), c.shape == Shape::link ? "1 host 2f\n" : "")
+            << c.what << ": what a link leads to is left alone";
+    }
+}
