@@ -1,6 +1,7 @@
 #include "plugin/HostCallGate.h"
 #include "link/ZeroedSlots.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -39,6 +40,34 @@ struct HostCallGate::State
     std::atomic<int> puttingIn { 0 };
     std::atomic<bool> closeBegun { false }, closed { false };
     std::atomic<std::thread::id> closingThread {};
+
+    // Gesture ends by parameter: told, and passed on (or gone nowhere).
+    struct EndCount
+    {
+        std::atomic<uint32_t> told { 0 }, passed { 0 };
+    };
+    std::unique_ptr<EndCount[]> ends;
+    int numEnds = 0;
+
+    EndCount* endCountOf (const Call& call) const noexcept
+    {
+        return call.opcode == audioMasterEndEdit && call.index >= 0 && call.index < numEnds ? &ends[(size_t) call.index] : nullptr;
+    }
+    void noteTold (const Call& call) noexcept
+    {
+        if (auto* count = endCountOf (call))
+            count->told.fetch_add (1);
+    }
+    void notePassed (const Call& call) noexcept
+    {
+        if (auto* count = endCountOf (call))
+            count->passed.fetch_add (1);
+    }
+    void pass (const Call& call) noexcept
+    {
+        call.pass();
+        notePassed (call);
+    }
 
     bool push (const Call& call) noexcept
     {
@@ -173,19 +202,45 @@ VstIntPtr HostCallGate::tell (audioMasterCallback host, AEffect* effect, int32_t
     auto& s = *state;
     const auto self = std::this_thread::get_id();
     // The thread that processes, while it processes: what waited has gone before the block.
+    s.noteTold (call);
     if (s.processingThread.load (std::memory_order_acquire) == self)
-        return call.pass();
+    {
+        const auto answer = call.pass();
+        s.notePassed (call);
+        return answer;
+    }
 
     ++s.puttingIn;
     if (s.closed.load())
     {
         --s.puttingIn;
         // The processor's last gesture ends, on the closing thread; the host has let go otherwise.
-        return s.closingThread.load() == self ? call.pass() : 0;
+        const auto answer = s.closingThread.load() == self ? call.pass() : 0;
+        s.notePassed (call);
+        return answer;
     }
     s.putIn (call);
     --s.puttingIn;
     return 0;
+}
+
+void HostCallGate::countGestureEnds (int numParameters)
+{
+    auto& s = *state;
+    s.ends = std::make_unique<State::EndCount[]> ((size_t) std::max (0, numParameters));
+    s.numEnds = std::max (0, numParameters);
+}
+
+uint32_t HostCallGate::gestureEndsTold (int index) const noexcept
+{
+    const auto& s = *state;
+    return index >= 0 && index < s.numEnds ? s.ends[(size_t) index].told.load() : 0;
+}
+
+uint32_t HostCallGate::gestureEndsPassed (int index) const noexcept
+{
+    const auto& s = *state;
+    return index >= 0 && index < s.numEnds ? s.ends[(size_t) index].passed.load() : 0;
 }
 
 void HostCallGate::setProcessing (bool processing) noexcept   { state->processing.store (processing); }
@@ -207,7 +262,7 @@ void HostCallGate::passOn (const std::shared_ptr<State>& shared, bool fromProces
         // A close from inside a call passed on here passes the rest itself: nothing follows it.
         Call call;
         while (! s.closed.load (std::memory_order_acquire) && s.pop (call))
-            call.pass();
+            s.pass (call);
         // The processing thread leaves the overflow to the others.
         if (fromProcessing || s.closed.load() || s.overflowed.load (std::memory_order_acquire) == 0)
             break;
@@ -267,7 +322,7 @@ void HostCallGate::close()
         return;
     Call call;
     while (s.pop (call))
-        call.pass();
+        s.pass (call);
     std::deque<Call> left;
     {
         const std::lock_guard<std::mutex> g (s.overflowLock);
@@ -275,7 +330,7 @@ void HostCallGate::close()
         s.overflowed.store (0);
     }
     for (const auto& c : left)
-        c.pass();
+        s.pass (c);
     if (! nested)
         s.endPassing();
 }
