@@ -81,7 +81,6 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
     openGestures.reserve ((size_t) numParameters + 1);
     editorHolds = std::make_unique<EditorHold[]> ((size_t) numParameters + 1);
     hostCalls.countGestureEnds (numParameters);
-    selectionTimer = std::make_unique<SelectionTimer> (controller.getParameterLink());
 
     // The arrangement bank, from its state file. The defaults come first, so a short or foreign
     // state file still leaves 64 sane slots.
@@ -116,7 +115,7 @@ void OmbrelAudioProcessor::endStartingAhead() noexcept
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
     droppedEventsLog.stopTimer();
-    selectionTimer->stopTimer();
+    selectionTimer.stopTimer();
     // What waits for the host reaches it before the gestures still open end.
     hostCalls.close();
     gestureTimer.stopTimer();
@@ -217,8 +216,8 @@ void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // on. Not before: an instance only opened and closed (a scan) then starts no timer thread.
     if (! droppedEventsLog.isTimerRunning())
         droppedEventsLog.startTimer (droppedEventsLogMs);
-    if (! selectionTimer->isTimerRunning())
-        selectionTimer->startTimer (hostSelectionTickMs);
+    if (! selectionTimer.isTimerRunning())
+        selectionTimer.startTimer (hostSelectionTickMs);
     if (getLatencySamples() != 0)
         setLatencySamples (0);
     releaseResources();

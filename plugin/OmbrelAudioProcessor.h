@@ -229,11 +229,11 @@ private:
     static constexpr int hostSelectionTickMs = 10;
     struct SelectionTimer : juce::Timer
     {
-        explicit SelectionTimer (ParameterLink& l) : link (l) {}
-        void timerCallback() override    { link.sendHostSelectionsOnceQuiet(); }
-        ParameterLink& link;
+        explicit SelectionTimer (OmbrelAudioProcessor& p) : owner (p) {}
+        void timerCallback() override    { owner.controller.getParameterLink().sendHostSelectionsOnceQuiet(); }
+        OmbrelAudioProcessor& owner;
     };
-    std::unique_ptr<SelectionTimer> selectionTimer;
+    SelectionTimer selectionTimer { *this };
 
     HostEventInbox hostEvents;
     HostThruSender hostThru;   // the audio thread's

@@ -386,6 +386,38 @@ TEST_F (HostParameters, ProgramPickedInTheEditorGoesThroughTheHost)
     EXPECT_EQ (sends()[0].high * 128 + sends()[0].low, 300);
 }
 
+TEST_F (HostParameters, AProgramPickedInTheEditorIsNotUndoneByTheHostsOlderHalfBeforeItsGestureEnds)
+{
+    // A host lane still playing the channel's older low half (it hears the pick's gesture begin only
+    // later) changes neither the keyboard nor the channel; once the gesture has ended at the host, its
+    // writes count again.
+    c.setProgramChangeWithAutomation (true);
+    constexpr int channel = 2;
+    const int low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
+    const int number = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
+    c.getObjectChoice().chooseProgram (channel, 40, ObjectChoice::Report::asHalves);
+    const auto older = [&] { processor.setParameter (low, norm (low, 36)); block(); };
+
+    older();   // before the pick's halves were even reported
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 2; }));
+    older();   // reported, its gesture open
+    const auto selects = [&]
+    {
+        std::vector<int> programs;
+        for (const auto& s : sendsOf (ParameterSend::Route::programSelect))
+            programs.push_back (s.high * 128 + s.low);
+        return programs;
+    };
+    EXPECT_EQ (selects(), (std::vector<int> { 40 }));
+    EXPECT_EQ (table.value (number), 40);
+    EXPECT_EQ (table.value (low), 40);
+
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.gestureEnds.size() >= 2; }));
+    older();
+    EXPECT_EQ (selects(), (std::vector<int> { 40, 36 }));
+    EXPECT_EQ (table.value (number), 36);
+}
+
 TEST_F (HostParameters, KeyboardModeSwitch)
 {
     processor.setKeyboardMode (2);
