@@ -275,3 +275,44 @@ TEST_F (HostCalls, AHostClosingThePluginInsideABlocksCallGetsTheRestInsideTheClo
     EXPECT_EQ (indexesOf (host.snapshot()), (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ (toldWhenClosed, (std::vector<size_t> { 3u }));
 }
+
+// The processor learns from the gate when the host has heard a gesture's end: each end is counted
+// as told before tell returns, and as passed only once the host's callback for it has returned, on
+// whichever thread passes it on (the block's, a suspended host's own call, the close), also for an
+// end that goes nowhere after the close.
+TEST_F (HostCalls, GestureEndsAreCountedWhenToldAndWhenTheHostHasHeardThem)
+{
+    gate.countGestureEnds (8);
+    const auto counts = [this] (int index) { return std::pair (gate.gestureEndsTold (index), gate.gestureEndsPassed (index)); };
+    using Counts = std::pair<uint32_t, uint32_t>;
+    gate.setProcessing (true);
+    tellHere (3, audioMasterBeginEdit);
+    tellHere (3, audioMasterEndEdit);
+    tellHere (5, audioMasterAutomate);
+    EXPECT_EQ (counts (3), Counts (1, 0));
+    EXPECT_EQ (counts (5), Counts (0, 0));
+    host.inside = [&] (int index) { if (index == 3) EXPECT_EQ (counts (3), Counts (1, 0)) << "counted before the host returned"; };
+    processOnAudioThread();
+    host.inside = nullptr;
+    EXPECT_EQ (counts (3), Counts (1, 1));
+
+    // Inside the block, at once.
+    processOnAudioThread ([&] { tellHere (3, audioMasterEndEdit); EXPECT_EQ (counts (3), Counts (2, 2)); });
+
+    // Suspended, at the host's next call in.
+    gate.setProcessing (false);
+    std::thread ([&] { gate.tell (&fakeHostCallback, nullptr, audioMasterEndEdit, 3, 0, 0.0f); }).join();
+    EXPECT_EQ (counts (3), Counts (3, 2));
+    gate.passWaiting();
+    EXPECT_EQ (counts (3), Counts (3, 3));
+
+    // At the close, and after it from elsewhere (nowhere); outside the count, nothing.
+    tellHere (3, audioMasterEndEdit);
+    gate.close();
+    EXPECT_EQ (counts (3), Counts (4, 4));
+    std::thread ([&] { gate.tell (&fakeHostCallback, nullptr, audioMasterEndEdit, 3, 0, 0.0f); }).join();
+    EXPECT_EQ (counts (3), Counts (5, 5));
+    tellHere (8, audioMasterEndEdit);
+    EXPECT_EQ (counts (8), Counts (0, 0));
+    EXPECT_EQ (counts (-1), Counts (0, 0));
+}
