@@ -281,6 +281,8 @@ bool ParameterLink::makeMultiCurrentHere (int multiId)
 
 void ParameterLink::chooseProgram (int channel, int programId, ObjectChoice::Report report)
 {
+    if (report == ObjectChoice::Report::asHalves && channel >= 0 && channel < ParameterTable::numChannels)
+        editorPicks.fetch_or (1u << channel);
     selectProgramHere (programId, channel);
     if (report == ObjectChoice::Report::asHalves)
     {
@@ -295,6 +297,7 @@ void ParameterLink::chooseMulti (int multiId, ObjectChoice::Report report)
 {
     if (report == ObjectChoice::Report::asHalves)
     {
+        editorPicks.fetch_or (multiSelection);
         queueHostParameter (ParameterTable::multiHigh, multiId / 128);
         queueHostParameter (ParameterTable::multiLow, multiId % 128);
     }
@@ -394,6 +397,26 @@ void ParameterLink::hostWriteNormalised (int index, float normalised)
 
 void ParameterLink::hostWrite (int index, int raw)
 {
+    applyHostWrite (index, raw, hostSelections);
+}
+
+void ParameterLink::applyHostWriteHere (int index, int raw)
+{
+    std::atomic<uint32_t> selections { 0 };
+    applyHostWrite (index, raw, selections);
+    sendSelections (selections.load());
+}
+
+uint32_t ParameterLink::selectionOf (int index) const noexcept
+{
+    if (! table.contains (index) || ! ParameterRules::of (table, index).selectionHalf)
+        return 0;
+    return ParameterRules::of (table, index).host == ParameterRules::HostWrite::multiHalf ? multiSelection
+                                                                                          : 1u << table.channel (index);
+}
+
+void ParameterLink::applyHostWrite (int index, int raw, std::atomic<uint32_t>& selections)
+{
     using HostWrite = ParameterRules::HostWrite;
     if (! table.contains (index))
         return;
@@ -402,6 +425,15 @@ void ParameterLink::hostWrite (int index, int raw)
     // Equal to what is stored: a change reported from here (the keyboard's, a selection's), coming back.
     if (! rule.hostWriteAlwaysApplies && raw == table.value (index))
         return;
+
+    // A half selects from both halves once the other half had its chance to come too: hosts write
+    // only the half that changed, and in no set order.
+    const auto select = [&]
+    {
+        selections.fetch_or (selectionOf (index));
+        if (&selections == &hostSelections)
+            hostSelectionWrites.fetch_add (1);
+    };
 
     switch (rule.host)
     {
@@ -427,42 +459,102 @@ void ParameterLink::hostWrite (int index, int raw)
             events.postParameterEvent (index, raw);
             break;
 
+        case HostWrite::programHighHalf:
+            table.setValue (index, raw);
+            if (isProgramChangeWithAutomation())
+            {
+                storeChannelProgram (table.channel (index));
+                select();
+            }
+            break;
+
         case HostWrite::programLowHalf:
-        {
-            // The whole program select is sent even when unchanged, so that automation played back
-            // selects the program again on the keyboard. The channel's program here follows what the
-            // keyboard now holds: its number at once, its image and tables on the message thread,
-            // which then tells the pages.
             if (! isProgramChangeWithAutomation())
                 break;
             table.setValue (index, raw);
-            const int channel = table.channel (index);
-            const int program = table.value (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh)) * 128 + raw;
-            const int programIndex = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
-            if (program >= 1 && program <= 8191)
-            {
-                table.setValue (programIndex, program);
-                requestChannelProgram (channel, program);
-            }
-            sendParameterDelayed (programIndex, program);
+            storeChannelProgram (table.channel (index));
+            select();
             break;
-        }
 
         case HostWrite::multiHalf:
-        {
             table.setValue (index, raw);
-            const int high = index == ParameterTable::multiHigh ? raw : table.value (ParameterTable::multiHigh);
-            const int low = index == ParameterTable::multiLow ? raw : table.value (ParameterTable::multiLow);
-            const int multi = high * 128 + low;
-            sendParameterDelayed (ParameterTable::currentMulti, multi);
-            // The current multi here follows, and is what the arrangement holds at once; the pages
-            // hear of it once it is loaded.
-            if (multi >= 1 && multi <= table.maximum (ParameterTable::currentMulti))
-                table.setValue (ParameterTable::currentMulti, multi);
-            requestCurrentMulti (multi);
+            storeCurrentMulti();
+            select();
             break;
-        }
     }
+}
+
+void ParameterLink::sendHostSelections() noexcept
+{
+    sendSelections (hostSelections.exchange (0));
+}
+
+void ParameterLink::sendHostSelectionsOnceQuiet() noexcept
+{
+    const auto writes = hostSelectionWrites.load();
+    if (writes != selectionWritesSeen)
+    {
+        selectionWritesSeen = writes;
+        return;
+    }
+    if (hostSelections.load() != 0)
+        sendHostSelections();
+}
+
+bool ParameterLink::isEditorPickWaiting (int index) const noexcept
+{
+    const auto selection = selectionOf (index);
+    return selection != 0 && (editorPicks.load() & selection) != 0;
+}
+
+void ParameterLink::sendSelections (uint32_t selections)
+{
+    // The multi before the channels' programs, as an arrangement sends them.
+    if ((selections & multiSelection) != 0)
+        sendCurrentMulti();
+    for (int channel = 0; channel < ParameterTable::numChannels; ++channel)
+        if ((selections & (1u << channel)) != 0)
+            sendChannelProgram (channel);
+}
+
+int ParameterLink::storeChannelProgram (int channel)
+{
+    // The number the halves spell is the channel's at once (the host reads it); its image and tables
+    // follow when it is sent.
+    const int program = table.value (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh)) * 128
+                      + table.value (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow));
+    if (program >= 1 && program <= 8191)
+        table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program);
+    return program;
+}
+
+int ParameterLink::storeCurrentMulti()
+{
+    // The multi the halves spell is what the arrangement holds at once.
+    const int multi = table.value (ParameterTable::multiHigh) * 128 + table.value (ParameterTable::multiLow);
+    if (multi >= 1 && multi <= table.maximum (ParameterTable::currentMulti))
+        table.setValue (ParameterTable::currentMulti, multi);
+    return multi;
+}
+
+void ParameterLink::sendChannelProgram (int channel)
+{
+    // The whole program select is sent even when unchanged, so that automation played back selects
+    // the program again on the keyboard. The channel's program here follows what the keyboard now
+    // holds: its number at once, its image and tables on the message thread, which then tells the pages.
+    if (! isProgramChangeWithAutomation())
+        return;
+    const int program = storeChannelProgram (channel);
+    requestChannelProgram (channel, program);
+    sendParameterDelayed (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program);
+}
+
+void ParameterLink::sendCurrentMulti()
+{
+    // The current multi here follows; the pages hear of it once it is loaded.
+    const int multi = storeCurrentMulti();
+    sendParameterDelayed (ParameterTable::currentMulti, multi);
+    requestCurrentMulti (multi);
 }
 
 void ParameterLink::editorWrite (int index, int raw, HostSide& host)
@@ -476,6 +568,8 @@ void ParameterLink::editorWrite (int index, int raw, HostSide& host)
         return;
     if (rule.editor == EditorWrite::selectProgram)
     {
+        if (raw >= 1 && raw <= 8191)
+            editorPicks.fetch_or (1u << table.channel (index));
         setChannelProgram (index, raw, { .queueForHost = true });
         return;
     }
@@ -495,7 +589,7 @@ void ParameterLink::reportEditorEdit (int index, int raw, HostSide& host)
     host.beginGesture (index, GestureSource::editor);
     if (! table.contains (index))
         return;
-    hostWriteNormalised (index, x);
+    applyHostWriteHere (index, table.rawFromNormalised (index, x));
     host.reportToHost (index, x);
 }
 
@@ -504,19 +598,31 @@ void ParameterLink::reportQueuedToHost (HostSide& host)
     // Taken whole, so pairs queued while these are reported wait for the next message instead of
     // being cleared unreported. They are applied here as one step against a whole selection made
     // meanwhile, and only then told to the host, outside that step.
+    // A selection picked in the editor is the editor's gesture from its pick on: the host's writes of
+    // its halves wait until the host has heard the end (the host side's rule).
     std::vector<HostPair> pairs;
     {
         const juce::ScopedLock sl (selectionLock);
         pairs = takeHostPairs();
+        std::atomic<uint32_t> selections { 0 };
         for (const auto& [index, raw] : pairs)
-            hostWriteNormalised (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
+            if (table.contains (index))
+                applyHostWrite (index, table.rawFromNormalised (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index))),
+                                selections);
+        sendSelections (selections.load());
     }
+    const auto picks = editorPicks.load();
+    uint32_t reported = 0;
     for (const auto& [index, raw] : pairs)
     {
-        host.beginGesture (index, GestureSource::elsewhere);
+        const auto selection = selectionOf (index);
+        reported |= selection;
+        host.beginGesture (index, (picks & selection) != 0 ? GestureSource::editor : GestureSource::elsewhere);
         if (table.contains (index))
             host.reportToHost (index, ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)));
     }
+    // Only once their gestures are open: the host side holds them from then on.
+    editorPicks.fetch_and (~reported);
 }
 
 juce::String ParameterLink::hostValueText (int index) const

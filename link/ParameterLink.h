@@ -83,9 +83,21 @@ public:
     //==================================================================================================
     // Changes by where they come from; what each does by the kind of entry is ParameterRules'.
     //
-    // The host's write of a raw value, or of a normalised one as the host holds it (any thread).
+    // The host's write of a raw value, or of a normalised one as the host holds it (any thread). A
+    // program or multi it selects through a half waits for sendHostSelections.
     void hostWrite (int index, int raw);
     void hostWriteNormalised (int index, float normalised);
+    // The programs and the multi the host's writes of their halves have selected since they were
+    // last sent: each goes once, from both halves as they are stored now, so that a block that wrote
+    // one half sends the whole number, and one that wrote both never sends what lies between. From
+    // the host's block (audio thread) or its timer, without waiting or allocating. The timer's call
+    // sends only once no half was written since its previous call (a host that writes outside blocks).
+    void sendHostSelections() noexcept;
+    void sendHostSelectionsOnceQuiet() noexcept;
+
+    // Whether a program or multi picked in the editor (asHalves) is still waiting to be reported
+    // through this half: the host hears of it only then.
+    bool isEditorPickWaiting (int index) const noexcept;
     // An edit made on a page (message thread): stored, sent and told to the host as its rule says.
     void editorWrite (int index, int raw, HostSide& host);
     // Tells the host of an edit as the editor's automation: the editor's gesture, the host's write,
@@ -204,6 +216,16 @@ private:
     void loadChannelProgram (int programId, int channel);
     bool makeMultiCurrentHere (int multiId);
     void queueHostParameter (int index, int value);
+    // The host setter: what a write selects is marked in selections, to be sent by sendSelections.
+    void applyHostWrite (int index, int raw, std::atomic<uint32_t>& selections);
+    // A value reported from here, through the host setter as the host will hear it; what it selects goes at once.
+    void applyHostWriteHere (int index, int raw);
+    void sendSelections (uint32_t selections);
+    int storeChannelProgram (int channel);
+    int storeCurrentMulti();
+    void sendChannelProgram (int channel);
+    void sendCurrentMulti();
+    uint32_t selectionOf (int index) const noexcept;
     void storeControllerValue (int channel, int controller, int value);
 
     ParameterTable& table;
@@ -221,6 +243,14 @@ private:
     // Requested selections waiting for the message thread; 0 when none.
     std::array<std::atomic<int>, 16> requestedProgram {};
     std::atomic<int> requestedMulti { 0 };
+
+    // Selections written by the host and not yet sent: a bit per channel's program, and the multi's.
+    static constexpr uint32_t multiSelection = 1u << 16;   // after the 16 channels
+    std::atomic<uint32_t> hostSelections { 0 };
+    std::atomic<uint32_t> hostSelectionWrites { 0 };
+    uint32_t selectionWritesSeen = 0;   // the timer's
+    // Selections picked in the editor whose halves the host has not yet been told of (message thread).
+    std::atomic<uint32_t> editorPicks { 0 };
 
     juce::SpinLock hostPairsLock;
     std::vector<HostPair> hostPairs;

@@ -59,7 +59,7 @@ namespace
         { send::aux1Chain,        anyEntry,          { M::addressSequence, P::none,          T::outputDelay, H::ignore,         false, E::reportFirst,   L::store,         C::aux1,   false, false, true  } },
         { send::aux2Chain,        anyEntry,          { M::addressSequence, P::none,          T::outputDelay, H::ignore,         false, E::reportFirst,   L::store,         C::aux2,   false, false, true  } },
         { send::plainController,  anyEntry,          { M::controller,      P::none,          T::outputDelay, H::storeSendPost,  false, E::reportFirst,   L::store,         C::none,   false, false, true  } },
-        { send::programHigh,      anyEntry,          { M::none,            P::none,          T::outputDelay, H::store,          false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
+        { send::programHigh,      anyEntry,          { M::none,            P::none,          T::outputDelay, H::programHighHalf, false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
         { send::programLow,       anyEntry,          { M::none,            P::none,          T::outputDelay, H::programLowHalf, true,  E::reportFirst,   L::store,         C::none,   true,  true,  true  } },
         { send::multiHigh,        anyEntry,          { M::none,            P::none,          T::outputDelay, H::multiHalf,      false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },
         { send::multiLow,         anyEntry,          { M::none,            P::none,          T::outputDelay, H::multiHalf,      false, E::reportFirst,   L::store,         C::none,   true,  false, true  } },

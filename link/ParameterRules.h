@@ -47,11 +47,15 @@ namespace ParameterRules
         store,             // stored only
         storeSendPost,     // stored, sent at the output delay, posted for the pages
         switchMode,        // as storeSendPost, and the keyboard's mode here follows a value of 1 or 2
-        programLowHalf,    // with the option on, the channel's program from both halves: stored,
-                           // selected here on the message thread, sent at the output delay, even when
-                           // unchanged (automation played back selects again); with it off, nothing
-        multiHalf,         // the current multi from both halves: the half stored, the multi sent at the
-                           // output delay and stored, made current here on the message thread
+        programHighHalf,   // stored; with the option on, the channel's program select from both halves
+                           // is due (hosts write only the half that changed)
+        programLowHalf,    // with the option on, stored, and the channel's program select from both
+                           // halves is due, even when unchanged (automation played back selects
+                           // again); with it off, nothing
+        multiHalf,         // the half stored, and the current multi from both halves is due
+        // What is due is sent once for both halves, whichever of them came and in whatever order:
+        // the host's writes when its block ends (ParameterLink::sendHostSelections), a write made here
+        // at once. It is sent at the output delay, stored, and made current here on the message thread.
     };
 
     // A write from the editor's pages. reportFirst and storeFirst differ only in order, and that

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace
@@ -93,19 +94,20 @@ struct HostCallGate::Overflow
         return call.index >= 0 && key < (int64_t) maxKeys ? key : -1;
     }
 
-    // Holding busy; may allocate (never on the audio thread: it only moves calls out).
-    void add (const Call& call)
+    // Holding busy; may allocate (never on the audio thread: it only moves calls out). Returns how
+    // many gesture ends of the call's entry went (joined into a later gesture, or dropped).
+    int add (const Call& call)
     {
         const auto key = keyOf (call);
         if (key < 0)
-            return;
+            return call.opcode == audioMasterEndEdit ? 1 : 0;
         if ((size_t) key >= entries.size())
             grow ((size_t) key + 1);
         host = call.host;
         effect = call.effect;
         auto& e = entries[(size_t) key];
         const auto before = e.count;
-        put (e, key, { call.opcode, call.opt, call.value });
+        const auto endsGone = put (e, key, { call.opcode, call.opt, call.value });
         waiting.store (waiting.load (std::memory_order_relaxed) + e.count - before, std::memory_order_release);
         if (e.count > 0 && ! e.listed)
         {
@@ -113,9 +115,10 @@ struct HostCallGate::Overflow
             ++orderCount;
             e.listed = true;
         }
+        return endsGone;
     }
 
-    static void put (Entry& e, int64_t key, const Token& t) noexcept
+    static int put (Entry& e, int64_t key, const Token& t) noexcept
     {
         auto* const tokens = e.tokens;
         if (key < firstParameterKey)
@@ -123,12 +126,12 @@ struct HostCallGate::Overflow
             // The display and IO: one update says all that several do.
             if (e.count == 0)
                 tokens[e.count++] = t;
-            return;
+            return 0;
         }
         if (t.opcode == audioMasterAutomate && e.count > 0 && tokens[e.count - 1].opcode == audioMasterAutomate)
         {
             tokens[e.count - 1] = t;   // the latest value in the same place
-            return;
+            return 0;
         }
         if (t.opcode == audioMasterBeginEdit)
         {
@@ -144,15 +147,22 @@ struct HostCallGate::Overflow
             }
             if (begin >= 0)
             {
+                int joinedEnds = 0;
+                for (int i = begin + 1; i < e.count; ++i)
+                    joinedEnds += tokens[i].opcode == audioMasterEndEdit ? 1 : 0;
                 const auto value = latest >= 0 ? tokens[latest] : Token {};
                 e.count = (uint8_t) (begin + 1);
                 if (latest >= 0)
                     tokens[e.count++] = value;
-                return;
+                return joinedEnds;
             }
         }
         if (e.count < maxTokens)
+        {
             tokens[e.count++] = t;
+            return 0;
+        }
+        return t.opcode == audioMasterEndEdit ? 1 : 0;
     }
 
     void grow (size_t keys)
@@ -224,6 +234,36 @@ struct HostCallGate::State
     std::atomic<int64_t> lastBlockMs { 0 }, blockGapMs { 0 };
     std::atomic<std::thread::id> lastProcessor {};
 
+    // Gesture ends by parameter: told, and passed on (or joined, or gone nowhere).
+    struct EndCount
+    {
+        std::atomic<uint32_t> told { 0 }, passed { 0 };
+    };
+    std::unique_ptr<EndCount[]> ends;
+    int numEnds = 0;
+
+    EndCount* endCountOf (const Call& call) const noexcept
+    {
+        return call.opcode == audioMasterEndEdit && call.index >= 0 && call.index < numEnds ? &ends[(size_t) call.index] : nullptr;
+    }
+    void noteTold (const Call& call) noexcept
+    {
+        if (auto* count = endCountOf (call))
+            count->told.fetch_add (1);
+    }
+    void noteGone (const Call& call, int endsGone = 1) noexcept
+    {
+        if (auto* count = endCountOf (call))
+            count->passed.fetch_add ((uint32_t) endsGone);
+    }
+    // Every call that reaches the host goes through here.
+    VstIntPtr pass (const Call& call) noexcept
+    {
+        const auto answer = call.pass();
+        noteGone (call);
+        return answer;
+    }
+
     // The threads that may take what waits while the host does not process.
     static constexpr unsigned maxTakers = 16;
     std::atomic<std::thread::id> takers[maxTakers] {};
@@ -259,9 +299,12 @@ struct HostCallGate::State
             return;
         overflow.acquire();
         overflow.moveInto (ring);
+        int endsGone = 0;
         if (overflow.waiting.load (std::memory_order_relaxed) != 0 || ! ring.tryPush (call))
-            overflow.add (call);
+            endsGone = overflow.add (call);
         overflow.release();
+        if (endsGone != 0)
+            noteGone (call, endsGone);
     }
 
     // Never waits: another thread moving calls up now leaves them for the next one.
@@ -284,7 +327,7 @@ struct HostCallGate::State
                 return;
             if (! ring.tryPop (call))
                 return;
-            call.pass();
+            pass (call);
         }
     }
 
@@ -369,20 +412,43 @@ VstIntPtr HostCallGate::tell (audioMasterCallback host, AEffect* effect, int32_t
     const Call call { host, effect, opcode, index, value, opt };
     auto& s = *state;
     const auto self = std::this_thread::get_id();
+    s.noteTold (call);
     // The thread that processes, while it processes: what waited has gone before the block.
     if (s.processingThread.load (std::memory_order_acquire) == self)
-        return call.pass();
+        return s.pass (call);
 
     ++s.puttingIn;
     if (s.closed.load())
     {
         --s.puttingIn;
         // The processor's last gesture ends, on the closing thread; the host has let go otherwise.
-        return s.closingThread.load() == self ? call.pass() : 0;
+        if (s.closingThread.load() == self)
+            return s.pass (call);
+        s.noteGone (call);
+        return 0;
     }
     s.putIn (call);
     --s.puttingIn;
     return 0;
+}
+
+void HostCallGate::countGestureEnds (int numParameters)
+{
+    auto& s = *state;
+    s.ends = std::make_unique<State::EndCount[]> ((size_t) std::max (0, numParameters));
+    s.numEnds = std::max (0, numParameters);
+}
+
+uint32_t HostCallGate::gestureEndsTold (int index) const noexcept
+{
+    const auto& s = *state;
+    return index >= 0 && index < s.numEnds ? s.ends[(size_t) index].told.load() : 0;
+}
+
+uint32_t HostCallGate::gestureEndsPassed (int index) const noexcept
+{
+    const auto& s = *state;
+    return index >= 0 && index < s.numEnds ? s.ends[(size_t) index].passed.load() : 0;
 }
 
 bool HostCallGate::isBusyOnThisThread() const noexcept

@@ -98,6 +98,17 @@ public:
     bool processBegins() noexcept;
     void processEnds() noexcept;
 
+    // Gesture ends by parameter, for the processor, which lets the host's writes of a parameter the
+    // editor holds through again only once the host has heard the end of the editor's gesture: how
+    // many ends were told to the gate (counted before tell returns), and how many of those have been
+    // passed on to the host (counted once the host's call returned), joined into a later gesture's end
+    // while waiting (the processor holds the entry for that gesture itself), or gone nowhere after the
+    // close. Set the number of parameters before the host has the instance; the reads are wait-free
+    // and read 0 outside it.
+    void countGestureEnds (int numParameters);
+    uint32_t gestureEndsTold (int index) const noexcept;
+    uint32_t gestureEndsPassed (int index) const noexcept;
+
     // The instance goes (on the host's thread, before its last calls to the host): what waits is
     // passed on here. From then on a call of the closing thread goes at once, and one of any other
     // thread, which the host would hear after the close, goes nowhere.

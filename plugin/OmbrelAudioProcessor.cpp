@@ -79,6 +79,8 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
     numParameters = controller.getParameterTable().size();
     gestures.assign ((size_t) numParameters + 1, {});
     openGestures.reserve ((size_t) numParameters + 1);
+    editorHolds = std::make_unique<EditorHold[]> ((size_t) numParameters + 1);
+    hostCalls.countGestureEnds (numParameters);
 
     // The arrangement bank, from its state file. The defaults come first, so a short or foreign
     // state file still leaves 64 sane slots.
@@ -113,6 +115,7 @@ void OmbrelAudioProcessor::endStartingAhead() noexcept
 OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
     droppedEventsLog.stopTimer();
+    selectionTimer.stopTimer();
     // What waits for the host reaches it before the gestures still open end.
     hostCalls.close();
     gestureTimer.stopTimer();
@@ -213,6 +216,8 @@ void OmbrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // on. Not before: an instance only opened and closed (a scan) then starts no timer thread.
     if (! droppedEventsLog.isTimerRunning())
         droppedEventsLog.startTimer (droppedEventsLogMs);
+    if (! selectionTimer.isTimerRunning())
+        selectionTimer.startTimer (hostSelectionTickMs);
     if (getLatencySamples() != 0)
         setLatencySamples (0);
     releaseResources();
@@ -253,6 +258,8 @@ void OmbrelAudioProcessor::processAnyBlock (juce::AudioBuffer<Sample>& buffer, j
         updateRateCode ((int) hostRate);
     const int r = (int) controller.getSampleRate();
     controller.setBlockSize (n);
+    // The host wrote this block's values before it: what its halves selected goes before its notes.
+    controller.getParameterLink().sendHostSelections();
 
     runClock (n);
     handleHostMidi (midi, n, r);
@@ -266,6 +273,7 @@ void OmbrelAudioProcessor::processAnyBlock (juce::AudioBuffer<Sample>& buffer, j
 template <typename Sample>
 void OmbrelAudioProcessor::processAnyBlockBypassed (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
 {
+    controller.getParameterLink().sendHostSelections();
     const int n = buffer.getNumSamples();
     handleHostMidi (midi, n, (int) controller.getSampleRate(), true);
     // The entry grew the framework's buffer to this at the resume.
@@ -617,7 +625,22 @@ float OmbrelAudioProcessor::getParameter (int index)
 
 void OmbrelAudioProcessor::setParameter (int index, float newValue)
 {
-    controller.getParameterLink().hostWriteNormalised (index, newValue);
+    if (! isHeldForEditor (index))
+        controller.getParameterLink().hostWriteNormalised (index, newValue);
+}
+
+bool OmbrelAudioProcessor::isHeldForEditor (int index) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return false;
+    // In this order: a pick stops waiting only once its gesture is open, and a gesture closes only
+    // once the count of its end is in place.
+    if (controller.getParameterLink().isEditorPickWaiting (index))
+        return true;
+    const auto& hold = editorHolds[(size_t) index];
+    if (hold.open.load())
+        return true;
+    return (int32_t) (hostCalls.gestureEndsPassed (index) - hold.releasedAt.load()) < 0;
 }
 
 bool OmbrelAudioProcessor::isParameterAutomatable (int index) const
@@ -627,7 +650,8 @@ bool OmbrelAudioProcessor::isParameterAutomatable (int index) const
 
 void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
 {
-    controller.getParameterLink().hostWrite (index, raw);
+    if (! isHeldForEditor (index))
+        controller.getParameterLink().hostWrite (index, raw);
 }
 
 void OmbrelAudioProcessor::beginParameterGesture (int index, GestureSource source)
@@ -639,6 +663,8 @@ void OmbrelAudioProcessor::beginParameterGesture (int index, GestureSource sourc
         auto& g = gestures[(size_t) index];
         g.touchedMs = juce::Time::getMillisecondCounter();
         g.fromEditor = g.fromEditor || source == GestureSource::editor;
+        if (source == GestureSource::editor)
+            editorHolds[(size_t) index].open = true;
         if (g.state == gestureOpen)
             return;
         if (g.state == gestureEnding)
@@ -692,7 +718,13 @@ void OmbrelAudioProcessor::endGestures (GestureCheck check)
         return;
 
     for (int index : ending)
+    {
         endParameterChangeGesture (index);
+        // Counted by the gate when told; the host's writes stay held until it has passed it on.
+        auto& hold = editorHolds[(size_t) index];
+        if (hold.open.load())
+            hold.releasedAt = hostCalls.gestureEndsTold (index);
+    }
 
     std::vector<int> reopened;
     {
@@ -702,6 +734,8 @@ void OmbrelAudioProcessor::endGestures (GestureCheck check)
             auto& g = gestures[(size_t) index];
             if (g.state != gestureEnding)
                 continue;   // ended at destruction meanwhile
+            // A gesture the editor begins again holds on.
+            editorHolds[(size_t) index].open = g.reopen && g.fromEditor;
             if (g.reopen)
             {
                 g.state = gestureOpen;

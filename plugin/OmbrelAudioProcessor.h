@@ -105,6 +105,11 @@ public:
     static constexpr uint32_t gestureQuietMs = 500;
     using GestureSource = ParameterLink::GestureSource;
     void beginParameterGesture (int index, GestureSource source = GestureSource::elsewhere);
+    // While the editor's gesture on a parameter waits to reach the host or is open, and until the
+    // host has heard its end, the host's writes of that parameter are its own lane's older values
+    // (a host that plays automation until it hears a gesture begin): they reach neither the keyboard
+    // nor the pages. Wait-free, from any thread.
+    bool isHeldForEditor (int index) const noexcept;
     // The editor's pointer went down or up; letting go ends the editor's gestures (message thread).
     void setEditorPointerDown (bool down);
     void setParameterFromUi (int index, int raw) override;
@@ -186,6 +191,14 @@ private:
         bool reopen = false, fromEditor = false;
         uint32_t touchedMs = 0;
     };
+    // What holds a parameter for the editor: its gesture open (set before the gesture's begin is
+    // told), and once its end is told, the count of ends the gate must have passed on to the host.
+    struct EditorHold
+    {
+        std::atomic<bool> open { false };
+        std::atomic<uint32_t> releasedAt { 0 };
+    };
+    std::unique_ptr<EditorHold[]> editorHolds;
     juce::SpinLock gestureLock;
     std::vector<Gesture> gestures;
     std::vector<int> openGestures;
@@ -211,6 +224,17 @@ private:
         OmbrelAudioProcessor& owner;
     };
     LinkHost linkHost { *this };
+
+    // Sends what the host's writes of program and multi halves selected outside its blocks, once it
+    // has been quiet for a tick (message thread; runs from the first preparation on).
+    static constexpr int hostSelectionTickMs = 10;
+    struct SelectionTimer : juce::Timer
+    {
+        explicit SelectionTimer (OmbrelAudioProcessor& p) : owner (p) {}
+        void timerCallback() override    { owner.controller.getParameterLink().sendHostSelectionsOnceQuiet(); }
+        OmbrelAudioProcessor& owner;
+    };
+    SelectionTimer selectionTimer { *this };
 
     HostEventInbox hostEvents;
     HostThruSender hostThru;   // the audio thread's

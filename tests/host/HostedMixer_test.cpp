@@ -124,3 +124,36 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     EXPECT_EQ (automated(), 1);
     EXPECT_EQ (addressedEditsOn (transcript, 2), 1);
 }
+
+TEST_F (HostedMixer, AHostLaneStillPlayingWhenTheDragBeginsNeverUndoesItOnTheKeyboard)
+{
+    // A latch lane holds channel 3's level as it is, and plays it back until the host hears the
+    // drag's gesture begin, a block after the drag's first value reached the keyboard.
+    const int level = ParameterTable::rowIndex (2, ParameterTable::rowLevel);
+    const float before = host.getParameter (level);
+    host.addLane (level, before, VstTestHost::LaneMode::latch);
+    host.idleFor (100);
+    const int editsBefore = addressedEditsOn (transcript, 2);
+
+    if (! x11.movePointer (sliderLeft (2) + 17, sliderTop + 36))
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
+    host.idleFor (100);
+    host.takeAutomation();
+    x11.pressButton (true);
+    host.idleFor (100);
+    x11.movePointer (sliderLeft (2) + 17, sliderTop + 46);   // -11 dB
+    host.idleFor (100);
+    x11.pressButton (false);
+    const float dragged = (-11.0f + 96.0f) / 120.0f;
+    ASSERT_TRUE (host.idleUntil ([&] { return host.laneValue (level) == dragged; }));
+    host.idleFor (300);
+
+    // The lane did play its older value into the plug-in before it heard the begin; the keyboard got
+    // the drag's value alone, and the plug-in, the host's lane and the slider all hold it.
+    const auto played = host.takeLaneWrites();
+    EXPECT_NE (std::find (played.begin(), played.end(), std::pair<int, float> (level, before)), played.end());
+    EXPECT_EQ (addressedEditsOn (transcript, 2) - editsBefore, 1);
+    EXPECT_EQ (host.getParameter (level), dragged);
+    EXPECT_EQ (host.laneValue (level), dragged);
+    EXPECT_NEAR (waitForThumb (2, 37, 44), 40, 3);
+}

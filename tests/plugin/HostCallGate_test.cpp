@@ -547,3 +547,61 @@ TEST_F (HostCalls, WhileNobodyListensWhatWaitsStaysBoundedKeepingPairsAndLastVal
     EXPECT_EQ (std::count_if (all.begin(), all.end(), [] (const Told& t) { return t.opcode == audioMasterUpdateDisplay; }), 1);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
+
+// The processor learns from the gate when the host has heard a gesture's end: each end is counted
+// as told before tell returns, and as passed only once the host's callback for it has returned, on
+// whichever thread passes it on (the block's, a suspended host's own call, the close); an end joined
+// into a later gesture's while waiting, or one that goes nowhere after the close, counts as passed.
+TEST_F (HostCalls, GestureEndsAreCountedWhenToldAndWhenTheHostHasHeardThem)
+{
+    gate.countGestureEnds (8);
+    const auto counts = [this] (int index) { return std::pair (gate.gestureEndsTold (index), gate.gestureEndsPassed (index)); };
+    using Counts = std::pair<uint32_t, uint32_t>;
+    hostCall (gate, effMainsChanged, 1);
+    tellHere (3, audioMasterBeginEdit);
+    tellHere (3, audioMasterEndEdit);
+    tellHere (5, audioMasterAutomate);
+    EXPECT_EQ (counts (3), Counts (1, 0));
+    EXPECT_EQ (counts (5), Counts (0, 0));
+    host.inside = [&] (int index) { if (index == 3) EXPECT_EQ (counts (3), Counts (1, 0)) << "counted before the host returned"; };
+    processOnAudioThread();
+    host.inside = nullptr;
+    EXPECT_EQ (counts (3), Counts (1, 1));
+
+    // Inside the block, at once.
+    processOnAudioThread ([&] { tellHere (3, audioMasterEndEdit); EXPECT_EQ (counts (3), Counts (2, 2)); });
+
+    // Suspended, at the host's next call in on a thread that may take it.
+    hostCall (gate, effMainsChanged, 0);
+    onAnotherThread ([&] { tellHere (3, audioMasterEndEdit); });
+    EXPECT_EQ (counts (3), Counts (3, 2));
+    hostCall (gate, effEditIdle, 0);
+    EXPECT_EQ (counts (3), Counts (3, 3));
+
+    // Behind a full ring, a gesture begun while the last one's end waits joins it: that end is
+    // heard as the joined gesture's, and only the joined gesture's end is left to pass.
+    onAnotherThread ([&]
+    {
+        for (size_t i = 0; i < HostCallGate::capacity; ++i)
+            tellHere (6);
+        tellHere (3, audioMasterBeginEdit);
+        tellHere (3, audioMasterEndEdit);
+        tellHere (3, audioMasterBeginEdit);
+    });
+    EXPECT_EQ (counts (3), Counts (4, 4));
+    onAnotherThread ([&] { tellHere (3, audioMasterEndEdit); });
+    EXPECT_EQ (counts (3), Counts (5, 4));
+    while (gate.gestureEndsPassed (3) != 5 && host.count() < 3 * HostCallGate::capacity)
+        hostCall (gate, effEditIdle, 0);
+    EXPECT_EQ (counts (3), Counts (5, 5));
+
+    // At the close, and after it from elsewhere (nowhere); outside the count, nothing.
+    onAnotherThread ([&] { tellHere (3, audioMasterEndEdit); });
+    gate.close();
+    EXPECT_EQ (counts (3), Counts (6, 6));
+    onAnotherThread ([&] { tellHere (3, audioMasterEndEdit); });
+    EXPECT_EQ (counts (3), Counts (7, 7));
+    tellHere (8, audioMasterEndEdit);
+    EXPECT_EQ (counts (8), Counts (0, 0));
+    EXPECT_EQ (counts (-1), Counts (0, 0));
+}

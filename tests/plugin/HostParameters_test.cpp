@@ -95,6 +95,15 @@ namespace
 
         // Delivers the change message of queued device-side pairs.
         void drainReports() { testsupport::pumpFor (30); }
+
+        // A host's block: what the host's writes before it selected goes at its start.
+        void block()
+        {
+            juce::AudioBuffer<float> audio (2, 16);
+            audio.clear();
+            juce::MidiBuffer midi;
+            processor.processBlock (audio, midi);
+        }
     };
 }
 
@@ -194,6 +203,7 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
     {
         processor.setParameter (15, norm (15, 5));
         EXPECT_EQ (table.value (15), 5);
+        block();
         ASSERT_EQ (sends().size(), (size_t) round + 1);
         EXPECT_EQ (sends().back().route, ParameterSend::Route::programSelect);
         EXPECT_EQ (sends().back().channel, 0);
@@ -207,8 +217,10 @@ TEST_F (HostParameters, ProgramLowHalfFollowsTheOption)
         EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { 11, 261 } }));
     }
 
-    // The high half is only stored.
+    // With the option off, the high half is only stored.
+    c.setProgramChangeWithAutomation (false);
     processor.setParameter (14, norm (14, 3));
+    block();
     EXPECT_EQ (table.value (14), 3);
     EXPECT_EQ (sends().size(), 2u);
 }
@@ -217,6 +229,7 @@ TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
 {
     table.setValue (ParameterTable::multiLow, 10);
     processor.setParameter (ParameterTable::multiHigh, norm (ParameterTable::multiHigh, 1));
+    block();
     ASSERT_EQ (sends().size(), 1u);
     EXPECT_EQ (sends()[0].route, ParameterSend::Route::sysexPayload);
     EXPECT_EQ (sends()[0].bytes(), (std::vector<uint8_t> { 0x11, 1, 10 }));
@@ -228,13 +241,74 @@ TEST_F (HostParameters, MultiHalvesSendTheCombinedMulti)
     EXPECT_EQ (table.value (ParameterTable::currentMulti), 138);
 
     processor.setParameter (ParameterTable::multiLow, norm (ParameterTable::multiLow, 20));
+    block();
     ASSERT_EQ (sends().size(), 2u);
     EXPECT_EQ (sends()[1].bytes(), (std::vector<uint8_t> { 0x11, 1, 20 }));
 
     // The highest multi, 8191, is reachable through the halves.
     processor.setParameter (ParameterTable::multiHigh, 1.0f);
     processor.setParameter (ParameterTable::multiLow, 1.0f);
+    block();
     EXPECT_EQ (sends().back().bytes(), (std::vector<uint8_t> { 0x11, 63, 127 }));
+}
+
+TEST_F (HostParameters, WhatTheHalvesOfABlockSelectIsSentOnceFromBoth)
+{
+    // Hosts write only the half that changed, in no set order, in their blocks or outside them: each
+    // block (or, outside blocks, a quiet moment) sends the channel's program or the multi once, as
+    // both halves spell it, and never a number only half written.
+    c.setProgramChangeWithAutomation (true);
+    constexpr int channel = 1;
+    const int high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = high + 1;
+    constexpr int mHigh = ParameterTable::multiHigh, mLow = ParameterTable::multiLow;
+    struct Write { int index, raw; };
+    struct Case { const char* name; std::vector<Write> writes; bool inBlock; std::vector<int> programs, multis; };
+    const Case cases[] =
+    {
+        { "high half only",          { { high, 1 } },                 true,  { 133 }, {} },
+        { "low half only",           { { low, 7 } },                  true,  { 7 },   {} },
+        { "both, low first",         { { low, 6 }, { high, 2 } },     true,  { 262 }, {} },
+        { "both, high first",        { { high, 2 }, { low, 6 } },     true,  { 262 }, {} },
+        { "high half outside blocks", { { high, 3 } },                false, { 389 }, {} },
+        { "multi, high half only",   { { mHigh, 1 } },                true,  {},      { 138 } },
+        { "multi, both halves",      { { mLow, 20 }, { mHigh, 2 } },  true,  {},      { 276 } },
+        { "multi outside blocks",    { { mHigh, 3 }, { mLow, 1 } },   false, {},      { 385 } },
+    };
+    processor.prepareToPlay (48000.0, 16);
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        table.setValue (high, 0);
+        table.setValue (low, 5);
+        table.setValue (mHigh, 0);
+        table.setValue (mLow, 10);
+        sends().clear();
+
+        for (const auto& w : k.writes)
+            processor.setParameter (w.index, norm (w.index, w.raw));
+        EXPECT_TRUE (sends().empty()) << "nothing before the block ends";
+        if (k.inBlock)
+            block();
+        else
+            ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! sends().empty(); }));
+        testsupport::pumpFor (50);   // nothing more follows, from the timer either
+        block();
+
+        std::vector<int> programs, multis;
+        for (const auto& s : sends())
+            if (s.route == ParameterSend::Route::programSelect && s.channel == channel)
+                programs.push_back (s.high * 128 + s.low);
+            else if (s.route == ParameterSend::Route::sysexPayload && s.bytes().size() == 3 && s.bytes()[0] == 0x11)
+                multis.push_back (s.bytes()[1] * 128 + s.bytes()[2]);
+        EXPECT_EQ (programs, k.programs);
+        EXPECT_EQ (multis, k.multis);
+        EXPECT_EQ (sends().size(), k.programs.size() + k.multis.size());
+        c.getParameterLink().completeRequestedSelections();
+        if (! k.programs.empty())
+            EXPECT_EQ (table.value (ParameterTable::rowIndex (channel, ParameterTable::rowProgram)), k.programs.back());
+        if (! k.multis.empty())
+            EXPECT_EQ (table.value (ParameterTable::currentMulti), k.multis.back());
+    }
 }
 
 TEST_F (HostParameters, StoredOnlyAndIgnoredKinds)
@@ -310,6 +384,38 @@ TEST_F (HostParameters, ProgramPickedInTheEditorGoesThroughTheHost)
     ASSERT_EQ (sends().size(), 1u);
     EXPECT_EQ (sends()[0].channel, 2);
     EXPECT_EQ (sends()[0].high * 128 + sends()[0].low, 300);
+}
+
+TEST_F (HostParameters, AProgramPickedInTheEditorIsNotUndoneByTheHostsOlderHalfBeforeItsGestureEnds)
+{
+    // A host lane still playing the channel's older low half (it hears the pick's gesture begin only
+    // later) changes neither the keyboard nor the channel; once the gesture has ended at the host, its
+    // writes count again.
+    c.setProgramChangeWithAutomation (true);
+    constexpr int channel = 2;
+    const int low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
+    const int number = ParameterTable::rowIndex (channel, ParameterTable::rowProgram);
+    c.getObjectChoice().chooseProgram (channel, 40, ObjectChoice::Report::asHalves);
+    const auto older = [&] { processor.setParameter (low, norm (low, 36)); block(); };
+
+    older();   // before the pick's halves were even reported
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.numChanges() >= 2; }));
+    older();   // reported, its gesture open
+    const auto selects = [&]
+    {
+        std::vector<int> programs;
+        for (const auto& s : sendsOf (ParameterSend::Route::programSelect))
+            programs.push_back (s.high * 128 + s.low);
+        return programs;
+    };
+    EXPECT_EQ (selects(), (std::vector<int> { 40 }));
+    EXPECT_EQ (table.value (number), 40);
+    EXPECT_EQ (table.value (low), 40);
+
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { return host.gestureEnds.size() >= 2; }));
+    older();
+    EXPECT_EQ (selects(), (std::vector<int> { 40, 36 }));
+    EXPECT_EQ (table.value (number), 36);
 }
 
 TEST_F (HostParameters, KeyboardModeSwitch)

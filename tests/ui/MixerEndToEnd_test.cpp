@@ -156,6 +156,8 @@ TEST_F (MixerEndToEnd, AProgramTheHostSelectsShowsWithItsNameAndStays)
     ASSERT_NE (expected.nameLine1, plate.nameLine1);
 
     clearReceived();
+    // A host that resumed the plug-in and writes outside its blocks: the program goes once it is quiet.
+    processor->prepareToPlay (48000.0, 64);
     processor->setParameter (high, ParameterTable::normalise (program / 128, table.minimum (high), table.maximum (high)));
     processor->setParameter (low, ParameterTable::normalise (program % 128, table.minimum (low), table.maximum (low)));
     const auto shows = [&] { return plate.numberText == "0261" && plate.nameLine1 == expected.nameLine1 && plate.nameLine2 == expected.nameLine2; };

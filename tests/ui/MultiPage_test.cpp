@@ -346,6 +346,8 @@ TEST_F (MultiPage, TheHostsMultiAndModeShowOnThePageAndTheTabs)
     auto& table = controller().getParameterTable();
     const auto norm = [&] (int index, int raw) { return ParameterTable::normalise (raw, table.minimum (index), table.maximum (index)); };
     EXPECT_EQ (page->getDisplay().getNumberText(), "1");   // the first opening shows the current multi
+    // A host that resumed the plug-in and writes outside its blocks: the multi goes once it is quiet.
+    processor->prepareToPlay (48000.0, 64);
 
     for (int multi : { 5, 3 })
     {
@@ -369,6 +371,8 @@ TEST_F (MultiPage, TheHostsMultiAndModeShowOnThePageAndTheTabs)
     auto& programTab = *main->getAppBar()->getTab (main->getAppBar()->programTab);
     auto& multiTab = *main->getAppBar()->getTab (main->getAppBar()->multiTab);
     ASSERT_TRUE (multiTab.isSelected());
+    // The host's own writes of the mode count once the editor's switch to MULTI has ended.
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! processor->isHeldForEditor (ParameterTable::playingMode); }));
     processor->setParameter (ParameterTable::playingMode, 0.0f);
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return programTab.isSelected() && ! multiTab.isSelected(); }));
     EXPECT_EQ (controller().getPlayingMode(), 1);

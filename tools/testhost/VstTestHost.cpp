@@ -345,6 +345,7 @@ void VstTestHost::process (const std::vector<float>& inL, const std::vector<floa
 
     if (! midiIn.empty())
         dispatch (effProcessEvents, 0, 0, events);
+    playLanes();
 
     std::vector<float> in0 (inL), in1 (inR);
     outL.assign ((size_t) n, 0.0f);
@@ -384,6 +385,69 @@ void VstTestHost::process (const std::vector<float>& inL, const std::vector<floa
     transport.samplePos += n;
     if (transport.playing)
         transport.ppqPos += (double) n / sampleRate * transport.tempo / 60.0;
+}
+
+void VstTestHost::addLane (int index, float value, LaneMode mode)
+{
+    std::lock_guard<std::mutex> g (laneLock);
+    lanes.push_back ({ index, value, value, mode, false });
+}
+
+float VstTestHost::laneValue (int index)
+{
+    std::lock_guard<std::mutex> g (laneLock);
+    for (const auto& lane : lanes)
+        if (lane.index == index)
+            return lane.value;
+    return 0.0f;
+}
+
+std::vector<std::pair<int, float>> VstTestHost::takeLaneWrites()
+{
+    std::lock_guard<std::mutex> g (laneLock);
+    return std::exchange (laneWrites, {});
+}
+
+void VstTestHost::playLanes()
+{
+    std::vector<std::pair<int, float>> writes;
+    {
+        std::lock_guard<std::mutex> g (laneLock);
+        for (const auto& lane : lanes)
+            if (lane.mode == LaneMode::play || ! lane.touched)
+                writes.emplace_back (lane.index, lane.value);
+    }
+    // Outside the lock: the plug-in may report from inside its setter.
+    for (const auto& [index, value] : writes)
+        if (getParameter (index) != value)
+        {
+            setParameter (index, value);
+            std::lock_guard<std::mutex> g (laneLock);
+            laneWrites.emplace_back (index, value);
+        }
+}
+
+void VstTestHost::laneHears (int opcode, int index, float value)
+{
+    std::lock_guard<std::mutex> g (laneLock);
+    for (auto& lane : lanes)
+    {
+        if (lane.index != index || lane.mode == LaneMode::play)
+            continue;
+        if (opcode == audioMasterBeginEdit)
+        {
+            if (! lane.touched)
+                lane.before = lane.value;
+            lane.touched = true;
+        }
+        else if (opcode == audioMasterAutomate && lane.touched)
+            lane.value = value;
+        else if (opcode == audioMasterEndEdit && lane.mode == LaneMode::touch && lane.touched)
+        {
+            lane.touched = false;
+            lane.value = lane.before;
+        }
+    }
 }
 
 std::vector<VstTestHost::MidiEvent> VstTestHost::takeMidiOut()
@@ -636,6 +700,7 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
                 std::lock_guard<std::mutex> g (outLock);
                 automation.push_back ({ opcode, index, opt, thread, whileProcessing });
             }
+            laneHears (opcode, index, opt);
             if (idlesFromAutomation && ! idlingFromCallback && std::this_thread::get_id() == hostThread)
             {
                 idlingFromCallback = true;

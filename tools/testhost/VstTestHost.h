@@ -136,6 +136,17 @@ public:
     // plug-in's callbacks), or from inside one of the host's questions to the plug-in (names, texts,
     // a chunk asked for, canDo, the editor's size), ends the process at once, saying what came where.
 
+    // Automation lanes played back before each block as Ardour does: a lane that plays sets its
+    // parameter (setParameter, on the thread that processes) to the lane's value wherever getParameter
+    // reads otherwise. A touch or latch lane stops playing when it hears the parameter's gesture begin
+    // and records the reports from then on; at the end a touch lane plays its older value again, a
+    // latch lane keeps what it recorded (until the transport stops, which this host never does).
+    enum class LaneMode { play, touch, latch };
+    void addLane (int index, float value, LaneMode mode);
+    float laneValue (int index);
+    // Every value the lanes played into the plug-in, in order: (parameter, value).
+    std::vector<std::pair<int, float>> takeLaneWrites();
+
     // Sizes the plug-in asked for with audioMasterSizeWindow, oldest first.
     std::vector<std::pair<int, int>> sizeRequests;
 
@@ -224,6 +235,19 @@ private:
     std::atomic<int> displayUpdateCount { 0 };
     std::recursive_mutex& lock() noexcept               { return sharedLock != nullptr ? *sharedLock : callLock; }
     int ownCallbackSlot = -1;
+
+    struct Lane
+    {
+        int index = 0;
+        float value = 0.0f, before = 0.0f;
+        LaneMode mode = LaneMode::play;
+        bool touched = false;
+    };
+    std::mutex laneLock;
+    std::vector<Lane> lanes;
+    std::vector<std::pair<int, float>> laneWrites;
+    void playLanes();
+    void laneHears (int opcode, int index, float value);
 
     std::mutex outLock;
     std::vector<MidiEvent> midiOut;
