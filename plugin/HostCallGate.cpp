@@ -251,10 +251,16 @@ struct HostCallGate::State
         if (auto* count = endCountOf (call))
             count->told.fetch_add (1);
     }
-    void noteGone (const Call& call, int endsGone = 1) noexcept
+    void noteGone (const Call& call) noexcept
     {
         if (auto* count = endCountOf (call))
-            count->passed.fetch_add ((uint32_t) endsGone);
+            count->passed.fetch_add (1);
+    }
+    // Ends of the call's entry that went while it was put in (joined, or dropped).
+    void noteEndsGone (const Call& call, int endsGone) noexcept
+    {
+        if (call.index >= 0 && call.index < numEnds)
+            ends[(size_t) call.index].passed.fetch_add ((uint32_t) endsGone);
     }
     // Every call that reaches the host goes through here.
     VstIntPtr pass (const Call& call) noexcept
@@ -304,7 +310,7 @@ struct HostCallGate::State
             endsGone = overflow.add (call);
         overflow.release();
         if (endsGone != 0)
-            noteGone (call, endsGone);
+            noteEndsGone (call, endsGone);
     }
 
     // Never waits: another thread moving calls up now leaves them for the next one.

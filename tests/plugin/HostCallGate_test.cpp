@@ -591,7 +591,7 @@ TEST_F (HostCalls, GestureEndsAreCountedWhenToldAndWhenTheHostHasHeardThem)
     EXPECT_EQ (counts (3), Counts (4, 4));
     onAnotherThread ([&] { tellHere (3, audioMasterEndEdit); });
     EXPECT_EQ (counts (3), Counts (5, 4));
-    while (gate.gestureEndsPassed (3) != 5 && host.count() < 3 * HostCallGate::capacity)
+    for (int idle = 0; idle < 4 && gate.gestureEndsPassed (3) != 5; ++idle)
         hostCall (gate, effEditIdle, 0);
     EXPECT_EQ (counts (3), Counts (5, 5));
 
