@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // Where the audio thread's blocks lie on the send clock. A host does not always process a block when
@@ -9,12 +10,15 @@
 // before ended, never before the clock's present: a block that comes later than that starts at the
 // present. While blocks run ahead of the clock they run a little fast, so that a lead taken up once
 // (a block late by a scheduling hiccup, a sound card's clock a little faster than the system's) does
-// not delay everything after it for good. Audio thread only.
+// not delay everything after it for good. A host further ahead than maxLeadMs (an offline bounce) is
+// followed no further: its blocks then go as they come, in their order, and the keyboard does not go
+// on playing long after the host has stopped. Audio thread only.
 class BlockTimeline
 {
 public:
-    // The share by which blocks ahead of the clock run fast.
+    // The share by which blocks ahead of the clock run fast, and how far ahead they may run.
     static constexpr double catchUp = 0.01;
+    static constexpr double maxLeadMs = 2000.0;
 
     // Starts the next block of numSamples at sampleRate, handed over at nowMs. False when no stamp can
     // come from them (a rate or a clock reading that is no number); the block after starts afresh.
@@ -27,7 +31,7 @@ public:
         }
         const double nominal = 1000.0 / sampleRate;
         const bool ahead = following && nextStartMs > nowMs;
-        startMs = ahead ? nextStartMs : nowMs;
+        startMs = ahead ? std::min (nextStartMs, nowMs + maxLeadMs) : nowMs;
         msPerSample = ahead ? nominal * (1.0 - catchUp) : nominal;
         nextStartMs = startMs + msPerSample * numSamples;
         following = true;

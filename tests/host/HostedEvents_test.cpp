@@ -533,7 +533,7 @@ TEST_F (HostedEvents, ThruFollowsTheHostsSamplesWhenBlocksComeBackToBack)
         { "back to back",                    480, 400,  480,   80, 40, false },
         { "off 2 ms after the block's end",  480, 479,  480,   97, 40, false },
         { "sub-blocks",                      120, 100,  120,   40, 40, false },
-        { "offline bounce",                 4096, 700, 1500, 1000, 64, true },
+        { "offline bounce",                 4096, 700,  700,  500, 64, true },
     };
     std::vector<float> outL, outR;
     std::vector<uint8_t> lastOff;
