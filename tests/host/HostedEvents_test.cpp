@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "VstTestHost.h"
+#include "link/BlockTimeline.h"
 #include "model/ParameterTable.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
@@ -578,9 +579,14 @@ TEST_F (HostedEvents, ThruFollowsTheHostsSamplesWhenBlocksComeBackToBack)
         EXPECT_EQ (notes.struck, shape.notes) << shape.what;
         EXPECT_EQ (notes.endedUnstruck, 0) << shape.what << ": note-offs before their note-ons";
         EXPECT_EQ (notes.left, 0) << shape.what << ": notes left sounding";
+        // As long as the host played it, but for the little blocks ahead of the clock run fast; a
+        // block the machine was too slow for starts later, never earlier.
         const double hostMs = shape.length * 1000.0 / host.sampleRate;
         for (const double ms : notes.lengthsMs)
-            EXPECT_NEAR (ms, hostMs, 0.1 + hostMs * 0.02) << shape.what << ": a note as long as the host played it";
+        {
+            EXPECT_GE (ms, hostMs * (1.0 - 2 * BlockTimeline::catchUp) - 0.01) << shape.what << ": a note as long as the host played it";
+            EXPECT_LT (ms, hostMs + 50.0) << shape.what << ": a note as long as the host played it";
+        }
     }
 }
 

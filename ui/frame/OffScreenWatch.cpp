@@ -34,7 +34,9 @@ void OffScreenWatch::timerCallback()
     // A button still down will never be let go over this window, and the next press there would be
     // taken for the same drag, which presses nothing: it counts as let go now.
     auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    if (auto* peer = component.getPeer(); peer != nullptr && mouse.isDragging())
+    auto* peer = component.getPeer();
+    auto* dragged = mouse.isDragging() ? mouse.getComponentUnderMouse() : nullptr;
+    if (peer != nullptr && dragged != nullptr && dragged->getPeer() == peer)
     {
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (mouse.getScreenPosition()),
