@@ -279,7 +279,7 @@ void OmbrelAudioProcessor::DroppedEventsLog::timerCallback()
 void OmbrelAudioProcessor::runClock (int numSamples)
 {
     auto& ports = controller.getConnection().getPorts();
-    if (! ports.isOutputOpen() || ! blockTimed)
+    if (! ports.isOutputOpen())
         return;
 
     // The transport is the previous block's: the host reports it with the block it belongs to.
@@ -290,7 +290,7 @@ void OmbrelAudioProcessor::runClock (int numSamples)
 
     const bool clockOn = controller.isClockOn();
     clockGenerator.clockEnabled = clockOn ? 1 : 0;
-    if (clockOn)
+    if (clockOn && blockTimed)
         ports.sendOnTimeline (clockBuffer, blockTimeline, controller.getOutputDelay (controller.getRateIndex()));
     clockBuffer.clear();
 }
