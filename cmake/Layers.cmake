@@ -73,7 +73,8 @@ ombrel_layer(ombrel_ui_frame ui/frame FOLDERS model store link
     LINKS ombrel_link
     FORBIDDEN_HEADERS ${OMBREL_UI_FORBIDDEN_HEADERS})
 # The window system's own declarations name things that other files of the layer name too.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/frame/WindowEventPump.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/ui/frame/WindowEventPump.cpp ${CMAKE_SOURCE_DIR}/ui/frame/OffScreenWatch.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 ombrel_layer(ombrel_ui_pages ui/pages FOLDERS model store link ui/frame
     SOURCES ui/pages/*.cpp
     LINKS ombrel_ui_frame

@@ -251,16 +251,27 @@ bool MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& block)
 
 bool MIDI_PORTS_Control::sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond)
 {
-    // A block's events are stamped from the time it is handed over. A host that runs late catches up
-    // with blocks back to back, and a block's first events would then be stamped before the last
-    // ones of the block before (a stop ahead of the clock it follows): nothing is stamped before
-    // what this caller handed over earlier, so the keyboard gets the blocks' events in their order.
     if (! outputOpen.load() || ! (samplesPerSecond > 0.0))
         return false;
     const double start = clock.millisecondCounterHiRes() + delayMs;
     if (! std::isfinite (start))
         return false;
-    const double msPerSample = 1000.0 / samplesPerSecond;
+    return sendAfterLastTimed (block, start, 1000.0 / samplesPerSecond);
+}
+
+bool MIDI_PORTS_Control::sendOnTimeline (const juce::MidiBuffer& block, const BlockTimeline& timeline, int delayMs)
+{
+    if (! outputOpen.load())
+        return false;
+    return sendAfterLastTimed (block, timeline.blockStart() + delayMs, timeline.millisecondsPerSample());
+}
+
+bool MIDI_PORTS_Control::sendAfterLastTimed (const juce::MidiBuffer& block, double start, double msPerSample)
+{
+    // A block's events are stamped from where it starts. A host that runs late catches up with blocks
+    // back to back, and a block's first events could then be stamped before the last ones of the
+    // block before (a stop ahead of the clock it follows): nothing is stamped before what this
+    // caller handed over earlier, so the keyboard gets the blocks' events in their order.
     double floor = lastTimedStamp.load (std::memory_order_relaxed);
     bool all = true;
     for (const auto metadata : block)
@@ -279,8 +290,9 @@ bool MIDI_PORTS_Control::sendMessageDelayed (const juce::MidiMessage& message, i
     const double now = sendClockNow();
     if (! outputOpen.load() || ! (samplesPerSecond > 0.0) || ! std::isfinite (now))
         return false;
+    const double msPerSample = 1000.0 / samplesPerSecond;
     return pushMessage (message.getRawData(), (size_t) message.getRawDataSize(),
-                        delayedStamp (samplePosition, delayMs, 1000.0 / samplesPerSecond, now));
+                        (samplePosition <= 0 ? now : now + delayMs) + msPerSample * samplePosition);
 }
 
 size_t MIDI_PORTS_Control::numWaitingForWire() const

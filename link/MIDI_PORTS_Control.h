@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/BlockTimeline.h"
 #include "link/KeyboardPort.h"
 #include "link/MidiDeviceLayer.h"
 #include "link/MidiDeviceListEntry.h"
@@ -69,18 +70,16 @@ public:
     bool sendNow (const juce::MidiBuffer& block) override;
     bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond) override;
     bool sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, int delayMs, double samplesPerSecond);
+    // The audio thread's block at its place on the block timeline, delayMs later; as sendAtHiResTime,
+    // never before what either handed over earlier.
+    bool sendOnTimeline (const juce::MidiBuffer& block, const BlockTimeline& timeline, int delayMs);
 
     // Slots of the send queue free now, besides those it sets aside for messages that end a sound.
     size_t sendRoom() const noexcept          { return sendQueue.roomBesidesReserve(); }
 
     // The send queue itself, for a writer that hands over a block's messages with one claim (the
-    // audio thread's host thru), and the stamp sendMessageDelayed gives a message at a sample position
-    // of a block handed over at nowMs: the first sample at once, the rest delayMs later.
+    // audio thread's host thru).
     OutputSendQueue& getSendQueue() noexcept  { return sendQueue; }
-    static double delayedStamp (int samplePosition, int delayMs, double msPerSample, double nowMs) noexcept
-    {
-        return (samplePosition <= 0 ? nowMs : nowMs + delayMs) + msPerSample * samplePosition;
-    }
 
     // The one clock every send is stamped with and the open output schedules by: the high-resolution
     // millisecond counter (the 32-bit millisecond counter wraps after 49.7 days).
@@ -127,6 +126,7 @@ private:
     void setCurrentOutput (std::shared_ptr<MidiOutputPort> output);
     bool sendChannelMessage (int kind, int channel, int data1, int data2);
     bool sendBlockStamped (const juce::MidiBuffer& block, double start, double samplesPerSecond);
+    bool sendAfterLastTimed (const juce::MidiBuffer& block, double start, double msPerSample);
     bool pushMessage (const uint8_t* bytes, size_t size, double stamp);
     void wakeSendThread();
     void stopTakingMessages();
@@ -151,7 +151,8 @@ private:
     juce::ReferenceCountedArray<MidiDeviceListEntry> inputEntries, outputEntries;
     juce::StringArray inputNames, outputNames;
     std::atomic<bool> inputOpen { false }, outputOpen { false };
-    // The latest stamp given by sendAtHiResTime; only its one caller (the audio thread) touches it.
+    // The latest stamp given by sendAtHiResTime and sendOnTimeline; only their one caller (the audio
+    // thread) touches it.
     std::atomic<double> lastTimedStamp { 0.0 };
 
     // Guards the entry lists, the name lists and opening and closing.

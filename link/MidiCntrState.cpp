@@ -299,7 +299,7 @@ void MidiCntrState::postProgramChangeEvent (int channel, int program)
 
 void MidiCntrState::postRawEvent (int kind, int channel, int data1, int data2)
 {
-    postEvent (rawEventCode (kind, channel, data1, data2));
+    postEvent (MidiEventCode::pack ((uint32_t) kind, (uint32_t) channel, (uint32_t) data1, (uint32_t) data2));
 }
 
 void MidiCntrState::postEvents (const uint32_t* codes, size_t count)

@@ -89,11 +89,6 @@ public:
     void postProgramChangeEvent (int channel, int program);
     void postRawEvent (int kind, int channel, int data1, int data2);
     void postEvents (const uint32_t* codes, size_t count);   // a run of codes, claimed together
-    static uint32_t rawEventCode (int kind, int channel, int data1, int data2) noexcept
-    {
-        return ((uint32_t) kind << 24) | (((uint32_t) channel & 0xFFu) << 16)
-               | (((uint32_t) data1 & 0xFFu) << 8) | (uint32_t) data2;
-    }
 
     void addStateListener (stateListener* listener) override;
     void removeStateListener (stateListener* listener) override;

@@ -48,9 +48,9 @@ public:
     // Drops everything queued.
     virtual void clearAllPendingMessages() = 0;
 
-    // Delivers what is already due, for at most closeBudgetMs of the wire's time, drops the rest,
-    // stops the thread and closes the device: closing never waits long for a busy wire. Later sends
-    // are refused. Destruction closes too.
+    // Delivers what is already due and what ends a sound, for at most closeBudgetMs of the wire's
+    // time, drops the rest, stops the thread and closes the device: closing never waits long for a
+    // busy wire. Later sends are refused. Destruction closes too.
     static constexpr double closeBudgetMs = 100.0;
     virtual void close() = 0;
 };

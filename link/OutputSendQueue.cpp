@@ -59,23 +59,39 @@ bool OutputSendQueue::push (Kind kind, double stamp, const void* payload, size_t
     return true;
 }
 
-OutputSendQueue::Vacancy OutputSendQueue::vacancy() const noexcept
+OutputSendQueue::Run OutputSendQueue::beginRun() const noexcept
 {
     // The read position first: the claimed position read after it is never behind it. Every slot
     // before the read position has been given back (pop frees a record's slots before moving it).
     const auto read = readPosition();
     const auto claimed = tail.load (std::memory_order_acquire);
-    const auto pos = claimed & ~closedBit;
-    const auto used = (size_t) (pos - read);
-    return { pos, used < numSlots ? numSlots - used : 0, (claimed & closedBit) == 0 };
+    Run run;
+    run.position = claimed & ~closedBit;
+    const auto used = (size_t) (run.position - read);
+    run.freeSlots = used < numSlots ? numSlots - used : 0;
+    run.reserve = numReserved;
+    run.capacity = numSlots;
+    run.accepting = (claimed & closedBit) == 0;
+    return run;
 }
 
-bool OutputSendQueue::claimAt (const Vacancy& seen, size_t count) noexcept
+bool OutputSendQueue::Run::admit (const uint8_t* message, size_t length, size_t leaveFree, bool mayUseReserve) noexcept
 {
-    if (! seen.accepting || count > seen.freeSlots)
+    const size_t k = slotsFor (length);
+    const bool ending = mayUseReserve && MidiBytes::endsSound (message, (int) length);
+    const size_t keep = std::min (leaveFree, capacity) + (ending ? 0 : reserve);
+    if (! accepting || length > UINT32_MAX || k > capacity || taken + k + keep > freeSlots)
         return false;
-    auto expected = seen.position;
-    return tail.compare_exchange_strong (expected, seen.position + count, std::memory_order_relaxed);
+    taken += k;
+    return true;
+}
+
+bool OutputSendQueue::claim (const Run& run) noexcept
+{
+    if (! run.accepting || run.taken > run.freeSlots)
+        return false;
+    auto expected = run.position;
+    return tail.compare_exchange_strong (expected, run.position + run.taken, std::memory_order_relaxed);
 }
 
 size_t OutputSendQueue::writeClaimed (uint64_t pos, Kind kind, double stamp, const void* payload, size_t length,

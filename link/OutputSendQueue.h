@@ -16,8 +16,9 @@
 // counted. Records leave in the order their slots were claimed, so what one thread sends keeps its order.
 // One reader only: the send thread.
 //
-// Some of the slots are set aside for messages that end a sound (MidiBytes::endsSound): a flood of
-// anything else cannot take them, so a note-off still finds room behind it.
+// Some of the slots are set aside for messages that end a sound (MidiBytes::endsSound): every claim,
+// a run's too, leaves them free for those, so a flood of anything else cannot take them and a
+// note-off still finds room behind it.
 class OutputSendQueue
 {
 public:
@@ -53,21 +54,33 @@ public:
 
     // A writer that hands over a run of messages at once (the audio thread's block) claims them with one
     // compare-and-swap: it looks where the next claim starts and how many slots are free from there,
-    // decides what goes, claims that many slots at the position it saw, and writes the records into
-    // them in order. The claim fails when another writer claimed meanwhile (look again and decide
-    // again) or when messages are not being accepted.
-    struct Vacancy
+    // admits message by message what goes (under the rule push keeps), claims the run at the position
+    // it saw, and writes the records into it in order. The claim fails when another writer claimed
+    // meanwhile (look again and admit again) or when messages are not being accepted.
+    class Run
     {
+    public:
+        // Whether a message goes in the run, leaving leaveFree slots free besides the reserve; counted
+        // in when it does. The reserve is open to it only when it ends a sound and the writer lets it
+        // (mayUseReserve: not a repeated note-off, which ends nothing).
+        bool admit (const uint8_t* message, size_t length, size_t leaveFree, bool mayUseReserve = true) noexcept;
+
+        bool isAccepting() const noexcept   { return accepting; }
+        size_t slots() const noexcept       { return taken; }
+        uint64_t start() const noexcept     { return position; }
+
+    private:
+        friend class OutputSendQueue;
         uint64_t position = 0;
         size_t freeSlots = 0;   // never more than are free: the reader may have freed more since
+        size_t reserve = 0, capacity = 0, taken = 0;
         bool accepting = false;
     };
-    Vacancy vacancy() const noexcept;
-    bool claimAt (const Vacancy& seen, size_t count) noexcept;
+    Run beginRun() const noexcept;
+    bool claim (const Run& run) noexcept;
     // Writes one record into claimed slots from position on; returns the slots it used.
     size_t writeClaimed (uint64_t position, Kind kind, double stamp, const void* payload, size_t length,
                          uint8_t flags = 0) noexcept;
-    size_t reservedSlots() const noexcept       { return numReserved; }
     void countDropped (uint64_t count) noexcept { dropped.fetch_add (count, std::memory_order_relaxed); }
 
     // The reader's side: takes the oldest complete record, copying its payload into the reader's buffer.

@@ -1,4 +1,5 @@
 #include "link/QueuedMidiOutput.h"
+#include "link/MidiBytes.h"
 #include "link/MillisecondClock.h"
 
 #include <algorithm>
@@ -282,7 +283,8 @@ void QueuedMidiOutput::close()
     // What a sender was told had been taken, and is due, still goes out while the budget lasts; a
     // wire too slow for it does not hold the close up. The budget is the wire's time: a busy machine
     // that keeps this thread waiting for a processor loses nothing for it. Clock or thru stamped for
-    // later is dropped, as it would be by any port that closes.
+    // later is dropped, as it would be by any port that closes, but for what ends a sound: a note the
+    // keyboard got must not stay on because its end was to come later (a host that processes ahead).
     const auto budget = std::chrono::microseconds ((int64_t) (closeBudgetMs * 1000.0));
     std::chrono::steady_clock::duration onTheWire {};
     auto waitedBefore = processorWaitSoFar();
@@ -304,6 +306,15 @@ void QueuedMidiOutput::close()
         const std::lock_guard<std::mutex> sl (queueLock);
         moveDue (now());
         due.swap (ready);
+        for (auto it = pending.begin(); it != pending.end();)
+        {
+            const auto& group = it->second.messages;
+            const bool ends = group.size() == 1 && MidiBytes::endsSound (group[0].getRawData(), group[0].getRawDataSize());
+            if (ends)
+                due.insert (pending.extract (it++));
+            else
+                ++it;
+        }
         pending.clear();
         latest.clear();
         waitingMessages = 0;

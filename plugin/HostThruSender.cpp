@@ -1,54 +1,43 @@
 #include "plugin/HostThruSender.h"
+#include "link/BlockTimeline.h"
 #include "link/MIDI_PORTS_Control.h"
-#include "link/MidiBytes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    // The channel and note of a note message, or -1.
-    int noteKey (const uint8_t* data, int size) noexcept
+    // The channel and note of a note-off (or a note-on at velocity 0), or -1.
+    int endedKey (const uint8_t* data, int size) noexcept
     {
         const int kind = data[0] & 0xF0;
-        return size == 3 && (kind == 0x80 || kind == 0x90) ? (data[0] & 0x0F) * 128 + data[1] : -1;
+        return size == 3 && (kind == 0x80 || (kind == 0x90 && data[2] == 0)) ? (data[0] & 0x0F) * 128 + data[1] : -1;
+    }
+
+    // The channel and note of a note-on that strikes, or -1.
+    int struckKey (const uint8_t* data, int size) noexcept
+    {
+        return size == 3 && (data[0] & 0xF0) == 0x90 && data[2] != 0 ? (data[0] & 0x0F) * 128 + data[1] : -1;
     }
 }
 
-void HostThruSender::beginBlock (const MIDI_PORTS_Control& ports, int delay, double sampleRate, double now) noexcept
+void HostThruSender::beginBlock (const MIDI_PORTS_Control& ports, const BlockTimeline& blocks, int delay) noexcept
 {
     numWaiting = 0;
     leaveFree = ports.sendRoom() / 2;
     delayMs = delay;
-    stampable = sampleRate > 0.0 && std::isfinite (now);
-    msPerSample = stampable ? 1000.0 / sampleRate : 0.0;
-    nowMs = now;
+    timeline = &blocks;
 }
 
 size_t HostThruSender::send (MIDI_PORTS_Control& ports, const uint8_t* data, int size, int samplePosition) noexcept
 {
-    if (size <= 0 || ! stampable)
+    if (size <= 0 || timeline == nullptr)
         return 1;
     const size_t dropped = numWaiting == maxWaiting ? endBlock (ports) : 0;
-    waiting[numWaiting++] = { data, size, MIDI_PORTS_Control::delayedStamp (samplePosition, delayMs, msPerSample, nowMs) };
+    const double stamp = std::max (timeline->delayed (samplePosition, delayMs), lastStamp.load (std::memory_order_relaxed));
+    lastStamp.store (stamp, std::memory_order_relaxed);
+    waiting[numWaiting++] = { data, size, stamp };
     return dropped;
-}
-
-bool HostThruSender::take (const Waiting& w, size_t slots, size_t freeSlots, size_t reserve, size_t& numChanges) noexcept
-{
-    // Within the block's share; what ends a sound need not leave the reserve free. Past the share only
-    // the end of a note still sounding goes. The thru filter passes no other message that ends a sound.
-    const bool ending = MidiBytes::endsSound (w.data, w.size);
-    const int key = noteKey (w.data, w.size);
-    const size_t keep = leaveFree + (ending ? 0 : reserve);
-    const bool fits = slots + keep <= freeSlots
-                      || (ending && key >= 0 && sounding[(size_t) key] != 0 && slots <= freeSlots);
-    if (fits && key >= 0)
-    {
-        changes[numChanges++] = { (uint16_t) key, sounding[(size_t) key] };
-        sounding[(size_t) key] = ending ? 0 : 1;
-    }
-    return fits;
 }
 
 size_t HostThruSender::endBlock (MIDI_PORTS_Control& ports) noexcept
@@ -56,41 +45,44 @@ size_t HostThruSender::endBlock (MIDI_PORTS_Control& ports) noexcept
     if (numWaiting == 0)
         return 0;
     auto& queue = ports.getSendQueue();
-    const size_t capacity = queue.capacity();
-    leaveFree = std::min (leaveFree, capacity);
 
-    size_t claimed = 0;
-    OutputSendQueue::Vacancy seen;
+    OutputSendQueue::Run run;
     for (;;)
     {
-        seen = queue.vacancy();
-        if (! seen.accepting)
+        run = queue.beginRun();
+        if (! run.isAccepting())
         {
             const size_t all = numWaiting;
             numWaiting = 0;
             return all;
         }
         size_t numChanges = 0;
-        claimed = 0;
         for (size_t i = 0; i < numWaiting; ++i)
         {
-            const size_t slots = OutputSendQueue::slotsFor ((size_t) waiting[i].size);
-            taken[i] = slots <= capacity && take (waiting[i], slots, seen.freeSlots - claimed, queue.reservedSlots(), numChanges);
-            if (taken[i])
-                claimed += slots;
+            // Within the block's share anything goes but into the reserve. Past the share only the
+            // end of a note still sounding goes; the thru filter passes no other message that ends a sound.
+            const auto& w = waiting[i];
+            const int ended = endedKey (w.data, w.size), struck = struckKey (w.data, w.size);
+            const bool endsNote = ended >= 0 && sounding[(size_t) ended].load (std::memory_order_relaxed) != 0;
+            taken[i] = run.admit (w.data, (size_t) w.size, endsNote ? 0 : leaveFree, endsNote);
+            if (! taken[i] || (ended < 0 && struck < 0))
+                continue;
+            const int key = ended >= 0 ? ended : struck;
+            changes[numChanges++] = { (uint16_t) key, sounding[(size_t) key].load (std::memory_order_relaxed) };
+            sounding[(size_t) key].store (struck >= 0 ? 1 : 0, std::memory_order_relaxed);
         }
-        if (claimed == 0 || queue.claimAt (seen, claimed))
+        if (run.slots() == 0 || queue.claim (run))
             break;
         // Another writer claimed meanwhile: decide again on what is free now.
         while (numChanges > 0)
         {
             const auto& c = changes[--numChanges];
-            sounding[c.key] = c.before;
+            sounding[c.key].store (c.before, std::memory_order_relaxed);
         }
     }
 
     size_t dropped = 0;
-    auto position = seen.position;
+    auto position = run.start();
     for (size_t i = 0; i < numWaiting; ++i)
     {
         if (taken[i])
@@ -102,4 +94,21 @@ size_t HostThruSender::endBlock (MIDI_PORTS_Control& ports) noexcept
     queue.countDropped (dropped);
     numWaiting = 0;
     return dropped;
+}
+
+int HostThruSender::endSoundingNotes (MIDI_PORTS_Control& ports) noexcept
+{
+    // At once, or after the last stamp given when that lies ahead (blocks handed over ahead of time).
+    const double now = ports.sendClockNow();
+    const double stamp = std::max (std::isfinite (now) ? now : 0.0, lastStamp.load (std::memory_order_relaxed));
+    int ended = 0;
+    for (size_t key = 0; key < sounding.size(); ++key)
+    {
+        if (sounding[key].exchange (0, std::memory_order_relaxed) == 0)
+            continue;
+        const uint8_t off[] { (uint8_t) (0x80 | (key / 128)), (uint8_t) (key % 128), 0 };
+        ended += ports.getSendQueue().push (OutputSendQueue::Kind::message, stamp, off, sizeof (off)) ? 1 : 0;
+    }
+    lastStamp.store (stamp, std::memory_order_relaxed);
+    return ended;
 }

@@ -116,6 +116,8 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
 {
     droppedEventsLog.stopTimer();
     selectionTimer.stopTimer();
+    // Closed without a suspend: what the host's notes left sounding ends before the output closes.
+    endHostNotes();
     // What waits for the host reaches it before the gestures still open end.
     hostCalls.close();
     gestureTimer.stopTimer();
@@ -227,6 +229,14 @@ void OmbrelAudioProcessor::releaseResources()
 {
     clockGenerator.clockEnabled = controller.isClockOn() ? 1 : 0;
     controller.clearNoteState();
+    // The host stops processing: the notes it played through end now, not at some later block. The
+    // blocks after a resume go on from where those before ended, or from the present, whichever is later.
+    endHostNotes();
+}
+
+void OmbrelAudioProcessor::endHostNotes() noexcept
+{
+    hostThru.endSoundingNotes (controller.getConnection().getPorts());
 }
 
 void OmbrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -258,11 +268,12 @@ void OmbrelAudioProcessor::processAnyBlock (juce::AudioBuffer<Sample>& buffer, j
         updateRateCode ((int) hostRate);
     const int r = (int) controller.getSampleRate();
     controller.setBlockSize (n);
+    blockTimed = blockTimeline.beginBlock (controller.getConnection().getPorts().sendClockNow(), n, (double) r);
     // The host wrote this block's values before it: what its halves selected goes before its notes.
     controller.getParameterLink().sendHostSelections();
 
     runClock (n);
-    handleHostMidi (midi, n, r);
+    handleHostMidi (midi, n);
 
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, n);
@@ -275,7 +286,8 @@ void OmbrelAudioProcessor::processAnyBlockBypassed (juce::AudioBuffer<Sample>& b
 {
     controller.getParameterLink().sendHostSelections();
     const int n = buffer.getNumSamples();
-    handleHostMidi (midi, n, (int) controller.getSampleRate(), true);
+    blockTimed = blockTimeline.beginBlock (controller.getConnection().getPorts().sendClockNow(), n, controller.getSampleRate());
+    handleHostMidi (midi, n, true);
     // The entry grew the framework's buffer to this at the resume.
     hostEvents.placeWithin (n);
     hostEvents.appendTo (midi, HostEventFilter::reservedBytes);
@@ -311,8 +323,8 @@ void OmbrelAudioProcessor::runClock (int numSamples)
 
     const bool clockOn = controller.isClockOn();
     clockGenerator.clockEnabled = clockOn ? 1 : 0;
-    if (clockOn)
-        ports.sendAtHiResTime (clockBuffer, controller.getOutputDelay (controller.getRateIndex()), rate);
+    if (clockOn && blockTimed)
+        ports.sendOnTimeline (clockBuffer, blockTimeline, controller.getOutputDelay (controller.getRateIndex()));
     clockBuffer.clear();
 }
 
@@ -352,11 +364,6 @@ void OmbrelAudioProcessor::readTransport()
 }
 
 //======================================================================================================
-bool OmbrelAudioProcessor::passesHostThruFilter (const juce::MidiMessage& m) noexcept
-{
-    return passesHostThruFilter (m.getRawData(), m.getRawDataSize());
-}
-
 bool OmbrelAudioProcessor::passesHostThruFilter (const uint8_t* data, int size) noexcept
 {
     if (size < 2 || (data[0] & 0xF0) != 0xB0)
@@ -365,13 +372,12 @@ bool OmbrelAudioProcessor::passesHostThruFilter (const uint8_t* data, int size) 
     return c == 0 || c == 1 || c == 32;
 }
 
-void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool soundEndsOnly)
+void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, bool soundEndsOnly)
 {
     auto& ports = controller.getConnection().getPorts();
-    const bool thru = controller.isThruHostToPort() && ports.isOutputOpen();
-    if (thru)   // the send clock read once for the whole block
-        hostThru.beginBlock (ports, controller.getOutputDelay (controller.getRateIndex()), (double) sampleRate,
-                             ports.sendClockNow());
+    const bool thru = controller.isThruHostToPort() && ports.isOutputOpen() && blockTimed;
+    if (thru)
+        hostThru.beginBlock (ports, blockTimeline, controller.getOutputDelay (controller.getRateIndex()));
     // A host may place an event before the block or far past it: it goes at the block's first or last
     // sample, in the order the host gave.
     const int lastSample = juce::jmax (numSamples, 1) - 1;
@@ -417,20 +423,9 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
     moveHostBoundQueue (hostMidi, numSamples);
 }
 
-int OmbrelAudioProcessor::placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept
-{
-    return HostBoundQueue::placeInBlock (stamp, t0, t1, numSamples);
-}
-
 void OmbrelAudioProcessor::moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples)
 {
     controller.getHostBoundQueue().drainInto (hostMidi, numSamples);
-}
-
-void OmbrelAudioProcessor::translateHostMidi (const juce::MidiMessage& m)
-{
-    translateHostBytes (m.getRawData(), m.getRawDataSize());
-    postEditorEvents();
 }
 
 void OmbrelAudioProcessor::postEditorEvent (uint32_t code) noexcept
@@ -454,7 +449,7 @@ void OmbrelAudioProcessor::translateHostBytes (const uint8_t* data, int size) no
     const int ch = data[0] & 0x0F;
     const int d1 = data[1];
     const int d2 = size > 2 ? data[2] : 0;
-    const auto raw = [] (int kind, int channel, int a, int b) { return MidiCntrState::rawEventCode (kind, channel, a, b); };
+    const auto raw = [] (uint32_t kind, int channel, int a, int b) { return MidiEventCode::pack (kind, (uint32_t) channel, (uint32_t) a, (uint32_t) b); };
 
     switch (data[0] & 0xF0)
     {

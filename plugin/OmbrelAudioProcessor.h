@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "link/BlockTimeline.h"
 #include "link/HostTransport.h"
 #include "link/MidiClockGenerator.h"
 #include "link/MidiCntrState.h"
@@ -123,16 +124,12 @@ public:
     void updateRateCode (int rate);
     // The block's host events: those the plug-in's entry took in, and those in the buffer (a host that
     // hands over a buffer of its own), together in sample order; at one sample, those taken in first.
-    // With soundEndsOnly (bypassed) only what ends a sound goes on, and the events stay where they are.
-    void handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool soundEndsOnly = false);
-    void translateHostMidi (const juce::MidiMessage& message);
+    // The thru goes where processBlock placed the block on the send clock. With soundEndsOnly
+    // (bypassed) only what ends a sound goes on, and the events stay where they are.
+    void handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, bool soundEndsOnly = false);
 
     static int rateIndexFor (int rate) noexcept;
-    static bool passesHostThruFilter (const juce::MidiMessage& message) noexcept;
     static bool passesHostThruFilter (const uint8_t* data, int size) noexcept;
-
-    // Spreads the host-bound queue's stamps (t0 smallest, t1 largest) over a block of numSamples.
-    static int placeInBlock (int64_t stamp, int64_t t0, int64_t t1, int numSamples) noexcept;
 
     // The host's events of the block, as the VST 2 entry takes them in, and the count of those dropped
     // (too long for the framework to carry, past what a block holds, or past what the way to the
@@ -157,7 +154,6 @@ public:
     Transfers& getTransfers() noexcept override             { return controller.getTransfers(); }
     ArrangementSlots& getArrangements() noexcept override   { return controller.getArrangements(); }
     EditorFeed& getFeed() noexcept override                 { return controller; }
-    const HostTransport& getLastTransport() const noexcept  { return lastPosInfo; }
 
     // The editor's size, kept for the next editor; the VST 2 entry reads it on a host's thread.
     std::atomic<int> editorWidth { 1028 }, editorHeight { 730 };
@@ -237,7 +233,12 @@ private:
     SelectionTimer selectionTimer { *this };
 
     HostEventInbox hostEvents;
-    HostThruSender hostThru;   // the audio thread's
+    // Where the blocks lie on the send clock, and the host's notes on their way to the keyboard: the
+    // audio thread's (but for the end of the notes still sounding when the host stops or closes).
+    BlockTimeline blockTimeline;
+    bool blockTimed = false;
+    HostThruSender hostThru;
+    void endHostNotes() noexcept;
     // The editor's events of the block, handed over together (audio thread).
     void translateHostBytes (const uint8_t* data, int size) noexcept;
     void postEditorEvent (uint32_t code) noexcept;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "VstTestHost.h"
+#include "link/BlockTimeline.h"
 #include "model/ParameterTable.h"
 #include "store/DataFolder.h"
 #include "store/PortFile.h"
@@ -10,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <iterator>
 
@@ -493,6 +495,151 @@ namespace
                 notes.push_back (l.bytes);
         return notes;
     }
+
+    // The host's notes of one channel as the keyboard got them, in the order they reached it: how many
+    // were struck, ended after they began (with the time between on the keyboard's clock), ended
+    // without sounding, and still sound.
+    struct NotesOnTheKeyboard
+    {
+        NotesOnTheKeyboard (const std::vector<Line>& lines, int channel)
+        {
+            std::array<double, 128> struckAt {};
+            std::array<bool, 128> sounding {};
+            for (const auto& l : lines)
+            {
+                if (l.bytes.size() != 3 || (l.bytes[0] & 0x0F) != channel || (l.bytes[0] & 0xE0) != 0x80)
+                    continue;
+                const auto note = l.bytes[1];
+                if ((l.bytes[0] & 0xF0) == 0x90 && l.bytes[2] > 0)
+                {
+                    ++struck;
+                    sounding[note] = true;
+                    struckAt[note] = l.ms;
+                }
+                else if (sounding[note])
+                {
+                    sounding[note] = false;
+                    lengthsMs.push_back (l.ms - struckAt[note]);
+                }
+                else
+                {
+                    ++endedUnstruck;
+                }
+            }
+            left = (int) std::count (sounding.begin(), sounding.end(), true);
+        }
+
+        int struck = 0, endedUnstruck = 0, left = 0;
+        std::vector<double> lengthsMs;
+    };
+}
+
+// Hosts that hand blocks over faster than they play them: back to back (catching up, or processing
+// ahead of time), a period in sub-blocks, an offline bounce in long blocks. The keyboard gets every
+// note's end after its start, as far apart as the host's samples place them, and none stays on.
+TEST_F (HostedEvents, ThruFollowsTheHostsSamplesWhenBlocksComeBackToBack)
+{
+    struct Shape { const char* what; int block, firstOn, every, length, notes; bool offline; };
+    const Shape shapes[] {
+        { "back to back",                    480, 400,  480,   80, 40, false },
+        { "off 2 ms after the block's end",  480, 479,  480,   97, 40, false },
+        { "sub-blocks",                      120, 100,  120,   40, 40, false },
+        { "offline bounce",                 4096, 700,  700,  500, 64, true },
+    };
+    std::vector<float> outL, outR;
+    std::vector<uint8_t> lastOff;
+    for (int channel = 0; channel < (int) std::size (shapes); ++channel)
+    {
+        const auto& shape = shapes[channel];
+        if (shape.block > host.blockSize)
+        {
+            host.suspend();
+            host.dispatch (effSetBlockSize, 0, shape.block);
+            host.resume();
+        }
+        host.processLevel = shape.offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
+
+        std::vector<std::pair<int, std::vector<uint8_t>>> events;   // at samples from the shape's start
+        for (int i = 0; i < shape.notes; ++i)
+        {
+            const int on = shape.firstOn + i * shape.every;
+            events.push_back ({ on, { (uint8_t) (0x90 | channel), (uint8_t) (30 + i), 100 } });
+            events.push_back ({ on + shape.length, { (uint8_t) (0x80 | channel), (uint8_t) (30 + i), 0 } });
+        }
+        std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.first < b.first; });
+        lastOff = events.back().second;
+
+        const std::vector<float> in ((size_t) shape.block, 0.0f);
+        for (int start = 0, next = 0; next < (int) events.size(); start += shape.block)
+        {
+            std::vector<VstTestHost::MidiEvent> block;
+            for (; next < (int) events.size() && events[(size_t) next].first < start + shape.block; ++next)
+                block.push_back ({ events[(size_t) next].first - start, events[(size_t) next].second });
+            host.process (in, in, outL, outR, block);
+        }
+    }
+    host.processLevel = kVstProcessLevelRealtime;
+    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == lastOff; }));
+
+    const auto lines = readTranscript (transcript);
+    for (int channel = 0; channel < (int) std::size (shapes); ++channel)
+    {
+        const auto& shape = shapes[channel];
+        const NotesOnTheKeyboard notes (lines, channel);
+        EXPECT_EQ (notes.struck, shape.notes) << shape.what;
+        EXPECT_EQ (notes.endedUnstruck, 0) << shape.what << ": note-offs before their note-ons";
+        EXPECT_EQ (notes.left, 0) << shape.what << ": notes left sounding";
+        // As long as the host played it, but for the little blocks ahead of the clock run fast; a
+        // block the machine was too slow for starts later, never earlier.
+        const double hostMs = shape.length * 1000.0 / host.sampleRate;
+        for (const double ms : notes.lengthsMs)
+        {
+            EXPECT_GE (ms, hostMs * (1.0 - 2 * BlockTimeline::catchUp) - 0.01) << shape.what << ": a note as long as the host played it";
+            EXPECT_LT (ms, hostMs + 50.0) << shape.what << ": a note as long as the host played it";
+        }
+    }
+}
+
+// The host suspends the plug-in (a mixer strip's switch) or closes it (removing it, closing the
+// project) while notes it played through still sound: the keyboard gets their ends, also of notes
+// whose start the host handed over ahead of time.
+TEST_F (HostedEvents, NotesStillSoundingEndWhenTheHostSuspendsOrClosesThePlugIn)
+{
+    std::vector<float> in (480, 0.0f), outL, outR;
+    const auto play = [&] (int channel)
+    {
+        const auto on = [channel] (int note) { return std::vector<uint8_t> { (uint8_t) (0x90 | channel), (uint8_t) note, 100 }; };
+        const auto off = [channel] (int note) { return std::vector<uint8_t> { (uint8_t) (0x80 | channel), (uint8_t) note, 0 }; };
+        // Three notes held, one played and ended; the last held one struck blocks ahead of the rest.
+        host.process (in, in, outL, outR, { { 10, on (60) }, { 20, on (64) }, { 30, on (72) }, { 400, off (72) } });
+        for (int b = 0; b < 10; ++b)
+            host.process (in, in, outL, outR);
+        host.process (in, in, outL, outR, { { 470, on (67) } });
+    };
+    const auto endedOnTheKeyboard = [&] (int channel)
+    {
+        return waitForLine ([channel] (const Line& l) { return l.bytes == std::vector<uint8_t> { (uint8_t) (0x80 | channel), 67, 0 }; });
+    };
+
+    play (4);
+    host.suspend();
+    EXPECT_TRUE (endedOnTheKeyboard (4)) << "suspended";
+    host.resume();
+    play (5);
+    host.close();
+    EXPECT_TRUE (endedOnTheKeyboard (5)) << "closed";
+
+    // Suspended, everything still goes; closing drops what was stamped for later (the last note's
+    // start here), but never the end of a note.
+    const auto lines = readTranscript (transcript);
+    const NotesOnTheKeyboard suspended (lines, 4), closed (lines, 5);
+    EXPECT_EQ (suspended.struck, 4);
+    EXPECT_EQ (suspended.lengthsMs.size(), 4u) << "each note ended once";
+    EXPECT_EQ (suspended.endedUnstruck, 0);
+    EXPECT_EQ (suspended.left, 0);
+    EXPECT_GE (closed.struck, 3);
+    EXPECT_EQ (closed.lengthsMs.size(), (size_t) closed.struck) << "each note ended once";
+    EXPECT_EQ (closed.left, 0);
 }
 
 // Bypassed (the host's own bypass opcode), the plug-in hands the host its events back and plays

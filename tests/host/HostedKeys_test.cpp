@@ -86,3 +86,82 @@ TEST (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
     host.suspend();
     host.unload();
 }
+
+// A key of the on-screen keyboard held down while the editor goes, the pointer's button still down:
+// its window taken off the screen with the editor left open (as a DAW's window close does), or the
+// editor closed by the host (effEditClose). The note ends on the keyboard each time, and the editor
+// shown again draws the key up.
+TEST (HostedKeys, AKeyHeldWhileTheEditorGoesEndsItsNote)
+{
+    const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
+    if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
+        OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
+    X11Session x11;
+    if (! x11.open())
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
+
+    testsupport::UserFolder home;
+    const juce::File transcript (transcriptPath);
+    transcript.deleteFile();
+    VstTestHost host;
+    ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
+    if (! x11.movePointer (500, 300))
+    {
+        host.closeEditor();
+        host.unload();
+        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
+    }
+    x11.movePointer (16 + 542 + 30, 12 + 16);   // KEYS
+    host.idleFor (50);
+    x11.pressButton (true);
+    host.idleFor (100);
+    x11.pressButton (false);
+
+    const auto count = [&] (const std::vector<uint8_t>& message)
+    {
+        int n = 0;
+        for (const auto& l : testsupport::readTranscript (transcript))
+            n += l.bytes == message ? 1 : 0;
+        return n;
+    };
+    const std::vector<uint8_t> on { 0x90, 48, 100 }, off { 0x80, 48, 0 };
+    const int keyX = 16 + 180 + 175 + 12, keyY = 730 - 172 + 20 + 130;
+    const auto keyPicture = [&]
+    {
+        std::vector<unsigned char> rgb;
+        host.idleFor (200);
+        x11.capture (host.editorParent(), 8, 8, rgb, keyX - 4, keyY - 4);
+        return rgb;
+    };
+    const auto holdKey = [&] (int round)
+    {
+        x11.movePointer (keyX, keyY);
+        host.idleFor (50);
+        x11.pressButton (true);
+        return host.idleUntil ([&] { return count (on) == round; });
+    };
+
+    // The window off the screen, the editor left open; then shown again.
+    const auto up = keyPicture();
+    ASSERT_FALSE (up.empty());
+    ASSERT_TRUE (holdKey (1));
+    const auto down = keyPicture();
+    host.hideEditorWindow();
+    EXPECT_TRUE (host.idleUntil ([&] { return count (off) == 1; })) << "window closed";
+    x11.pressButton (false);
+    host.idleFor (100);
+    host.showEditorWindow();
+    EXPECT_NE (down, up) << "the key is drawn down while it sounds";
+    EXPECT_EQ (keyPicture(), up) << "shown again, the key is drawn up";
+
+    // Closed by the host.
+    ASSERT_TRUE (holdKey (2));
+    host.closeEditor();
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return count (off) == 2; })) << "editor closed";
+    x11.pressButton (false);
+
+    EXPECT_EQ (count (on), 2);
+    EXPECT_EQ (count (off), 2);
+    host.suspend();
+    host.unload();
+}

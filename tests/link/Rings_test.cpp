@@ -160,24 +160,22 @@ TEST (Rings, SendQueueRunsClaimedTogetherArriveWholeBesideSingleRecords)
     std::thread runs ([&] {
         for (int r = 0; r < records;)
         {
-            const auto seen = queue.vacancy();
-            std::vector<std::vector<uint8_t>> run;
-            size_t slots = 0;
+            auto run = queue.beginRun();
+            std::vector<std::vector<uint8_t>> admitted;
             for (int n = r; n < records && n < r + 1 + r % 7; ++n)
             {
                 auto bytes = bytesOf (0, n);
-                if (slots + OutputSendQueue::slotsFor (bytes.size()) > seen.freeSlots)
+                if (! run.admit (bytes.data(), bytes.size(), 0))
                     break;
-                slots += OutputSendQueue::slotsFor (bytes.size());
-                run.push_back (std::move (bytes));
+                admitted.push_back (std::move (bytes));
             }
-            if (run.empty() || ! queue.claimAt (seen, slots))   // full, or another writer came first
+            if (admitted.empty() || ! queue.claim (run))   // full, or another writer came first
             {
                 std::this_thread::yield();
                 continue;
             }
-            auto position = seen.position;
-            for (const auto& bytes : run)
+            auto position = run.start();
+            for (const auto& bytes : admitted)
                 position += queue.writeClaimed (position, OutputSendQueue::Kind::message, (double) r++, bytes.data(), bytes.size());
         }
     });
@@ -208,9 +206,11 @@ TEST (Rings, SendQueueRunsClaimedTogetherArriveWholeBesideSingleRecords)
 
     // Closed to messages: nothing is claimed.
     queue.setAcceptingMessages (false);
-    const auto seen = queue.vacancy();
-    EXPECT_FALSE (seen.accepting);
-    EXPECT_FALSE (queue.claimAt (seen, 1));
+    auto closed = queue.beginRun();
+    const uint8_t note[] { 0x90, 60, 100 };
+    EXPECT_FALSE (closed.isAccepting());
+    EXPECT_FALSE (closed.admit (note, 3, 0));
+    EXPECT_FALSE (queue.claim (closed));
     EXPECT_TRUE (queue.isEmpty());
 }
 
@@ -283,6 +283,17 @@ TEST (Rings, SendQueueKeepsItsReserveForWhatEndsASound)
         ++taken;
     EXPECT_EQ (taken, 48);
     EXPECT_EQ (queue.roomBesidesReserve(), 0u);
+
+    // A run claimed at once keeps the same rule, and its writer may withhold the reserve from a
+    // message (a note-off for a note that does not sound ends nothing). Not claimed, it takes nothing.
+    {
+        auto run = queue.beginRun();
+        const uint8_t off[] { 0x83, 60, 0 }, on[] { 0x93, 60, 1 };
+        EXPECT_FALSE (run.admit (on, 3, 0));
+        EXPECT_FALSE (run.admit (off, 3, 0, false));
+        EXPECT_TRUE (run.admit (off, 3, 0));
+        EXPECT_EQ (run.slots(), 1u);
+    }
 
     // Full for everything else, the queue still takes what ends a sound, of every kind, 16 in all.
     struct Case { const char* what; std::vector<uint8_t> bytes; bool takesReserve; };

@@ -116,7 +116,7 @@ TEST_F (ProcessorWithKeyboard, HostMidiGoesThruToTheKeyboardExceptFilteredContro
     int position = 0;
     for (const auto& c : cases)
     {
-        EXPECT_EQ (OmbrelAudioProcessor::passesHostThruFilter (c.message), c.passes) << c.what;
+        EXPECT_EQ (OmbrelAudioProcessor::passesHostThruFilter (c.message.getRawData(), c.message.getRawDataSize()), c.passes) << c.what;
         midi.addEvent (c.message, position);
         position += 10;
         if (c.passes)
@@ -313,6 +313,55 @@ TEST_F (ProcessorWithKeyboard, TransportValuesNoHostCanMeanSendNothingToTheKeybo
     const auto got = receivedBytes();
     EXPECT_EQ (got, expected);
     processor.setPlayHead (nullptr);
+}
+
+// A host that offers no play head, or takes it away: the clock runs on the default transport (120
+// beats per minute, stopped), so a transport that played before stops on the keyboard.
+TEST_F (ProcessorWithKeyboard, WithoutAPlayHeadTheClockRunsOnTheDefaultTransport)
+{
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } head;
+    head.info.setBpm (90.0);
+    head.info.setPpqPosition (8.0);
+    head.info.setIsPlaying (true);
+
+    OmbrelAudioProcessor processor { home.folder() };
+    prepare (processor);
+    processor.getController().setClockOn (true);
+    juce::AudioBuffer<float> audio (2, 256);
+    auto block = [&]
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+    };
+    processor.setPlayHead (&head);
+    block();
+    block();
+    processor.setPlayHead (nullptr);
+    block();
+    block();
+
+    HostTransport playing;
+    playing.bpm = 90.0;
+    playing.ppqPosition = 8.0;
+    playing.isPlaying = true;
+    MidiClockGenerator reference;
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& t : { HostTransport(), playing, playing, HostTransport() })
+    {
+        juce::MidiBuffer out;
+        reference.processBlock (t, out, 256, 48000.0);
+        for (const auto m : out)
+            expected.emplace_back (m.data, m.data + m.numBytes);
+    }
+    ASSERT_TRUE (std::find (expected.begin(), expected.end(), std::vector<uint8_t> { 0xFC }) != expected.end());
+
+    ASSERT_TRUE (keyboard->received().waitUntil ([&] (const auto& log) { return log.size() >= expected.size(); }, 10000));
+    testsupport::pumpFor (50);
+    EXPECT_EQ (receivedBytes(), expected);
 }
 
 TEST_F (ProcessorWithKeyboard, SystemExclusivePiecesAreRoutedOnceAndWhole)

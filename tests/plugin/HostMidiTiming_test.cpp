@@ -162,77 +162,93 @@ TEST (HostMidiTiming, AutomationFloodOverTheCableStaysBoundedAndEndsAtTheLastVal
     EXPECT_FALSE (ports.isOutputOpen());
 }
 
-// The host's blocks thru to a keyboard whose output has stalled: every note of every channel struck,
-// then floods of controllers, block after block, until the send queue holds all it can, then every
-// note released three times over. Each note the keyboard got still ends there, after it began, once
-// the output moves again; of the rest, what did not reach the keyboard is counted.
+// The host's blocks thru to a keyboard whose output has stalled: notes struck, then floods, block
+// after block, until the send queue holds all it can, then every note released (three times over,
+// the repeats ending nothing). The floods are of controllers, or of note-offs for notes that never
+// sounded, which end nothing either and so never take the room kept for what ends a sound. Each note
+// the keyboard got still ends there, after it began, once the output moves again; of the rest, what
+// did not reach the keyboard is counted.
 TEST (HostMidiTiming, AStalledOutputStillGetsTheEndOfEveryNoteItGot)
 {
-    VirtualMidiDevices devices;
-    const auto out = devices.addOutput ("Keys");
-    devices.addInput ("Keys");
-    testsupport::TempFolder home;
-    prepareFolder (home.folder(), "Keys", 0);
-    OmbrelAudioProcessor processor { home.folder(), devices, MillisecondClock::system() };
-    prepare (processor);
-    ASSERT_TRUE (processor.getController().getConnection().getPorts().isOutputOpen());
-
-    juce::AudioBuffer<float> audio (2, 480);
-    juce::MidiBuffer midi;
-    auto& inbox = processor.getHostEvents();
-    int sent = 0;
-    const auto block = [&] (auto&& eachEvent)
-    {
-        eachEvent ([&] (int position, std::initializer_list<uint8_t> bytes)
-        {
-            ASSERT_TRUE (inbox.add (position, std::data (bytes), (int) bytes.size()));
-            ++sent;
-        });
-        audio.clear();
-        processor.processBlock (audio, midi);
+    struct Case { const char* what; int struckChannels; uint8_t floodStatus; };
+    const Case cases[] {
+        { "a flood of controllers", 16, 0xB0 },
+        { "a flood of note-offs that end nothing", 8, 0x88 },
     };
-
-    auto stall = devices.holdDelivery (out);
-    block ([] (auto add)
+    for (const auto& c : cases)
     {
-        for (int key = 0; key < 16 * 128; ++key)
-            add (0, { (uint8_t) (0x90 | key / 128), (uint8_t) (key % 128), 100 });
-    });
-    for (int flood = 0; flood < 20; ++flood)
-        block ([] (auto add)
+        VirtualMidiDevices devices;
+        const auto out = devices.addOutput ("Keys");
+        devices.addInput ("Keys");
+        testsupport::TempFolder home;
+        prepareFolder (home.folder(), "Keys", 0);
+        OmbrelAudioProcessor processor { home.folder(), devices, MillisecondClock::system() };
+        prepare (processor);
+        ASSERT_TRUE (processor.getController().getConnection().getPorts().isOutputOpen());
+
+        juce::AudioBuffer<float> audio (2, 480);
+        juce::MidiBuffer midi;
+        auto& inbox = processor.getHostEvents();
+        int sent = 0;
+        const auto block = [&] (auto&& eachEvent)
         {
-            for (int i = 0; i < 20000; ++i)
-                add (i / 42, { 0xB0, 1, (uint8_t) (i % 128) });
+            eachEvent ([&] (int position, std::initializer_list<uint8_t> bytes)
+            {
+                ASSERT_TRUE (inbox.add (position, std::data (bytes), (int) bytes.size()));
+                ++sent;
+            });
+            audio.clear();
+            processor.processBlock (audio, midi);
+        };
+
+        const int keys = c.struckChannels * 128;
+        auto stall = devices.holdDelivery (out);
+        block ([keys] (auto add)
+        {
+            for (int key = 0; key < keys; ++key)
+                add (0, { (uint8_t) (0x90 | key / 128), (uint8_t) (key % 128), 100 });
         });
-    block ([] (auto add)
-    {
-        for (int pass = 0; pass < 3; ++pass)
-            for (int key = 0; key < 16 * 128; ++key)
-                add (400 + pass, { (uint8_t) (0x80 | key / 128), (uint8_t) (key % 128), 0 });
-    });
-    stall.unlock();
+        for (int flood = 0; flood < 20; ++flood)
+            block ([&c] (auto add)
+            {
+                for (int i = 0; i < 20000; ++i)
+                {
+                    if (c.floodStatus == 0xB0)
+                        add (i / 42, { 0xB0, 1, (uint8_t) (i % 128) });
+                    else   // channels 9 to 16, whose notes never sound
+                        add (i / 42, { (uint8_t) (c.floodStatus | ((i >> 7) & 7)), (uint8_t) (i % 128), 0 });
+                }
+            });
+        block ([keys] (auto add)
+        {
+            for (int pass = 0; pass < 3; ++pass)
+                for (int key = 0; key < keys; ++key)
+                    add (400 + pass, { (uint8_t) (0x80 | key / 128), (uint8_t) (key % 128), 0 });
+        });
+        stall.unlock();
 
-    const auto dropped = processor.getNumDroppedHostEvents();
-    EXPECT_GT (dropped, 0u);
-    EXPECT_TRUE (devices.waitForDelivered (out, (size_t) sent - dropped, 20000));
-    auto delivered = devices.delivered (out);
-    delivered.erase (std::remove_if (delivered.begin(), delivered.end(), [] (auto& d) { return d.bytes[0] >= 0xF0; }),
-                     delivered.end());
-    EXPECT_EQ (delivered.size(), (size_t) sent - dropped) << "all that was not counted dropped reaches the keyboard";
+        const auto dropped = processor.getNumDroppedHostEvents();
+        EXPECT_GT (dropped, 0u) << c.what;
+        EXPECT_TRUE (devices.waitForDelivered (out, (size_t) sent - dropped, 20000)) << c.what;
+        auto delivered = devices.delivered (out);
+        delivered.erase (std::remove_if (delivered.begin(), delivered.end(), [] (auto& d) { return d.bytes[0] >= 0xF0; }),
+                         delivered.end());
+        EXPECT_EQ (delivered.size(), (size_t) sent - dropped) << c.what << ": all that was not counted dropped reaches the keyboard";
 
-    std::vector<int> struck (16 * 128, 0), ended (16 * 128, 0);
-    for (const auto& d : delivered)
-    {
-        if (d.bytes.size() != 3 || (d.bytes[0] & 0xE0) != 0x80)
-            continue;
-        const int key = (d.bytes[0] & 0x0F) * 128 + d.bytes[1];
-        if ((d.bytes[0] & 0xF0) == 0x90)
-            struck[(size_t) key] += ended[(size_t) key] == 0 ? 1 : 100;   // struck after it ended: wrong
-        else
-            ended[(size_t) key] += struck[(size_t) key] > 0 ? 1 : 0;
+        std::vector<int> struck (16 * 128, 0), ended (16 * 128, 0);
+        for (const auto& d : delivered)
+        {
+            if (d.bytes.size() != 3 || (d.bytes[0] & 0xE0) != 0x80)
+                continue;
+            const int key = (d.bytes[0] & 0x0F) * 128 + d.bytes[1];
+            if ((d.bytes[0] & 0xF0) == 0x90)
+                struck[(size_t) key] += ended[(size_t) key] == 0 ? 1 : 100;   // struck after it ended: wrong
+            else
+                ended[(size_t) key] += struck[(size_t) key] > 0 ? 1 : 0;
+        }
+        EXPECT_EQ (std::count (struck.begin(), struck.begin() + keys, 1), keys) << c.what << ": every note struck once, before it ends";
+        EXPECT_EQ (std::count (ended.begin(), ended.begin() + keys, 0), 0) << c.what << ": a note left sounding";
     }
-    EXPECT_EQ (std::count (struck.begin(), struck.end(), 1), 16 * 128) << "every note struck once, before it ends";
-    EXPECT_EQ (std::count (ended.begin(), ended.end(), 0), 0) << "a note left sounding";
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "link/HostBoundQueue.h"
 #include "link/LifecycleTrace.h"
 #include "plugin/HostEventFilter.h"
 #include "plugin/OmbrelAudioProcessor.h"
@@ -10,11 +11,16 @@
 
 namespace
 {
+    // The editor's events of a block holding the messages.
     std::vector<uint32_t> eventsAfter (OmbrelAudioProcessor& p, const std::vector<juce::MidiMessage>& messages)
     {
         p.getController().drainMidiEvents();
+        juce::MidiBuffer midi;
         for (const auto& m : messages)
-            p.translateHostMidi (m);
+            midi.addEvent (m, 0);
+        juce::AudioBuffer<float> audio (2, 16);
+        audio.clear();
+        p.processBlock (audio, midi);
         return p.getController().drainMidiEvents();
     }
 }
@@ -136,8 +142,9 @@ TEST_F (Processor, HostMidiTranslation)
 TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
 {
     auto& ctl = processor.getController();
-    for (int n : { 0, 64, 127 })
-        processor.translateHostMidi (juce::MidiMessage::noteOn (1, n, (juce::uint8) 90));
+    eventsAfter (processor, { juce::MidiMessage::noteOn (1, 0, (juce::uint8) 90), juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90),
+                              juce::MidiMessage::noteOn (1, 127, (juce::uint8) 90) });
+    EXPECT_EQ (ctl.getNoteTable()[64].load(), 1);
 
     const auto events = eventsAfter (processor, { juce::MidiMessage::controllerEvent (5, 123, 0) });
     ASSERT_EQ (events.size(), 129u);
@@ -214,7 +221,7 @@ TEST (ProcessorQueue, PlacementOverTheBlock)
         { 9, 0, 9, 10, 9 },              // never beyond the last sample
     };
     for (const auto& c : cases)
-        EXPECT_EQ (OmbrelAudioProcessor::placeInBlock (c.stamp, c.t0, c.t1, c.samples), c.expected)
+        EXPECT_EQ (HostBoundQueue::placeInBlock (c.stamp, c.t0, c.t1, c.samples), c.expected)
             << c.stamp << " in " << c.samples;
 }
 
@@ -229,7 +236,7 @@ TEST_F (Processor, HostBoundQueueSpreadsOverTheBlockInQueueOrder)
         ctl.getHostBoundQueue().push (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), base + 26);
     }
     juce::MidiBuffer host;
-    processor.handleHostMidi (host, 270, 48000);
+    processor.handleHostMidi (host, 270);
 
     std::vector<std::pair<int, int>> placed;
     for (const auto m : host)
@@ -277,18 +284,6 @@ TEST_F (Processor, OutputsWithoutAnInputAreCleared)
     processor.processBlock (audio, midi);
     EXPECT_EQ (audio.getMagnitude (0, 0, 32), 0.5f);
     EXPECT_EQ (audio.getMagnitude (1, 0, 32), 0.0f);
-}
-
-TEST_F (Processor, WithoutAPlayHeadTheTransportIsTheDefault)
-{
-    processor.prepareToPlay (48000.0, 16);
-    juce::AudioBuffer<float> audio (2, 16);
-    juce::MidiBuffer midi;
-    processor.processBlock (audio, midi);
-    const auto& t = processor.getLastTransport();
-    EXPECT_EQ (t.bpm, 120.0);
-    EXPECT_FALSE (t.isPlaying);
-    EXPECT_EQ (t.timeSigNumerator, 4);
 }
 
 TEST (ProcessorLifecycle, StartupAndShutdownRunInOrder)

@@ -225,14 +225,17 @@ TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)
     release.set_value();
     staller.join();
 
-    // Every note once, in order, stamped when it was sent, not when the stall let it through. A
-    // controller value may give way to a newer one of the same controller that was waiting behind
-    // it, but the values that go keep their order and the last one always goes.
+    // Every note once, in order, stamped where its block lies, not when the stall let it through: never
+    // before its block was handed over, and at most a block after the note before unless its block
+    // came later than that. A controller value may give way to a newer one of the same controller
+    // that was waiting behind it, but the values that go keep their order and the last one always goes.
     ASSERT_TRUE (devices().waitForDelivered (out, notes.size() + 1, 20000));
     EXPECT_TRUE (c.getConnection().getPorts().waitUntilHandedOn());
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return c.getConnection().getPorts().numWaitingForWire() == 0; }));
     std::vector<Bytes> gotNotes, gotValues;
     size_t noteIndex = 0;
+    double previousStamp = 0.0;
+    const double blockMs = blockSize * 1000.0 / 48000.0;
     for (const auto& d : devices().delivered (out))
     {
         if (d.bytes[0] == 0xB2)
@@ -243,7 +246,11 @@ TEST_F (AudioThread, AStalledDeviceAndControllerDelayNothingAndLoseNothing)
         gotNotes.push_back (d.bytes);
         ASSERT_LT (noteIndex, noteTimes.size());
         ASSERT_GE (d.stampMs, noteTimes[noteIndex].first) << "note " << noteIndex;
-        ASSERT_LE (d.stampMs, noteTimes[noteIndex].second) << "note " << noteIndex;
+        if (noteIndex > 0)
+        {
+            ASSERT_LE (d.stampMs, std::max (noteTimes[noteIndex].second, previousStamp + blockMs) + 0.001) << "note " << noteIndex;
+        }
+        previousStamp = d.stampMs;
         ++noteIndex;
     }
     EXPECT_EQ (gotNotes, notes) << "each note once, in order";

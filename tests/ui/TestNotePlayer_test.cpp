@@ -3,6 +3,7 @@
 #include <set>
 
 #include "KeyboardRig.h"
+#include "X11Session.h"
 #include "ui/pages/KeyPlayClass.h"
 #include "support/TestSupport.h"
 
@@ -137,6 +138,33 @@ TEST (TestNotePlayer, ChordsReleaseKeyByKeyAndNothingHangs)
         q.press ('N');
     }
     EXPECT_EQ (rig.takeReceived(), (std::vector<Bytes> { { 0x90, 59, 100 }, { 0x80, 59, 0 }, { 0x90, 45, 100 }, { 0x80, 45, 0 } }));
+}
+
+// A host that closes the editor's window and keeps the editor: the player's window leaves the screen
+// with a note key held, and no release or focus change ever reaches it. The note ends all the same.
+TEST (TestNotePlayer, NotesHeldWhenItsWindowLeavesTheScreenEnd)
+{
+    X11Session x11;
+    if (! x11.open() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under Xvfb)");
+    keyboardrig::Rig rig;
+    Player p (rig.controller);
+    const auto parent = x11.createWindow (200, 20);
+    ASSERT_NE (parent, 0u);
+    p.player.setSize (200, 20);
+    p.player.addToDesktop (0, (void*) parent);
+    p.player.setVisible (true);
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return p.player.isShowing(); }));
+
+    p.press ('Z');
+    testsupport::pumpFor (200);
+    EXPECT_TRUE (p.player.isNoteOn (36)) << "held while on the screen";
+    x11.showWindow (parent, false);
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! p.player.isNoteOn (36); }));
+    EXPECT_EQ (rig.takeReceived(), (std::vector<Bytes> { { 0x90, 36, 100 }, { 0x80, 36, 0 } }));
+
+    p.player.removeFromDesktop();
+    x11.destroyWindow (parent);
 }
 
 TEST (TestNotePlayer, SpaceEndsEveryNoteAndOtherKeysPassOn)

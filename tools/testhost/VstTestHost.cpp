@@ -600,6 +600,18 @@ void VstTestHost::closeEditor()
     editorSession = nullptr;
 }
 
+void VstTestHost::hideEditorWindow()
+{
+    if (editorSession != nullptr && parentWindow != 0)
+        editorSession->showWindow (parentWindow, false);
+}
+
+void VstTestHost::showEditorWindow()
+{
+    if (editorSession != nullptr && parentWindow != 0)
+        editorSession->showWindow (parentWindow, true);
+}
+
 void VstTestHost::processSilence()
 {
     const std::vector<float> in ((size_t) blockSize, 0.0f);
@@ -775,7 +787,7 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
 
         case audioMasterGetSampleRate:          return (intptr_t) sampleRate;
         case audioMasterGetBlockSize:           return blockSize;
-        case audioMasterGetCurrentProcessLevel: return kVstProcessLevelRealtime;
+        case audioMasterGetCurrentProcessLevel: return processLevel.load();
         case audioMasterWantMidi:               return 1;
         case audioMasterSizeWindow:
             // As a DAW does: the parent window follows the editor's new size.

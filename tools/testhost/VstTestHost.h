@@ -120,6 +120,14 @@ public:
     // False for a host that idles a resumed plug-in without processing it.
     bool processesWhileIdling = true;
 
+    // What audioMasterGetCurrentProcessLevel answers: kVstProcessLevelOffline for a host that bounces.
+    std::atomic<int> processLevel { kVstProcessLevelRealtime };
+
+    // Takes the editor's parent window off the screen and puts it back, as a DAW does that keeps the
+    // editor open while its window is closed (the editor gets no effEditClose).
+    void hideEditorWindow();
+    void showEditorWindow();
+
     // A silent block of blockSize frames.
     void processSilence();
 

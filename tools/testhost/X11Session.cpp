@@ -8,6 +8,7 @@ bool X11Session::open() { lastError = "no X11 on this platform"; return false; }
 unsigned long X11Session::createWindow (int, int, int, int) { return 0; }
 void X11Session::destroyWindow (unsigned long) {}
 void X11Session::resizeWindow (unsigned long, int, int) {}
+void X11Session::showWindow (unsigned long, bool) {}
 bool X11Session::windowSize (unsigned long, int&, int&) { return false; }
 unsigned long X11Session::firstChild (unsigned long) { return 0; }
 std::vector<X11Session::TopLevel> X11Session::shownTopLevels() { return {}; }
@@ -142,6 +143,17 @@ void X11Session::resizeWindow (unsigned long window, int width, int height)
     if (display != nullptr && window != 0 && resize != nullptr && width > 0 && height > 0)
         resize (display, window, (unsigned) width, (unsigned) height);
     flush();
+}
+
+void X11Session::showWindow (unsigned long window, bool shown)
+{
+    auto change = sym<int (*) (Display*, Window)> (x11, shown ? "XMapWindow" : "XUnmapWindow");
+    auto sync = sym<int (*) (Display*, int)> (x11, "XSync");
+    if (display == nullptr || window == 0 || change == nullptr)
+        return;
+    change (display, window);
+    if (sync != nullptr)
+        sync (display, 0);
 }
 
 bool X11Session::windowSize (unsigned long window, int& width, int& height)

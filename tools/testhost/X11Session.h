@@ -23,6 +23,8 @@ public:
     unsigned long createWindow (int width, int height, int x = 0, int y = 0);
     void destroyWindow (unsigned long window);
     void resizeWindow (unsigned long window, int width, int height);
+    // Maps or unmaps the window (its children go off the screen with it, still mapped themselves).
+    void showWindow (unsigned long window, bool shown);
 
     // Window geometry as the server sees it (the plug-in's child windows included).
     bool windowSize (unsigned long window, int& width, int& height);

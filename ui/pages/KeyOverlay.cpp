@@ -33,6 +33,7 @@ int KeyOverlay::keyAt (int x, int y) const
 
 void KeyOverlay::releaseAll()
 {
+    offScreen.forget();
     for (auto* key : keys)
         key->releaseKey();
 }
@@ -41,7 +42,10 @@ void KeyOverlay::mouseDown (const juce::MouseEvent& e)
 {
     const int k = keyAt (e.x, e.y);
     if (k >= 0 && k < keyCount)
+    {
         keys[(size_t) k]->pressKey (e.y);
+        offScreen.watch();
+    }
 }
 
 void KeyOverlay::mouseDrag (const juce::MouseEvent& e)
@@ -55,6 +59,7 @@ void KeyOverlay::mouseDrag (const juce::MouseEvent& e)
     {
         currentKey = k;
         keys[(size_t) k]->pressKey (e.y);
+        offScreen.watch();
     }
     else
     {

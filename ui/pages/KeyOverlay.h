@@ -2,12 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/frame/OffScreenWatch.h"
+
 #include <vector>
 
 class PianoKey;
 
 // The transparent mouse layer over the piano: it finds the key under the pointer and plays it, so a
-// glide across the keys moves from note to note.
+// glide across the keys moves from note to note. A key held while the editor leaves the screen (its
+// window closed by the host, the pointer's button still down) ends there: the release would never come.
 class KeyOverlay : public juce::Component
 {
 public:
@@ -28,5 +31,7 @@ public:
     int currentKey = -1;
 
 private:
+    OffScreenWatch offScreen { *this, [this] { releaseAll(); currentKey = -1; } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyOverlay)
 };

@@ -1,4 +1,6 @@
 #include "ui/pages/KeyPlayClass.h"
+
+#include <algorithm>
 #include "ui/frame/TextFit.h"
 
 #include "link/roles/NotePlayer.h"
@@ -121,6 +123,7 @@ void KeyPlayClass::playKey (int k)
     noteOn[(size_t) note] = 1;
     held[(size_t) k] = { channel, note };
     player.sendNoteOn (channel, note, noteVelocity);
+    offScreen.watch();
     setStatusText ("Play Chn: " + juce::String (MidiChannel::toMidiChannel (channel)) + " Key: " + noteName (note) + " Vel: " + juce::String (noteVelocity));
 }
 
@@ -147,6 +150,8 @@ bool KeyPlayClass::keyStateChanged (bool)
         endKey (k);
         consumed = true;
     }
+    if (std::none_of (held.begin(), held.end(), [] (const Held& h) { return h.note >= 0; }))
+        offScreen.forget();
     return consumed;
 }
 
@@ -158,6 +163,7 @@ void KeyPlayClass::focusLost (FocusChangeType)
 
 void KeyPlayClass::releaseAllNotes()
 {
+    offScreen.forget();
     for (int k = 0; k < 12; ++k)
         endKey (k);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/frame/OffScreenWatch.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,7 +16,8 @@ class NotePlayer;
 //
 // Each note key remembers the channel and note it started, and the release ends exactly that note,
 // so changing the channel or the octave while a key is held never leaves a note hanging. Losing the
-// focus or going away ends every note it holds.
+// focus, leaving the screen (a host that closes the editor's window and keeps the editor) or going
+// away ends every note it holds.
 class KeyPlayClass : public juce::Component,
                      private juce::Timer
 {
@@ -65,6 +68,7 @@ private:
     std::array<Held, 12> held {};
 
     KeyDownQuery isKeyDown;
+    OffScreenWatch offScreen { *this, [this] { releaseAllNotes(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyPlayClass)
 };
