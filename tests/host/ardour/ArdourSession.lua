@@ -2,11 +2,12 @@
 -- with the emulated keyboard on the plug-in's ports: lanes of the plug-in's parameters in Touch and
 -- in Write (beat time, what Ardour gives new lanes), the transport rolling while the plug-in's
 -- programs are loaded as presets (the plug-in reports every value it sends the keyboard, so the
--- lanes record), the project saved; then the project opened again and rolled. After each part the
--- lanes of channels 1 and 2's program halves must hold the program selects the keyboard got while
--- the presets loaded, in its order; a lane in Write ends on the last of them. (Once a touch ends, a
--- lane in Touch plays what it held before, and the keyboard gets that too.) Rolled again, the lanes
--- play to the keyboard: it ends on their values.
+-- lanes record) and then channel 3's programs are picked through Ardour's own controls, the project
+-- saved; then the project opened again and rolled. After each part the lanes of channels 1 to 3's
+-- program halves must hold the program selects the keyboard got meanwhile, in its order; a lane in
+-- Write ends on the last of them. (Once a touch ends, a lane in Touch plays what it held before, and
+-- the keyboard gets that too.) Rolled again, the lanes play to the keyboard: it gets every program
+-- picked, also where only a high half changes, and ends on their values.
 --
 -- What it cannot see: ardour7-lua has no automation watch (Ardour's GUI attaches it, and it is what
 -- writes a lane while a control is held or a lane is in Write), so no lane here ever enters a write
@@ -26,9 +27,10 @@ local part, folder, transcript = arg[1], arg[2], arg[3]
 local name = "ombrel"
 local boundMs = 10000
 
--- Channel 1's AUX 1 level, level and program halves in Touch; channel 1's pan and channel 2's
--- program halves in Write. A half is the high (0..63) or low (0..127) part of a program number.
--- The global entries (the playing mode...) are not offered for automation, so Ardour has no lane for them.
+-- Channel 1's AUX 1 level, level and program halves in Touch; channel 1's pan and channel 2's and
+-- channel 3's program halves in Write. A half is the high (0..63) or low (0..127) part of a program
+-- number. The global entries (the playing mode...) are not offered for automation, so Ardour has no
+-- lane for them.
 local lanes = {
 	{ entry = 4,  state = "Touch" },
 	{ entry = 10, state = "Touch" },
@@ -37,7 +39,14 @@ local lanes = {
 	{ entry = 9,  state = "Write" },
 	{ entry = 30, state = "Write", channel = 1, half = "high", maximum = 63 },
 	{ entry = 31, state = "Write", channel = 1, half = "low",  maximum = 127 },
+	{ entry = 46, state = "Write", channel = 2, half = "high", maximum = 63 },
+	{ entry = 47, state = "Write", channel = 2, half = "low",  maximum = 127 },
 }
+
+-- Channel 3's programs picked after the presets, through Ardour's controls of its halves: after the
+-- first only the high half changes, so played back its lane alone must select 133 and 261.
+local picks = { 5, 133, 261, 5 }
+local picksPlayed = { 133, 261 }
 
 local failures = {}
 local function fail (why)
@@ -231,6 +240,39 @@ local function recorded (insert, before, mark)
 	return true
 end
 
+-- The program numbers of the keyboard's selects on a channel, in order.
+local function programsOf (selects, channel)
+	local programs = {}
+	for _, s in ipairs (selects) do
+		if s.channel == channel then programs[#programs + 1] = s.high * 128 + s.low end
+	end
+	return programs
+end
+
+local function laneOf (channel, half)
+	for _, lane in ipairs (lanes) do
+		if lane.channel == channel and lane.half == half then return lane end
+	end
+end
+
+-- Picks a program on channel 3 through Ardour's own controls of its halves, the high half first, as
+-- the plug-in reports a pick: the lanes in Write record both. Ardour passes a plug-in only a value
+-- that changes, so after the first pick the plug-in hears only the high half, live as played back,
+-- and must select the program with the low half it holds. The next pick waits for the keyboard's
+-- select and for the transport to move on half a second, well past the ports' 100 ms program window:
+-- played back (the lanes ramp from point to point), each change then has time to reach the keyboard.
+local function pick (insert, program)
+	local _, before = keyboardSelects (0)
+	local apart = Session:transport_sample () + Session:nominal_sample_rate () / 2
+	controlOf (insert, laneOf (2, "high")):set_value (math.floor (program / 128) / 63, PBD.GroupControlDisposition.NoGroup)
+	controlOf (insert, laneOf (2, "low")):set_value ((program % 128) / 127, PBD.GroupControlDisposition.NoGroup)
+	if not waitFor (function ()
+		return Session:transport_sample () > apart and inOrder ({ program }, programsOf (keyboardSelects (before), 2))
+	end) then
+		fail (string.format ("the keyboard got no select of program %d on channel 3 when it was picked", program))
+	end
+end
+
 local marksFile = folder .. "/transcript-marks"
 
 -- A new project with the plug-in on a MIDI track and its lanes armed; saved at once as well, so that
@@ -278,9 +320,10 @@ local function record ()
 			end
 		end
 	end
+	for _, program in ipairs (picks) do pick (insert, program) end
 	stop (insert)
 	local selects, endMark = keyboardSelects (mark)
-	checkLanes (insert, selects, "while the presets loaded", true)
+	checkLanes (insert, selects, "while the presets loaded and the programs were picked", true)
 	-- The reopened project's lanes are checked against what the keyboard got here, and played to
 	-- where this roll ended.
 	local f = io.open (marksFile, "w")
@@ -331,10 +374,18 @@ local function reopen ()
 		fail ("the transport did not roll past the recorded events")
 	end
 	stop (insert)
+	-- Where channel 3's high half changes and its low half does not, the lanes must still select the
+	-- program on the keyboard, with the low half the plug-in holds.
+	local played = waitFor (function () return inOrder (picksPlayed, programsOf (keyboardSelects (to), 2)) end)
+	print ("  the keyboard got on channel 3 as the project played: " .. listed (programsOf (keyboardSelects (to), 2)))
+	if not played then
+		fail (string.format ("played back, channel 3's lanes did not select %s on the keyboard, which got %s",
+		                     listed (picksPlayed), listed (programsOf (keyboardSelects (to), 2))))
+	end
 	if not waitFor (function () return settled (insert) end) then
 		fail ("after the roll the keyboard's programs are not the lanes' values")
 	end
-	checkLanes (insert, keyboardSelects (from, to), "while the presets loaded", false)
+	checkLanes (insert, keyboardSelects (from, to), "while the presets loaded and the programs were picked", false)
 end
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
