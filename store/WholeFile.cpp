@@ -7,23 +7,13 @@
 #include <limits>
 #include <memory>
 
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
-#else
- #include <cerrno>
- #include <fcntl.h>
+#include "store/SystemFiles.h"
+
+#if ! JUCE_WINDOWS
  #include <sys/mman.h>
- #include <sys/stat.h>
  #if JUCE_LINUX
   #include <sys/sendfile.h>
  #endif
- #include <unistd.h>
 #endif
 
 namespace

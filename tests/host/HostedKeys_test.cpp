@@ -22,22 +22,38 @@ namespace
                 return true;
         return false;
     }
+
+    // The plug-in's editor open on the emulated keyboard's ports, with pointer input over it.
+    class HostedKeys : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
+            if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
+                OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
+            if (! x11.open())
+                OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
+            transcript = juce::File (transcriptPath);
+            transcript.deleteFile();
+            ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
+            if (! x11.movePointer (500, 300))
+            {
+                host.closeEditor();
+                host.unload();
+                OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
+            }
+        }
+
+        X11Session x11;
+        testsupport::UserFolder home;
+        juce::File transcript;
+        VstTestHost host;
+    };
 }
 
-TEST (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
+TEST_F (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
 {
-    const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
-    if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-        OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
-    X11Session x11;
-    if (! x11.open())
-        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
-
-    testsupport::UserFolder home;
-    const juce::File transcript (transcriptPath);
-    transcript.deleteFile();
-    VstTestHost host;
-    ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
     host.idleFor (200);
 
     auto click = [&] (int x, int y)
@@ -49,12 +65,6 @@ TEST (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
         x11.pressButton (false);
         host.idleFor (100);
     };
-    if (! x11.movePointer (500, 300))
-    {
-        host.closeEditor();
-        host.unload();
-        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
-    }
 
     click (500, 300);                        // the first editor's splash closes on a click
     click (16 + 542 + 30, 12 + 16);          // KEYS
@@ -91,26 +101,8 @@ TEST (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
 // its window taken off the screen with the editor left open (as a DAW's window close does), or the
 // editor closed by the host (effEditClose). The note ends on the keyboard each time, and the editor
 // shown again draws the key up.
-TEST (HostedKeys, AKeyHeldWhileTheEditorGoesEndsItsNote)
+TEST_F (HostedKeys, AKeyHeldWhileTheEditorGoesEndsItsNote)
 {
-    const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
-    if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-        OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
-    X11Session x11;
-    if (! x11.open())
-        OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
-
-    testsupport::UserFolder home;
-    const juce::File transcript (transcriptPath);
-    transcript.deleteFile();
-    VstTestHost host;
-    ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
-    if (! x11.movePointer (500, 300))
-    {
-        host.closeEditor();
-        host.unload();
-        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
-    }
     x11.movePointer (16 + 542 + 30, 12 + 16);   // KEYS
     host.idleFor (50);
     x11.pressButton (true);

@@ -123,6 +123,17 @@ namespace
                 && (controller->getTransfers().getRecord().getPendingReplyCount() == 0 || ! engine->isRunning());
         }
 
+        // Each time the line falls quiet, a whole time-out passes with no answer.
+        void letTimeOutsPass (int count)
+        {
+            for (int t = 0; t < count; ++t)
+            {
+                ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                engine->checkTimeout();
+            }
+        }
+
         void start (int type, int first, int last)
         {
             auto& o = keyboard.objects();
@@ -678,12 +689,9 @@ TEST_F (BulkReceive, ALateAnswerToAGivenUpRequestNeverAnswersALaterReceive)
             keyboard.objects().removeObject (programs, id);
         keyboard.objects().setFault ({ Fault::hold, Target::info, -1, id });
         start (programs, id, id);
-        for (int t = 0; t < 2; ++t)
-        {
-            ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
-            clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
-            engine->checkTimeout();
-        }
+        letTimeOutsPass (2);
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE (engine->isRunning());
         ASSERT_EQ (BulkReceiveEngine::describe (engine->getOutcomes().at (0)), "ID 4600: no answer");
         ASSERT_EQ (keyboard.objects().heldCount(), 2u);
@@ -796,12 +804,9 @@ TEST_F (BulkReceive, ALateLastByteOfAnOlderObjectNeverFillsALaterReceive)
             keyboard.objects().putImage (programs, id, older);
             keyboard.objects().setFault (lastByteHeld);
             start (programs, id, id);
-            for (int t = 0; t < 2; ++t)
-            {
-                ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
-                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
-                engine->checkTimeout();
-            }
+            letTimeOutsPass (2);
+            if (HasFatalFailure())
+                return;
             ASSERT_FALSE (engine->isRunning());
             ASSERT_EQ (outcomeOf (id), Result::failed);
             ASSERT_EQ (keyboard.objects().heldCount(), 2u);
