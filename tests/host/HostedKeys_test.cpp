@@ -4,6 +4,7 @@
 #include "VstTestHost.h"
 #include "X11Session.h"
 #include "HostedEditor.h"
+#include "HostedEditorSession.h"
 #include "support/EmulatorTranscript.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
@@ -13,8 +14,6 @@
 // KEYS tab shows the on-screen keyboard, and a click on a key plays the keyboard, never the host.
 namespace
 {
-    constexpr int editorWidth = 1028, editorHeight = 730;
-
     bool transcriptHas (const juce::File& transcript, const std::vector<uint8_t>& message)
     {
         for (const auto& l : testsupport::readTranscript (transcript))
@@ -24,38 +23,22 @@ namespace
     }
 
     // The plug-in's editor open on the emulated keyboard's ports, with pointer input over it.
-    class HostedKeys : public ::testing::Test
+    class HostedKeys : public HostedEditorSession
     {
     protected:
         void SetUp() override
         {
-            const auto transcriptPath = juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATOR_TRANSCRIPT", {});
-            if (transcriptPath.isEmpty() || juce::SystemStats::getEnvironmentVariable ("OMBREL_EMULATED_KEYBOARD", {}).isEmpty())
-                OMBREL_MISSING_PREREQUISITE ("runs only with the emulated keyboard enabled");
-            if (! x11.open())
-                OMBREL_MISSING_PREREQUISITE ("needs a display (ctest runs this under xvfb-run): " << x11.error());
-            transcript = juce::File (transcriptPath);
-            transcript.deleteFile();
-            ASSERT_TRUE (openHostedEditorOnEmulatedPorts (host, x11));
+            HostedEditorSession::SetUp();
+            if (HasFatalFailure() || IsSkipped())
+                return;
             if (! x11.movePointer (500, 300))
-            {
-                host.closeEditor();
-                host.unload();
                 OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
-            }
         }
-
-        X11Session x11;
-        testsupport::UserFolder home;
-        juce::File transcript;
-        VstTestHost host;
     };
 }
 
 TEST_F (HostedKeys, AClickOnTheOnScreenKeyboardPlaysTheKeyboardAndNotTheHost)
 {
-    host.idleFor (200);
-
     auto click = [&] (int x, int y)
     {
         x11.movePointer (x, y);
