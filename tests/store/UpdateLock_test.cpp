@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include "store/ArrangementLibrary.h"
+#include "store/ArrangementRecord.h"
 #include "store/DataFolder.h"
+#include "store/ProgramChunk.h"
 #include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
@@ -13,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,6 +28,7 @@
 namespace
 {
     constexpr const char* raceVariable = "OMBREL_LOCK_RACE";
+    constexpr const char* saverVariable = "OMBREL_LIBRARY_SAVER";
 
     struct RefusedFileLocks
     {
@@ -181,6 +187,137 @@ TEST (UpdateLock, NoTwoProcessesHoldItAtOnceWhereFileLocksAreRefused)
     for (const auto& left : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
         EXPECT_TRUE (left.getFileName() == ".Lib.tz5arrlib.lock" || left.getFileName() == ".Lib.tz5arrlib.lock-holder")
             << left.getFileName();
+}
+
+namespace
+{
+    // A process of this test program that adds entries to a library and saves them (see LibrarySaver).
+    struct LibrarySaverProcess : testsupport::ChildTestProcess
+    {
+        bool start (const std::string& job)   { return ChildTestProcess::start ("LibrarySaver.DISABLED_AddsAndSavesInALoop", saverVariable, job); }
+    };
+
+    // Now and then a sync of a save stalls on the disk, long enough for those waiting to find the
+    // holder's file unchanged for a while.
+    constexpr int stallPercent = 2, stallMs = 2500;
+}
+
+// Run only by LibrarySaverProcess. job, tab-separated: the library file, the name its entries start
+// with, and how long to go on (ms). With the library window's session on the file, it adds an
+// entry and saves, again and again, while 2 % of its syncs stall; at the end it saves until what it
+// holds is in the file. Reports once, "<entries added> <saves> <syncs stalled> <failed saves>".
+TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
+{
+    const char* job = std::getenv (saverVariable);
+    ASSERT_NE (job, nullptr);
+    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    ASSERT_EQ (words.size(), 3);
+    const juce::File file (words[0]);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (words[2].getIntValue());
+    const RefusedFileLocks refused;
+    struct Stalls { Stalls() { DataFolder::stallSyncsForTesting (stallPercent, stallMs); } ~Stalls() { DataFolder::stallSyncsForTesting (0, 0); } } stalls;
+
+    LibraryFileSession session (file);
+    ArrangementLibrary library;
+    juce::String problem;
+    session.open (library, problem);
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+    int added = 0, saves = 0, failed = 0;
+    const auto save = [&]
+    {
+        const auto saved = session.save (library);
+        // A save that waited out its bound keeps the list, and the next one writes it.
+        ++(saved.wasOk() ? saves : failed);
+        return saved.wasOk();
+    };
+    // Short of the most a library holds, whatever the others added.
+    while (std::chrono::steady_clock::now() < end && library.size() + 64 < ArrangementLibrary::maxEntries)
+    {
+        ASSERT_TRUE (library.addItem (words[1] + " " + juce::String (added), ProgramChunk::write (ArrangementRecord::makeDefault (added % 3))));
+        ++added;
+        save();
+    }
+    for (int tries = 0; session.hasChanges (library) && tries < 20 && ! save(); ++tries) {}
+    EXPECT_FALSE (session.hasChanges (library)) << "the last entries never saved";
+    testsupport::ChildTestProcess::report (std::to_string (added) + " " + std::to_string (saves) + " "
+                                           + std::to_string (StoreFaults::syncsStalled()) + " " + std::to_string (failed));
+}
+
+// Where the system refuses file locks, six processes with the library window's session on one file
+// add entries and save, all at once, while now and then a sync stalls: at the end the file holds
+// every entry every process added, once. (A waiter that took the lock from a stalled holder would
+// write over what the holder saved.) Real processes on the disk, with its file numbers reused.
+TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefused)
+{
+    const auto folder = raceFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } remove { folder };
+    const auto file = folder.getChildFile ("Lib.tz5arrlib");
+
+    const auto seconds = raceSeconds();
+    const char* const tags[] = { "A", "B", "C", "D", "E", "F" };
+    std::vector<std::unique_ptr<LibrarySaverProcess>> savers;
+    for (const auto* tag : tags)
+    {
+        savers.push_back (std::make_unique<LibrarySaverProcess>());
+        ASSERT_TRUE (savers.back()->start (file.getFullPathName().toStdString() + "\t" + tag + "\t" + std::to_string (seconds * 1000)));
+    }
+    std::minstd_rand random (5757);
+    std::vector<long long> added (savers.size(), -1);
+    long long saves = 0, stalled = 0, failed = 0;
+    int running = (int) savers.size();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (seconds + 120);
+    while (running > 0 && std::chrono::steady_clock::now() < bound)
+    {
+        // A busy machine runs a process late at any moment: one of them is stopped a few
+        // milliseconds now and then.
+        if (auto& stopped = savers[random() % savers.size()]; stopped != nullptr && stopped->processId() > 0 && random() % 8 == 0)
+        {
+            ::kill (stopped->processId(), SIGSTOP);
+            std::this_thread::sleep_for (std::chrono::microseconds (200 + random() % 10000));
+            ::kill (stopped->processId(), SIGCONT);
+        }
+        for (size_t i = 0; i < savers.size(); ++i)
+        {
+            if (savers[i] == nullptr)
+                continue;
+            const auto line = savers[i]->readLine (1);
+            if (line.empty())
+                continue;
+            long long a = 0, s = 0, st = 0, f = 0;
+            ASSERT_EQ (std::sscanf (line.c_str(), "%lld %lld %lld %lld", &a, &s, &st, &f), 4) << line;
+            added[i] = a;
+            saves += s;
+            stalled += st;
+            failed += f;
+            EXPECT_EQ (savers[i]->finish (testsupport::waitBoundMs), 0) << tags[i] << ": its last entries saved";
+            savers[i].reset();
+            --running;
+        }
+    }
+    ASSERT_EQ (running, 0) << "every process ended";
+
+    ArrangementLibrary back;
+    ASSERT_EQ (back.loadFile (file), ArrangementLibrary::LoadResult::loaded);
+    std::map<juce::String, int> inFile;
+    for (int i = 0; i < back.size(); ++i)
+        ++inFile[back.getName (i)];
+    long long entries = 0, lost = 0, twice = 0;
+    for (size_t p = 0; p < savers.size(); ++p)
+        for (long long i = 0; i < added[p]; ++i)
+        {
+            const auto found = inFile.find (juce::String (tags[p]) + " " + juce::String (i));
+            ++entries;
+            lost += found == inFile.end() ? 1 : 0;
+            twice += found != inFile.end() && found->second > 1 ? 1 : 0;
+        }
+    std::cout << "[ figures  ] " << savers.size() << " processes over " << seconds << " s: " << saves << " saves, "
+              << stalled << " syncs stalled " << stallMs << " ms, " << failed << " saves that waited out their bound, "
+              << entries << " entries added, " << lost << " lost, " << twice << " kept twice\n";
+    EXPECT_GT (saves, 30);
+    EXPECT_EQ (lost, 0) << "entries another process's save wrote over";
+    EXPECT_EQ (twice, 0);
+    EXPECT_EQ (back.size(), entries + 3) << "the entries added and the three built in";
 }
 
 // A holder file found empty is its maker's, still writing its name, until it has stayed that very
