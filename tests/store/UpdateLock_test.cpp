@@ -205,7 +205,8 @@ namespace
 // Run only by LibrarySaverProcess. job, tab-separated: the library file, the name its entries start
 // with, and how long to go on (ms). With the library window's session on the file, it adds an
 // entry and saves, again and again, while 2 % of its syncs stall; at the end it saves until what it
-// holds is in the file. Reports once, "<entries added> <saves> <syncs stalled> <failed saves>".
+// holds is in the file. After every save that went through, and once at the end, it reports
+// "<saved|end> <entries added and saved> <saves> <syncs stalled> <failed saves>".
 TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
 {
     const char* job = std::getenv (saverVariable);
@@ -223,11 +224,18 @@ TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
     session.open (library, problem);
     ASSERT_TRUE (problem.isEmpty()) << problem;
     int added = 0, saves = 0, failed = 0;
+    const auto tell = [&] (const char* what)
+    {
+        testsupport::ChildTestProcess::report (std::string (what) + " " + std::to_string (added) + " " + std::to_string (saves) + " "
+                                               + std::to_string (DataFolder::syncsStalledForTesting()) + " " + std::to_string (failed));
+    };
     const auto save = [&]
     {
-        const auto saved = session.save (library);
         // A save that waited out its bound keeps the list, and the next one writes it.
+        const auto saved = session.save (library);
         ++(saved.wasOk() ? saves : failed);
+        if (saved.wasOk())
+            tell ("saved");
         return saved.wasOk();
     };
     // Short of the most a library holds, whatever the others added.
@@ -239,14 +247,15 @@ TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
     }
     for (int tries = 0; session.hasChanges (library) && tries < 20 && ! save(); ++tries) {}
     EXPECT_FALSE (session.hasChanges (library)) << "the last entries never saved";
-    testsupport::ChildTestProcess::report (std::to_string (added) + " " + std::to_string (saves) + " "
-                                           + std::to_string (StoreFaults::syncsStalled()) + " " + std::to_string (failed));
+    tell ("end");
 }
 
 // Where the system refuses file locks, six processes with the library window's session on one file
-// add entries and save, all at once, while now and then a sync stalls: at the end the file holds
-// every entry every process added, once. (A waiter that took the lock from a stalled holder would
-// write over what the holder saved.) Real processes on the disk, with its file numbers reused.
+// add entries and save, all at once, while now and then a sync stalls and now and then one of them
+// is killed (a host that crashed, its holder file left behind) and another starts in its place: at
+// the end the file holds, once, every entry a process saved. (A waiter that took the lock from a
+// stalled holder, or two takers of a holder file left behind, would write over what another saved.)
+// Real processes on the disk, with its file numbers reused.
 TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefused)
 {
     const auto folder = raceFolder();
@@ -255,43 +264,80 @@ TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefus
     const auto file = folder.getChildFile ("Lib.tz5arrlib");
 
     const auto seconds = raceSeconds();
-    const char* const tags[] = { "A", "B", "C", "D", "E", "F" };
-    std::vector<std::unique_ptr<LibrarySaverProcess>> savers;
-    for (const auto* tag : tags)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    struct Saver
     {
-        savers.push_back (std::make_unique<LibrarySaverProcess>());
-        ASSERT_TRUE (savers.back()->start (file.getFullPathName().toStdString() + "\t" + tag + "\t" + std::to_string (seconds * 1000)));
-    }
+        std::unique_ptr<LibrarySaverProcess> process;
+        std::string tag;
+        long long figures[4] {};     // entries added and saved, saves, syncs stalled, failed saves
+    };
+    std::vector<Saver> savers (6);
+    std::map<std::string, long long> savedEntries;      // by tag: its first so many entries were saved
+    long long saves = 0, stalled = 0, failed = 0, killed = 0;
+    int started = 0;
+    const auto start = [&] (Saver& saver)
+    {
+        saver = Saver { std::make_unique<LibrarySaverProcess>(), std::string (1, (char) ('A' + started % 26)) + std::to_string (started / 26), {} };
+        ++started;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now()).count();
+        return saver.process->start (file.getFullPathName().toStdString() + "\t" + saver.tag + "\t" + std::to_string (std::max<long long> (left, 1)));
+    };
+    // Takes in what it reported; true when it reported its end.
+    const auto readFrom = [&] (Saver& saver, int boundMs)
+    {
+        for (auto line = saver.process->readLine (boundMs); ! line.empty(); line = saver.process->readLine (0))
+        {
+            char what[8] = {};
+            long long f[4] {};
+            EXPECT_EQ (std::sscanf (line.c_str(), "%7s %lld %lld %lld %lld", what, &f[0], &f[1], &f[2], &f[3]), 5) << line;
+            std::copy (std::begin (f), std::end (f), saver.figures);
+            savedEntries[saver.tag] = f[0];
+            if (std::string (what) == "end")
+                return true;
+        }
+        return false;
+    };
+    const auto count = [&] (const Saver& saver)
+    {
+        saves += saver.figures[1];
+        stalled += saver.figures[2];
+        failed += saver.figures[3];
+    };
+    for (auto& saver : savers)
+        ASSERT_TRUE (start (saver));
+
     std::minstd_rand random (5757);
-    std::vector<long long> added (savers.size(), -1);
-    long long saves = 0, stalled = 0, failed = 0;
     int running = (int) savers.size();
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (seconds + 120);
+    const auto bound = end + std::chrono::seconds (120);
     while (running > 0 && std::chrono::steady_clock::now() < bound)
     {
         // A busy machine runs a process late at any moment: one of them is stopped a few
-        // milliseconds now and then.
-        if (auto& stopped = savers[random() % savers.size()]; stopped != nullptr && stopped->processId() > 0 && random() % 8 == 0)
+        // milliseconds now and then; and now and then one is killed, at any step of a save.
+        if (auto& picked = savers[random() % savers.size()]; picked.process != nullptr && picked.process->processId() > 0)
         {
-            ::kill (stopped->processId(), SIGSTOP);
-            std::this_thread::sleep_for (std::chrono::microseconds (200 + random() % 10000));
-            ::kill (stopped->processId(), SIGCONT);
+            if (random() % 8 == 0)
+            {
+                ::kill (picked.process->processId(), SIGSTOP);
+                std::this_thread::sleep_for (std::chrono::microseconds (200 + random() % 10000));
+                ::kill (picked.process->processId(), SIGCONT);
+            }
+            else if (random() % 400 == 0 && std::chrono::steady_clock::now() + std::chrono::seconds (1) < end)
+            {
+                picked.process->kill();
+                readFrom (picked, 0);
+                count (picked);
+                ++killed;
+                ASSERT_TRUE (start (picked));
+            }
         }
         for (size_t i = 0; i < savers.size(); ++i)
         {
-            if (savers[i] == nullptr)
+            auto& saver = savers[i];
+            if (saver.process == nullptr || ! readFrom (saver, 1))
                 continue;
-            const auto line = savers[i]->readLine (1);
-            if (line.empty())
-                continue;
-            long long a = 0, s = 0, st = 0, f = 0;
-            ASSERT_EQ (std::sscanf (line.c_str(), "%lld %lld %lld %lld", &a, &s, &st, &f), 4) << line;
-            added[i] = a;
-            saves += s;
-            stalled += st;
-            failed += f;
-            EXPECT_EQ (savers[i]->finish (testsupport::waitBoundMs), 0) << tags[i] << ": its last entries saved";
-            savers[i].reset();
+            count (saver);
+            EXPECT_EQ (saver.process->finish (testsupport::waitBoundMs), 0) << saver.tag << ": its last entries saved";
+            saver.process.reset();
             --running;
         }
     }
@@ -303,21 +349,22 @@ TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefus
     for (int i = 0; i < back.size(); ++i)
         ++inFile[back.getName (i)];
     long long entries = 0, lost = 0, twice = 0;
-    for (size_t p = 0; p < savers.size(); ++p)
-        for (long long i = 0; i < added[p]; ++i)
+    for (const auto& [tag, saved] : savedEntries)
+        for (long long i = 0; i < saved; ++i)
         {
-            const auto found = inFile.find (juce::String (tags[p]) + " " + juce::String (i));
             ++entries;
-            lost += found == inFile.end() ? 1 : 0;
-            twice += found != inFile.end() && found->second > 1 ? 1 : 0;
+            lost += inFile.count (juce::String (tag) + " " + juce::String (i)) == 0 ? 1 : 0;
         }
-    std::cout << "[ figures  ] " << savers.size() << " processes over " << seconds << " s: " << saves << " saves, "
+    for (const auto& [name, times] : inFile)
+        twice += times > 1 ? 1 : 0;
+    std::cout << "[ figures  ] " << started << " processes (" << killed << " killed) over " << seconds << " s: " << saves << " saves, "
               << stalled << " syncs stalled " << stallMs << " ms, " << failed << " saves that waited out their bound, "
-              << entries << " entries added, " << lost << " lost, " << twice << " kept twice\n";
+              << entries << " entries saved, " << lost << " lost, " << twice << " kept twice\n";
     EXPECT_GT (saves, 30);
     EXPECT_EQ (lost, 0) << "entries another process's save wrote over";
     EXPECT_EQ (twice, 0);
-    EXPECT_EQ (back.size(), entries + 3) << "the entries added and the three built in";
+    for (const auto* builtIn : { "EDM", "Hip Hop", "Rock" })
+        EXPECT_EQ (inFile.count (builtIn), 1u) << builtIn;
 }
 
 // A holder file found empty is its maker's, still writing its name, until it has stayed that very
