@@ -82,6 +82,8 @@ public:
     static void limitWritesForTesting (int64_t bytes)               { StoreFaults::limitWrites (bytes); }
     static void refuseKeptCopiesForTesting (bool refuse)            { StoreFaults::refuseKeptCopies (refuse); }
     static void refuseFileLocksForTesting (bool refuse)             { StoreFaults::refuseFileLocks (refuse); }
+    static void stallSyncsForTesting (int percent, int ms)          { StoreFaults::stallSyncs (percent, ms); }
+    static int64_t syncsStalledForTesting() noexcept                { return StoreFaults::syncsStalled(); }
     static void beforeRenameForTesting (std::function<void (const juce::File& temporary)> hook)
                                                                     { StoreFaults::beforeRename (std::move (hook)); }
 

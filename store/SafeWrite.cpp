@@ -75,6 +75,7 @@ namespace
             StoreFaults::spendBytes (written);
             done += written;
         }
+        StoreFaults::beforeSync();
         if (! FlushFileBuffers (h))
             return fail (systemError ("flushing to disk"));
         LARGE_INTEGER length {};
@@ -180,6 +181,7 @@ namespace
             done += (size_t) n;
         }
         // The data on the disk before the name: a crash after the rename never finds a hollow file.
+        StoreFaults::beforeSync();
        #if JUCE_LINUX
         if (::fdatasync (fd) != 0)
        #else

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <random>
+#include <thread>
 
 namespace
 {
@@ -11,6 +14,11 @@ namespace
 
     std::atomic<bool> keptCopyRefused { false };
     std::atomic<bool> fileLockRefused { false };
+
+    std::mutex stallLock;
+    int stallPercent = 0, stallMs = 0;
+    std::minstd_rand stallDraw;
+    std::atomic<int64_t> stalled { 0 };
 
     std::mutex hookLock;
     std::function<void (const juce::File&)> beforeRenameHook;
@@ -39,6 +47,33 @@ void StoreFaults::refuseKeptCopies (bool refuse)     { keptCopyRefused = refuse;
 bool StoreFaults::keptCopiesRefused() noexcept       { return keptCopyRefused.load(); }
 void StoreFaults::refuseFileLocks (bool refuse)      { fileLockRefused = refuse; }
 bool StoreFaults::fileLocksRefused() noexcept        { return fileLockRefused.load(); }
+
+void StoreFaults::stallSyncs (int percent, int ms)
+{
+    const std::lock_guard<std::mutex> l (stallLock);
+    stallPercent = std::clamp (percent, 0, 100);
+    stallMs = std::max (0, ms);
+    // Seeded apart in each process: processes started together stall at different saves.
+    stallDraw.seed ((std::minstd_rand::result_type) std::random_device{}());
+    stalled = 0;
+}
+
+void StoreFaults::beforeSync()
+{
+    int ms = 0;
+    {
+        const std::lock_guard<std::mutex> l (stallLock);
+        if (stallPercent > 0 && (int) (stallDraw() % 100) < stallPercent)
+            ms = stallMs;
+    }
+    if (ms > 0)
+    {
+        ++stalled;
+        std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+    }
+}
+
+int64_t StoreFaults::syncsStalled() noexcept   { return stalled.load(); }
 
 void StoreFaults::beforeRename (std::function<void (const juce::File&)> hook)
 {

@@ -27,6 +27,14 @@ public:
     static void refuseFileLocks (bool refuse);
     static bool fileLocksRefused() noexcept;
 
+    // A share of every later write's syncs (percent, 0: none) taking `ms` longer, as a busy disk or
+    // network folder now and then does; which ones is drawn at random, apart in each process.
+    static void stallSyncs (int percent, int ms);
+    // Asked just before a write syncs its file: waits out the stall when this sync is one.
+    static void beforeSync();
+    // How many syncs stalled in this process since the last stallSyncs.
+    static int64_t syncsStalled() noexcept;
+
     // Runs for every later write with its temporary file, whole and on the disk, just before it
     // takes the file's name (an empty function: none).
     static void beforeRename (std::function<void (const juce::File& temporary)> hook);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include "store/ArrangementLibrary.h"
+#include "store/ArrangementRecord.h"
 #include "store/DataFolder.h"
+#include "store/ProgramChunk.h"
 #include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
@@ -13,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,6 +28,7 @@
 namespace
 {
     constexpr const char* raceVariable = "OMBREL_LOCK_RACE";
+    constexpr const char* saverVariable = "OMBREL_LIBRARY_SAVER";
 
     struct RefusedFileLocks
     {
@@ -181,6 +187,184 @@ TEST (UpdateLock, NoTwoProcessesHoldItAtOnceWhereFileLocksAreRefused)
     for (const auto& left : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
         EXPECT_TRUE (left.getFileName() == ".Lib.tz5arrlib.lock" || left.getFileName() == ".Lib.tz5arrlib.lock-holder")
             << left.getFileName();
+}
+
+namespace
+{
+    // A process of this test program that adds entries to a library and saves them (see LibrarySaver).
+    struct LibrarySaverProcess : testsupport::ChildTestProcess
+    {
+        bool start (const std::string& job)   { return ChildTestProcess::start ("LibrarySaver.DISABLED_AddsAndSavesInALoop", saverVariable, job); }
+    };
+
+    // Now and then a sync of a save stalls on the disk, long enough for those waiting to find the
+    // holder's file unchanged for a while.
+    constexpr int stallPercent = 2, stallMs = 2500;
+}
+
+// Run only by LibrarySaverProcess. job, tab-separated: the library file, the name its entries start
+// with, and how long to go on (ms). With the library window's session on the file, it adds an
+// entry and saves, again and again, while 2 % of its syncs stall; at the end it saves until what it
+// holds is in the file. After every save that went through, and once at the end, it reports
+// "<saved|end> <entries added and saved> <saves> <syncs stalled> <failed saves>".
+TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
+{
+    const char* job = std::getenv (saverVariable);
+    ASSERT_NE (job, nullptr);
+    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    ASSERT_EQ (words.size(), 3);
+    const juce::File file (words[0]);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (words[2].getIntValue());
+    const RefusedFileLocks refused;
+    struct Stalls { Stalls() { DataFolder::stallSyncsForTesting (stallPercent, stallMs); } ~Stalls() { DataFolder::stallSyncsForTesting (0, 0); } } stalls;
+
+    LibraryFileSession session (file);
+    ArrangementLibrary library;
+    juce::String problem;
+    session.open (library, problem);
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+    int added = 0, saves = 0, failed = 0;
+    const auto tell = [&] (const char* what)
+    {
+        testsupport::ChildTestProcess::report (std::string (what) + " " + std::to_string (added) + " " + std::to_string (saves) + " "
+                                               + std::to_string (DataFolder::syncsStalledForTesting()) + " " + std::to_string (failed));
+    };
+    const auto save = [&]
+    {
+        // A save that waited out its bound keeps the list, and the next one writes it.
+        const auto saved = session.save (library);
+        ++(saved.wasOk() ? saves : failed);
+        if (saved.wasOk())
+            tell ("saved");
+        return saved.wasOk();
+    };
+    // Short of the most a library holds, whatever the others added.
+    while (std::chrono::steady_clock::now() < end && library.size() + 64 < ArrangementLibrary::maxEntries)
+    {
+        ASSERT_TRUE (library.addItem (words[1] + " " + juce::String (added), ProgramChunk::write (ArrangementRecord::makeDefault (added % 3))));
+        ++added;
+        save();
+    }
+    for (int tries = 0; session.hasChanges (library) && tries < 20 && ! save(); ++tries) {}
+    EXPECT_FALSE (session.hasChanges (library)) << "the last entries never saved";
+    tell ("end");
+}
+
+// Where the system refuses file locks, six processes with the library window's session on one file
+// add entries and save, all at once, while now and then a sync stalls and now and then one of them
+// is killed (a host that crashed, its holder file left behind) and another starts in its place: at
+// the end the file holds, once, every entry a process saved. (A waiter that took the lock from a
+// stalled holder, or two takers of a holder file left behind, would write over what another saved.)
+// Real processes on the disk, with its file numbers reused.
+TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefused)
+{
+    const auto folder = raceFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } remove { folder };
+    const auto file = folder.getChildFile ("Lib.tz5arrlib");
+
+    const auto seconds = raceSeconds();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    struct Saver
+    {
+        std::unique_ptr<LibrarySaverProcess> process;
+        std::string tag;
+        long long figures[4] {};     // entries added and saved, saves, syncs stalled, failed saves
+    };
+    std::vector<Saver> savers (6);
+    std::map<std::string, long long> savedEntries;      // by tag: its first so many entries were saved
+    long long saves = 0, stalled = 0, failed = 0, killed = 0;
+    int started = 0;
+    const auto start = [&] (Saver& saver)
+    {
+        saver = Saver { std::make_unique<LibrarySaverProcess>(), std::string (1, (char) ('A' + started % 26)) + std::to_string (started / 26), {} };
+        ++started;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now()).count();
+        return saver.process->start (file.getFullPathName().toStdString() + "\t" + saver.tag + "\t" + std::to_string (std::max<long long> (left, 1)));
+    };
+    // Takes in what it reported; true when it reported its end.
+    const auto readFrom = [&] (Saver& saver, int boundMs)
+    {
+        for (auto line = saver.process->readLine (boundMs); ! line.empty(); line = saver.process->readLine (0))
+        {
+            char what[8] = {};
+            long long f[4] {};
+            EXPECT_EQ (std::sscanf (line.c_str(), "%7s %lld %lld %lld %lld", what, &f[0], &f[1], &f[2], &f[3]), 5) << line;
+            std::copy (std::begin (f), std::end (f), saver.figures);
+            savedEntries[saver.tag] = f[0];
+            if (std::string (what) == "end")
+                return true;
+        }
+        return false;
+    };
+    const auto count = [&] (const Saver& saver)
+    {
+        saves += saver.figures[1];
+        stalled += saver.figures[2];
+        failed += saver.figures[3];
+    };
+    for (auto& saver : savers)
+        ASSERT_TRUE (start (saver));
+
+    std::minstd_rand random (5757);
+    int running = (int) savers.size();
+    const auto bound = end + std::chrono::seconds (120);
+    while (running > 0 && std::chrono::steady_clock::now() < bound)
+    {
+        // A busy machine runs a process late at any moment: one of them is stopped a few
+        // milliseconds now and then; and now and then one is killed, at any step of a save.
+        if (auto& picked = savers[random() % savers.size()]; picked.process != nullptr && picked.process->processId() > 0)
+        {
+            if (random() % 8 == 0)
+            {
+                ::kill (picked.process->processId(), SIGSTOP);
+                std::this_thread::sleep_for (std::chrono::microseconds (200 + random() % 10000));
+                ::kill (picked.process->processId(), SIGCONT);
+            }
+            else if (random() % 400 == 0 && std::chrono::steady_clock::now() + std::chrono::seconds (1) < end)
+            {
+                picked.process->kill();
+                readFrom (picked, 0);
+                count (picked);
+                ++killed;
+                ASSERT_TRUE (start (picked));
+            }
+        }
+        for (size_t i = 0; i < savers.size(); ++i)
+        {
+            auto& saver = savers[i];
+            if (saver.process == nullptr || ! readFrom (saver, 1))
+                continue;
+            count (saver);
+            EXPECT_EQ (saver.process->finish (testsupport::waitBoundMs), 0) << saver.tag << ": its last entries saved";
+            saver.process.reset();
+            --running;
+        }
+    }
+    ASSERT_EQ (running, 0) << "every process ended";
+
+    ArrangementLibrary back;
+    ASSERT_EQ (back.loadFile (file), ArrangementLibrary::LoadResult::loaded);
+    std::map<juce::String, int> inFile;
+    for (int i = 0; i < back.size(); ++i)
+        ++inFile[back.getName (i)];
+    long long entries = 0, lost = 0, twice = 0;
+    for (const auto& [tag, saved] : savedEntries)
+        for (long long i = 0; i < saved; ++i)
+        {
+            ++entries;
+            lost += inFile.count (juce::String (tag) + " " + juce::String (i)) == 0 ? 1 : 0;
+        }
+    for (const auto& [name, times] : inFile)
+        twice += times > 1 ? 1 : 0;
+    std::cout << "[ figures  ] " << started << " processes (" << killed << " killed) over " << seconds << " s: " << saves << " saves, "
+              << stalled << " syncs stalled " << stallMs << " ms, " << failed << " saves that waited out their bound, "
+              << entries << " entries saved, " << lost << " lost, " << twice << " kept twice\n";
+    EXPECT_GT (saves, 30);
+    EXPECT_EQ (lost, 0) << "entries another process's save wrote over";
+    EXPECT_EQ (twice, 0);
+    for (const auto* builtIn : { "EDM", "Hip Hop", "Rock" })
+        EXPECT_EQ (inFile.count (builtIn), 1u) << builtIn;
 }
 
 // A holder file found empty is its maker's, still writing its name, until it has stayed that very
