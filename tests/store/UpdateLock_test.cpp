@@ -360,7 +360,8 @@ TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefus
     std::cout << "[ figures  ] " << started << " processes (" << killed << " killed) over " << seconds << " s: " << saves << " saves, "
               << stalled << " syncs stalled " << stallMs << " ms, " << failed << " saves that waited out their bound, "
               << entries << " entries saved, " << lost << " lost, " << twice << " kept twice\n";
-    EXPECT_GT (saves, 30);
+    // How many a run gets through depends on the machine's load: every process's saves count.
+    EXPECT_GE (saves, (long long) savers.size()) << "the processes saved side by side";
     EXPECT_EQ (lost, 0) << "entries another process's save wrote over";
     EXPECT_EQ (twice, 0);
     for (const auto* builtIn : { "EDM", "Hip Hop", "Rock" })
@@ -387,34 +388,55 @@ TEST (UpdateLock, AHolderFileFoundEmptyIsNotMistakenForALaterOne)
     using Clock = std::chrono::steady_clock;
     const auto make = [&path] { const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); return fd; };
     const auto nameIn = [&named] (int fd) { return ::write (fd, named.data(), named.size()) == (ssize_t) named.size() && ::close (fd) == 0; };
-    struct stat first {};
-    const int firstFd = make();
-    ASSERT_GE (firstFd, 0);
-    ASSERT_EQ (::fstat (firstFd, &first), 0);
+    const auto msSince = [] (Clock::time_point t) { return std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - t).count(); };
 
-    std::atomic<int64_t> tookAt { -1 };
-    std::jthread waiter ([&]
+    // A round says nothing, and runs again, when the waiter rightly took the lock: in the moment
+    // between the first holder file's going and the second's making (its take then came before the
+    // second file was there), or when this thread was held up so long that the second file, which
+    // stays empty for about 200 ms, outlasted the 2 s a maker has to name it.
+    for (int round = 0; round < 3; ++round)
     {
-        const DataFolder::UpdateLock lock (file, 8000);
-        if (lock.result().wasOk())
-            tookAt = Clock::now().time_since_epoch().count();
-    });
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));     // found empty
-    ASSERT_TRUE (nameIn (firstFd));
-    std::this_thread::sleep_for (std::chrono::milliseconds (2200));
-    ASSERT_EQ (::unlink (path.c_str()), 0);
-    const int secondFd = make();
-    ASSERT_GE (secondFd, 0);
-    struct stat second {};
-    ASSERT_EQ (::fstat (secondFd, &second), 0);
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));     // still writing its name
-    ASSERT_TRUE (nameIn (secondFd));
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    const auto letGoAt = Clock::now().time_since_epoch().count();
-    EXPECT_EQ (::unlink (path.c_str()), 0) << "its holder file was taken away while it held the lock";
-    waiter.join();
-    EXPECT_GE (tookAt.load(), letGoAt) << "taken while the other held it ("
-                                      << (second.st_ino == first.st_ino ? "the disk reused the number" : "a new number") << ")";
+        SCOPED_TRACE (round);
+        struct stat first {};
+        const int firstFd = make();
+        ASSERT_GE (firstFd, 0);
+        ASSERT_EQ (::fstat (firstFd, &first), 0);
+
+        std::atomic<int64_t> tookAt { -1 };
+        std::jthread waiter ([&]
+        {
+            const DataFolder::UpdateLock lock (file, 8000);
+            if (lock.result().wasOk())
+                tookAt = Clock::now().time_since_epoch().count();
+        });
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));     // found empty
+        ASSERT_TRUE (nameIn (firstFd));
+        std::this_thread::sleep_for (std::chrono::milliseconds (2200));
+        ASSERT_EQ (::unlink (path.c_str()), 0);
+        const auto madeAt = Clock::now();
+        const int secondFd = make();
+        ASSERT_GE (secondFd, 0);
+        const auto madeBy = Clock::now().time_since_epoch().count();
+        struct stat second {};
+        ASSERT_EQ (::fstat (secondFd, &second), 0);
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));     // still writing its name
+        ASSERT_TRUE (nameIn (secondFd));
+        const bool starved = msSince (madeAt) > 1500;
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        const auto letGoAt = Clock::now().time_since_epoch().count();
+        const bool stillThere = ::unlink (path.c_str()) == 0;
+        waiter.join();
+        if (tookAt.load() < madeBy || (starved && (! stillThere || tookAt.load() < letGoAt)))
+        {
+            file.getSiblingFile (".Lib.tz5arrlib.lock-holder").deleteFile();
+            continue;
+        }
+        EXPECT_TRUE (stillThere) << "its holder file was taken away while it held the lock";
+        EXPECT_GE (tookAt.load(), letGoAt) << "taken while the other held it ("
+                                          << (second.st_ino == first.st_ino ? "the disk reused the number" : "a new number") << ")";
+        return;
+    }
+    FAIL() << "the waiter took the lock rightly, round after round, so the case was never reached";
 }
 
 namespace
