@@ -1,6 +1,8 @@
 #include "plugin/HostCallGate.h"
 #include "link/LockFreeRing.h"
 
+#include <pluginterfaces/standard/VstNumbers.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -23,8 +25,8 @@ namespace
             case 15:   // editor close
             case 19:   // editor idle
             case 24:   // set chunk
-            case 44:   // set bypass
-            case 53:   // idle
+            case VstNumbers::effSetBypass:
+            case VstNumbers::effIdle:
             case 67:   // begin set program
             case 68:   // end set program
             case 71:   // start process
@@ -83,13 +85,11 @@ struct HostCallGate::Overflow
 
     static int64_t keyOf (const Call& call) noexcept
     {
-       #pragma GCC diagnostic push
-       #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        if (call.opcode == audioMasterUpdateDisplay)
+        // The entry hands calls over in the numbers hosts speak.
+        if (call.opcode == VstNumbers::audioMasterUpdateDisplay)
             return displayKey;
-        if (call.opcode == audioMasterIOChanged)
+        if (call.opcode == VstNumbers::audioMasterIOChanged)
             return ioKey;
-       #pragma GCC diagnostic pop
         const auto key = (int64_t) call.index + firstParameterKey;
         return call.index >= 0 && key < (int64_t) maxKeys ? key : -1;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "plugin/HostCallGate.h"
+#include <pluginterfaces/standard/VstNumbers.h>
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -531,8 +532,9 @@ TEST_F (HostCalls, WhileNobodyListensWhatWaitsStaysBoundedKeepingPairsAndLastVal
                 tellHere (e, audioMasterEndEdit);
             }
         JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-        tellHere (0, audioMasterUpdateDisplay);
-        tellHere (0, audioMasterUpdateDisplay);
+        // As the entry hands them over: in the numbers hosts speak.
+        tellHere (0, VstNumbers::audioMasterUpdateDisplay);
+        tellHere (0, VstNumbers::audioMasterUpdateDisplay);
         JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     });
     nowMs += HostCallGate::stallMs * 3;
@@ -544,7 +546,7 @@ TEST_F (HostCalls, WhileNobodyListensWhatWaitsStaysBoundedKeepingPairsAndLastVal
     EXPECT_EQ (heard, told);
     EXPECT_LE (all.size(), HostCallGate::capacity + 3 * 7 + 1);
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    EXPECT_EQ (std::count_if (all.begin(), all.end(), [] (const Told& t) { return t.opcode == audioMasterUpdateDisplay; }), 1);
+    EXPECT_EQ (std::count_if (all.begin(), all.end(), [] (const Told& t) { return t.opcode == VstNumbers::audioMasterUpdateDisplay; }), 1);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
