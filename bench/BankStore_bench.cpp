@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 #include "model/FactoryRecords.h"
 #include "model/RV8Class.h"
 
@@ -17,7 +19,7 @@ namespace
     {
         for (int type : bankTypes)
             if (! benchBankFile (type).existsAsFile())
-                DataFolder::writeBlockToFile (FactoryRecords::get (type), benchBankFile (type));
+                SafeWrite::writeBlockToFile (FactoryRecords::get (type), benchBankFile (type));
     }
 }
 
@@ -42,7 +44,7 @@ static void BM_LoadBanksFromFiles (benchmark::State& state)
     {
         RV8Class model;
         for (int type : bankTypes)
-            model.loadFactoryBank (type, DataFolder::readFileToBlock (benchBankFile (type)));
+            model.loadFactoryBank (type, WholeFile::readToBlock (benchBankFile (type)));
         benchmark::DoNotOptimize (model.getProgramBank().store.getDataSize());
     }
 }
@@ -54,7 +56,7 @@ static void BM_ReadBankFilesOnly (benchmark::State& state)
     writeBankFiles();
     for (auto _ : state)
         for (int type : bankTypes)
-            benchmark::DoNotOptimize (DataFolder::readFileToBlock (benchBankFile (type)).getSize());
+            benchmark::DoNotOptimize (WholeFile::readToBlock (benchBankFile (type)).getSize());
 }
 BENCHMARK (BM_ReadBankFilesOnly)->Unit (benchmark::kMillisecond);
 

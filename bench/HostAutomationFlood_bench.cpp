@@ -8,6 +8,7 @@
 #include "link/MillisecondClock.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "store/PortFile.h"
+#include "store/SafeWrite.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -25,7 +26,7 @@ static void BM_HostAutomationFlood (benchmark::State& state)
         const auto home = juce::File::createTempFile ("ombrel-flood");
         home.createDirectory();
         DataFolder folder (home);
-        DataFolder::writeBlockToFile (PortFile::encode ({ "Cable", "Cable", "NONE" }), folder.portFile());
+        SafeWrite::writeBlockToFile (PortFile::encode ({ "Cable", "Cable", "NONE" }), folder.portFile());
 
         VirtualMidiDevices devices;
         devices.setWireSpeed (VirtualMidiDevices::midiCableMsPerByte);

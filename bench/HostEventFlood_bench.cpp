@@ -2,6 +2,7 @@
 #include "HostProcessEnvironment.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/PortFile.h"
 #include <juce_core/juce_core.h>
 
@@ -31,7 +32,7 @@ namespace
             const juce::String port (EmulatedKeyboard::defaultPortName);
             DataFolder folder (home.getChildFile (".config").getChildFile ("Ombrel TZ5"));
             folder.folder().createDirectory();
-            DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), folder.portFile());
+            SafeWrite::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), folder.portFile());
             extra.add ("OMBREL_EMULATED_KEYBOARD=1");
             extra.add ("OMBREL_EMULATOR_TRANSCRIPT=" + home.getChildFile ("transcript.txt").getFullPathName());
         }

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/PluginMidiDevices.h"
@@ -78,7 +79,7 @@ namespace
             setenv (PluginMidiDevices::emulatorVariable, "1", 1);
             PluginMidiDevices::get();
             const juce::String port (EmulatedKeyboard::defaultPortName);
-            DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::forCurrentUser().portFile());
+            SafeWrite::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::forCurrentUser().portFile());
             processor = std::make_unique<OmbrelAudioProcessor>();
             processor->setPlayHead (&head);
             processor->setRateAndBufferSizeDetails (48000.0, blockSize);

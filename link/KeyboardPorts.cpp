@@ -3,6 +3,7 @@
 #include "link/IdentityRequest.h"
 #include "link/LifecycleTrace.h"
 #include "link/MidiEventCode.h"
+#include "store/WholeFile.h"
 
 KeyboardPorts::KeyboardPorts (MidiDeviceLayer& devices, MillisecondClock& clock, const DataFolder& folder,
                               DataFileGuard& files, juce::String portForNewProfile, juce::MidiInputCallback& input,
@@ -67,7 +68,7 @@ void KeyboardPorts::readPortFile()
 {
     // One that cannot be read leaves the ports on "NONE" and the file as it is.
     const auto read = dataFiles.read (dataFolder.portFile(), DataFolder::maxSmallFileBytes);
-    if (read.status == DataFolder::ReadStatus::unreadable)
+    if (read.status == WholeFile::ReadStatus::unreadable)
         return;
     if (read.bytes.getSize() < 3)
     {

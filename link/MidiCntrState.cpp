@@ -2,6 +2,8 @@
 #include "link/JuceMidiDeviceLayer.h"
 #include "link/LifecycleTrace.h"
 #include "store/DataFolder.h"
+#include "store/UpdateLock.h"
+#include "store/WholeFile.h"
 #include "store/ReadAhead.h"
 
 #include <future>
@@ -126,7 +128,7 @@ void MidiCntrState::loadStoreFiles()
         const int type = storedBanks[i];
         const auto bankFile = bankFileOf (dataFolder, i);
         auto file = dataFiles.readKept (bankFile, DataFolder::maxBankFileBytes);
-        const bool taken = file.status == DataFolder::ReadStatus::read && file.bytes.size > 0;
+        const bool taken = file.status == WholeFile::ReadStatus::read && file.bytes.size > 0;
         const bool fromFile = rv8.loadFactoryBank (type, taken ? std::move (file.bytes) : KeptBytes());
         // A file that is there but holds no bank of this type (cut short, damaged, another file) is the
         // user's: it is kept beside before the built-in records are written in its place.
@@ -206,7 +208,7 @@ bool MidiCntrState::writeBankFile (size_t i)
     // Other instances on the folder write the same file with what they received: under the file's
     // lock, only the objects received or refused here go into the file as it is now, so theirs
     // stay. A file missing (or empty) takes the whole bank.
-    const DataFolder::UpdateLock locked (file, bankLockWaitMs);
+    const UpdateLock locked (file, bankLockWaitMs);
     if (locked.result().failed())
         return false;
     const auto asOf = store.getChangeCount();
@@ -214,7 +216,7 @@ bool MidiCntrState::writeBankFile (size_t i)
     const auto now = dataFiles.read (file, DataFolder::maxBankFileBytes);
 
     std::optional<juce::MemoryBlock> merged;
-    if (now.status == DataFolder::ReadStatus::read && now.bytes.getSize() > 0)
+    if (now.status == WholeFile::ReadStatus::read && now.bytes.getSize() > 0)
     {
         const int entries = store.getMaxId() - 1;
         ObjectBankStore theirs;

@@ -1,7 +1,9 @@
 #include "store/ArrangementLibrary.h"
 
 #include "store/ArrangementRecord.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/UpdateLock.h"
+#include "store/WholeFile.h"
 #include "store/ProgramChunk.h"
 
 #include <algorithm>
@@ -125,10 +127,10 @@ ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& f
         return LoadResult::noFile;
     // Only a regular file is read (a pipe in its place would never end); one that cannot be read
     // whole counts as damaged.
-    const auto read = DataFolder::readFile (file, maxFileSize);
-    if (read.status == DataFolder::ReadStatus::absent)
+    const auto read = WholeFile::read (file, maxFileSize);
+    if (read.status == WholeFile::ReadStatus::absent)
         return LoadResult::noFile;
-    if (read.status != DataFolder::ReadStatus::read
+    if (read.status != WholeFile::ReadStatus::read
         || parse (read.bytes.getData(), read.bytes.getSize(), problem) == ReadResult::rejected)
         return LoadResult::rejected;
 
@@ -155,7 +157,7 @@ juce::String ArrangementLibrary::whyUnwritable() const
 
 bool ArrangementLibrary::saveFile (const juce::File& file)
 {
-    if (file == juce::File() || whyUnwritable().isNotEmpty() || ! DataFolder::writeBlockToFile (serialise(), file))
+    if (file == juce::File() || whyUnwritable().isNotEmpty() || ! SafeWrite::writeBlockToFile (serialise(), file))
         return false;
     modified = false;
     return true;
@@ -286,19 +288,19 @@ int ArrangementLibrary::addMissing (const ArrangementLibrary& other, int* left)
 ArrangementLibrary::LoadResult LibraryFileSession::open (ArrangementLibrary& library, juce::String& problem)
 {
     problem.clear();
-    const auto read = DataFolder::readFile (file, ArrangementLibrary::maxFileSize);
-    fileThere = read.status != DataFolder::ReadStatus::absent;
+    const auto read = WholeFile::read (file, ArrangementLibrary::maxFileSize);
+    fileThere = read.status != WholeFile::ReadStatus::absent;
     fileBytes.replaceAll (read.bytes.getData(), read.bytes.getSize());   // an empty block may not be assigned
     keepAs.clear();
 
     ArrangementLibrary::LoadResult result = ArrangementLibrary::LoadResult::loaded;
     juce::String why;
-    if (read.status == DataFolder::ReadStatus::absent)
+    if (read.status == WholeFile::ReadStatus::absent)
     {
         library.loadDefault();
         result = ArrangementLibrary::LoadResult::noFile;
     }
-    else if (read.status != DataFolder::ReadStatus::read
+    else if (read.status != WholeFile::ReadStatus::read
              || library.parse (read.bytes.getData(), read.bytes.getSize(), &why) == ArrangementLibrary::ReadResult::rejected)
     {
         keepAs = "unreadable";
@@ -333,20 +335,20 @@ juce::Result LibraryFileSession::save (ArrangementLibrary& library)
 
     // Another instance may have saved the file since it was read: its entries are kept, and none
     // saves between this read and this write.
-    const DataFolder::UpdateLock locked (file, lockWait);
+    const UpdateLock locked (file, lockWait);
     if (locked.result().failed())
         return locked.result();
-    const auto now = DataFolder::readFile (file, ArrangementLibrary::maxFileSize);
-    const bool thereNow = now.status != DataFolder::ReadStatus::absent;
+    const auto now = WholeFile::read (file, ArrangementLibrary::maxFileSize);
+    const bool thereNow = now.status != WholeFile::ReadStatus::absent;
     auto keep = keepAs;
     auto merged = library;
-    if (thereNow != fileThere || ! sameBytes (now.bytes, fileBytes) || now.status == DataFolder::ReadStatus::unreadable)
+    if (thereNow != fileThere || ! sameBytes (now.bytes, fileBytes) || now.status == WholeFile::ReadStatus::unreadable)
     {
         keep.clear();
         ArrangementLibrary theirs;
         juce::String why;
         int whole = 0;
-        if (now.status == DataFolder::ReadStatus::unreadable
+        if (now.status == WholeFile::ReadStatus::unreadable
             || (thereNow && theirs.parse (now.bytes.getData(), now.bytes.getSize(), &why, &whole) == ArrangementLibrary::ReadResult::rejected))
             keep = "unreadable";
         else if (why.isNotEmpty())
@@ -368,7 +370,7 @@ juce::Result LibraryFileSession::save (ArrangementLibrary& library)
 
     if (keep.isNotEmpty() && thereNow)
     {
-        if (DataFolder::keepAside (file, keep) == juce::File())
+        if (SafeWrite::keepAside (file, keep) == juce::File())
             return juce::Result::fail ("the file there could not be kept under another name");
         // The file has gone aside, whatever the write below does: from here the session knows of no
         // file, so a later save takes nothing for removed by another instance, and the list holds
@@ -382,7 +384,7 @@ juce::Result LibraryFileSession::save (ArrangementLibrary& library)
     }
 
     const auto image = merged.serialise();
-    if (const auto written = DataFolder::replaceFile (image.getData(), image.getSize(), file); written.failed())
+    if (const auto written = SafeWrite::replaceFile (image.getData(), image.getSize(), file); written.failed())
         return written;
 
     merged.modified = false;

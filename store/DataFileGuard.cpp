@@ -1,22 +1,24 @@
 #include "store/DataFileGuard.h"
 #include "store/ReadAhead.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 
-DataFolder::FileRead DataFileGuard::read (const juce::File& file, int64_t maxBytes)
+WholeFile::FileRead DataFileGuard::read (const juce::File& file, int64_t maxBytes)
 {
     waitForWriteOf (file);
-    auto result = DataFolder::readFile (file, maxBytes);
-    if (result.status == DataFolder::ReadStatus::unreadable)
+    auto result = WholeFile::read (file, maxBytes);
+    if (result.status == WholeFile::ReadStatus::unreadable)
         hold (file);
     return result;
 }
 
-DataFolder::KeptRead DataFileGuard::readKept (const juce::File& file, int64_t maxBytes)
+WholeFile::KeptRead DataFileGuard::readKept (const juce::File& file, int64_t maxBytes)
 {
     waitForWriteOf (file);
     if (auto ahead = ReadAhead::take (file, maxBytes))
         return std::move (*ahead);
-    auto result = DataFolder::readFileKept (file, maxBytes);
-    if (result.status == DataFolder::ReadStatus::unreadable)
+    auto result = WholeFile::readKept (file, maxBytes);
+    if (result.status == WholeFile::ReadStatus::unreadable)
         hold (file);
     return result;
 }
@@ -115,37 +117,37 @@ bool DataFileGuard::writeNow (const void* bytes, size_t size, const juce::File& 
     if (unchangedHere)
     {
         // Opened only (nothing is read): one that cannot be opened is still told of once.
-        const auto there = DataFolder::compareWithFile (file, nullptr, 0);
-        if (there == DataFolder::Comparison::unreadable)
+        const auto there = WholeFile::compare (file, nullptr, 0);
+        if (there == WholeFile::Comparison::unreadable)
         {
             hold (file);
             return false;
         }
-        if (there != DataFolder::Comparison::absent)
+        if (there != WholeFile::Comparison::absent)
             return true;
     }
 
-    const auto now = DataFolder::compareWithFile (file, bytes, size);
+    const auto now = WholeFile::compare (file, bytes, size);
     // One this instance never read (or that changed since): it still must not be lost unseen.
-    if (now == DataFolder::Comparison::unreadable)
+    if (now == WholeFile::Comparison::unreadable)
     {
         hold (file);
         return false;
     }
     // A file that holds these very bytes already is left as it is: replacing it changes nothing but
     // costs a write, a flush to disk and a rename.
-    if (now == DataFolder::Comparison::same)
+    if (now == WholeFile::Comparison::same)
         return true;
 
-    if (keepAs.isNotEmpty() && now != DataFolder::Comparison::absent)
+    if (keepAs.isNotEmpty() && now != WholeFile::Comparison::absent)
     {
-        if (DataFolder::keepAside (file, keepAs) == juce::File())
+        if (SafeWrite::keepAside (file, keepAs) == juce::File())
             return false;
         const juce::ScopedLock sl (lock);
         toKeep.erase (key);
     }
 
-    if (! DataFolder::writeBytesToFile (bytes, size, file))
+    if (! SafeWrite::writeBytesToFile (bytes, size, file))
         return false;
 
     const juce::ScopedLock sl (lock);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DataFolder.h"
+#include "store/WholeFile.h"
 
 #include <future>
 #include <map>
@@ -20,9 +20,9 @@
 class DataFileGuard
 {
 public:
-    DataFolder::FileRead read (const juce::File& file, int64_t maxBytes);
-    // The same, kept (DataFolder::readFileKept); what was read ahead of the file serves first.
-    DataFolder::KeptRead readKept (const juce::File& file, int64_t maxBytes);
+    WholeFile::FileRead read (const juce::File& file, int64_t maxBytes);
+    // The same, kept (WholeFile::readKept); what was read ahead of the file serves first.
+    WholeFile::KeptRead readKept (const juce::File& file, int64_t maxBytes);
 
     // Writes the block over the file unless the file was found unreadable, or is there now but cannot
     // be read, or holds the block already, or the block is what this instance found (noteAsLoaded)

@@ -2,14 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include "store/FileLinks.h"
-#include "store/SafeWrite.h"
-#include "store/StoreFaults.h"
-#include "store/UpdateLock.h"
-#include "store/WholeFile.h"
-
-#include <functional>
-
 // The plug-in's data folder and the names of its files. The product's folder is "Ombrel TZ5" under
 // the user's application-data directory; a folder is a value, so whoever builds the controller
 // chooses it (tests pass a folder of their own). Every file of it goes through the jobs of their own
@@ -50,42 +42,6 @@ public:
     // their way) that keeps them apart: hex digits, drawn anew for each name from a generator of the
     // calling thread's own (the framework's shared one is not safe for writers side by side).
     static juce::String randomSuffix();
-
-    // Removes from the folder the temporary files of writes that never finished (see SafeWrite).
-    int removeAbandonedTemporaryFiles() const    { return SafeWrite::removeAbandonedTemporaryFiles (root); }
-
-    // The files' users name the jobs through the folder.
-    using UpdateLock = ::UpdateLock;
-    using ReadStatus = WholeFile::ReadStatus;
-    using FileStamp = WholeFile::FileStamp;
-    using FileRead = WholeFile::FileRead;
-    using KeptRead = WholeFile::KeptRead;
-    using Comparison = WholeFile::Comparison;
-
-    static juce::Result replaceFile (const void* bytes, size_t size, const juce::File& target)
-                                                                    { return SafeWrite::replaceFile (bytes, size, target); }
-    static bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& target)
-                                                                    { return SafeWrite::writeBlockToFile (block, target); }
-    static bool writeBytesToFile (const void* bytes, size_t size, const juce::File& target)
-                                                                    { return SafeWrite::writeBytesToFile (bytes, size, target); }
-    static juce::File keepAside (const juce::File& named, const juce::String& why) { return SafeWrite::keepAside (named, why); }
-    static juce::File followLinks (const juce::File& named)        { return FileLinks::follow (named); }
-    static FileRead readFile (const juce::File& source, int64_t maxBytes) { return WholeFile::read (source, maxBytes); }
-    static KeptRead readFileKept (const juce::File& source, int64_t maxBytes) { return WholeFile::readKept (source, maxBytes); }
-    static juce::MemoryBlock readFileToBlock (const juce::File& source) { return WholeFile::readToBlock (source); }
-    static std::optional<FileStamp> stampOf (const juce::File& file) { return WholeFile::stampOf (file); }
-    static void mapInNow (const KeptBytes& bytes) noexcept          { WholeFile::mapInNow (bytes); }
-    static Comparison compareWithFile (const juce::File& file, const void* bytes, size_t size)
-                                                                    { return WholeFile::compare (file, bytes, size); }
-
-    // Tests only: the faults of StoreFaults.
-    static void limitWritesForTesting (int64_t bytes)               { StoreFaults::limitWrites (bytes); }
-    static void refuseKeptCopiesForTesting (bool refuse)            { StoreFaults::refuseKeptCopies (refuse); }
-    static void refuseFileLocksForTesting (bool refuse)             { StoreFaults::refuseFileLocks (refuse); }
-    static void stallSyncsForTesting (int percent, int ms)          { StoreFaults::stallSyncs (percent, ms); }
-    static int64_t syncsStalledForTesting() noexcept                { return StoreFaults::syncsStalled(); }
-    static void beforeRenameForTesting (std::function<void (const juce::File& temporary)> hook)
-                                                                    { StoreFaults::beforeRename (std::move (hook)); }
 
 private:
     juce::File root;

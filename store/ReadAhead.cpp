@@ -1,4 +1,5 @@
 #include "store/ReadAhead.h"
+#include "store/WholeFile.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,7 +12,7 @@ namespace
     struct Read
     {
         juce::File file;
-        DataFolder::KeptRead read;
+        WholeFile::KeptRead read;
     };
 
     struct Reading
@@ -64,10 +65,10 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
             try
             {
                 for (const auto& file : files)
-                    if (auto read = DataFolder::readFileKept (file, maxBytes); read.status == DataFolder::ReadStatus::read && read.stamp)
+                    if (auto read = WholeFile::readKept (file, maxBytes); read.status == WholeFile::ReadStatus::read && read.stamp)
                     {
                         // Mapped in here, where it was read, rather than page by page by its first reader.
-                        DataFolder::mapInNow (read.bytes);
+                        WholeFile::mapInNow (read.bytes);
                         done.push_back ({ file, std::move (read) });
                     }
             }
@@ -102,7 +103,7 @@ void ReadAhead::begin ([[maybe_unused]] std::vector<juce::File> files, [[maybe_u
    #endif
 }
 
-std::optional<DataFolder::KeptRead> ReadAhead::take (const juce::File& file, int64_t maxBytes)
+std::optional<WholeFile::KeptRead> ReadAhead::take (const juce::File& file, int64_t maxBytes)
 {
     Read found;
     {
@@ -116,7 +117,7 @@ std::optional<DataFolder::KeptRead> ReadAhead::take (const juce::File& file, int
         found = std::move (*it);
         r.ready.erase (it);
     }
-    if ((int64_t) found.read.bytes.size > maxBytes || DataFolder::stampOf (file) != found.read.stamp)
+    if ((int64_t) found.read.bytes.size > maxBytes || WholeFile::stampOf (file) != found.read.stamp)
         return std::nullopt;
     return std::move (found.read);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DataFolder.h"
+#include "store/WholeFile.h"
 
 #include <functional>
 #include <optional>
@@ -8,7 +8,7 @@
 
 // Whole-file reads begun before anybody asks for the files, on a thread of their own. When a host
 // loads the plug-in, the framework takes milliseconds to start before the new instance reads its bank
-// files; read ahead (DataFolder::readFileKept), the megabytes are in memory by then. A file read ahead
+// files; read ahead (WholeFile::readKept), the megabytes are in memory by then. A file read ahead
 // goes to the first read of it (DataFileGuard::readKept) only while its name still leads to the very file that was read, neither
 // replaced nor written since (its stamp); otherwise that read reads the file itself, as it does when
 // nothing was read ahead. Where the system cannot tell files apart (Windows), nothing is read ahead.
@@ -24,7 +24,7 @@ namespace ReadAhead
     // the reading when the file is among those still being read. Nothing when the file was not read
     // ahead, could not be read whole, is larger than maxBytes, or is not the file that was read any
     // more.
-    std::optional<DataFolder::KeptRead> take (const juce::File& file, int64_t maxBytes);
+    std::optional<WholeFile::KeptRead> take (const juce::File& file, int64_t maxBytes);
 
     // Lets go of whatever was read ahead and not taken (once the reading has ended).
     void release();

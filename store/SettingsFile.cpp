@@ -1,5 +1,7 @@
 #include "store/SettingsFile.h"
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 
 #include <limits>
 #include <string>
@@ -149,7 +151,7 @@ juce::String SettingsFile::settingsTextFrom (const juce::MemoryBlock& bytes)
 
 juce::String SettingsFile::readSettingsText (const juce::File& file)
 {
-    return settingsTextFrom (DataFolder::readFile (file, DataFolder::maxSmallFileBytes).bytes);
+    return settingsTextFrom (WholeFile::read (file, DataFolder::maxSmallFileBytes).bytes);
 }
 
 juce::MemoryBlock SettingsFile::settingsBytes (const juce::String& text)
@@ -160,7 +162,7 @@ juce::MemoryBlock SettingsFile::settingsBytes (const juce::String& text)
 
 bool SettingsFile::writeSettingsText (const juce::String& text, const juce::File& file)
 {
-    return DataFolder::writeBlockToFile (settingsBytes (text), file);
+    return SafeWrite::writeBlockToFile (settingsBytes (text), file);
 }
 
 void SettingsFile::loadSaveSettings (Mode mode, juce::StringArray& list, uint8_t& settingsReset,
@@ -186,12 +188,12 @@ void SettingsFile::loadSaveSettings (Mode mode, juce::StringArray& list, uint8_t
     }
 
     const auto read = files.read (file, DataFolder::maxSmallFileBytes);
-    if (read.status == DataFolder::ReadStatus::unreadable)
+    if (read.status == WholeFile::ReadStatus::unreadable)
     {
         list = makeDefaultSettings();
         return;
     }
-    if (read.status == DataFolder::ReadStatus::absent)
+    if (read.status == WholeFile::ReadStatus::absent)
     {
         // Created with the defaults, which are the list; the file reaches the disk beside the rest
         // of the start-up.

@@ -1,10 +1,11 @@
 #include "store/SettingsStore.h"
 #include "store/SettingsFile.h"
+#include "store/SafeWrite.h"
 
 void SettingsStore::loadAtStartup (const DataFolder& folder, DataFileGuard& files)
 {
     // What writes killed mid-way left behind would otherwise pile up in the folder for good.
-    folder.removeAbandonedTemporaryFiles();
+    SafeWrite::removeAbandonedTemporaryFiles (folder.folder());
     firstStart = ! folder.settingsFile().exists();
     SettingsFile::loadSaveSettings (SettingsFile::load, list, reset, folder.settingsFile(), files);
     for (int i = 0; i < extraEntries; ++i)

@@ -1,15 +1,17 @@
 #include "store/StateFiles.h"
 #include "store/BankChunk.h"
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 
 #include <cstring>
 
 namespace
 {
     // A file that exists gives its bytes (none when it could not be read); a missing one nothing.
-    std::optional<juce::MemoryBlock> bytesOf (DataFolder::FileRead read)
+    std::optional<juce::MemoryBlock> bytesOf (WholeFile::FileRead read)
     {
-        if (read.status == DataFolder::ReadStatus::absent)
+        if (read.status == WholeFile::ReadStatus::absent)
             return std::nullopt;
         return std::move (read.bytes);
     }
@@ -28,12 +30,12 @@ std::optional<juce::MemoryBlock> StateFiles::loadBankStateFile (const juce::File
 
 std::optional<juce::MemoryBlock> StateFiles::loadProgramStateFile (const juce::File& file)
 {
-    return bytesOf (DataFolder::readFile (file, DataFolder::maxSmallFileBytes));
+    return bytesOf (WholeFile::read (file, DataFolder::maxSmallFileBytes));
 }
 
 bool StateFiles::saveStateFile (const juce::MemoryBlock& chunk, const juce::File& file)
 {
-    return DataFolder::writeBlockToFile (chunk, file);
+    return SafeWrite::writeBlockToFile (chunk, file);
 }
 
 void StateFiles::noteStateAsLoaded (const juce::MemoryBlock& programChunk, const juce::MemoryBlock& bankChunk,

@@ -1,6 +1,7 @@
 #include "store/UnsavedLibrary.h"
 
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/StoreLog.h"
 
 #if JUCE_WINDOWS
@@ -162,7 +163,7 @@ juce::File UnsavedLibrary::keepBeside (const ArrangementLibrary& entries, const 
             continue;   // another file's name
         }
         // The name is ours now; the entries go in by the safe write, or the empty file goes again.
-        const auto written = DataFolder::replaceFile (image.getData(), image.getSize(), beside);
+        const auto written = SafeWrite::replaceFile (image.getData(), image.getSize(), beside);
         if (written.wasOk())
             return beside;
         whyNot = written.getErrorMessage();

@@ -1,7 +1,7 @@
 #include "store/VstPresetFiles.h"
 
 #include "store/BankChunk.h"
-#include "store/DataFolder.h"
+#include "store/WholeFile.h"
 #include "store/PlugBank.h"
 #include "store/ProgramChunk.h"
 
@@ -97,8 +97,8 @@ namespace VstPresetFiles
 
     std::optional<juce::MemoryBlock> readFile (const juce::File& file)
     {
-        auto read = DataFolder::readFile (file, maxFileSize);
-        if (read.status != DataFolder::ReadStatus::read)
+        auto read = WholeFile::read (file, maxFileSize);
+        if (read.status != WholeFile::ReadStatus::read)
             return std::nullopt;
         return std::move (read.bytes);
     }

@@ -10,6 +10,7 @@
 #include "link/MillisecondClock.h"
 #include "plugin/HostEventFilter.h"
 #include "store/PortFile.h"
+#include "store/SafeWrite.h"
 
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,7 @@ namespace
             devices.addInput ("Keys");
             devices.setRecording (out, false);
             auto folder = DataFolder::forCurrentUser();
-            DataFolder::writeBlockToFile (PortFile::encode ({ "Keys", "Keys", "NONE" }), folder.portFile());
+            SafeWrite::writeBlockToFile (PortFile::encode ({ "Keys", "Keys", "NONE" }), folder.portFile());
             processor = std::make_unique<OmbrelAudioProcessor> (folder, devices, MillisecondClock::system());
             processor->prepareToPlay (48000.0, 128);
             processor->getController().setThruHostToPort (true);

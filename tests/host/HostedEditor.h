@@ -5,6 +5,7 @@
 #include "VstTestHost.h"
 #include "X11Session.h"
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/PortFile.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ namespace hostededitor
 inline ::testing::AssertionResult openHostedEditorOnEmulatedPorts (VstTestHost& host, X11Session& x11)
 {
     const juce::String port ("TZ5 Emulated Keyboard");
-    DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::forCurrentUser().portFile());
+    SafeWrite::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), DataFolder::forCurrentUser().portFile());
     if (! host.load (OMBREL_VST_PATH))
         return ::testing::AssertionFailure() << host.error();
     host.open (48000.0, 512);

@@ -2,7 +2,7 @@
 #include "VstTestHost.h"
 #include "link/BlockTimeline.h"
 #include "model/ParameterTable.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
 #include "plugin/HostEventFilter.h"
@@ -36,7 +36,7 @@ protected:
         settings.set (43, "1");   // MIDI clock to the keyboard
         SettingsFile::writeSettingsText (SettingsFile::joinSettingsText (settings), home.folder().settingsFile());
         const juce::String port ("TZ5 Emulated Keyboard");
-        DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), home.folder().portFile());
+        SafeWrite::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), home.folder().portFile());
 
         ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
         host.open (48000.0, 480);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include "model/ParameterTable.h"
+#include "store/SafeWrite.h"
 
 // What the editor and the host are told about the keyboard's link, through our VST 2 host with real
 // pointer input and the emulated keyboard on its saved ports: its connection, the values of the
@@ -162,7 +163,7 @@ protected:
             { 1, programWith ({}) },
             { 2, programWith ({ { 55, 27 }, { 86, 116 }, { 84, 0xE6 }, { 85, 0xED } }) },
             { 3, programWith ({ { 55, 24 }, { 86, 100 }, { 84, 0x20 }, { 85, 0x00 } }) } };
-        DataFolder::writeBlockToFile (testsupport::makeBankBlock (138, programs, 8191), home.folder().programDataFile());
+        SafeWrite::writeBlockToFile (testsupport::makeBankBlock (138, programs, 8191), home.folder().programDataFile());
         HostedLink::SetUp();
     }
 

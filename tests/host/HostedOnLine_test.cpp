@@ -4,7 +4,7 @@
 #include "VstTestHost.h"
 #include "X11Session.h"
 #include "HostedEditor.h"
-#include "store/DataFolder.h"
+#include "store/WholeFile.h"
 #include "store/PortFile.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
@@ -96,7 +96,7 @@ TEST (HostedOnLine, ANewProfileStartsOnTheEmulatedKeyboard)
 
     const juce::String port ("TZ5 Emulated Keyboard");
     PortNameList saved { "?", "?", "?" };
-    EXPECT_TRUE (PortFile::decode (DataFolder::readFileToBlock (home.folder().portFile()), saved));
+    EXPECT_TRUE (PortFile::decode (WholeFile::readToBlock (home.folder().portFile()), saved));
     EXPECT_EQ (saved[0], port);
     EXPECT_EQ (saved[1], port);
 

@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/WholeFile.h"
 #include "store/ReadAhead.h"
 #include "link/BulkReceiveEngine.h"
 #include "link/MidiCntrState.h"
@@ -31,7 +34,7 @@ TEST (BankFiles, FirstStartUsesTheRecordsAndShutdownWritesThemBack)
         EXPECT_TRUE (controller.getObjectModel().keyMapBank.store.getIdList (0, 0).isEmpty());
     }
     for (auto [type, file] : bankFiles)
-        EXPECT_EQ (DataFolder::readFileToBlock ((home.folder().*file)()), FactoryRecords::get (type)) << type;
+        EXPECT_EQ (WholeFile::readToBlock ((home.folder().*file)()), FactoryRecords::get (type)) << type;
 }
 
 TEST (BankFiles, ReceivedObjectsSurviveARestart)
@@ -47,7 +50,7 @@ TEST (BankFiles, ReceivedObjectsSurviveARestart)
         controller.getObjectModel().getProgramBank().store.replaceObject (8000, image);
         controller.getObjectModel().getFxChainBank().store.replaceObject (8192, chain);
     }
-    const auto chainFileSize = DataFolder::readFileToBlock (home.folder().fxChainDataFile()).getSize();
+    const auto chainFileSize = WholeFile::readToBlock (home.folder().fxChainDataFile()).getSize();
     {
         MidiCntrState controller { home.folder() };
         EXPECT_EQ (controller.getObjectModel().getProgramBank().store.getObject (500), image);
@@ -57,7 +60,7 @@ TEST (BankFiles, ReceivedObjectsSurviveARestart)
         // Receiving the last chain again replaces it; the file does not grow.
         controller.getObjectModel().getFxChainBank().store.replaceObject (8192, chain);
     }
-    EXPECT_EQ (DataFolder::readFileToBlock (home.folder().fxChainDataFile()).getSize(), chainFileSize);
+    EXPECT_EQ (WholeFile::readToBlock (home.folder().fxChainDataFile()).getSize(), chainFileSize);
 }
 
 TEST (BankFiles, ShutdownRewritesOnlyTheBanksThatChangedOrWentMissing)
@@ -79,7 +82,7 @@ TEST (BankFiles, ShutdownRewritesOnlyTheBanksThatChangedOrWentMissing)
     }
 
     EXPECT_EQ (folder.programDataFile().getLastModificationTime(), longAgo) << "unchanged: left alone";
-    EXPECT_EQ (DataFolder::readFileToBlock (folder.setupDataFile()), FactoryRecords::get (155)) << "missing: written again";
+    EXPECT_EQ (WholeFile::readToBlock (folder.setupDataFile()), FactoryRecords::get (155)) << "missing: written again";
     EXPECT_NE (folder.fxChainDataFile().getLastModificationTime(), longAgo) << "changed: written";
     MidiCntrState reread { folder };
     EXPECT_EQ (reread.getObjectModel().getFxChainBank().store.getObject (7), image);
@@ -101,7 +104,7 @@ TEST (BankFiles, DamagedFilesFallBackToTheRecords)
     {
         testsupport::TempFolder home;
         for (auto [type, file] : bankFiles)
-            DataFolder::writeBlockToFile (bytes, (home.folder().*file)());
+            SafeWrite::writeBlockToFile (bytes, (home.folder().*file)());
         MidiCntrState controller { home.folder() };
         for (auto [type, file] : bankFiles)
             EXPECT_EQ (controller.getObjectModel().getBank (type)->store.getData(), FactoryRecords::get (type)) << type;
@@ -133,7 +136,7 @@ TEST (BankFiles, ABankFileChangedInPlaceWhileAnInstanceRunsChangesNothingItHolds
         const auto& folder = home.folder();
         { MidiCntrState first { folder }; }
         const auto file = folder.programDataFile();
-        const auto original = DataFolder::readFileToBlock (file);
+        const auto original = WholeFile::readToBlock (file);
         ASSERT_GT (original.getSize(), 1024u * 1024u);
 
         // What the bank must hold after the receive: the file as it was, with program 2000 replaced.
@@ -167,7 +170,7 @@ TEST (BankFiles, ABankFileChangedInPlaceWhileAnInstanceRunsChangesNothingItHolds
         }
 
         // The stop wrote the bank it held: the file as it was plus the received object, no zeros.
-        EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (expected.getData())) << c.what;
+        EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (file)), testsupport::bytesOf (expected.getData())) << c.what;
         MidiCntrState again { folder };
         EXPECT_EQ (again.getObjectModel().getProgramBank().store.getObject (2000), image) << c.what;
     }
@@ -186,7 +189,7 @@ TEST (BankFiles, ADamagedFileIsKeptBesideBeforeAnythingIsWrittenInItsPlace)
         testsupport::TempFolder home;
         const auto& folder = home.folder();
         for (auto [type, file] : bankFiles)
-            ASSERT_TRUE (DataFolder::writeBlockToFile (c.bytes, (folder.*file)()));
+            ASSERT_TRUE (SafeWrite::writeBlockToFile (c.bytes, (folder.*file)()));
 
         LogLines log;
         const auto image = receivedImage ("Received            ");
@@ -204,11 +207,11 @@ TEST (BankFiles, ADamagedFileIsKeptBesideBeforeAnythingIsWrittenInItsPlace)
             if (type == 155)
             {
                 // Nothing was written in its place: it stays where it was, as it was.
-                EXPECT_EQ (DataFolder::readFileToBlock (file), c.bytes) << c.what;
+                EXPECT_EQ (WholeFile::readToBlock (file), c.bytes) << c.what;
                 EXPECT_FALSE (kept.exists()) << c.what;
                 continue;
             }
-            EXPECT_EQ (DataFolder::readFileToBlock (kept), c.bytes) << c.what << ", " << type;
+            EXPECT_EQ (WholeFile::readToBlock (kept), c.bytes) << c.what << ", " << type;
             EXPECT_TRUE (log.all().contains (file.getFullPathName()) && log.all().contains (kept.getFullPathName()))
                 << c.what << ", " << type << ": the log names both\n" << log.all();
         }
@@ -234,7 +237,7 @@ TEST (BankFiles, BanksReadAheadCountOnlyWhileTheirFilesStayAsTheyWere)
             MidiCntrState first { folder };
             first.getObjectModel().getProgramBank().store.replaceObject (2000, receivedImage ("Before              "));
         }
-        const auto before = DataFolder::readFileToBlock (file);
+        const auto before = WholeFile::readToBlock (file);
         ObjectBankStore replacement;
         replacement.parseFactoryBank (138, before, 8191);
         ASSERT_TRUE (replacement.replaceObject (2000, receivedImage ("After               ")));
@@ -245,7 +248,7 @@ TEST (BankFiles, BanksReadAheadCountOnlyWhileTheirFilesStayAsTheyWere)
         switch (c.change)
         {
             case Change::none:     break;
-            case Change::replaced: ASSERT_TRUE (DataFolder::writeBlockToFile (replacement.getData(), file)); break;
+            case Change::replaced: ASSERT_TRUE (SafeWrite::writeBlockToFile (replacement.getData(), file)); break;
             case Change::removed:  ASSERT_TRUE (file.deleteFile()); break;
             case Change::cutShort:
             {
@@ -268,7 +271,7 @@ TEST (BankFiles, BanksReadAheadCountOnlyWhileTheirFilesStayAsTheyWere)
         }
         // The other banks' files stayed as they were: taken from what was read ahead, the same bytes.
         EXPECT_EQ (testsupport::bytesOf (controller.getObjectModel().getFxChainBank().store.getData()),
-                   testsupport::bytesOf (DataFolder::readFileToBlock (folder.fxChainDataFile()))) << c.what;
+                   testsupport::bytesOf (WholeFile::readToBlock (folder.fxChainDataFile()))) << c.what;
         EXPECT_FALSE (ReadAhead::take (folder.programDataFile(), DataFolder::maxBankFileBytes)) << c.what << ": nothing is left over";
     }
 }
@@ -349,7 +352,7 @@ TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
     ASSERT_NE (job, nullptr);
     const auto words = juce::StringArray::fromTokens (job, "\t", "");
     ASSERT_GE (words.size(), 3);
-    DataFolder::refuseFileLocksForTesting (words[words.size() - 1] == "nolocks");
+    StoreFaults::refuseFileLocks (words[words.size() - 1] == "nolocks");
     const int process = words[1].getIntValue(), count = words[2].getIntValue();
 
     MidiCntrState controller { DataFolder (juce::File (words[0])) };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "link/MidiCntrState.h"
 #include "support/TestFolders.h"
 #include "emulator/VirtualMidiDevices.h"
@@ -9,7 +9,7 @@ namespace
 {
     void savePortNames (const testsupport::TempFolder& home, const juce::String& input, const juce::String& output)
     {
-        DataFolder::writeBlockToFile (PortFile::encode ({ input, output, "NONE" }), home.folder().portFile());
+        SafeWrite::writeBlockToFile (PortFile::encode ({ input, output, "NONE" }), home.folder().portFile());
     }
 
     struct StartupCase

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 #include "link/MidiCntrState.h"
 #include "support/TestFolders.h"
 #include "emulator/VirtualMidiDevices.h"
@@ -29,7 +30,7 @@ TEST_P (PortFileAtStartup, ReadsOrRewritesTheFile)
     testsupport::TempFolder home;
     if (c.before)
     {
-        ASSERT_TRUE (DataFolder::writeBlockToFile (bytes (*c.before), home.folder().portFile()));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (bytes (*c.before), home.folder().portFile()));
     }
 
     VirtualMidiDevices devices;
@@ -40,7 +41,7 @@ TEST_P (PortFileAtStartup, ReadsOrRewritesTheFile)
     EXPECT_EQ (names[0].toStdString(), c.input) << c.what;
     EXPECT_EQ (names[1].toStdString(), c.output) << c.what;
     EXPECT_EQ (names[2], "NONE");
-    EXPECT_EQ (text (DataFolder::readFileToBlock (home.folder().portFile())), c.after) << c.what;
+    EXPECT_EQ (text (WholeFile::readToBlock (home.folder().portFile())), c.after) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, PortFileAtStartup, testing::Values (
@@ -60,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P (Cases, PortFileAtStartup, testing::Values (
 TEST (PortFile, SavingWritesTheThirdNameAsNone)
 {
     testsupport::TempFolder home;
-    DataFolder::writeBlockToFile (bytes ("IN\x0FOUT\x10X\x11"), home.folder().portFile());
+    SafeWrite::writeBlockToFile (bytes ("IN\x0FOUT\x10X\x11"), home.folder().portFile());
     VirtualMidiDevices devices;
     MidiCntrState controller { devices, home.folder() };
 
     controller.getConnection().accessPortFile (1);
-    EXPECT_EQ (text (DataFolder::readFileToBlock (home.folder().portFile())), "IN\x0FOUT\x10NONE\x11");
+    EXPECT_EQ (text (WholeFile::readToBlock (home.folder().portFile())), "IN\x0FOUT\x10NONE\x11");
 }
 
 TEST (PortFile, NamesComeBackUnchanged)
@@ -83,7 +84,7 @@ TEST (PortFile, NamesComeBackUnchanged)
         controller.getConnection().selectOutputPort (1);
         controller.getConnection().accessPortFile (1);
     }
-    const auto file = text (DataFolder::readFileToBlock (home.folder().portFile()));
+    const auto file = text (WholeFile::readToBlock (home.folder().portFile()));
     EXPECT_EQ (file, other.toStdString() + "\x0F" + "USB MIDI 1\x10NONE\x11");
 
     MidiCntrState reopened { devices, home.folder() };

@@ -3,6 +3,9 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "store/BankChunk.h"
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/WholeFile.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
 #include "support/ChildTestProcess.h"
@@ -123,7 +126,7 @@ TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
             continue;
         testsupport::TempFolder home;
         const auto file = (home.folder().*c.file)();
-        ASSERT_TRUE (DataFolder::writeBlockToFile (c.content, file)) << c.what;
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (c.content, file)) << c.what;
         if (c.damage == Damage::noPermission)
         {
             ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0), 0);
@@ -145,7 +148,7 @@ TEST (DataFiles, AFileThatCannotBeReadIsLeftUntouchedAfterAStartAndAStop)
         {
             ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
         }
-        EXPECT_EQ (DataFolder::readFileToBlock (file), c.content) << c.what;
+        EXPECT_EQ (WholeFile::readToBlock (file), c.content) << c.what;
 
         // Everything else was written as usual.
         for (auto otherFile : { &DataFolder::settingsFile, &DataFolder::programDataFile, &DataFolder::presetBankFile })
@@ -185,7 +188,7 @@ TEST (DataFiles, AStopWithNothingChangedLeavesEveryFileAsItWasAndAChangeIsWritte
         if (files[i] == folder.settingsFile())
         {
             EXPECT_NE (identityOf (files[i]), before[i]) << "the changed settings are written";
-            EXPECT_EQ (SettingsFile::parseSettingsText (DataFolder::readFileToBlock (files[i]).toString())[5], "changed");
+            EXPECT_EQ (SettingsFile::parseSettingsText (WholeFile::readToBlock (files[i]).toString())[5], "changed");
         }
         else
         {
@@ -205,7 +208,7 @@ namespace
         std::map<juce::String, std::vector<uint8_t>> files;
         for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
             if (! f.getFileName().matchesWildcard (".*.lock", false))   // the update locks' files, empty, which stay
-                files[f.getFileName()] = testsupport::bytesOf (DataFolder::readFileToBlock (f));
+                files[f.getFileName()] = testsupport::bytesOf (WholeFile::readToBlock (f));
         return files;
     }
 
@@ -273,7 +276,7 @@ TEST (DataFiles, AStopOnAFullDiskLeavesEveryEarlierFileByteIdenticalAndSaysSo)
             if (beforeStop)
                 beforeStop();
         }
-        DataFolder::limitWritesForTesting (-1);
+        StoreFaults::limitWrites (-1);
         return before;
     };
     testsupport::TempFolder roomy;
@@ -298,7 +301,7 @@ TEST (DataFiles, AStopOnAFullDiskLeavesEveryEarlierFileByteIdenticalAndSaysSo)
                 if (realDisk)
                     disk.fill (room);
                 else
-                    DataFolder::limitWritesForTesting ((int64_t) room);
+                    StoreFaults::limitWrites ((int64_t) room);
             });
             juce::Logger::setCurrentLogger (nullptr);
             ASSERT_EQ (before.size(), std::size (everyFile)) << what;
@@ -370,7 +373,7 @@ TEST (DataFiles, TwoInstancesOnOneFolderKeepTheOthersChangesInEitherClosingOrder
         EXPECT_EQ (c.getConnection().getPortNames()[0], "Changed Keys") << order;
         for (int type : { 138, 155, 156 })
             EXPECT_EQ (c.getObjectModel().getBank (type)->store.getObjectName (9).trimEnd(), "Changed") << order << ", " << type;
-        const auto preset = DataFolder::readFileToBlock (folder.presetFile());
+        const auto preset = WholeFile::readToBlock (folder.presetFile());
         ASSERT_EQ (preset.getSize(), 327u) << order;
         EXPECT_EQ (((uint8_t) preset[27 + 24] << 8) | (uint8_t) preset[27 + 25], 777) << order << ": the live values of the one that changed them";
     }
@@ -434,14 +437,14 @@ TEST (DataFilesWriter, DISABLED_WritesTheProgramBankAndWaitsBeforeTheRename)
 {
     const char* folder = std::getenv ("OMBREL_WRITER_FOLDER");
     ASSERT_NE (folder, nullptr);
-    DataFolder::beforeRenameForTesting ([] (const juce::File& temporary)
+    StoreFaults::beforeRename ([] (const juce::File& temporary)
     {
         ASSERT_TRUE (WriterProcess::report (temporary.getFullPathName().toStdString()));
         WriterProcess::waitToGo();   // or the test is gone: finish all the same
     });
     const juce::MemoryBlock bytes (WriterProcess::bytesWritten, true);
-    EXPECT_TRUE (DataFolder::writeBlockToFile (bytes, DataFolder (juce::File (juce::String (folder))).programDataFile()));
-    DataFolder::beforeRenameForTesting ({});
+    EXPECT_TRUE (SafeWrite::writeBlockToFile (bytes, DataFolder (juce::File (juce::String (folder))).programDataFile()));
+    StoreFaults::beforeRename ({});
 }
 
 // A write killed before its rename leaves its temporary file: the next start removes it, but not the

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 #include "link/LifecycleTrace.h"
 #include "link/MidiClockGenerator.h"
 #include "store/PortFile.h"
@@ -30,7 +31,7 @@ namespace
             keyboard->received().clear();
 
             const juce::String name (EmulatedKeyboard::defaultPortName);
-            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
+            SafeWrite::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
         }
 
         ~ProcessorWithKeyboard() override { unsetenv (PluginMidiDevices::emulatorVariable); }
@@ -451,7 +452,7 @@ TEST (ProcessorOnANewProfile, StartsOnTheEmulatedKeyboardWhenItIsAskedFor)
         testsupport::TempFolder home;
         if (c.portFile)
         {
-            ASSERT_TRUE (DataFolder::writeBlockToFile (PortFile::encode ({ "NONE", "NONE", "NONE" }), home.folder().portFile()));
+            ASSERT_TRUE (SafeWrite::writeBlockToFile (PortFile::encode ({ "NONE", "NONE", "NONE" }), home.folder().portFile()));
         }
 
         {
@@ -464,7 +465,7 @@ TEST (ProcessorOnANewProfile, StartsOnTheEmulatedKeyboardWhenItIsAskedFor)
             EXPECT_EQ (controller.getConnection().getPorts().isOutputOpen(), onKeyboard);
 
             PortNameList saved { "?", "?", "?" };
-            ASSERT_TRUE (PortFile::decode (DataFolder::readFileToBlock (home.folder().portFile()), saved));
+            ASSERT_TRUE (PortFile::decode (WholeFile::readToBlock (home.folder().portFile()), saved));
             EXPECT_EQ (saved[0], c.expected);
             EXPECT_EQ (saved[1], c.expected);
 

@@ -6,6 +6,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
+#include "store/SafeWrite.h"
 #include "support/TestFolders.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ namespace
         settings.set (10, "333");
         settings.set (12, juce::String (delayAt48k));
         ASSERT_TRUE (SettingsFile::writeSettingsText (SettingsFile::joinSettingsText (settings), folder.settingsFile()));
-        ASSERT_TRUE (DataFolder::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), folder.portFile()));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (PortFile::encode ({ port, port, "NONE" }), folder.portFile()));
     }
 
     void prepare (OmbrelAudioProcessor& processor)

@@ -2,7 +2,7 @@
 
 #include "model/ParameterTable.h"
 #include "plugin/OmbrelAudioProcessor.h"
-#include "store/DataFolder.h"
+#include "store/WholeFile.h"
 #include "support/Fixtures.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
@@ -95,7 +95,7 @@ TEST (InstanceFormats, AFirstStartWritesTheFilesOfTheFixtures)
     testsupport::TempFolder home;
     { OmbrelAudioProcessor processor { home.folder() }; }
     const auto& folder = home.folder();
-    EXPECT_EQ (bytesOf (DataFolder::readFileToBlock (folder.settingsFile())), fixtures::bytes ("settings.dat"));
+    EXPECT_EQ (bytesOf (WholeFile::readToBlock (folder.settingsFile())), fixtures::bytes ("settings.dat"));
 
     struct Bank { juce::File file; const char* fixture; size_t size; };
     const Bank banks[] { { folder.programDataFile(), "program-bank", 1541186 },
@@ -104,7 +104,7 @@ TEST (InstanceFormats, AFirstStartWritesTheFilesOfTheFixtures)
     for (const auto& b : banks)
     {
         SCOPED_TRACE (b.fixture);
-        const auto written = bytesOf (DataFolder::readFileToBlock (b.file));
+        const auto written = bytesOf (WholeFile::readToBlock (b.file));
         ASSERT_EQ (written.size(), b.size);
         const auto ends = fixtures::bankEndBytes;
         EXPECT_EQ (std::vector<uint8_t> (written.begin(), written.begin() + (long) ends),

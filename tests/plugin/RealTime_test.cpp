@@ -11,7 +11,7 @@
 #include "plugin/HostCallGate.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/PluginMidiDevices.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/PortFile.h"
 #include "support/RealTimeProbe.h"
 #include "support/TestFolders.h"
@@ -34,7 +34,7 @@ namespace
             PluginMidiDevices::get();
             keyboard = EmulatorDevices::keyboard();
             const juce::String name (EmulatedKeyboard::defaultPortName);
-            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
+            SafeWrite::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
 
             processor = std::make_unique<OmbrelAudioProcessor> (home.folder());
             processor->setPlayHead (&head);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "model/ParameterTable.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 #include "link/LifecycleTrace.h"
 #include "store/SettingsFile.h"
 #include "store/BankChunk.h"
@@ -205,7 +206,7 @@ TEST (StateChunks, StateFilesAreWrittenAtShutdownAndReadAtStart)
     for (const auto& junk : { std::string ("TZ5_Plugin_Bank"), std::string ("garbage garbage garbage garbage"),
                               std::string() })
     {
-        ASSERT_TRUE (DataFolder::writeBlockToFile ({ junk.data(), junk.size() }, home.folder().presetBankFile()));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile ({ junk.data(), junk.size() }, home.folder().presetBankFile()));
         OmbrelAudioProcessor p { home.folder() };
         EXPECT_EQ (bankChunk (p).size(), 19225u);
         EXPECT_EQ (p.getProgramName (5), juce::String::repeatedString ("-", 24));
@@ -248,8 +249,8 @@ TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
     testsupport::TempFolder home;
     { OmbrelAudioProcessor first { home.folder() }; first.changeProgramName (4, "First"); }
     const auto folder = home.folder().folder();
-    const auto bankBefore = DataFolder::readFileToBlock (home.folder().presetBankFile());
-    const auto settingsBefore = DataFolder::readFileToBlock (home.folder().settingsFile());
+    const auto bankBefore = WholeFile::readToBlock (home.folder().presetBankFile());
+    const auto settingsBefore = WholeFile::readToBlock (home.folder().settingsFile());
 
     // Root writes through permissions, so the write runs under an unprivileged identity then.
     const bool asRoot = geteuid() == 0;
@@ -275,8 +276,8 @@ TEST (StateChunks, WritesIntoAReadOnlyFolderKeepThePreviousFiles)
     }
     ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
 
-    EXPECT_EQ (DataFolder::readFileToBlock (home.folder().presetBankFile()), bankBefore);
-    EXPECT_EQ (DataFolder::readFileToBlock (home.folder().settingsFile()), settingsBefore);
+    EXPECT_EQ (WholeFile::readToBlock (home.folder().presetBankFile()), bankBefore);
+    EXPECT_EQ (WholeFile::readToBlock (home.folder().settingsFile()), settingsBefore);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 7);   // settings, port file, two state files, three bank files
     // No stray temporary files; the update locks' files (of the bank files the first start wrote) stay.
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*") - folder.getNumberOfChildFiles (juce::File::findFiles, ".*.lock"), 0);

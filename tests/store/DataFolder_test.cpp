@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include "store/DataFileGuard.h"
 #include "store/DataFolder.h"
+#include "store/FileLinks.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/UpdateLock.h"
+#include "store/WholeFile.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -26,11 +31,11 @@ TEST (DataFolder, WritesCreateTheFolderAndReplaceWhole)
     testsupport::TempFolder home;
     const auto f = home.folder().file ("x.dat");
     EXPECT_EQ (f.getParentDirectory().getFileName(), "Ombrel TZ5");
-    EXPECT_EQ (DataFolder::readFileToBlock (f).getSize(), 0u);
+    EXPECT_EQ (WholeFile::readToBlock (f).getSize(), 0u);
 
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("abcdef", 6), f));
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("xy", 2), f));
-    EXPECT_EQ (DataFolder::readFileToBlock (f), juce::MemoryBlock ("xy", 2));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("abcdef", 6), f));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("xy", 2), f));
+    EXPECT_EQ (WholeFile::readToBlock (f), juce::MemoryBlock ("xy", 2));
     EXPECT_EQ (f.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
 
@@ -38,9 +43,9 @@ TEST (DataFolder, FailedWriteKeepsThePreviousFile)
 {
     testsupport::TempFolder home;
     const auto f = home.folder().file ("keep.dat");
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("old", 3), f));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("old", 3), f));
     f.getParentDirectory().setReadOnly (true);
-    const bool wrote = DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), f);
+    const bool wrote = SafeWrite::writeBlockToFile (juce::MemoryBlock ("new", 3), f);
     f.getParentDirectory().setReadOnly (false);
     if (geteuid() != 0)   // root writes anyway
     {
@@ -48,13 +53,13 @@ TEST (DataFolder, FailedWriteKeepsThePreviousFile)
     }
     if (! wrote)
     {
-        EXPECT_EQ (DataFolder::readFileToBlock (f), juce::MemoryBlock ("old", 3));
+        EXPECT_EQ (WholeFile::readToBlock (f), juce::MemoryBlock ("old", 3));
     }
 }
 
 TEST (DataFolder, ReadTellsAMissingFileFromOneThatCannotBeRead)
 {
-    using S = DataFolder::ReadStatus;
+    using S = WholeFile::ReadStatus;
     struct Case { const char* what; int size; S expected; };   // size -1: no file
     const Case cases[] = {
         { "no file",           -1, S::absent },
@@ -70,17 +75,17 @@ TEST (DataFolder, ReadTellsAMissingFileFromOneThatCannotBeRead)
         if (c.size >= 0)
         {
             const std::string content ((size_t) c.size, 'r');
-            ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock (content.data(), content.size()), f));
+            ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock (content.data(), content.size()), f));
         }
-        const auto r = DataFolder::readFile (f, 10);
+        const auto r = WholeFile::read (f, 10);
         EXPECT_EQ (r.status, c.expected) << c.what;
         EXPECT_EQ (r.bytes.getSize(), c.expected == S::read ? (size_t) c.size : 0u) << c.what;
         // Kept, the same answers; where the system will not copy the file, it is read as before.
         for (const bool refused : { false, true })
         {
-            DataFolder::refuseKeptCopiesForTesting (refused);
-            const auto kept = DataFolder::readFileKept (f, 10);
-            DataFolder::refuseKeptCopiesForTesting (false);
+            StoreFaults::refuseKeptCopies (refused);
+            const auto kept = WholeFile::readKept (f, 10);
+            StoreFaults::refuseKeptCopies (false);
             EXPECT_EQ (kept.status, c.expected) << c.what << ", kept, refused " << refused;
             EXPECT_EQ (bytesOf (kept.bytes), testsupport::bytesOf (r.bytes)) << c.what << ", kept, refused " << refused;
             EXPECT_EQ (kept.stamp, r.stamp) << c.what << ", kept, refused " << refused;
@@ -94,21 +99,21 @@ TEST (DataFolder, AGuardNeverWritesOverAFileItCouldNotRead)
     DataFileGuard files;
     const auto damaged = home.folder().file("damaged.dat"), good = home.folder().file("good.dat"),
                fresh = home.folder().file("fresh.dat");
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("0123456789ab", 12), damaged));
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("old", 3), good));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("0123456789ab", 12), damaged));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("old", 3), good));
 
-    EXPECT_EQ (files.read (damaged, 10).status, DataFolder::ReadStatus::unreadable);
-    EXPECT_EQ (files.read (good, 10).status, DataFolder::ReadStatus::read);
-    EXPECT_EQ (files.read (fresh, 10).status, DataFolder::ReadStatus::absent);
+    EXPECT_EQ (files.read (damaged, 10).status, WholeFile::ReadStatus::unreadable);
+    EXPECT_EQ (files.read (good, 10).status, WholeFile::ReadStatus::read);
+    EXPECT_EQ (files.read (fresh, 10).status, WholeFile::ReadStatus::absent);
 
     EXPECT_FALSE (files.write (juce::MemoryBlock ("new", 3), damaged));
     EXPECT_TRUE (files.isHeld (damaged));
-    EXPECT_EQ (DataFolder::readFileToBlock (damaged), juce::MemoryBlock ("0123456789ab", 12));
+    EXPECT_EQ (WholeFile::readToBlock (damaged), juce::MemoryBlock ("0123456789ab", 12));
 
     EXPECT_TRUE (files.write (juce::MemoryBlock ("new", 3), good));
-    EXPECT_EQ (DataFolder::readFileToBlock (good), juce::MemoryBlock ("new", 3));
+    EXPECT_EQ (WholeFile::readToBlock (good), juce::MemoryBlock ("new", 3));
     EXPECT_TRUE (files.write (juce::MemoryBlock ("new", 3), fresh));
-    EXPECT_EQ (DataFolder::readFileToBlock (fresh), juce::MemoryBlock ("new", 3));
+    EXPECT_EQ (WholeFile::readToBlock (fresh), juce::MemoryBlock ("new", 3));
 }
 
 namespace
@@ -127,8 +132,8 @@ namespace
 
     struct WriteLimit
     {
-        explicit WriteLimit (int64_t bytes) { DataFolder::limitWritesForTesting (bytes); }
-        ~WriteLimit()                        { DataFolder::limitWritesForTesting (-1); }
+        explicit WriteLimit (int64_t bytes) { StoreFaults::limitWrites (bytes); }
+        ~WriteLimit()                        { StoreFaults::limitWrites (-1); }
     };
 }
 
@@ -139,7 +144,7 @@ TEST (DataFolder, AWriteThatRunsOutOfSpaceKeepsTheOldFileAndSaysSo)
     juce::MemoryBlock old (19225), replacement (19225);
     juce::Random (3).fillBitsRandomly (old.getData(), old.getSize());
     juce::Random (4).fillBitsRandomly (replacement.getData(), replacement.getSize());
-    ASSERT_TRUE (DataFolder::writeBlockToFile (old, f));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (old, f));
 
     // The disk fills after none, one, a page's worth or all but one of the bytes.
     for (const int64_t room : { 0, 1, 4096, 19224 })
@@ -148,10 +153,10 @@ TEST (DataFolder, AWriteThatRunsOutOfSpaceKeepsTheOldFileAndSaysSo)
         bool wrote = true;
         {
             WriteLimit limit (room);
-            wrote = DataFolder::writeBlockToFile (replacement, f);
+            wrote = SafeWrite::writeBlockToFile (replacement, f);
         }
         EXPECT_FALSE (wrote) << room;
-        EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (f)), testsupport::bytesOf (old)) << room;
+        EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (f)), testsupport::bytesOf (old)) << room;
         EXPECT_EQ (namesIn (f.getParentDirectory()), juce::StringArray ("keep.dat")) << room << ": the temporary file is gone";
         EXPECT_TRUE (log.all().contains (f.getFullPathName())) << room;
     }
@@ -160,13 +165,13 @@ TEST (DataFolder, AWriteThatRunsOutOfSpaceKeepsTheOldFileAndSaysSo)
     const auto fresh = home.folder().file ("fresh.dat");
     {
         WriteLimit limit (100);
-        EXPECT_FALSE (DataFolder::writeBlockToFile (replacement, fresh));
+        EXPECT_FALSE (SafeWrite::writeBlockToFile (replacement, fresh));
     }
     EXPECT_FALSE (fresh.exists());
 
     // With room again the same write goes through.
-    EXPECT_TRUE (DataFolder::writeBlockToFile (replacement, f));
-    EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (f)), testsupport::bytesOf (replacement));
+    EXPECT_TRUE (SafeWrite::writeBlockToFile (replacement, f));
+    EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (f)), testsupport::bytesOf (replacement));
 }
 
 TEST (DataFolder, OnlyRegularFilesAreReadOrReplaced)
@@ -179,16 +184,16 @@ TEST (DataFolder, OnlyRegularFilesAreReadOrReplaced)
 
     // The pipe has no writer: a blocking open would never return.
     testsupport::FifoWatchdog watchdog ({ fifo });
-    EXPECT_EQ (DataFolder::readFile (fifo, 100).status, DataFolder::ReadStatus::unreadable);
-    EXPECT_EQ (DataFolder::readFileKept (fifo, 100).status, DataFolder::ReadStatus::unreadable);
-    EXPECT_EQ (DataFolder::compareWithFile (fifo, "x", 1), DataFolder::Comparison::unreadable);
-    EXPECT_EQ (DataFolder::readFile (folder, 100).status, DataFolder::ReadStatus::absent);
-    EXPECT_EQ (DataFolder::readFileKept (folder, 100).status, DataFolder::ReadStatus::absent);
-    EXPECT_EQ (DataFolder::readFileToBlock (fifo).getSize(), 0u);
+    EXPECT_EQ (WholeFile::read (fifo, 100).status, WholeFile::ReadStatus::unreadable);
+    EXPECT_EQ (WholeFile::readKept (fifo, 100).status, WholeFile::ReadStatus::unreadable);
+    EXPECT_EQ (WholeFile::compare (fifo, "x", 1), WholeFile::Comparison::unreadable);
+    EXPECT_EQ (WholeFile::read (folder, 100).status, WholeFile::ReadStatus::absent);
+    EXPECT_EQ (WholeFile::readKept (folder, 100).status, WholeFile::ReadStatus::absent);
+    EXPECT_EQ (WholeFile::readToBlock (fifo).getSize(), 0u);
 
     LogLines log;
-    EXPECT_FALSE (DataFolder::writeBlockToFile (juce::MemoryBlock ("x", 1), fifo));
-    EXPECT_FALSE (DataFolder::writeBlockToFile (juce::MemoryBlock ("x", 1), folder));
+    EXPECT_FALSE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("x", 1), fifo));
+    EXPECT_FALSE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("x", 1), folder));
     EXPECT_FALSE (watchdog.fired());
     struct stat st {};
     ASSERT_EQ (::stat (fifo.getFullPathName().toRawUTF8(), &st), 0);
@@ -203,13 +208,13 @@ TEST (DataFolder, AFileReadWholeDoesNotFollowLaterChangesAndOneThatIsKeptAsideIs
     const auto f = home.folder().file ("bank.dat");
     juce::MemoryBlock original (3 * 1024 * 1024);
     juce::Random (9).fillBitsRandomly (original.getData(), original.getSize());
-    ASSERT_TRUE (DataFolder::writeBlockToFile (original, f));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (original, f));
 
-    auto read = DataFolder::readFile (f, DataFolder::maxBankFileBytes);
-    ASSERT_EQ (read.status, DataFolder::ReadStatus::read);
+    auto read = WholeFile::read (f, DataFolder::maxBankFileBytes);
+    ASSERT_EQ (read.status, WholeFile::ReadStatus::read);
     // Kept, the bytes are the reader's own too: no view of the file that a change to it could reach.
-    auto kept = DataFolder::readFileKept (f, DataFolder::maxBankFileBytes);
-    ASSERT_EQ (kept.status, DataFolder::ReadStatus::read);
+    auto kept = WholeFile::readKept (f, DataFolder::maxBankFileBytes);
+    ASSERT_EQ (kept.status, WholeFile::ReadStatus::read);
     {
         juce::FileOutputStream out (f);
         ASSERT_TRUE (out.openedOk());
@@ -221,18 +226,18 @@ TEST (DataFolder, AFileReadWholeDoesNotFollowLaterChangesAndOneThatIsKeptAsideIs
     EXPECT_EQ (bytesOf (kept.bytes), testsupport::bytesOf (original));
 
     LogLines log;
-    const auto aside = DataFolder::keepAside (f, "damaged");
+    const auto aside = SafeWrite::keepAside (f, "damaged");
     EXPECT_EQ (aside.getFileName(), "bank (damaged).dat");
     EXPECT_FALSE (f.exists());
-    EXPECT_EQ (DataFolder::readFileToBlock (aside), juce::MemoryBlock ("short", 5));
+    EXPECT_EQ (WholeFile::readToBlock (aside), juce::MemoryBlock ("short", 5));
     EXPECT_TRUE (log.all().contains (f.getFullPathName()) && log.all().contains (aside.getFullPathName())) << log.all();
 
     // A second one takes a free name beside the first.
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("again", 5), f));
-    const auto second = DataFolder::keepAside (f, "damaged");
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("again", 5), f));
+    const auto second = SafeWrite::keepAside (f, "damaged");
     EXPECT_NE (second, aside);
-    EXPECT_EQ (DataFolder::readFileToBlock (second), juce::MemoryBlock ("again", 5));
-    EXPECT_EQ (DataFolder::readFileToBlock (aside), juce::MemoryBlock ("short", 5));
+    EXPECT_EQ (WholeFile::readToBlock (second), juce::MemoryBlock ("again", 5));
+    EXPECT_EQ (WholeFile::readToBlock (aside), juce::MemoryBlock ("short", 5));
 }
 
 // Files written side by side into a folder that does not exist yet (a new profile's first stop): each
@@ -253,7 +258,7 @@ TEST (DataFolder, WritersCreatingTheSameNewFolderTogetherAllWriteTheirFiles)
             {
                 ++ready;
                 while (ready.load() < writers) {}
-                ok[(size_t) w] = DataFolder::writeBlockToFile (bytes, folder.getChildFile ("file" + juce::String (w))) ? 1 : 0;
+                ok[(size_t) w] = SafeWrite::writeBlockToFile (bytes, folder.getChildFile ("file" + juce::String (w))) ? 1 : 0;
             });
         for (auto& t : threads)
             t.join();
@@ -297,11 +302,11 @@ TEST (DataFolder, ASymbolicLinkStaysALinkAndItsTargetGetsTheBytes)
         const auto linkText = c.linkText != nullptr ? juce::String (c.linkText) : target.getFullPathName();
         ASSERT_EQ (::symlink (linkText.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << c.what;
 
-        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new bytes", 9), link)) << c.what;
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("new bytes", 9), link)) << c.what;
         struct stat st {};
         ASSERT_EQ (::lstat (link.getFullPathName().toRawUTF8(), &st), 0) << c.what;
         EXPECT_TRUE (S_ISLNK (st.st_mode)) << c.what << ": the link stays";
-        EXPECT_EQ (DataFolder::readFileToBlock (target), juce::MemoryBlock ("new bytes", 9)) << c.what;
+        EXPECT_EQ (WholeFile::readToBlock (target), juce::MemoryBlock ("new bytes", 9)) << c.what;
         EXPECT_EQ (elsewhere.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 0) << c.what;
     }
 
@@ -309,7 +314,7 @@ TEST (DataFolder, ASymbolicLinkStaysALinkAndItsTargetGetsTheBytes)
     const auto a = home.folder().file ("loop-a.dat"), b = home.folder().file ("loop-b.dat");
     ASSERT_EQ (::symlink (b.getFullPathName().toRawUTF8(), a.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink (a.getFullPathName().toRawUTF8(), b.getFullPathName().toRawUTF8()), 0);
-    EXPECT_FALSE (DataFolder::writeBlockToFile (juce::MemoryBlock ("x", 1), a));
+    EXPECT_FALSE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("x", 1), a));
     EXPECT_TRUE (a.isSymbolicLink() && b.isSymbolicLink());
 }
 
@@ -356,11 +361,11 @@ TEST (DataFolder, ALinkInALinkedFolderIsWrittenWhereTheSystemReadsIt)
 
         const DataFolder folder (linked);
         const auto named = folder.file ("bank.dat");
-        const auto textIn = [] (const juce::File& f) { return DataFolder::readFileToBlock (f).toString(); };
+        const auto textIn = [] (const juce::File& f) { return WholeFile::readToBlock (f).toString(); };
         ASSERT_EQ (textIn (named), "old") << c.what;
-        EXPECT_EQ (DataFolder::followLinks (named).getFullPathName(), target.getFullPathName()) << c.what;
+        EXPECT_EQ (FileLinks::follow (named).getFullPathName(), target.getFullPathName()) << c.what;
 
-        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new bytes", 9), named)) << c.what;
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("new bytes", 9), named)) << c.what;
         EXPECT_EQ (textIn (named), "new bytes") << c.what << ": read back";
         EXPECT_EQ (textIn (target), "new bytes") << c.what;
         struct stat st {};
@@ -370,10 +375,10 @@ TEST (DataFolder, ALinkInALinkedFolderIsWrittenWhereTheSystemReadsIt)
         EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".*.tmp"), 0) << c.what;
 
         // A file that could not be read is kept beside what the link leads to, and the link stays.
-        const auto aside = DataFolder::keepAside (named, "damaged");
+        const auto aside = SafeWrite::keepAside (named, "damaged");
         EXPECT_EQ (aside.getParentDirectory(), target.getParentDirectory()) << c.what;
         EXPECT_EQ (textIn (aside), "new bytes") << c.what;
-        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("after", 5), named)) << c.what;
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("after", 5), named)) << c.what;
         EXPECT_EQ (textIn (target), "after") << c.what;
         ASSERT_EQ (::lstat (dir.getChildFile ("store/ombrel/bank.dat").getFullPathName().toRawUTF8(), &st), 0) << c.what;
         EXPECT_TRUE (S_ISLNK (st.st_mode)) << c.what << ": the link stays after a file is kept aside";
@@ -417,11 +422,11 @@ TEST (DataFolder, ALinkIntoAFolderThatIsNotThereIsRefusedUntilItIsThere)
         const auto missing = dir.getChildFile (c.missing);
 
         LogLines log;
-        const auto written = DataFolder::replaceFile ("new", 3, file);
+        const auto written = SafeWrite::replaceFile ("new", 3, file);
         EXPECT_TRUE (written.failed()) << c.what;
         EXPECT_TRUE (written.getErrorMessage().contains ("\"" + missing.getFullPathName() + "\"")) << c.what << ": " << written.getErrorMessage();
         {
-            const DataFolder::UpdateLock lock (file, 0);
+            const UpdateLock lock (file, 0);
             EXPECT_TRUE (lock.result().failed()) << c.what;
             EXPECT_TRUE (lock.result().getErrorMessage().contains ("\"" + missing.getFullPathName() + "\"")) << c.what << ": " << lock.result().getErrorMessage();
         }
@@ -431,12 +436,12 @@ TEST (DataFolder, ALinkIntoAFolderThatIsNotThereIsRefusedUntilItIsThere)
         // Connected: written there, through the links.
         ASSERT_TRUE (dir.getChildFile (c.mounted).createDirectory()) << c.what;
         {
-            const DataFolder::UpdateLock lock (file, 0);
+            const UpdateLock lock (file, 0);
             EXPECT_TRUE (lock.result().wasOk()) << c.what << ": " << lock.result().getErrorMessage();
-            EXPECT_TRUE (DataFolder::replaceFile ("new", 3, file).wasOk()) << c.what;
+            EXPECT_TRUE (SafeWrite::replaceFile ("new", 3, file).wasOk()) << c.what;
         }
-        EXPECT_EQ (DataFolder::readFileToBlock (file), juce::MemoryBlock ("new", 3)) << c.what;
-        EXPECT_EQ (DataFolder::followLinks (file).getParentDirectory(), dir.getChildFile (c.mounted)) << c.what;
+        EXPECT_EQ (WholeFile::readToBlock (file), juce::MemoryBlock ("new", 3)) << c.what;
+        EXPECT_EQ (FileLinks::follow (file).getParentDirectory(), dir.getChildFile (c.mounted)) << c.what;
     }
 }
 
@@ -467,7 +472,7 @@ TEST (DataFolder, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
             continue;
         testsupport::TempFolder home;
         const auto file = home.folder().libraryFile();
-        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("library", 7), file));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("library", 7), file));
         const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
         const auto elsewhere = home.dir().getChildFile ("elsewhere.lock");
         switch (c.lock)
@@ -483,7 +488,7 @@ TEST (DataFolder, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
         LogLines log;
         juce::String message;
         {
-            const DataFolder::UpdateLock lock (file, 0);
+            const UpdateLock lock (file, 0);
             EXPECT_TRUE (lock.result().failed()) << c.what;
             message = lock.result().getErrorMessage();
         }
@@ -492,7 +497,7 @@ TEST (DataFolder, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
         EXPECT_TRUE (message.contains (c.reason)) << c.what << ": " << message;
         EXPECT_TRUE (log.all().contains (lockFile.getFullPathName())) << c.what << ": " << log.all();
         EXPECT_EQ (elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String ("(none)"), elsewhereBefore) << c.what;
-        EXPECT_EQ (DataFolder::readFileToBlock (file), juce::MemoryBlock ("library", 7)) << c.what;
+        EXPECT_EQ (WholeFile::readToBlock (file), juce::MemoryBlock ("library", 7)) << c.what;
         if (c.lock == Lock::noPermission)
             ::chmod (lockFile.getFullPathName().toRawUTF8(), 0600);
     }
@@ -507,8 +512,8 @@ TEST (DataFolder, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
 // removed at the release.
 TEST (DataFolder, AHolderFileStandsInForFileLocksWhereTheSystemRefusesThem)
 {
-    DataFolder::refuseFileLocksForTesting (true);
-    struct Restore { ~Restore() { DataFolder::refuseFileLocksForTesting (false); } } restore;
+    StoreFaults::refuseFileLocks (true);
+    struct Restore { ~Restore() { StoreFaults::refuseFileLocks (false); } } restore;
 
     const pid_t ended = ::fork();
     if (ended == 0)
@@ -533,7 +538,7 @@ TEST (DataFolder, AHolderFileStandsInForFileLocksWhereTheSystemRefusesThem)
         ASSERT_TRUE (home.folder().folder().createDirectory());
         ASSERT_TRUE (holder.replaceWithText (c.text, false, false, "\n"));
         {
-            const DataFolder::UpdateLock lock (file, 50);
+            const UpdateLock lock (file, 50);
             EXPECT_EQ (lock.result().wasOk(), c.taken) << c.what << ": " << lock.result().getErrorMessage();
             if (c.taken)
             {
@@ -563,8 +568,8 @@ TEST (DataFolder, AReplacedFileKeepsItsPermissions)
         return ::stat (f.getFullPathName().toRawUTF8(), &st) == 0 ? (int) (st.st_mode & 07777) : -1;
     };
     std::atomic<int> temporaryMode { -1 };
-    DataFolder::beforeRenameForTesting ([&] (const juce::File& temp) { temporaryMode = modeOf (temp); });
-    struct Unhook { ~Unhook() { DataFolder::beforeRenameForTesting ({}); } } unhook;
+    StoreFaults::beforeRename ([&] (const juce::File& temp) { temporaryMode = modeOf (temp); });
+    struct Unhook { ~Unhook() { StoreFaults::beforeRename ({}); } } unhook;
 
     for (const int mode : { 0600, 0640, 0400, 0755, 0666 })
     {
@@ -577,21 +582,21 @@ TEST (DataFolder, AReplacedFileKeepsItsPermissions)
                 named = home.folder().file ("mode" + juce::String (mode) + "-link.dat");
                 ASSERT_EQ (::symlink (file.getFileName().toRawUTF8(), named.getFullPathName().toRawUTF8()), 0);
             }
-            ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("old", 3), file));
+            ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("old", 3), file));
             ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
 
             temporaryMode = -1;
-            ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), named)) << std::oct << mode;
+            ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("new", 3), named)) << std::oct << mode;
             EXPECT_EQ (modeOf (file), mode) << std::oct << mode << (throughLink ? ", through a link" : "");
             EXPECT_EQ (temporaryMode.load(), mode) << std::oct << mode << ": before the rename";
-            EXPECT_EQ (DataFolder::readFileToBlock (file), juce::MemoryBlock ("new", 3));
+            EXPECT_EQ (WholeFile::readToBlock (file), juce::MemoryBlock ("new", 3));
         }
     }
 
     const auto mask = ::umask (022);
     ::umask (mask);
     const auto fresh = home.folder().file ("fresh.dat");
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("new", 3), fresh));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("new", 3), fresh));
     EXPECT_EQ (modeOf (fresh), 0666 & ~(int) mask) << "a new file, as before";
 }
 
@@ -608,7 +613,7 @@ TEST (DataFolder, AnUpdateLockTakenAgainRightAwayLetsTheOneThatWaitsHaveItsTurn)
     {
         for (int round = 0; round < 20 && ! done; ++round)
         {
-            const DataFolder::UpdateLock lock (file, testsupport::waitBoundMs);
+            const UpdateLock lock (file, testsupport::waitBoundMs);
             holding = lock.result().wasOk();
             std::this_thread::sleep_for (std::chrono::milliseconds (holdMs));
         }
@@ -616,7 +621,7 @@ TEST (DataFolder, AnUpdateLockTakenAgainRightAwayLetsTheOneThatWaitsHaveItsTurn)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return holding.load(); }));
     {
         // Three releases fall within the wait.
-        const DataFolder::UpdateLock waited (file, holdMs * 7 / 2);
+        const UpdateLock waited (file, holdMs * 7 / 2);
         EXPECT_TRUE (waited.result().wasOk()) << waited.result().getErrorMessage();
         done = true;
     }

@@ -2,7 +2,10 @@
 #include "store/ArrangementLibrary.h"
 
 #include "store/ArrangementRecord.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/UpdateLock.h"
+#include "store/WholeFile.h"
 #include "store/ProgramChunk.h"
 #include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
@@ -38,8 +41,8 @@ namespace
 
     struct RefusedFileLocks
     {
-        explicit RefusedFileLocks (FileLocks locks)   { DataFolder::refuseFileLocksForTesting (locks == FileLocks::refused); }
-        ~RefusedFileLocks()                           { DataFolder::refuseFileLocksForTesting (false); }
+        explicit RefusedFileLocks (FileLocks locks)   { StoreFaults::refuseFileLocks (locks == FileLocks::refused); }
+        ~RefusedFileLocks()                           { StoreFaults::refuseFileLocks (false); }
     };
 
     juce::String jobFor (FileLocks locks)   { return locks == FileLocks::refused ? "\tnolocks" : ""; }
@@ -79,7 +82,7 @@ TEST (LibraryUser, DISABLED_RunsItsJob)
 
     if (words[0] == "hold")
     {
-        const DataFolder::UpdateLock lock (file, 0);
+        const UpdateLock lock (file, 0);
         ASSERT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
         report ("locked");
         waitToGo();
@@ -169,7 +172,7 @@ TEST (LibraryFileSession, ASaveWaitsABoundedTimeForAnotherProcessAndAKilledOneHo
         ArrangementLibrary library;
         library.addItem ("Theirs", chunk (1));
         ASSERT_TRUE (library.saveFile (file));
-        const auto before = DataFolder::readFileToBlock (file);
+        const auto before = WholeFile::readToBlock (file);
 
         LibraryFileSession session (file, 200);
         juce::String problem;
@@ -185,7 +188,7 @@ TEST (LibraryFileSession, ASaveWaitsABoundedTimeForAnotherProcessAndAKilledOneHo
         EXPECT_TRUE (refusedSave.failed());
         EXPECT_TRUE (refusedSave.getErrorMessage().contains ("locked")) << refusedSave.getErrorMessage();
         EXPECT_TRUE (log.all().contains (file.getFullPathName())) << log.all();
-        EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (before));
+        EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (file)), testsupport::bytesOf (before));
         EXPECT_EQ (library.size(), 2);
         EXPECT_TRUE (session.hasChanges (library)) << "still to be saved";
 
@@ -233,7 +236,7 @@ TEST (LibraryFileSession, ASaveThroughALinkIntoAFolderThatIsNotThereKeepsEveryEn
 // takes nothing for removed by another instance: the list and the file keep every entry.
 TEST (LibraryFileSession, ARetryAfterTheFileWasKeptAsideAndTheWriteFailedKeepsEveryEntry)
 {
-    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
     testsupport::TempFolder home;
     const auto file = home.folder().libraryFile();
     ArrangementLibrary three;
@@ -241,7 +244,7 @@ TEST (LibraryFileSession, ARetryAfterTheFileWasKeptAsideAndTheWriteFailedKeepsEv
         three.addItem (name, chunk (0));
     auto damaged = three.serialise();
     damaged.append ("\1\2\3", 3);
-    ASSERT_TRUE (DataFolder::writeBlockToFile (damaged, file));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (damaged, file));
 
     LibraryFileSession session (file);
     ArrangementLibrary library;
@@ -250,15 +253,15 @@ TEST (LibraryFileSession, ARetryAfterTheFileWasKeptAsideAndTheWriteFailedKeepsEv
     ASSERT_TRUE (problem.contains ("does not add up")) << problem;
     library.addItem ("Mine", chunk (1));
 
-    DataFolder::limitWritesForTesting (0);
+    StoreFaults::limitWrites (0);
     EXPECT_TRUE (session.save (library).failed());
     const auto keptAside = file.getSiblingFile ("Lib (damaged).tz5arrlib");
-    EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (keptAside)), testsupport::bytesOf (damaged));
+    EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (keptAside)), testsupport::bytesOf (damaged));
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (library.size(), 4);
     EXPECT_TRUE (session.hasChanges (library));
 
-    DataFolder::limitWritesForTesting (-1);
+    StoreFaults::limitWrites (-1);
     const auto saved = session.save (library);
     ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
     const std::map<juce::String, int> all { { "One", 1 }, { "Two", 1 }, { "Three", 1 }, { "Mine", 1 } };
@@ -306,12 +309,12 @@ TEST (LibraryFileSession, NothingIsWrittenThatTheReaderWouldRefuse)
     ASSERT_EQ (theirs.loadFile (file), ArrangementLibrary::LoadResult::loaded);
     ASSERT_TRUE (theirs.addItem ("Theirs", chunk (1)));
     ASSERT_TRUE (theirs.saveFile (file));
-    const auto before = DataFolder::readFileToBlock (file);
+    const auto before = WholeFile::readToBlock (file);
     ASSERT_TRUE (library.addItem ("Mine", chunk (2)));
     const auto refused = session.save (library);
     EXPECT_TRUE (refused.failed());
     EXPECT_TRUE (refused.getErrorMessage().contains (juce::String (most))) << refused.getErrorMessage();
-    EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file)), testsupport::bytesOf (before));
+    EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (file)), testsupport::bytesOf (before));
     EXPECT_EQ (library.size(), most);
     EXPECT_EQ (library.getName (most - 1), "Mine");
 }
@@ -342,7 +345,7 @@ TEST (LibraryFileSession, AFileDamagedSinceItWasOpenedTakesNoEntryTheWindowShowe
     {
         testsupport::TempFolder home;
         const auto file = home.folder().libraryFile();
-        ASSERT_TRUE (DataFolder::writeBlockToFile (whole, file));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (whole, file));
         LibraryFileSession session (file);
         ArrangementLibrary library;
         juce::String problem;
@@ -350,7 +353,7 @@ TEST (LibraryFileSession, AFileDamagedSinceItWasOpenedTakesNoEntryTheWindowShowe
         library.addItem ("Mine", chunk (1));
 
         if (c.bytes)
-            ASSERT_TRUE (DataFolder::writeBlockToFile (*c.bytes, file)) << c.what;
+            ASSERT_TRUE (SafeWrite::writeBlockToFile (*c.bytes, file)) << c.what;
         else
             ASSERT_TRUE (file.deleteFile()) << c.what;
         const auto saved = session.save (library);
@@ -368,7 +371,7 @@ TEST (LibraryFileSession, AFileDamagedSinceItWasOpenedTakesNoEntryTheWindowShowe
             aside = file.getSiblingFile ("Lib (unreadable).tz5arrlib");
         if (c.bytes)
         {
-            EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (aside)), testsupport::bytesOf (*c.bytes)) << c.what;
+            EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (aside)), testsupport::bytesOf (*c.bytes)) << c.what;
         }
         else
         {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "store/ReadAhead.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -11,13 +13,13 @@ TEST (ReadAhead, EachFileReadAheadIsGivenOnceWithinItsBound)
 {
     testsupport::TempFolder home;
     const auto a = home.dir().getChildFile ("a.dat"), b = home.dir().getChildFile ("b.dat"), none = home.dir().getChildFile ("none.dat");
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("abcdef", 6), a));
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("xyz", 3), b));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("abcdef", 6), a));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("xyz", 3), b));
 
     ReadAhead::begin ({ a, b, none }, 1024);
     const auto first = ReadAhead::take (a, 1024);
     ASSERT_TRUE (first);
-    EXPECT_EQ (first->status, DataFolder::ReadStatus::read);
+    EXPECT_EQ (first->status, WholeFile::ReadStatus::read);
     EXPECT_EQ (testsupport::bytesOf (juce::MemoryBlock (first->bytes.data, first->bytes.size)),
                testsupport::bytesOf (juce::MemoryBlock ("abcdef", 6)));
     EXPECT_FALSE (ReadAhead::take (a, 1024)) << "given once";
@@ -39,7 +41,7 @@ TEST (ReadAhead, WorkAfterTheReadsHoldsUpNoTake)
 {
     testsupport::TempFolder home;
     const auto a = home.dir().getChildFile ("a.dat");
-    ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("abcdef", 6), a));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("abcdef", 6), a));
 
     std::promise<void> mayEnd, started, ended;
     auto mayEndFuture = mayEnd.get_future().share();

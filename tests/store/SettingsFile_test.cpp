@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 #include "store/SettingsFile.h"
 #include "support/TestFolders.h"
 
@@ -84,7 +85,7 @@ TEST (SettingsFile, LoadTable)
     {
         testsupport::TempFolder home;
         const auto f = home.folder().settingsFile();
-        ASSERT_TRUE (DataFolder::writeBlockToFile ({ c.text.toRawUTF8(), c.text.getNumBytesAsUTF8() }, f));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile ({ c.text.toRawUTF8(), c.text.getNumBytesAsUTF8() }, f));
 
         juce::StringArray list { "live" };
         uint8_t reset = 0;
@@ -139,7 +140,7 @@ TEST (SettingsFile, LineFeedsAreWrittenAsCrLf)
     for (const auto& c : cases)
     {
         ASSERT_TRUE (SettingsFile::writeSettingsText (juce::String::fromUTF8 (c.in), f));
-        const auto block = DataFolder::readFileToBlock (f);
+        const auto block = WholeFile::readToBlock (f);
         EXPECT_EQ (block.toString(), juce::String::fromUTF8 (c.out));
         EXPECT_EQ (block.getSize(), strlen (c.out));
     }
@@ -180,7 +181,7 @@ TEST (SettingsFile, EveryByteOfAnEntryRoundTripsExactly)
             return text;
         };
         const auto first = textWith ("");
-        ASSERT_TRUE (DataFolder::writeBlockToFile ({ first.data(), first.size() }, f));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile ({ first.data(), first.size() }, f));
 
         for (int start = 0; start < 3; ++start)
         {
@@ -198,7 +199,7 @@ TEST (SettingsFile, EveryByteOfAnEntryRoundTripsExactly)
             loaded.set (6, juce::String (1000 + start));
             SettingsFile::loadSaveSettings (SettingsFile::save, loaded, reset, f, files);
             files.finishWrites();
-            const auto written = DataFolder::readFileToBlock (f);
+            const auto written = WholeFile::readToBlock (f);
             EXPECT_EQ (std::string (static_cast<const char*> (written.getData()), written.getSize()),
                        textWith (std::to_string (1000 + start))) << c.what << ", start " << start;
         }

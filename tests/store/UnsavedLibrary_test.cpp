@@ -2,7 +2,9 @@
 #include "store/UnsavedLibrary.h"
 
 #include "store/ArrangementRecord.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/WholeFile.h"
 #include "store/ProgramChunk.h"
 #include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
@@ -62,7 +64,7 @@ TEST (UnsavedLibrary, InstancesKeepingTheirEntriesBesideAtOnceEachGetAFileOfThei
         const auto file = home.folder().libraryFile();
         ASSERT_TRUE (home.folder().folder().createDirectory());
         const auto earlier = entriesOf ("Earlier").serialise();
-        ASSERT_TRUE (DataFolder::writeBlockToFile (earlier, file.getSiblingFile ("Lib (unsaved) (2).tz5arrlib")));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (earlier, file.getSiblingFile ("Lib (unsaved) (2).tz5arrlib")));
 
         std::vector<std::unique_ptr<KeepingProcess>> users;
         for (int p = 0; p < processes; ++p)
@@ -86,7 +88,7 @@ TEST (UnsavedLibrary, InstancesKeepingTheirEntriesBesideAtOnceEachGetAFileOfThei
             EXPECT_TRUE (UnsavedLibrary::isKeptBeside (juce::File (where), file)) << where;
         }
         EXPECT_EQ (told.size(), (size_t) processes) << "round " << round << ": each told its own file";
-        EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (file.getSiblingFile ("Lib (unsaved) (2).tz5arrlib"))),
+        EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (file.getSiblingFile ("Lib (unsaved) (2).tz5arrlib"))),
                    testsupport::bytesOf (earlier));
     }
 }
@@ -95,7 +97,7 @@ TEST (UnsavedLibrary, InstancesKeepingTheirEntriesBesideAtOnceEachGetAFileOfThei
 // and what is still held when the instance goes is saved, or else kept beside under a new name.
 TEST (UnsavedLibrary, HeldEntriesGoBackToTheirWindowOrGetTheirLastChanceWhenTheInstanceGoes)
 {
-    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
     testsupport::TempFolder home;
     const auto file = home.folder().libraryFile();
     const auto beside = file.getSiblingFile ("Lib (unsaved).tz5arrlib");
@@ -119,13 +121,13 @@ TEST (UnsavedLibrary, HeldEntriesGoBackToTheirWindowOrGetTheirLastChanceWhenTheI
             EXPECT_EQ (shown.size(), 4);
             EXPECT_FALSE (held.holdsEntries());
             held.keep (shown, back);
-            ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("x", 1), beside));   // taken by an earlier keep
-            DataFolder::limitWritesForTesting (diskFull ? 0 : -1);
+            ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("x", 1), beside));   // taken by an earlier keep
+            StoreFaults::limitWrites (diskFull ? 0 : -1);
             ASSERT_TRUE (file.getSiblingFile (".Lib.tz5arrlib.lock").createDirectory());        // the save is refused
         }
-        DataFolder::limitWritesForTesting (-1);
+        StoreFaults::limitWrites (-1);
         ASSERT_TRUE (file.getSiblingFile (".Lib.tz5arrlib.lock").deleteRecursively());
-        EXPECT_EQ (testsupport::bytesOf (DataFolder::readFileToBlock (beside)), testsupport::bytesOf (juce::MemoryBlock ("x", 1)));
+        EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (beside)), testsupport::bytesOf (juce::MemoryBlock ("x", 1)));
         const auto second = file.getSiblingFile ("Lib (unsaved) (2).tz5arrlib");
         ArrangementLibrary kept;
         if (diskFull)

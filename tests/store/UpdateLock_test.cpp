@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 #include "store/ArrangementLibrary.h"
 #include "store/ArrangementRecord.h"
-#include "store/DataFolder.h"
+#include "store/StoreFaults.h"
+#include "store/UpdateLock.h"
 #include "store/ProgramChunk.h"
 #include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
@@ -32,8 +33,8 @@ namespace
 
     struct RefusedFileLocks
     {
-        RefusedFileLocks()    { DataFolder::refuseFileLocksForTesting (true); }
-        ~RefusedFileLocks()   { DataFolder::refuseFileLocksForTesting (false); }
+        RefusedFileLocks()    { StoreFaults::refuseFileLocks (true); }
+        ~RefusedFileLocks()   { StoreFaults::refuseFileLocks (false); }
     };
 
     // A process of this test program that takes an update lock again and again (see LockRacer).
@@ -80,7 +81,7 @@ TEST (LockRacer, DISABLED_TakesTheLockInALoop)
     const auto tell = [&] { testsupport::ChildTestProcess::report (std::to_string (takes) + " " + std::to_string (doubles) + " " + std::to_string (failed)); };
     while (std::chrono::steady_clock::now() < end)
     {
-        auto lock = std::make_unique<DataFolder::UpdateLock> (file, 5000);
+        auto lock = std::make_unique<UpdateLock> (file, 5000);
         if (lock->result().failed())
         {
             ++failed;
@@ -216,7 +217,7 @@ TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
     const juce::File file (words[0]);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (words[2].getIntValue());
     const RefusedFileLocks refused;
-    struct Stalls { Stalls() { DataFolder::stallSyncsForTesting (stallPercent, stallMs); } ~Stalls() { DataFolder::stallSyncsForTesting (0, 0); } } stalls;
+    struct Stalls { Stalls() { StoreFaults::stallSyncs (stallPercent, stallMs); } ~Stalls() { StoreFaults::stallSyncs (0, 0); } } stalls;
 
     LibraryFileSession session (file);
     ArrangementLibrary library;
@@ -227,7 +228,7 @@ TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
     const auto tell = [&] (const char* what)
     {
         testsupport::ChildTestProcess::report (std::string (what) + " " + std::to_string (added) + " " + std::to_string (saves) + " "
-                                               + std::to_string (DataFolder::syncsStalledForTesting()) + " " + std::to_string (failed));
+                                               + std::to_string (StoreFaults::syncsStalled()) + " " + std::to_string (failed));
     };
     const auto save = [&]
     {
@@ -405,7 +406,7 @@ TEST (UpdateLock, AHolderFileFoundEmptyIsNotMistakenForALaterOne)
         std::atomic<int64_t> tookAt { -1 };
         std::jthread waiter ([&]
         {
-            const DataFolder::UpdateLock lock (file, 8000);
+            const UpdateLock lock (file, 8000);
             if (lock.result().wasOk())
                 tookAt = Clock::now().time_since_epoch().count();
         });
@@ -483,13 +484,13 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
 
     ASSERT_TRUE (taking.replaceWithText (std::to_string (::getpid()) + " " + thisHost() + " 6b\n", false, false, "\n"));
     {
-        const DataFolder::UpdateLock lock (file, 200);
+        const UpdateLock lock (file, 200);
         EXPECT_TRUE (lock.result().failed()) << "taken while another took it over";
         EXPECT_EQ (holder.loadFileAsString().toStdString(), stale) << "left to the other taker";
     }
     ASSERT_TRUE (taking.replaceWithText (std::to_string (endedProcess()) + " " + thisHost() + " 6c\n", false, false, "\n"));
     {
-        const DataFolder::UpdateLock lock (file, 200);
+        const UpdateLock lock (file, 200);
         EXPECT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
         EXPECT_NE (holder.loadFileAsString().toStdString(), stale);
     }
@@ -510,13 +511,13 @@ TEST (UpdateLock, AHolderFileLetGoOfWhileAsideHoldsNothingWhenItComesBack)
     const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
     const auto aside = file.getSiblingFile ("moved aside");
     {
-        const DataFolder::UpdateLock lock (file, 200);
+        const UpdateLock lock (file, 200);
         ASSERT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
         ASSERT_EQ (::rename (holder.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
     }
     ASSERT_EQ (::link (aside.getFullPathName().toRawUTF8(), holder.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::unlink (aside.getFullPathName().toRawUTF8()), 0);
-    const DataFolder::UpdateLock again (file, 300);
+    const UpdateLock again (file, 300);
     EXPECT_TRUE (again.result().wasOk()) << again.result().getErrorMessage();
 }
 
@@ -558,7 +559,7 @@ TEST (UpdateLock, AHolderFileThatNamesNoHolderIsNamedWithWhatItIs)
         testsupport::LogLines log;
         juce::String message;
         {
-            const DataFolder::UpdateLock lock (file, 300);
+            const UpdateLock lock (file, 300);
             EXPECT_TRUE (lock.result().failed()) << c.what;
             message = lock.result().getErrorMessage();
         }

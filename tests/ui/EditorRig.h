@@ -15,6 +15,8 @@
 #include "plugin/OmbrelAudioProcessorEditor.h"
 #include "plugin/PluginMidiDevices.h"
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 #include "store/PortFile.h"
 #include "support/TestSupport.h"
 #include "ui/frame/MainComp.h"
@@ -38,13 +40,13 @@ namespace editorrig
 
     inline void savePorts (const DataFolder& folder, const juce::String& input, const juce::String& output)
     {
-        DataFolder::writeBlockToFile (PortFile::encode ({ input, output, "NONE" }), folder.portFile());
+        SafeWrite::writeBlockToFile (PortFile::encode ({ input, output, "NONE" }), folder.portFile());
     }
 
     inline PortNameList savedPorts (const DataFolder& folder)
     {
         PortNameList names { "NONE", "NONE", "NONE" };
-        PortFile::decode (DataFolder::readFileToBlock (folder.portFile()), names);
+        PortFile::decode (WholeFile::readToBlock (folder.portFile()), names);
         return names;
     }
 

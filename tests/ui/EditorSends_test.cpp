@@ -9,7 +9,7 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
 #include "plugin/PluginMidiDevices.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/PortFile.h"
 #include "support/ControllerPump.h"
 #include "support/TestFolders.h"
@@ -38,7 +38,7 @@ namespace
             keyboard = EmulatorDevices::keyboard();
             ASSERT_NE (keyboard, nullptr);
             const juce::String name (EmulatedKeyboard::defaultPortName);
-            DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
+            SafeWrite::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
 
             processor = std::make_unique<OmbrelAudioProcessor> (home.folder());
             ASSERT_TRUE (controller().getConnection().getPorts().isOutputOpen());

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Snapshot.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/PortFile.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "plugin/OmbrelAudioProcessorEditor.h"
@@ -38,7 +38,7 @@ TEST (OnlineFooter, TheEditorGoesOnLineAfterTheIdentityExchange)
     ASSERT_NE (keyboard, nullptr);
     keyboard->setIdentity ({});
     const juce::String name (EmulatedKeyboard::defaultPortName);
-    DataFolder::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
+    SafeWrite::writeBlockToFile (PortFile::encode ({ name, name, "NONE" }), home.folder().portFile());
 
     {
         OmbrelAudioProcessor processor { home.folder() };

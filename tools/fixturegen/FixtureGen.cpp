@@ -10,6 +10,8 @@
 #include "plugin/OmbrelAudioProcessor.h"
 #include "store/ArrangementLibrary.h"
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/WholeFile.h"
 #include "store/ProgramChunk.h"
 #include "store/VstPresetFiles.h"
 
@@ -23,7 +25,7 @@ namespace
     void write (const juce::File& dir, const juce::String& name, const juce::MemoryBlock& bytes)
     {
         const auto file = dir.getChildFile (name);
-        if (! DataFolder::writeBlockToFile (bytes, file))
+        if (! SafeWrite::writeBlockToFile (bytes, file))
         {
             std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
             failed = true;
@@ -104,12 +106,12 @@ int main (int argc, char** argv)
     write (out, "bank.fxb", VstPresetFiles::writeBank (bankChunk));
 
     // What the instance left in its data folder: the settings and each bank file's ends.
-    write (out, "settings.dat", DataFolder::readFileToBlock (folder.settingsFile()));
+    write (out, "settings.dat", WholeFile::readToBlock (folder.settingsFile()));
     for (auto [name, file] : { std::pair { "program-bank", folder.programDataFile() },
                                std::pair { "multi-bank", folder.setupDataFile() },
                                std::pair { "chain-bank", folder.fxChainDataFile() } })
     {
-        const auto bank = DataFolder::readFileToBlock (file);
+        const auto bank = WholeFile::readToBlock (file);
         std::printf ("%s: %d bytes\n", file.getFileName().toRawUTF8(), (int) bank.getSize());
         write (out, juce::String (name) + ".head", part (bank, 0, bankEndBytes));
         write (out, juce::String (name) + ".tail", part (bank, bank.getSize() - bankEndBytes, bankEndBytes));
@@ -124,7 +126,7 @@ int main (int argc, char** argv)
             controller.getConnection().selectInputPortByName (EmulatedKeyboard::defaultPortName);
             controller.getConnection().selectOutputPortByName (EmulatedKeyboard::defaultPortName);
         }
-        write (out, "ports.dat", DataFolder::readFileToBlock (portsFolder.portFile()));
+        write (out, "ports.dat", WholeFile::readToBlock (portsFolder.portFile()));
     }
 
     // The arrangement library: the built-in entries and the stored arrangement added.
@@ -134,7 +136,7 @@ int main (int argc, char** argv)
         library.addItem ("Stored Rock", programChunk);
         const auto file = home.getChildFile ("Lib.tz5arrlib");
         library.saveFile (file);
-        write (out, "library.tz5arrlib", DataFolder::readFileToBlock (file));
+        write (out, "library.tz5arrlib", WholeFile::readToBlock (file));
     }
 
     home.deleteRecursively();

@@ -1,7 +1,7 @@
 #include "ui/library/Plugin_Bank.h"
 
 #include "link/roles/ArrangementSlots.h"
-#include "store/DataFolder.h"
+#include "store/SafeWrite.h"
 #include "store/VstPresetFiles.h"
 #include "ui/frame/EditorHost.h"
 
@@ -66,7 +66,7 @@ void Plugin_Bank::programNamesChanged()
 
 bool Plugin_Bank::writeFile (const juce::File& file, const juce::MemoryBlock& data)
 {
-    const auto written = DataFolder::replaceFile (data.getData(), data.getSize(), file);
+    const auto written = SafeWrite::replaceFile (data.getData(), data.getSize(), file);
     if (written.wasOk())
         return true;
     files.reportFailure ("\"" + file.getFullPathName() + "\" could not be written (" + written.getErrorMessage() + ").");

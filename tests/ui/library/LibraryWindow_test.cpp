@@ -7,6 +7,9 @@
 #include "plugin/StandardEditorPages.h"
 #include "store/BankChunk.h"
 #include "store/DataFolder.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/WholeFile.h"
 #include "store/ProgramChunk.h"
 #include "store/VstPresetFiles.h"
 #include "support/ControllerPump.h"
@@ -270,7 +273,7 @@ TEST_F (LibraryWindow, PresetBankFilesRoundTripThroughTheTab)
     // A bare bank chunk loads; a 19000-byte one loads nothing and is reported.
     const auto bare = home.dir().getChildFile ("bare.tz5arrbank");
     PlugBank other;
-    ASSERT_TRUE (DataFolder::writeBlockToFile (BankChunk::write (other), bare));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (BankChunk::write (other), bare));
     const auto cut = home.dir().getChildFile ("cut.fxb");
     ASSERT_TRUE (cut.replaceWithData (BankChunk::write (bank()).getData(), 19000));
     dialogs.answers = { cut };
@@ -510,7 +513,7 @@ TEST_F (LibraryWindow, AnUnreadableLibraryFileIsKeptAsideOnceTheUserLoadsOrAddsA
         const auto file = home.folder().libraryFile();
         const auto kept = file.getSiblingFile ("Lib (unreadable).tz5arrlib");
         kept.deleteFile();
-        ASSERT_TRUE (DataFolder::writeBytesToFile (damaged, sizeof (damaged), file));
+        ASSERT_TRUE (SafeWrite::writeBytesToFile (damaged, sizeof (damaged), file));
 
         struct Log : juce::Logger
         {
@@ -539,7 +542,7 @@ TEST_F (LibraryWindow, AnUnreadableLibraryFileIsKeptAsideOnceTheUserLoadsOrAddsA
         content.getButton (Lib_Manager_Comp::presetBankId).press();
         juce::Logger::setCurrentLogger (nullptr);
 
-        EXPECT_EQ (DataFolder::readFileToBlock (kept), juce::MemoryBlock (damaged, sizeof (damaged))) << byLoad;
+        EXPECT_EQ (WholeFile::readToBlock (kept), juce::MemoryBlock (damaged, sizeof (damaged))) << byLoad;
         EXPECT_TRUE (logged.text.contains (file.getFullPathName()) && logged.text.contains (kept.getFullPathName())) << logged.text;
         ArrangementLibrary written;
         ASSERT_EQ (written.loadFile (file), ArrangementLibrary::LoadResult::loaded) << byLoad;
@@ -646,15 +649,15 @@ TEST_F (LibraryWindow, TwoInstancesKeepEachOthersLibraryEntries)
 // even when its library tab is never opened. The editor going away keeps them in a file beside.
 TEST_F (LibraryWindow, ARefusedLibrarySaveLetsTheWindowCloseAndKeepsItsEntriesForTheNextSave)
 {
-    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
     const auto file = home.folder().libraryFile();
     const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
     const auto lockIsAFolder = [&] { return lockFile.deleteFile() && lockFile.createDirectory(); };
     const auto lockIsAFile = [&] { return lockFile.deleteRecursively(); };
     struct Refusal { const char* what; std::function<bool()> refuse, allow; };
     const Refusal refusals[] = {
-        { "full disk",          [] { DataFolder::limitWritesForTesting (0); return true; },
-                                [] { DataFolder::limitWritesForTesting (-1); return true; } },
+        { "full disk",          [] { StoreFaults::limitWrites (0); return true; },
+                                [] { StoreFaults::limitWrites (-1); return true; } },
         { "lock file a folder", lockIsAFolder, lockIsAFile },
     };
     const auto content = [this] { return dynamic_cast<Lib_Manager_Comp*> (main().getLibraryWindow()->getContentComponent()); };
@@ -723,13 +726,13 @@ TEST_F (LibraryWindow, ARefusedLibrarySaveLetsTheWindowCloseAndKeepsItsEntriesFo
 // first, or with it open, the next editor's window shows them, and saves them once it can.
 TEST_F (LibraryWindow, EntriesToldKeptSurviveTheEditorGoingWhileTheSaveIsStillRefused)
 {
-    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
     const auto file = home.folder().libraryFile();
     const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
     struct Refusal { const char* what; std::function<bool()> refuse, allow; };
     const Refusal refusals[] = {
-        { "full disk",          [] { DataFolder::limitWritesForTesting (0); return true; },
-                                [] { DataFolder::limitWritesForTesting (-1); return true; } },
+        { "full disk",          [] { StoreFaults::limitWrites (0); return true; },
+                                [] { StoreFaults::limitWrites (-1); return true; } },
         { "lock file a folder", [&] { return lockFile.deleteFile() && lockFile.createDirectory(); },
                                 [&] { return lockFile.deleteRecursively(); } },
     };
@@ -791,7 +794,7 @@ TEST_F (LibraryWindow, LoadingEntriesKeptBesideAddsThemToTheLibrary)
     auto kept = library;
     ASSERT_TRUE (kept.addItem ("Mine", ProgramChunk::write (ArrangementRecord::makeDefault (1))));
     const auto beside = file.getSiblingFile ("Lib (unsaved).tz5arrlib");
-    ASSERT_TRUE (DataFolder::writeBlockToFile (kept.serialise(), beside));
+    ASSERT_TRUE (SafeWrite::writeBlockToFile (kept.serialise(), beside));
     ASSERT_TRUE (library.addItem ("Theirs", ProgramChunk::write (ArrangementRecord::makeDefault (2))));
     ASSERT_TRUE (library.saveFile (file));
 
@@ -810,7 +813,7 @@ TEST_F (LibraryWindow, LoadingEntriesKeptBesideAddsThemToTheLibrary)
 // closing the window, the editor going), the file gets every entry the window showed.
 TEST_F (LibraryWindow, ARetryAfterASaveThatKeptADamagedLibraryAsideKeepsEveryEntry)
 {
-    struct Unlimited { ~Unlimited() { DataFolder::limitWritesForTesting (-1); } } unlimited;
+    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
     const auto file = home.folder().libraryFile();
     const auto keptAside = file.getSiblingFile ("Lib (damaged).tz5arrlib");
     ArrangementLibrary three;
@@ -828,24 +831,24 @@ TEST_F (LibraryWindow, ARetryAfterASaveThatKeptADamagedLibraryAsideKeepsEveryEnt
     };
     for (const auto& r : retries)
     {
-        ASSERT_TRUE (keptAside.deleteFile() && DataFolder::writeBlockToFile (damaged, file));
+        ASSERT_TRUE (keptAside.deleteFile() && SafeWrite::writeBlockToFile (damaged, file));
         auto& tab = openLibraryTab (main());
         ASSERT_EQ (tab.getList().getRowCount(), 3) << r.what;
         addEntry (tab, "Mine");
 
-        DataFolder::limitWritesForTesting (0);
+        StoreFaults::limitWrites (0);
         const auto told = dialogs.failures.size();
         content()->getButton (Lib_Manager_Comp::presetBankId).press();
         ASSERT_EQ (dialogs.failures.size(), told + 1) << r.what;
         EXPECT_FALSE (file.exists()) << r.what;
-        EXPECT_EQ (DataFolder::readFileToBlock (keptAside), damaged) << r.what;
+        EXPECT_EQ (WholeFile::readToBlock (keptAside), damaged) << r.what;
         EXPECT_EQ (tab.getList().getRowCount(), 4) << r.what;
 
-        DataFolder::limitWritesForTesting (-1);
+        StoreFaults::limitWrites (-1);
         r.retry();
         EXPECT_EQ (dialogs.failures.size(), told + 1) << r.what;
         EXPECT_EQ (namesInLibraryFile(), (std::vector<juce::String> { "One", "Two", "Three", "Mine" })) << r.what;
-        EXPECT_EQ (DataFolder::readFileToBlock (keptAside), damaged) << r.what;
+        EXPECT_EQ (WholeFile::readToBlock (keptAside), damaged) << r.what;
         if (editor != nullptr && main().getLibraryWindow() != nullptr)
         {
             ASSERT_TRUE (closeLibraryWindow (main()));
@@ -910,7 +913,7 @@ TEST_F (LibraryWindow, ALibraryFileThatDoesNotAddUpIsReadAsItIsToldAndKept)
     {
         const auto kept = file.getSiblingFile (juce::String ("Lib (") + (c.rows > 0 ? "damaged" : "unreadable") + ").tz5arrlib");
         kept.deleteFile();
-        ASSERT_TRUE (DataFolder::writeBlockToFile (c.bytes, file));
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (c.bytes, file));
         const auto told = dialogs.failures.size();
 
         // Opened and closed unchanged: told, shown what is there, and nothing written.
@@ -919,12 +922,12 @@ TEST_F (LibraryWindow, ALibraryFileThatDoesNotAddUpIsReadAsItIsToldAndKept)
         ASSERT_EQ (dialogs.failures.size(), told + 1) << c.what;
         EXPECT_TRUE (dialogs.failures.back().contains (c.told)) << c.what << ": " << dialogs.failures.back();
         ASSERT_TRUE (closeLibraryWindow (main()));
-        EXPECT_EQ (DataFolder::readFileToBlock (file), c.bytes) << c.what;
+        EXPECT_EQ (WholeFile::readToBlock (file), c.bytes) << c.what;
 
         // Changed: the file is kept beside, byte for byte, and the list written in its place.
         addEntry (openLibraryTab (main()), "Added");
         ASSERT_TRUE (closeLibraryWindow (main()));
-        EXPECT_EQ (DataFolder::readFileToBlock (kept), c.bytes) << c.what;
+        EXPECT_EQ (WholeFile::readToBlock (kept), c.bytes) << c.what;
         EXPECT_EQ ((int) namesInLibraryFile().size(), c.rows + 1) << c.what;
         EXPECT_EQ (file.getSize(), 10 + (c.rows + 1) * 637 - (c.what == juce::String ("last entry cut short") ? 300 : 0)) << c.what;
     }
