@@ -5,7 +5,6 @@
 
 #include "store/DataFolder.h"
 #include "store/SafeWrite.h"
-#include "store/StoreFaults.h"
 #include "store/WholeFile.h"
 #include "store/ReadAhead.h"
 #include "link/BulkReceiveEngine.h"
@@ -13,6 +12,7 @@
 #include "link/roles/ReceiveTarget.h"
 #include "model/FactoryRecords.h"
 #include "support/ChildTestProcess.h"
+#include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -352,7 +352,8 @@ TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
     ASSERT_NE (job, nullptr);
     const auto words = juce::StringArray::fromTokens (job, "\t", "");
     ASSERT_GE (words.size(), 3);
-    StoreFaults::refuseFileLocks (words[words.size() - 1] == "nolocks");
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (words[words.size() - 1] == "nolocks");
     const int process = words[1].getIntValue(), count = words[2].getIntValue();
 
     MidiCntrState controller { DataFolder (juce::File (words[0])) };

@@ -4,11 +4,11 @@
 #include "store/BankChunk.h"
 #include "store/DataFolder.h"
 #include "store/SafeWrite.h"
-#include "store/StoreFaults.h"
 #include "store/WholeFile.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
 #include "support/ChildTestProcess.h"
+#include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -263,8 +263,9 @@ namespace
 TEST (DataFiles, AStopOnAFullDiskLeavesEveryEarlierFileByteIdenticalAndSaysSo)
 {
     // What the stop writes where there is room: a first session, then a second that changes everything.
-    auto twoSessions = [] (const DataFolder& folder, const std::function<void()>& beforeStop)
+    auto twoSessions = [] (const DataFolder& folder, const std::function<void (testsupport::ScopedStoreFaults&)>& beforeStop)
     {
+        testsupport::ScopedStoreFaults faults;
         {
             OmbrelAudioProcessor first { folder };
             changeEverything (first, "First");
@@ -274,9 +275,8 @@ TEST (DataFiles, AStopOnAFullDiskLeavesEveryEarlierFileByteIdenticalAndSaysSo)
             OmbrelAudioProcessor second { folder };
             changeEverything (second, "Second");
             if (beforeStop)
-                beforeStop();
+                beforeStop (faults);
         }
-        StoreFaults::limitWrites (-1);
         return before;
     };
     testsupport::TempFolder roomy;
@@ -296,12 +296,12 @@ TEST (DataFiles, AStopOnAFullDiskLeavesEveryEarlierFileByteIdenticalAndSaysSo)
             const auto& folder = home.folder();
             LogLines log;
             juce::Logger::setCurrentLogger (&log);
-            const auto before = twoSessions (folder, [&]
+            const auto before = twoSessions (folder, [&] (testsupport::ScopedStoreFaults& faults)
             {
                 if (realDisk)
                     disk.fill (room);
                 else
-                    StoreFaults::limitWrites ((int64_t) room);
+                    faults.limitWrites ((int64_t) room);
             });
             juce::Logger::setCurrentLogger (nullptr);
             ASSERT_EQ (before.size(), std::size (everyFile)) << what;
@@ -437,14 +437,14 @@ TEST (DataFilesWriter, DISABLED_WritesTheProgramBankAndWaitsBeforeTheRename)
 {
     const char* folder = std::getenv ("OMBREL_WRITER_FOLDER");
     ASSERT_NE (folder, nullptr);
-    StoreFaults::beforeRename ([] (const juce::File& temporary)
+    testsupport::ScopedStoreFaults faults;
+    faults.beforeRename ([] (const juce::File& temporary)
     {
         ASSERT_TRUE (WriterProcess::report (temporary.getFullPathName().toStdString()));
         WriterProcess::waitToGo();   // or the test is gone: finish all the same
     });
     const juce::MemoryBlock bytes (WriterProcess::bytesWritten, true);
     EXPECT_TRUE (SafeWrite::writeBlockToFile (bytes, DataFolder (juce::File (juce::String (folder))).programDataFile()));
-    StoreFaults::beforeRename ({});
 }
 
 // A write killed before its rename leaves its temporary file: the next start removes it, but not the

@@ -3,9 +3,9 @@
 #include "store/DataFolder.h"
 #include "store/FileLinks.h"
 #include "store/SafeWrite.h"
-#include "store/StoreFaults.h"
 #include "store/UpdateLock.h"
 #include "store/WholeFile.h"
+#include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -83,9 +83,12 @@ TEST (DataFolder, ReadTellsAMissingFileFromOneThatCannotBeRead)
         // Kept, the same answers; where the system will not copy the file, it is read as before.
         for (const bool refused : { false, true })
         {
-            StoreFaults::refuseKeptCopies (refused);
-            const auto kept = WholeFile::readKept (f, 10);
-            StoreFaults::refuseKeptCopies (false);
+            WholeFile::KeptRead kept;
+            {
+                testsupport::ScopedStoreFaults faults;
+                faults.refuseKeptCopies (refused);
+                kept = WholeFile::readKept (f, 10);
+            }
             EXPECT_EQ (kept.status, c.expected) << c.what << ", kept, refused " << refused;
             EXPECT_EQ (bytesOf (kept.bytes), testsupport::bytesOf (r.bytes)) << c.what << ", kept, refused " << refused;
             EXPECT_EQ (kept.stamp, r.stamp) << c.what << ", kept, refused " << refused;
@@ -129,12 +132,6 @@ namespace
         names.sort (false);
         return names;
     }
-
-    struct WriteLimit
-    {
-        explicit WriteLimit (int64_t bytes) { StoreFaults::limitWrites (bytes); }
-        ~WriteLimit()                        { StoreFaults::limitWrites (-1); }
-    };
 }
 
 TEST (DataFolder, AWriteThatRunsOutOfSpaceKeepsTheOldFileAndSaysSo)
@@ -152,7 +149,8 @@ TEST (DataFolder, AWriteThatRunsOutOfSpaceKeepsTheOldFileAndSaysSo)
         LogLines log;
         bool wrote = true;
         {
-            WriteLimit limit (room);
+            testsupport::ScopedStoreFaults faults;
+            faults.limitWrites (room);
             wrote = SafeWrite::writeBlockToFile (replacement, f);
         }
         EXPECT_FALSE (wrote) << room;
@@ -164,7 +162,8 @@ TEST (DataFolder, AWriteThatRunsOutOfSpaceKeepsTheOldFileAndSaysSo)
     // A new file that does not fit is not left behind at all.
     const auto fresh = home.folder().file ("fresh.dat");
     {
-        WriteLimit limit (100);
+        testsupport::ScopedStoreFaults faults;
+        faults.limitWrites (100);
         EXPECT_FALSE (SafeWrite::writeBlockToFile (replacement, fresh));
     }
     EXPECT_FALSE (fresh.exists());
@@ -512,8 +511,8 @@ TEST (DataFolder, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
 // removed at the release.
 TEST (DataFolder, AHolderFileStandsInForFileLocksWhereTheSystemRefusesThem)
 {
-    StoreFaults::refuseFileLocks (true);
-    struct Restore { ~Restore() { StoreFaults::refuseFileLocks (false); } } restore;
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
 
     const pid_t ended = ::fork();
     if (ended == 0)
@@ -568,8 +567,8 @@ TEST (DataFolder, AReplacedFileKeepsItsPermissions)
         return ::stat (f.getFullPathName().toRawUTF8(), &st) == 0 ? (int) (st.st_mode & 07777) : -1;
     };
     std::atomic<int> temporaryMode { -1 };
-    StoreFaults::beforeRename ([&] (const juce::File& temp) { temporaryMode = modeOf (temp); });
-    struct Unhook { ~Unhook() { StoreFaults::beforeRename ({}); } } unhook;
+    testsupport::ScopedStoreFaults faults;
+    faults.beforeRename ([&] (const juce::File& temp) { temporaryMode = modeOf (temp); });
 
     for (const int mode : { 0600, 0640, 0400, 0755, 0666 })
     {

@@ -3,11 +3,11 @@
 
 #include "store/ArrangementRecord.h"
 #include "store/SafeWrite.h"
-#include "store/StoreFaults.h"
 #include "store/UpdateLock.h"
 #include "store/WholeFile.h"
 #include "store/ProgramChunk.h"
 #include "support/ChildTestProcess.h"
+#include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -38,12 +38,6 @@ namespace
 
     // File locks as the folder keeps them: all there, or none (the system refuses every one).
     enum class FileLocks { kept, refused };
-
-    struct RefusedFileLocks
-    {
-        explicit RefusedFileLocks (FileLocks locks)   { StoreFaults::refuseFileLocks (locks == FileLocks::refused); }
-        ~RefusedFileLocks()                           { StoreFaults::refuseFileLocks (false); }
-    };
 
     juce::String jobFor (FileLocks locks)   { return locks == FileLocks::refused ? "\tnolocks" : ""; }
     const char* nameOf (FileLocks locks)    { return locks == FileLocks::refused ? "where the folder keeps no file locks" : "with file locks"; }
@@ -76,7 +70,8 @@ TEST (LibraryUser, DISABLED_RunsItsJob)
     auto words = juce::StringArray::fromTokens (job, "\t", "");
     ASSERT_GE (words.size(), 2);
     const juce::File file (words[1]);
-    const RefusedFileLocks locks (words[words.size() - 1] == "nolocks" ? FileLocks::refused : FileLocks::kept);
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (words[words.size() - 1] == "nolocks");
     if (words[words.size() - 1] == "nolocks")
         words.remove (words.size() - 1);
 
@@ -166,7 +161,8 @@ TEST (LibraryFileSession, ASaveWaitsABoundedTimeForAnotherProcessAndAKilledOneHo
     for (const auto locks : { FileLocks::kept, FileLocks::refused })
     {
         SCOPED_TRACE (nameOf (locks));
-        const RefusedFileLocks refused (locks);
+        testsupport::ScopedStoreFaults faults;
+        faults.refuseFileLocks (locks == FileLocks::refused);
         testsupport::TempFolder home;
         const auto file = home.folder().libraryFile();
         ArrangementLibrary library;
@@ -236,7 +232,7 @@ TEST (LibraryFileSession, ASaveThroughALinkIntoAFolderThatIsNotThereKeepsEveryEn
 // takes nothing for removed by another instance: the list and the file keep every entry.
 TEST (LibraryFileSession, ARetryAfterTheFileWasKeptAsideAndTheWriteFailedKeepsEveryEntry)
 {
-    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
+    testsupport::ScopedStoreFaults faults;
     testsupport::TempFolder home;
     const auto file = home.folder().libraryFile();
     ArrangementLibrary three;
@@ -253,7 +249,7 @@ TEST (LibraryFileSession, ARetryAfterTheFileWasKeptAsideAndTheWriteFailedKeepsEv
     ASSERT_TRUE (problem.contains ("does not add up")) << problem;
     library.addItem ("Mine", chunk (1));
 
-    StoreFaults::limitWrites (0);
+    faults.limitWrites (0);
     EXPECT_TRUE (session.save (library).failed());
     const auto keptAside = file.getSiblingFile ("Lib (damaged).tz5arrlib");
     EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (keptAside)), testsupport::bytesOf (damaged));
@@ -261,7 +257,7 @@ TEST (LibraryFileSession, ARetryAfterTheFileWasKeptAsideAndTheWriteFailedKeepsEv
     EXPECT_EQ (library.size(), 4);
     EXPECT_TRUE (session.hasChanges (library));
 
-    StoreFaults::limitWrites (-1);
+    faults.limitWrites (-1);
     const auto saved = session.save (library);
     ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
     const std::map<juce::String, int> all { { "One", 1 }, { "Two", 1 }, { "Three", 1 }, { "Mine", 1 } };

@@ -3,10 +3,10 @@
 
 #include "store/ArrangementRecord.h"
 #include "store/SafeWrite.h"
-#include "store/StoreFaults.h"
 #include "store/WholeFile.h"
 #include "store/ProgramChunk.h"
 #include "support/ChildTestProcess.h"
+#include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -97,7 +97,7 @@ TEST (UnsavedLibrary, InstancesKeepingTheirEntriesBesideAtOnceEachGetAFileOfThei
 // and what is still held when the instance goes is saved, or else kept beside under a new name.
 TEST (UnsavedLibrary, HeldEntriesGoBackToTheirWindowOrGetTheirLastChanceWhenTheInstanceGoes)
 {
-    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
+    testsupport::ScopedStoreFaults faults;
     testsupport::TempFolder home;
     const auto file = home.folder().libraryFile();
     const auto beside = file.getSiblingFile ("Lib (unsaved).tz5arrlib");
@@ -122,10 +122,10 @@ TEST (UnsavedLibrary, HeldEntriesGoBackToTheirWindowOrGetTheirLastChanceWhenTheI
             EXPECT_FALSE (held.holdsEntries());
             held.keep (shown, back);
             ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("x", 1), beside));   // taken by an earlier keep
-            StoreFaults::limitWrites (diskFull ? 0 : -1);
+            faults.limitWrites (diskFull ? 0 : -1);
             ASSERT_TRUE (file.getSiblingFile (".Lib.tz5arrlib.lock").createDirectory());        // the save is refused
         }
-        StoreFaults::limitWrites (-1);
+        faults.limitWrites (-1);
         ASSERT_TRUE (file.getSiblingFile (".Lib.tz5arrlib.lock").deleteRecursively());
         EXPECT_EQ (testsupport::bytesOf (WholeFile::readToBlock (beside)), testsupport::bytesOf (juce::MemoryBlock ("x", 1)));
         const auto second = file.getSiblingFile ("Lib (unsaved) (2).tz5arrlib");

@@ -5,6 +5,7 @@
 #include "store/UpdateLock.h"
 #include "store/ProgramChunk.h"
 #include "support/ChildTestProcess.h"
+#include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
@@ -30,12 +31,6 @@ namespace
 {
     constexpr const char* raceVariable = "OMBREL_LOCK_RACE";
     constexpr const char* saverVariable = "OMBREL_LIBRARY_SAVER";
-
-    struct RefusedFileLocks
-    {
-        RefusedFileLocks()    { StoreFaults::refuseFileLocks (true); }
-        ~RefusedFileLocks()   { StoreFaults::refuseFileLocks (false); }
-    };
 
     // A process of this test program that takes an update lock again and again (see LockRacer).
     struct LockRacerProcess : testsupport::ChildTestProcess
@@ -74,7 +69,8 @@ TEST (LockRacer, DISABLED_TakesTheLockInALoop)
     const auto witness = file.getSiblingFile ("witness").getFullPathName().toStdString();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (words[1].getIntValue());
     const int endAfter = words[2].getIntValue();
-    const RefusedFileLocks refused;
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
     std::minstd_rand random ((unsigned) ::getpid());
 
     int takes = 0, doubles = 0, failed = 0;
@@ -216,8 +212,9 @@ TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
     ASSERT_EQ (words.size(), 3);
     const juce::File file (words[0]);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (words[2].getIntValue());
-    const RefusedFileLocks refused;
-    struct Stalls { Stalls() { StoreFaults::stallSyncs (stallPercent, stallMs); } ~Stalls() { StoreFaults::stallSyncs (0, 0); } } stalls;
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
+    faults.stallSyncs (stallPercent, stallMs);
 
     LibraryFileSession session (file);
     ArrangementLibrary library;
@@ -376,7 +373,8 @@ TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefus
 // the one that waits all along takes the lock only once the other has let go of it for good.
 TEST (UpdateLock, AHolderFileFoundEmptyIsNotMistakenForALaterOne)
 {
-    const RefusedFileLocks refused;
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
     const auto folder = raceFolder();
     ASSERT_TRUE (folder.createDirectory());
     struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } remove { folder };
@@ -468,7 +466,8 @@ namespace
 // whose taker ended is cleared, and the lock then taken.
 TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
 {
-    const RefusedFileLocks refused;
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
     testsupport::TempFolder home;
     ASSERT_TRUE (home.folder().folder().createDirectory());
     const auto file = home.folder().libraryFile();
@@ -504,7 +503,8 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
 // moment before, say) leaves a file that says so: given back, it holds the lock for nobody.
 TEST (UpdateLock, AHolderFileLetGoOfWhileAsideHoldsNothingWhenItComesBack)
 {
-    const RefusedFileLocks refused;
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
     testsupport::TempFolder home;
     ASSERT_TRUE (home.folder().folder().createDirectory());
     const auto file = home.folder().libraryFile();
@@ -525,7 +525,8 @@ TEST (UpdateLock, AHolderFileLetGoOfWhileAsideHoldsNothingWhenItComesBack)
 // with what it is, as a lock file would be: never followed, read without blocking, left as it is.
 TEST (UpdateLock, AHolderFileThatNamesNoHolderIsNamedWithWhatItIs)
 {
-    const RefusedFileLocks refused;
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
     enum class Shape { folder, link, danglingLink, pipe, garbage, tooLong };
     struct Case { const char* what; Shape shape; const char* reason; };
     const Case cases[] = {

@@ -8,11 +8,11 @@
 #include "store/BankChunk.h"
 #include "store/DataFolder.h"
 #include "store/SafeWrite.h"
-#include "store/StoreFaults.h"
 #include "store/WholeFile.h"
 #include "store/ProgramChunk.h"
 #include "store/VstPresetFiles.h"
 #include "support/ControllerPump.h"
+#include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "ui/Snapshot.h"
@@ -649,15 +649,15 @@ TEST_F (LibraryWindow, TwoInstancesKeepEachOthersLibraryEntries)
 // even when its library tab is never opened. The editor going away keeps them in a file beside.
 TEST_F (LibraryWindow, ARefusedLibrarySaveLetsTheWindowCloseAndKeepsItsEntriesForTheNextSave)
 {
-    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
+    testsupport::ScopedStoreFaults faults;
     const auto file = home.folder().libraryFile();
     const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
     const auto lockIsAFolder = [&] { return lockFile.deleteFile() && lockFile.createDirectory(); };
     const auto lockIsAFile = [&] { return lockFile.deleteRecursively(); };
     struct Refusal { const char* what; std::function<bool()> refuse, allow; };
     const Refusal refusals[] = {
-        { "full disk",          [] { StoreFaults::limitWrites (0); return true; },
-                                [] { StoreFaults::limitWrites (-1); return true; } },
+        { "full disk",          [&faults] { faults.limitWrites (0); return true; },
+                                [&faults] { faults.limitWrites (-1); return true; } },
         { "lock file a folder", lockIsAFolder, lockIsAFile },
     };
     const auto content = [this] { return dynamic_cast<Lib_Manager_Comp*> (main().getLibraryWindow()->getContentComponent()); };
@@ -726,13 +726,13 @@ TEST_F (LibraryWindow, ARefusedLibrarySaveLetsTheWindowCloseAndKeepsItsEntriesFo
 // first, or with it open, the next editor's window shows them, and saves them once it can.
 TEST_F (LibraryWindow, EntriesToldKeptSurviveTheEditorGoingWhileTheSaveIsStillRefused)
 {
-    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
+    testsupport::ScopedStoreFaults faults;
     const auto file = home.folder().libraryFile();
     const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
     struct Refusal { const char* what; std::function<bool()> refuse, allow; };
     const Refusal refusals[] = {
-        { "full disk",          [] { StoreFaults::limitWrites (0); return true; },
-                                [] { StoreFaults::limitWrites (-1); return true; } },
+        { "full disk",          [&faults] { faults.limitWrites (0); return true; },
+                                [&faults] { faults.limitWrites (-1); return true; } },
         { "lock file a folder", [&] { return lockFile.deleteFile() && lockFile.createDirectory(); },
                                 [&] { return lockFile.deleteRecursively(); } },
     };
@@ -813,7 +813,7 @@ TEST_F (LibraryWindow, LoadingEntriesKeptBesideAddsThemToTheLibrary)
 // closing the window, the editor going), the file gets every entry the window showed.
 TEST_F (LibraryWindow, ARetryAfterASaveThatKeptADamagedLibraryAsideKeepsEveryEntry)
 {
-    struct Unlimited { ~Unlimited() { StoreFaults::limitWrites (-1); } } unlimited;
+    testsupport::ScopedStoreFaults faults;
     const auto file = home.folder().libraryFile();
     const auto keptAside = file.getSiblingFile ("Lib (damaged).tz5arrlib");
     ArrangementLibrary three;
@@ -836,7 +836,7 @@ TEST_F (LibraryWindow, ARetryAfterASaveThatKeptADamagedLibraryAsideKeepsEveryEnt
         ASSERT_EQ (tab.getList().getRowCount(), 3) << r.what;
         addEntry (tab, "Mine");
 
-        StoreFaults::limitWrites (0);
+        faults.limitWrites (0);
         const auto told = dialogs.failures.size();
         content()->getButton (Lib_Manager_Comp::presetBankId).press();
         ASSERT_EQ (dialogs.failures.size(), told + 1) << r.what;
@@ -844,7 +844,7 @@ TEST_F (LibraryWindow, ARetryAfterASaveThatKeptADamagedLibraryAsideKeepsEveryEnt
         EXPECT_EQ (WholeFile::readToBlock (keptAside), damaged) << r.what;
         EXPECT_EQ (tab.getList().getRowCount(), 4) << r.what;
 
-        StoreFaults::limitWrites (-1);
+        faults.limitWrites (-1);
         r.retry();
         EXPECT_EQ (dialogs.failures.size(), told + 1) << r.what;
         EXPECT_EQ (namesInLibraryFile(), (std::vector<juce::String> { "One", "Two", "Three", "Mine" })) << r.what;
