@@ -475,12 +475,6 @@ int ObjectBankStore::getMaxId() const
     return maxId;
 }
 
-int ObjectBankStore::getStart (int id) const
-{
-    ReadLock rl (guard);
-    return startOf (id);
-}
-
 //======================================================================================================
 void ObjectBankStore::parseFactoryBank (int type, juce::MemoryBlock blob, int maximumEntries)
 {

@@ -107,8 +107,6 @@ public:
     uint64_t getChangeCount() const noexcept   { return changeCount.load(); }
     int getTypeCode() const;
     int getMaxId() const;
-    // Start of the id's image, 0 when the id has no tag (a raw table read, for tests and checks).
-    int getStart (int id) const;
 
     // The fixed texts of a bank block of the given type ("Prog*Bank>", "Prog*Dat*>", ...); empty for
     // types without a bank.

@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         inPart.parseBankFile (type, part, loaded, std::make_unique<Rest> (blob), entries);
 
         const int maxId = store.getMaxId();
-        (void) store.getStart (maxId);
+        (void) store.getObjectOffset (maxId);
         for (size_t i = 0; i < std::min<size_t> (size - 2, 64); ++i)
         {
             const int id = data[2 + i] % (maxId + 2);
             for (const auto* s : { &lazy, &inPart })
-                if (s->getStart (id) != store.getStart (id) || s->getObjectSize (id) != store.getObjectSize (id)
+                if (s->getObjectOffset (id) != store.getObjectOffset (id) || s->getObjectSize (id) != store.getObjectSize (id)
                     || ! same (s->getObject (id), store.getObject (id)))
                     std::abort();
         }
@@ -86,9 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const int id = 1 + data[1] % (entries + 1);
     const juce::MemoryBlock image (data + 2, juce::jmin<size_t> (size - 2, 60));
-    const bool takes = store.getStart (id) != 0;
     const auto before = store.getDataSize();
-    store.replaceObject (id, image);
+    const bool takes = store.replaceObject (id, image);
     if (takes && store.getDataSize() != before && image.getSize() > 23 && store.getObject (id) != image)
         std::abort();
     store.removeObject (id);

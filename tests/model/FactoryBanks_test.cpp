@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "model/FactoryRecords.h"
 #include "model/ObjMultiClass.h"
@@ -59,9 +61,16 @@ TEST_F (FactoryModel, StartUpListsTheDescribedIds)
     EXPECT_EQ (chains().getIdList (4, 0), ranges ({ { 1, 30 }, { 100, 899 }, { 3000, 4085 }, { 8192, 8192 } }));
     EXPECT_EQ (programs().getIdList (0, 0).size(), 8192);
     EXPECT_EQ (chains().getIdList (0, 0).size(), 8193);
-    // Every id is tagged, so every slot can take an image.
+    // Every id is tagged, in order, so every slot can take an image.
+    const auto records = programs().getData();
+    const std::string_view bytes (static_cast<const char*> (records.getData()), records.getSize());
+    const std::string openTag (ObjectBankStore::tagsForType (138)->openTag, 10);
+    size_t from = 0;
     for (int id = 1; id <= 8192; ++id)
-        ASSERT_NE (programs().getStart (id), 0) << id;
+    {
+        from = bytes.find (openTag + juce::String (id).paddedLeft ('0', 4).toStdString(), from);
+        ASSERT_NE (from, std::string_view::npos) << id;
+    }
     EXPECT_FALSE (programs().hasObject (8191));
     EXPECT_EQ (programs().getIdList (1, 1).size(), 0);
     EXPECT_EQ (chains().getIdList (1, 1), juce::Array<int> ({ 8192 }));
@@ -210,8 +219,9 @@ TEST (FactoryBanks, ParseWriteParseIsByteIdentical)
         RV8Class second;
         EXPECT_TRUE (second.loadFactoryBank (type, written));
         EXPECT_EQ (second.getBank (type)->store.getData(), records);
+        const auto table = [] (const ObjectBankStore& s, int id) { return std::make_pair (s.getObjectOffset (id), s.getObjectSize (id)); };
         for (int id = 0; id <= entries + 1; ++id)
-            ASSERT_EQ (second.getBank (type)->store.getStart (id), first.getBank (type)->store.getStart (id)) << id;
+            ASSERT_EQ (table (second.getBank (type)->store, id), table (first.getBank (type)->store, id)) << id;
     }
     EXPECT_TRUE (FactoryRecords::get (133).isEmpty());
 }

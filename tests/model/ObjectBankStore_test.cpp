@@ -83,16 +83,22 @@ TEST_P (SmallBank, EmptySlotTakesAnImageBetweenItsTagsAndMovesLaterStarts)
     EXPECT_TRUE (store.getObject (3).isEmpty());
     EXPECT_EQ (store.getObjectOffset (3), -1);
 
-    std::vector<int> before;
+    // Each id's start where it holds an image (-1 where none) and its size.
+    const auto table = [this] (int id) { return std::make_pair (store.getObjectOffset (id), store.getObjectSize (id)); };
+    std::vector<std::pair<int, int>> before;
     for (int id = 0; id <= 11; ++id)
-        before.push_back (store.getStart (id));
+        before.push_back (table (id));
 
     const auto image = makeImage (30, "Three", 3);
     store.replaceObject (3, image);
     EXPECT_EQ (store.getObjectSize (3), 30);
     EXPECT_EQ (store.getObject (3), image);
     for (int id = 0; id <= 11; ++id)
-        EXPECT_EQ (store.getStart (id), before[(size_t) id] + (id > 3 ? 30 : 0)) << id;
+    {
+        const auto [start, size] = before[(size_t) id];
+        if (id != 3)
+            EXPECT_EQ (table (id), std::make_pair (start == -1 ? -1 : start + (id > 3 ? 30 : 0), size)) << id;
+    }
     EXPECT_EQ (store.getObject (5), image5);
     EXPECT_EQ (store.getObject (2), image2);
 
@@ -102,7 +108,7 @@ TEST_P (SmallBank, EmptySlotTakesAnImageBetweenItsTagsAndMovesLaterStarts)
     store.replaceObject (3, image);
     EXPECT_EQ (store.getObject (3), image);
     EXPECT_EQ (store.getObject (5), image5);
-    EXPECT_EQ (store.getStart (11), before[11] + 30);
+    EXPECT_EQ (store.getObjectOffset (5), before[5].first + 30);
 }
 
 INSTANTIATE_TEST_SUITE_P (OwnOrKept, SmallBank, ::testing::Bool());
@@ -206,9 +212,8 @@ TEST_P (SmallBank, RemoveThenReplace)
     store.removeObject (5);
     EXPECT_TRUE (store.getObject (5).isEmpty());
     EXPECT_FALSE (store.hasObject (5));
-    EXPECT_NE (store.getStart (5), 0);
     store.removeObject (5);    // nothing left to remove
-    EXPECT_TRUE (store.replaceObject (5, image2));
+    EXPECT_TRUE (store.replaceObject (5, image2));    // its slot stayed
     EXPECT_EQ (store.getObject (5), image2);
     EXPECT_EQ (store.getObject (2), image2);
 
@@ -303,15 +308,14 @@ TEST (ObjectBankStore, ParserSearchesEachIdFromThePreviousMatch)
     // A missing record leaves its id without a start and its predecessor without an end.
     ObjectBankStore store;
     store.parseFactoryBank (program, makeBankBlock (program, { { 4, makeImage (40) }, { 6, makeImage (40) } }, 9, 5), 8);
-    EXPECT_EQ (store.getStart (5), 0);
     EXPECT_FALSE (store.hasObject (4));
     EXPECT_TRUE (store.hasObject (6));
+    EXPECT_FALSE (store.replaceObject (5, makeImage (40)));
 
     // Records in descending order: id 1 is found near the end, nothing after it.
     store.parseFactoryBank (program, descendingProgramBank (3), 2);
-    EXPECT_NE (store.getStart (1), 0);
-    EXPECT_EQ (store.getStart (2), 0);
-    EXPECT_EQ (store.getStart (3), 0);
+    EXPECT_FALSE (store.replaceObject (2, makeImage (40)));
+    EXPECT_FALSE (store.replaceObject (3, makeImage (40)));
 
     // Tags closer together than the closing tags allow give the id no end: it takes no image, so
     // none can pile up.
@@ -324,9 +328,11 @@ TEST (ObjectBankStore, ParserSearchesEachIdFromThePreviousMatch)
 
     // Id 7 is searched as the tag text followed by 0007, not 7.
     juce::MemoryOutputStream loose;
-    loose << "Prog*Dat*>7   Prog*Dat*>0007";
+    loose << "Prog*Dat*>7   ";
+    for (int id : { 7, 8 })
+        loose << "Prog*Dat*>000" << id << "Prog_Dat*>" << makeImage (40) << "<Prog_Dat*<Prog*Dat*000" << id;
     store.parseFactoryBank (program, loose.getMemoryBlock(), 8);
-    EXPECT_EQ (store.getStart (7), 14 + 24);
+    EXPECT_EQ (store.getObjectOffset (7), 14 + 24);
 }
 
 TEST (ObjectBankStore, TableReadInAnyOrderOrFromManyThreadsIsTheTableOfOnePass)
@@ -361,8 +367,8 @@ TEST (ObjectBankStore, TableReadInAnyOrderOrFromManyThreadsIsTheTableOfOnePass)
         ObjectBankStore whole;
         whole.parseFactoryBank (c.type, c.block, c.entries);
         const int maxId = whole.getMaxId();
-        (void) whole.getStart (maxId);    // the last ids index everything at once
-        auto table = [&] (const ObjectBankStore& s, int id) { return std::make_pair (s.getStart (id), s.getObjectSize (id)); };
+        (void) whole.getObjectOffset (maxId);    // the last ids index everything at once
+        auto table = [&] (const ObjectBankStore& s, int id) { return std::make_pair (s.getObjectOffset (id), s.getObjectSize (id)); };
 
         juce::Random random (c.entries);
         std::vector<int> shuffled;
@@ -477,7 +483,7 @@ TEST (ObjectBankStore, LastEffectChainIsBoundedByItsClosingTags)
     ObjectBankStore store;
     store.parseFactoryBank (chain, makeBankBlock (chain, { { 5, original } }, 5), 5);
     EXPECT_EQ (store.getMaxId(), 6);
-    EXPECT_EQ (store.getStart (6), 0);
+    EXPECT_FALSE (store.replaceObject (6, makeImage (40)));
     EXPECT_EQ (store.getObject (5), original);
     EXPECT_EQ (store.getObjectName (5), "Last Chain          ");
 
