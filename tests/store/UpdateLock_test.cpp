@@ -573,3 +573,142 @@ TEST (UpdateLock, AHolderFileThatNamesNoHolderIsNamedWithWhatItIs)
             << c.what << ": what a link leads to is left alone";
     }
 }
+
+// An update lock that cannot be taken says why, naming its lock file: a folder the user may not
+// write (the reason of making the file, not of the read-only retry after it), a lock file that is
+// a folder, a symbolic link (never followed: what it leads to is left alone) or one that leads
+// nowhere, and one the user may not open.
+TEST (UpdateLock, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
+{
+    std::string whyNotUnprivileged;
+    const auto rerun = testsupport::rerunUnprivileged (&whyNotUnprivileged);
+    if (rerun == testsupport::Rerun::ranUnprivileged)
+        return;
+    const bool permissionsHold = rerun == testsupport::Rerun::runHere;
+
+    enum class Lock { readOnlyFolder, folder, link, danglingLink, noPermission };
+    struct Case { const char* what; Lock lock; bool needsPermissions; const char* reason; };
+    const Case cases[] = {
+        { "read-only data folder",      Lock::readOnlyFolder, true,  "Permission denied" },
+        { "a folder",                   Lock::folder,         false, "is a folder" },
+        { "a link to a file elsewhere", Lock::link,           false, "is a symbolic link" },
+        { "a link that leads nowhere",  Lock::danglingLink,   false, "is a symbolic link" },
+        { "no permission",              Lock::noPermission,   true,  "Permission denied" },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.needsPermissions && ! permissionsHold)
+            continue;
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        ASSERT_TRUE (DataFolder::writeBlockToFile (juce::MemoryBlock ("library", 7), file));
+        const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
+        const auto elsewhere = home.dir().getChildFile ("elsewhere.lock");
+        switch (c.lock)
+        {
+            case Lock::readOnlyFolder:  ASSERT_EQ (::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0555), 0); break;
+            case Lock::folder:          ASSERT_TRUE (lockFile.createDirectory()); break;
+            case Lock::link:            ASSERT_TRUE (elsewhere.replaceWithText ("theirs")); [[fallthrough]];
+            case Lock::danglingLink:    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()), 0); break;
+            case Lock::noPermission:    ASSERT_TRUE (lockFile.replaceWithText ("")); ASSERT_EQ (::chmod (lockFile.getFullPathName().toRawUTF8(), 0), 0); break;
+        }
+        const auto elsewhereBefore = elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String ("(none)");
+
+        testsupport::LogLines log;
+        juce::String message;
+        {
+            const DataFolder::UpdateLock lock (file, 0);
+            EXPECT_TRUE (lock.result().failed()) << c.what;
+            message = lock.result().getErrorMessage();
+        }
+        ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+        EXPECT_TRUE (message.contains ("\"" + lockFile.getFullPathName() + "\"")) << c.what << ": " << message;
+        EXPECT_TRUE (message.contains (c.reason)) << c.what << ": " << message;
+        EXPECT_TRUE (log.all().contains (lockFile.getFullPathName())) << c.what << ": " << log.all();
+        EXPECT_EQ (elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String ("(none)"), elsewhereBefore) << c.what;
+        EXPECT_EQ (DataFolder::readFileToBlock (file), juce::MemoryBlock ("library", 7)) << c.what;
+        if (c.lock == Lock::noPermission)
+            ::chmod (lockFile.getFullPathName().toRawUTF8(), 0600);
+    }
+    if (! permissionsHold)
+        OMBREL_MISSING_PREREQUISITE ("a read-only folder and a lock file without permission were not tried: run as root, and "
+                                     << whyNotUnprivileged);
+}
+
+// Where the system refuses file locks, a holder file stands in: one a process of this host left
+// when it ended is taken over; one of a process still running, or of another host (whose process
+// this one cannot see), is waited for, and the refusal names the holder and its file. One taken is
+// removed at the release.
+TEST (UpdateLock, AHolderFileStandsInForFileLocksWhereTheSystemRefusesThem)
+{
+    DataFolder::refuseFileLocksForTesting (true);
+    struct Restore { ~Restore() { DataFolder::refuseFileLocksForTesting (false); } } restore;
+
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit (0);
+    ASSERT_GT (ended, 0);
+    ASSERT_EQ (::waitpid (ended, nullptr, 0), ended);
+    char host[256] = {};
+    ASSERT_EQ (::gethostname (host, sizeof (host) - 1), 0);
+    const juce::String thisHost (host);
+
+    struct Case { const char* what; juce::String text; bool taken; const char* told; };
+    const Case cases[] = {
+        { "a process that ended",      juce::String (ended) + " " + thisHost + " 1f\n",          true,  nullptr },
+        { "this very process",         juce::String (::getpid()) + " " + thisHost + " 2f\n",     false, "process " },
+        { "a process of another host", juce::String (ended) + " elsewhere.example 3f\n",   false, "\"elsewhere.example\"" },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
+        ASSERT_TRUE (home.folder().folder().createDirectory());
+        ASSERT_TRUE (holder.replaceWithText (c.text, false, false, "\n"));
+        {
+            const DataFolder::UpdateLock lock (file, 50);
+            EXPECT_EQ (lock.result().wasOk(), c.taken) << c.what << ": " << lock.result().getErrorMessage();
+            if (c.taken)
+            {
+                EXPECT_NE (holder.loadFileAsString(), c.text) << c.what << ": held by this process now";
+            }
+            else
+            {
+                EXPECT_TRUE (lock.result().getErrorMessage().contains (c.told)) << c.what << ": " << lock.result().getErrorMessage();
+                EXPECT_TRUE (lock.result().getErrorMessage().contains ("\"" + holder.getFullPathName() + "\"")) << c.what;
+                EXPECT_EQ (holder.loadFileAsString(), c.text) << c.what << ": left as it was";
+            }
+        }
+        EXPECT_EQ (holder.exists(), ! c.taken) << c.what;
+        EXPECT_EQ (holder.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".*.gone"), 0) << c.what;
+    }
+}
+
+// Whoever takes an update lock again right after letting go (saves that follow each other closely)
+// leaves one that waits its turn: the waiter has it at a release, not only by the luck of looking in
+// the moment the lock is free.
+TEST (UpdateLock, AnUpdateLockTakenAgainRightAwayLetsTheOneThatWaitsHaveItsTurn)
+{
+    testsupport::TempFolder home;
+    const auto file = home.folder().file ("Lib.tz5arrlib");
+    constexpr int holdMs = 200;
+    std::atomic<bool> holding { false }, done { false };
+    std::thread again ([&]
+    {
+        for (int round = 0; round < 20 && ! done; ++round)
+        {
+            const DataFolder::UpdateLock lock (file, testsupport::waitBoundMs);
+            holding = lock.result().wasOk();
+            std::this_thread::sleep_for (std::chrono::milliseconds (holdMs));
+        }
+    });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return holding.load(); }));
+    {
+        // Three releases fall within the wait.
+        const DataFolder::UpdateLock waited (file, holdMs * 7 / 2);
+        EXPECT_TRUE (waited.result().wasOk()) << waited.result().getErrorMessage();
+        done = true;
+    }
+    again.join();
+}
