@@ -3,6 +3,9 @@
 #include "store/ArrangementRecord.h"
 #include "store/DataFolder.h"
 #include "store/ProgramChunk.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/UpdateLock.h"
 #include "support/ChildTestProcess.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
@@ -60,9 +63,10 @@ namespace
 }
 
 // Run only by LockRacerProcess. job, tab-separated: the file, how long to race (ms), and after how
-// many takes to end while holding the lock (0: never). Each take makes a witness file exclusively
-// while it holds the lock: a witness already there means another process holds it at the same time.
-// Reports once, "<takes> <double holds> <failed takes>", and then ends.
+// many takes to end while holding the lock (0: never); it takes the lock at least once, however
+// late it started. Each take makes a witness file exclusively while it holds the lock: a witness
+// already there means another process holds it at the same time. Reports once, "<takes> <double
+// holds> <failed takes>", and then ends.
 TEST (LockRacer, DISABLED_TakesTheLockInALoop)
 {
     const char* job = std::getenv (raceVariable);
@@ -78,7 +82,7 @@ TEST (LockRacer, DISABLED_TakesTheLockInALoop)
 
     int takes = 0, doubles = 0, failed = 0;
     const auto tell = [&] { testsupport::ChildTestProcess::report (std::to_string (takes) + " " + std::to_string (doubles) + " " + std::to_string (failed)); };
-    while (std::chrono::steady_clock::now() < end)
+    while ((takes == 0 && failed < 3) || std::chrono::steady_clock::now() < end)
     {
         auto lock = std::make_unique<DataFolder::UpdateLock> (file, 5000);
         if (lock->result().failed())
@@ -159,6 +163,8 @@ TEST (UpdateLock, NoTwoProcessesHoldItAtOnceWhereFileLocksAreRefused)
                 continue;
             long long t = 0, d = 0, f = 0;
             ASSERT_EQ (std::sscanf (line.c_str(), "%lld %lld %lld", &t, &d, &f), 3) << line;
+            // How many takes a process gets through depends on the machine's load: each takes it.
+            EXPECT_GE (t, 1) << "a process never took the lock";
             takes += t;
             doubles += d;
             failed += f;
@@ -180,7 +186,6 @@ TEST (UpdateLock, NoTwoProcessesHoldItAtOnceWhereFileLocksAreRefused)
     EXPECT_EQ (running, 0) << "every process ended";
     std::cout << "[ figures  ] " << processes << " processes over " << seconds << " s: " << takes << " takes, "
               << doubles << " double holds, " << failed << " failed takes\n";
-    EXPECT_GT (takes, 50);
     EXPECT_EQ (doubles, 0) << "two processes held the lock at once";
     EXPECT_EQ (failed, 0) << "a take waited out its bound";
     // Nothing left of the takes but the lock file (and the holder file of one that ended holding).
@@ -204,8 +209,8 @@ namespace
 
 // Run only by LibrarySaverProcess. job, tab-separated: the library file, the name its entries start
 // with, and how long to go on (ms). With the library window's session on the file, it adds an
-// entry and saves, again and again, while 2 % of its syncs stall; at the end it saves until what it
-// holds is in the file. After every save that went through, and once at the end, it reports
+// entry and saves, again and again (at least once, however late it started), while 2 % of its syncs
+// stall; at the end it saves until what it holds is in the file. After every save that went through, and once at the end, it reports
 // "<saved|end> <entries added and saved> <saves> <syncs stalled> <failed saves>".
 TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
 {
@@ -239,7 +244,7 @@ TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
         return saved.wasOk();
     };
     // Short of the most a library holds, whatever the others added.
-    while (std::chrono::steady_clock::now() < end && library.size() + 64 < ArrangementLibrary::maxEntries)
+    while ((added == 0 || std::chrono::steady_clock::now() < end) && library.size() + 64 < ArrangementLibrary::maxEntries)
     {
         ASSERT_TRUE (library.addItem (words[1] + " " + juce::String (added), ProgramChunk::write (ArrangementRecord::makeDefault (added % 3))));
         ++added;
@@ -336,6 +341,8 @@ TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefus
             if (saver.process == nullptr || ! readFrom (saver, 1))
                 continue;
             count (saver);
+            // How many saves a process gets through depends on the machine's load: each saves.
+            EXPECT_GE (saver.figures[1], 1) << saver.tag << ": never saved";
             EXPECT_EQ (saver.process->finish (testsupport::waitBoundMs), 0) << saver.tag << ": its last entries saved";
             saver.process.reset();
             --running;
@@ -360,8 +367,6 @@ TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefus
     std::cout << "[ figures  ] " << started << " processes (" << killed << " killed) over " << seconds << " s: " << saves << " saves, "
               << stalled << " syncs stalled " << stallMs << " ms, " << failed << " saves that waited out their bound, "
               << entries << " entries saved, " << lost << " lost, " << twice << " kept twice\n";
-    // How many a run gets through depends on the machine's load: every process's saves count.
-    EXPECT_GE (saves, (long long) savers.size()) << "the processes saved side by side";
     EXPECT_EQ (lost, 0) << "entries another process's save wrote over";
     EXPECT_EQ (twice, 0);
     for (const auto* builtIn : { "EDM", "Hip Hop", "Rock" })
@@ -497,6 +502,195 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
     EXPECT_FALSE (taking.exists());
     EXPECT_FALSE (onItsWay.exists());
     EXPECT_EQ (home.folder().folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "the lock file alone";
+}
+
+namespace
+{
+    constexpr const char* takerVariable = "OMBREL_LOCK_TAKER";
+
+    // A folder that keeps neither file locks nor hard links (FAT, many network folders), whose
+    // renames of the holder files take 30-60 ms.
+    struct NeitherLocksNorLinks
+    {
+        NeitherLocksNorLinks()    { StoreFaults::refuseFileLocks (true); StoreFaults::refuseHardLinks (true); StoreFaults::slowLockRenames (30, 60); }
+        ~NeitherLocksNorLinks()   { StoreFaults::refuseFileLocks (false); StoreFaults::refuseHardLinks (false); StoreFaults::slowLockRenames (0, 0); }
+    };
+
+    // A process of this test program that takes an update lock once in each round (see LockTaker).
+    struct LockTakerProcess : testsupport::ChildTestProcess
+    {
+        bool start (const std::string& job)   { return ChildTestProcess::start ("LockTaker.DISABLED_TakesTheLockOnceEachRound", takerVariable, job); }
+    };
+}
+
+// Run only by LockTakerProcess. job, tab-separated: the file, this taker's name, the rounds. Where
+// the folder keeps neither file locks nor hard links, each round it reports "ready", waits for its
+// go, and takes the lock once (a take that waited out its bound tries again), up to 100 ms after
+// the others (a busy machine runs each when it can). While it holds it, it
+// makes a witness file exclusively (one already there: another holds the lock at the same time), and
+// adds the program it received to the file beside, which it reads and writes back whole (a second
+// holder at once would write over one or the other). Once it let go: "took <double holds> <failed
+// takes>".
+TEST (LockTaker, DISABLED_TakesTheLockOnceEachRound)
+{
+    const char* job = std::getenv (takerVariable);
+    ASSERT_NE (job, nullptr);
+    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    ASSERT_EQ (words.size(), 3);
+    const juce::File file (words[0]);
+    const auto witness = file.getSiblingFile ("witness").getFullPathName().toStdString();
+    const NeitherLocksNorLinks neither;
+    std::minstd_rand random ((unsigned) ::getpid());
+
+    for (int round = 0; round < words[2].getIntValue(); ++round)
+    {
+        ASSERT_TRUE (testsupport::ChildTestProcess::report ("ready"));
+        testsupport::ChildTestProcess::waitToGo();
+        std::this_thread::sleep_for (std::chrono::milliseconds (random() % 100));
+        int doubles = 0, failed = 0;
+        for (bool took = false; ! took && failed < 10;)
+        {
+            const UpdateLock lock (file, 5000);
+            if (lock.result().failed())
+            {
+                ++failed;
+                continue;
+            }
+            took = true;
+            const int made = ::open (witness.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            doubles += made < 0 ? 1 : 0;
+            const auto programs = (file.existsAsFile() ? file.loadFileAsString() : juce::String())
+                                  + words[1] + " " + juce::String (round) + "\n";
+            EXPECT_TRUE (SafeWrite::writeBytesToFile (programs.toRawUTF8(), programs.getNumBytesAsUTF8(), file));
+            if (made >= 0)
+            {
+                ::close (made);
+                ::unlink (witness.c_str());
+            }
+        }
+        ASSERT_TRUE (testsupport::ChildTestProcess::report ("took " + std::to_string (doubles) + " " + std::to_string (failed)));
+    }
+}
+
+// Where the folder keeps neither file locks nor hard links and renames are slow, six processes find a
+// holder file that an ended process left, all at once, round after round: they take it over one at
+// a time (a taking file made exclusively says who), so no two ever hold the lock at once and the
+// file keeps every program each of them received. Real processes on the disk.
+TEST (UpdateLock, TakersOfAHolderFileLeftBehindGoOneAtATimeWhereNeitherLocksNorLinksWork)
+{
+    const auto folder = raceFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } remove { folder };
+    const auto file = folder.getChildFile ("Z_ProgramData.dat");
+    const auto holder = folder.getChildFile (".Z_ProgramData.dat.lock-holder");
+    constexpr int processes = 6, rounds = 20;
+
+    std::vector<std::unique_ptr<LockTakerProcess>> takers;
+    for (int p = 0; p < processes; ++p)
+    {
+        takers.push_back (std::make_unique<LockTakerProcess>());
+        ASSERT_TRUE (takers.back()->start (file.getFullPathName().toStdString() + "\tP" + std::to_string (p) + "\t" + std::to_string (rounds)));
+    }
+    long long doubles = 0, failed = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        for (auto& t : takers)
+            ASSERT_EQ (t->readLine (testsupport::waitBoundMs), "ready");
+        const auto ended = endedProcess();
+        ASSERT_GT (ended, 0);
+        ASSERT_TRUE (holder.replaceWithText (std::to_string (ended) + " " + thisHost() + " 7a\n", false, false, "\n"));
+        for (auto& t : takers)
+            ASSERT_TRUE (t->go());
+        for (auto& t : takers)
+        {
+            // Each may wait out its bound a few times before it takes the lock.
+            const auto line = t->readLine (120000);
+            long long d = 0, f = 0;
+            ASSERT_EQ (std::sscanf (line.c_str(), "took %lld %lld", &d, &f), 2) << line;
+            doubles += d;
+            failed += f;
+        }
+    }
+    for (auto& t : takers)
+        EXPECT_EQ (t->finish (testsupport::waitBoundMs), 0);
+
+    std::map<juce::String, int> received;
+    for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+        if (line.isNotEmpty())
+            ++received[line];
+    long long lost = 0, twice = 0;
+    for (int p = 0; p < processes; ++p)
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto times = received["P" + juce::String (p) + " " + juce::String (round)];
+            lost += times == 0 ? 1 : 0;
+            twice += times > 1 ? 1 : 0;
+        }
+    std::cout << "[ figures  ] " << processes << " processes x " << rounds << " rounds taking over at once, renames of 30-60 ms: "
+              << doubles << " double holds, " << lost << " received programs lost, " << twice << " kept twice, "
+              << failed << " takes that waited out their bound\n";
+    EXPECT_EQ (doubles, 0) << "two processes held the lock at once";
+    EXPECT_EQ (lost, 0) << "programs another process's write wrote over";
+    EXPECT_EQ (twice, 0);
+    EXPECT_EQ (received.size(), (size_t) (processes * rounds));
+    // Nothing left of the takeovers: no taking file, no file moved aside, none on its way.
+    for (const auto& left : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        EXPECT_TRUE (left.getFileName() == ".Z_ProgramData.dat.lock" || left == file) << left.getFileName();
+}
+
+// A takeover killed in its midst leaves its taking file, and the holder file it moved aside; its
+// process number may by now be another program's (here: this test's own). Later takes clear what it
+// left once its taker is gone, or once the taking file stood for longer than a takeover takes
+// (whoever runs under its number), and go on: meanwhile a refusal names the taking file. With hard
+// links and without.
+TEST (UpdateLock, WhatATakeoverKilledInItsMidstLeftIsClearedAndNamedMeanwhile)
+{
+    const RefusedFileLocks refused;
+    struct Case { const char* what; bool holderLeft, takerNumberReused; };
+    const Case cases[] = {
+        { "killed while it moved the holder file aside, its number another's now", true,  true },
+        { "killed once it removed the holder file",                               false, false },
+    };
+    for (const bool links : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + (links ? "" : ", where the folder keeps no hard links"));
+            StoreFaults::refuseHardLinks (! links);
+            struct Restore { ~Restore() { StoreFaults::refuseHardLinks (false); } } restore;
+            testsupport::TempFolder home;
+            ASSERT_TRUE (home.folder().folder().createDirectory());
+            const auto file = home.folder().libraryFile();
+            const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
+            const auto taking = file.getSiblingFile (".Lib.tz5arrlib.lock-holder-taking");
+            const auto named = [] (pid_t pid, const char* token) { return std::to_string (pid) + " " + thisHost() + " " + token + "\n"; };
+            const auto ended = endedProcess();
+            ASSERT_GT (ended, 0);
+            if (c.holderLeft)
+            {
+                ASSERT_TRUE (holder.replaceWithText (named (ended, "8a"), false, false, "\n"));
+            }
+            ASSERT_TRUE (file.getSiblingFile (".Lib.tz5arrlib.lock-holder-8d.gone").replaceWithText (named (endedProcess(), "8b"), false, false, "\n"));
+            ASSERT_TRUE (taking.replaceWithText (named (c.takerNumberReused ? ::getpid() : ended, "8c"), false, false, "\n"));
+
+            if (c.takerNumberReused)
+            {
+                const UpdateLock lock (file, 300);
+                EXPECT_TRUE (lock.result().failed()) << "taken while the taking file stood for less than a takeover takes";
+                EXPECT_TRUE (lock.result().getErrorMessage().contains ("\"" + taking.getFullPathName() + "\"")) << lock.result().getErrorMessage();
+            }
+            {
+                const UpdateLock lock (file, testsupport::waitBoundMs);
+                EXPECT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
+            }
+            const UpdateLock again (file, 300);
+            EXPECT_TRUE (again.result().wasOk()) << again.result().getErrorMessage();
+            juce::StringArray left;
+            for (const auto& f : home.folder().folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                left.add (f.getFileName());
+            left.sort (false);
+            EXPECT_EQ (left.joinIntoString (", "), ".Lib.tz5arrlib.lock, .Lib.tz5arrlib.lock-holder") << "nothing left of the takeover";
+        }
 }
 
 // A holder that lets go while its holder file is moved aside (by a taker that found it stale a
