@@ -452,19 +452,7 @@ namespace
         return ::gethostname (host, sizeof (host) - 1) == 0 ? std::string (host) : std::string ("?");
     }
 
-    // The id of a process of this host that has ended (started afresh: no fork of a process with
-    // threads).
-    pid_t endedProcess()
-    {
-        pid_t ended = -1;
-        char program[] = "/bin/true";
-        char* argv[] = { program, nullptr };
-        char* envp[] = { nullptr };
-        if (::posix_spawn (&ended, program, nullptr, nullptr, argv, envp) != 0)
-            return -1;
-        ::waitpid (ended, nullptr, 0);
-        return ended;
-    }
+    using testsupport::endedProcess;
 }
 
 // A holder file left by a process that ended is taken over by one taker at a time: while another
