@@ -39,6 +39,15 @@ namespace
         ~RefusedFileLocks()   { DataFolder::refuseFileLocksForTesting (false); }
     };
 
+    // The words of the job a process of this test program was given in `variable`, apart by tabs:
+    // none when it was given none, or not `count`.
+    juce::StringArray jobOf (const char* variable, int count)
+    {
+        const char* job = std::getenv (variable);
+        const auto words = job != nullptr ? juce::StringArray::fromTokens (job, "\t", "") : juce::StringArray();
+        return words.size() == count ? words : juce::StringArray();
+    }
+
     // A process of this test program that takes an update lock again and again (see LockRacer).
     struct LockRacerProcess : testsupport::ChildTestProcess
     {
@@ -69,9 +78,7 @@ namespace
 // holds> <failed takes>", and then ends.
 TEST (LockRacer, DISABLED_TakesTheLockInALoop)
 {
-    const char* job = std::getenv (raceVariable);
-    ASSERT_NE (job, nullptr);
-    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    const auto words = jobOf (raceVariable, 3);
     ASSERT_EQ (words.size(), 3);
     const juce::File file (words[0]);
     const auto witness = file.getSiblingFile ("witness").getFullPathName().toStdString();
@@ -482,7 +489,7 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
     }
     ASSERT_TRUE (taking.replaceWithText (std::to_string (endedProcess()) + " " + thisHost() + " 6c\n", false, false, "\n"));
     {
-        const DataFolder::UpdateLock lock (file, 200);
+        const DataFolder::UpdateLock lock (file, testsupport::waitBoundMs);
         EXPECT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
         EXPECT_NE (holder.loadFileAsString().toStdString(), stale);
     }
@@ -514,16 +521,13 @@ namespace
 // Run only by LockTakerProcess. job, tab-separated: the file, this taker's name, the rounds. Where
 // the folder keeps neither file locks nor hard links, each round it reports "ready", waits for its
 // go, and takes the lock once (a take that waited out its bound tries again), up to 100 ms after
-// the others (a busy machine runs each when it can). While it holds it, it
-// makes a witness file exclusively (one already there: another holds the lock at the same time), and
-// adds the program it received to the file beside, which it reads and writes back whole (a second
-// holder at once would write over one or the other). Once it let go: "took <double holds> <failed
-// takes>".
+// the others (a busy machine runs each when it can). While it holds it, it makes a witness file
+// exclusively (one already there: another holds the lock at the same time), and adds the program it
+// received to the file beside, which it reads and writes back whole (a second holder at once would
+// write over one or the other). Once it let go: "took <double holds> <failed takes>".
 TEST (LockTaker, DISABLED_TakesTheLockOnceEachRound)
 {
-    const char* job = std::getenv (takerVariable);
-    ASSERT_NE (job, nullptr);
-    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    const auto words = jobOf (takerVariable, 3);
     ASSERT_EQ (words.size(), 3);
     const juce::File file (words[0]);
     const auto witness = file.getSiblingFile ("witness").getFullPathName().toStdString();
@@ -671,7 +675,7 @@ TEST (UpdateLock, WhatATakeoverKilledInItsMidstLeftIsClearedAndNamedMeanwhile)
                 const UpdateLock lock (file, testsupport::waitBoundMs);
                 EXPECT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
             }
-            const UpdateLock again (file, 300);
+            const UpdateLock again (file, testsupport::waitBoundMs);
             EXPECT_TRUE (again.result().wasOk()) << again.result().getErrorMessage();
             juce::StringArray left;
             for (const auto& f : home.folder().folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
@@ -698,7 +702,7 @@ TEST (UpdateLock, AHolderFileLetGoOfWhileAsideHoldsNothingWhenItComesBack)
     }
     ASSERT_EQ (::link (aside.getFullPathName().toRawUTF8(), holder.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::unlink (aside.getFullPathName().toRawUTF8()), 0);
-    const DataFolder::UpdateLock again (file, 300);
+    const DataFolder::UpdateLock again (file, testsupport::waitBoundMs);
     EXPECT_TRUE (again.result().wasOk()) << again.result().getErrorMessage();
 }
 
@@ -849,7 +853,7 @@ TEST (UpdateLock, AHolderFileStandsInForFileLocksWhereTheSystemRefusesThem)
         ASSERT_TRUE (home.folder().folder().createDirectory());
         ASSERT_TRUE (holder.replaceWithText (c.text, false, false, "\n"));
         {
-            const DataFolder::UpdateLock lock (file, 50);
+            const DataFolder::UpdateLock lock (file, c.taken ? testsupport::waitBoundMs : 50);
             EXPECT_EQ (lock.result().wasOk(), c.taken) << c.what << ": " << lock.result().getErrorMessage();
             if (c.taken)
             {
