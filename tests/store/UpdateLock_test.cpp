@@ -503,35 +503,46 @@ namespace
 {
     constexpr const char* takerVariable = "OMBREL_LOCK_TAKER";
 
-    // A folder that keeps neither file locks nor hard links (FAT, many network folders), whose
-    // renames of the holder files take 30-60 ms.
-    struct NeitherLocksNorLinks
+    // A folder that keeps no file locks (some network folders), and no hard links either where asked
+    // (FAT, many network folders), whose renames of the holder files take renameMinMs-renameMaxMs.
+    struct FolderWithoutLocks
     {
-        NeitherLocksNorLinks()    { StoreFaults::refuseFileLocks (true); StoreFaults::refuseHardLinks (true); StoreFaults::slowLockRenames (30, 60); }
-        ~NeitherLocksNorLinks()   { StoreFaults::refuseFileLocks (false); StoreFaults::refuseHardLinks (false); StoreFaults::slowLockRenames (0, 0); }
+        FolderWithoutLocks (bool links, int renameMinMs, int renameMaxMs)
+        {
+            StoreFaults::refuseFileLocks (true);
+            StoreFaults::refuseHardLinks (! links);
+            StoreFaults::slowLockRenames (renameMinMs, renameMaxMs);
+        }
+        ~FolderWithoutLocks()   { StoreFaults::refuseFileLocks (false); StoreFaults::refuseHardLinks (false); StoreFaults::slowLockRenames (0, 0); }
     };
 
     // A process of this test program that takes an update lock once in each round (see LockTaker).
     struct LockTakerProcess : testsupport::ChildTestProcess
     {
-        bool start (const std::string& job)   { return ChildTestProcess::start ("LockTaker.DISABLED_TakesTheLockOnceEachRound", takerVariable, job); }
+        bool start (const juce::File& file, const std::string& name, int rounds, bool links, int renameMinMs, int renameMaxMs)
+        {
+            return ChildTestProcess::start ("LockTaker.DISABLED_TakesTheLockOnceEachRound", takerVariable,
+                                            file.getFullPathName().toStdString() + "\t" + name + "\t" + std::to_string (rounds) + "\t"
+                                            + (links ? "links" : "nolinks") + "\t" + std::to_string (renameMinMs) + "\t" + std::to_string (renameMaxMs));
+        }
     };
 }
 
-// Run only by LockTakerProcess. job, tab-separated: the file, this taker's name, the rounds. Where
-// the folder keeps neither file locks nor hard links, each round it reports "ready", waits for its
-// go, and takes the lock once (a take that waited out its bound tries again), up to 100 ms after
+// Run only by LockTakerProcess. job, tab-separated: the file, this taker's name, the rounds, whether
+// the folder keeps hard links ("links", "nolinks"), and how long its renames take (least and most,
+// ms). Where the folder keeps no file locks, each round it reports "ready", waits for its go, and
+// takes the lock once (a take that waited out its bound tries again), up to 100 ms after
 // the others (a busy machine runs each when it can). While it holds it, it makes a witness file
 // exclusively (one already there: another holds the lock at the same time), and adds the program it
 // received to the file beside, which it reads and writes back whole (a second holder at once would
 // write over one or the other). Once it let go: "took <double holds> <failed takes>".
 TEST (LockTaker, DISABLED_TakesTheLockOnceEachRound)
 {
-    const auto words = jobOf (takerVariable, 3);
-    ASSERT_EQ (words.size(), 3);
+    const auto words = jobOf (takerVariable, 6);
+    ASSERT_EQ (words.size(), 6);
     const juce::File file (words[0]);
     const auto witness = file.getSiblingFile ("witness").getFullPathName().toStdString();
-    const NeitherLocksNorLinks neither;
+    const FolderWithoutLocks folder (words[3] == "links", words[4].getIntValue(), words[5].getIntValue());
     std::minstd_rand random ((unsigned) ::getpid());
 
     for (int round = 0; round < words[2].getIntValue(); ++round)
@@ -581,7 +592,7 @@ TEST (UpdateLock, TakersOfAHolderFileLeftBehindGoOneAtATimeWhereNeitherLocksNorL
     for (int p = 0; p < processes; ++p)
     {
         takers.push_back (std::make_unique<LockTakerProcess>());
-        ASSERT_TRUE (takers.back()->start (file.getFullPathName().toStdString() + "\tP" + std::to_string (p) + "\t" + std::to_string (rounds)));
+        ASSERT_TRUE (takers.back()->start (file, "P" + std::to_string (p), rounds, false, 30, 60));
     }
     long long doubles = 0, failed = 0;
     for (int round = 0; round < rounds; ++round)
@@ -634,15 +645,17 @@ TEST (UpdateLock, TakersOfAHolderFileLeftBehindGoOneAtATimeWhereNeitherLocksNorL
 // A takeover killed in its midst leaves its taking file, and the holder file it moved aside; its
 // process number may by now be another program's (here: this test's own). Later takes clear what it
 // left once its taker is gone, or once the taking file stood for longer than a takeover takes
-// (whoever runs under its number), and go on: meanwhile a refusal names the taking file. With hard
-// links and without.
+// (whoever runs under its number), and go on: meanwhile a refusal names the taking file. A process
+// killed as it moves the holder file aside (its renames slowed to a second), and what such a
+// takeover leaves written by hand; with hard links and without.
 TEST (UpdateLock, WhatATakeoverKilledInItsMidstLeftIsClearedAndNamedMeanwhile)
 {
     const RefusedFileLocks refused;
-    struct Case { const char* what; bool holderLeft, takerNumberReused; };
+    struct Case { const char* what; bool killedForReal, holderLeft, takerNumberReused; };
     const Case cases[] = {
-        { "killed while it moved the holder file aside, its number another's now", true,  true },
-        { "killed once it removed the holder file",                               false, false },
+        { "a process killed as it moves the holder file aside",                      true,  false, false },
+        { "killed while it moved the holder file aside, its number another's now", false, true,  true },
+        { "killed once it removed the holder file",                                 false, false, false },
     };
     for (const bool links : { true, false })
         for (const auto& c : cases)
@@ -658,12 +671,29 @@ TEST (UpdateLock, WhatATakeoverKilledInItsMidstLeftIsClearedAndNamedMeanwhile)
             const auto named = [] (pid_t pid, const char* token) { return std::to_string (pid) + " " + thisHost() + " " + token + "\n"; };
             const auto ended = endedProcess();
             ASSERT_GT (ended, 0);
-            if (c.holderLeft)
+            if (c.killedForReal)
             {
+                LockTakerProcess taker;
+                ASSERT_TRUE (taker.start (file, "K", 1, links, 1000, 1000));
+                ASSERT_EQ (taker.readLine (testsupport::waitBoundMs), "ready");
                 ASSERT_TRUE (holder.replaceWithText (named (ended, "8a"), false, false, "\n"));
+                ASSERT_TRUE (taker.go());
+                ASSERT_TRUE (testsupport::pumpUntil ([&]
+                {
+                    return file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".Lib.tz5arrlib.lock-holder-*.gone") > 0;
+                })) << "the holder file was never moved aside";
+                taker.kill();
+                ASSERT_TRUE (taking.existsAsFile()) << "killed once its takeover ended";
             }
-            ASSERT_TRUE (file.getSiblingFile (".Lib.tz5arrlib.lock-holder-8d.gone").replaceWithText (named (endedProcess(), "8b"), false, false, "\n"));
-            ASSERT_TRUE (taking.replaceWithText (named (c.takerNumberReused ? ::getpid() : ended, "8c"), false, false, "\n"));
+            else
+            {
+                if (c.holderLeft)
+                {
+                    ASSERT_TRUE (holder.replaceWithText (named (ended, "8a"), false, false, "\n"));
+                }
+                ASSERT_TRUE (file.getSiblingFile (".Lib.tz5arrlib.lock-holder-8d.gone").replaceWithText (named (endedProcess(), "8b"), false, false, "\n"));
+                ASSERT_TRUE (taking.replaceWithText (named (c.takerNumberReused ? ::getpid() : ended, "8c"), false, false, "\n"));
+            }
 
             if (c.takerNumberReused)
             {
