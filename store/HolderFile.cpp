@@ -1,10 +1,12 @@
 #include "store/HolderFile.h"
 
 #include "store/DataFolder.h"
+#include "store/StoreFaults.h"
 #include "store/StoreLog.h"
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,6 +69,8 @@ juce::String HolderFile::lastHolder() const
 {
     if (problem.isNotEmpty())
         return "its holder file \"" + file.getFullPathName() + "\" " + problem;
+    if (blockedBy.isNotEmpty())
+        return "its holder file \"" + file.getFullPathName() + "\" names a holder that is gone, and " + blockedBy;
     const auto named = Text::parse (seen);
     if (! named)
         return {};
@@ -83,9 +87,40 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
 
+    // A file that its maker writes, or a taker removes, within a moment: one that stays the very same
+    // file for this long lost its maker (killed, or of another host, whose process cannot be asked).
+    constexpr auto leftAfter = std::chrono::seconds (2);
+
     juce::String reasonOf (int error)
     {
         return juce::String (std::generic_category().message (error));
+    }
+
+    // Whether a refused link means that the folder keeps no hard links at all.
+    bool linksUnsupported (int error) noexcept
+    {
+        return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+    }
+
+    int linkFile (const std::string& from, const std::string& to)
+    {
+        if (StoreFaults::hardLinksRefused())
+        {
+            errno = EPERM;
+            return -1;
+        }
+        return ::link (from.c_str(), to.c_str());
+    }
+
+    int renameFile (const std::string& from, const std::string& to)
+    {
+        const auto takes = std::chrono::milliseconds (StoreFaults::lockRenameMs());
+        std::this_thread::sleep_for (takes / 2);
+        const int done = ::rename (from.c_str(), to.c_str());
+        const int error = errno;
+        std::this_thread::sleep_for (takes - takes / 2);
+        errno = error;
+        return done;
     }
 
     bool sameFile (const struct stat& a, const struct stat& b) noexcept
@@ -154,20 +189,20 @@ namespace
         if (! nameIsFile (path, fd))
             return false;
         const auto aside = path + "-" + DataFolder::randomSuffix().toStdString() + ".gone";
-        if (::rename (path.c_str(), aside.c_str()) != 0)
+        if (renameFile (path, aside) != 0)
             return false;
         if (nameIsFile (aside, fd))
         {
             ::unlink (aside.c_str());
             return true;
         }
-        if (::link (aside.c_str(), path.c_str()) == 0)
+        if (linkFile (aside, path) == 0)
         {
             ::unlink (aside.c_str());
             return false;
         }
         // Where the folder keeps no hard links, given back by name unless another took the place.
-        if (errno != EEXIST && ::access (path.c_str(), F_OK) != 0 && errno == ENOENT && ::rename (aside.c_str(), path.c_str()) == 0)
+        if (errno != EEXIST && ::access (path.c_str(), F_OK) != 0 && errno == ENOENT && renameFile (aside, path) == 0)
             return false;
         storeLog ("could not give \"" + juce::String (path) + "\" back after moving it aside; another holder took its place meanwhile");
         ::unlink (aside.c_str());
@@ -179,7 +214,7 @@ HolderFile::~HolderFile()
 {
     if (! prepared.empty())
         ::unlink (prepared.c_str());
-    for (const int fd : { ownFd, emptyFd })
+    for (const int fd : { ownFd, emptyFd, takerFd })
         if (fd >= 0)
             ::close (fd);
 }
@@ -190,23 +225,40 @@ void HolderFile::forgetEmpty()
         ::close (std::exchange (emptyFd, -1));
 }
 
-// This take's holder file, written whole under a name of its own. Such files that takes of ended
-// processes left on their way (killed while they waited) are cleared first.
+void HolderFile::forgetTaker()
+{
+    if (takerFd >= 0)
+        ::close (std::exchange (takerFd, -1));
+}
+
+// This take's holder file, written whole under a name of its own. What takes of ended processes
+// left on their way is cleared first: files that were to be holder files (killed while they
+// waited), and the taking files and files moved aside of takeovers that never ended (killed in the
+// midst); each names whom it was made or moved aside for. A file moved aside is only cleared while
+// no takeover is under way, as it may be the one that takeover is about to look at.
 HolderFile::Try HolderFile::prepare (juce::String& why)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, file.getFileName() + "-*.new",
-                                                            juce::File::findFiles, juce::File::FollowSymlinks::no))
+    const auto holderPath = file.getFullPathName().toStdString();
+    const auto clearIfLeft = [] (const std::string& left)
     {
-        const auto left = entry.getFile().getFullPathName().toStdString();
         const int fd = ::open (left.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            continue;
+            return;
         struct stat st {};
         const auto text = ::fstat (fd, &st) == 0 && S_ISREG (st.st_mode) ? readText (fd) : std::nullopt;
         const auto maker = text ? Text::parse (*text) : std::nullopt;
         if (maker && holderGone (*maker))
             removeIfStill (left, fd);
         ::close (fd);
+    };
+    clearIfLeft (holderPath + "-taking");
+    const bool takeoverUnderWay = ::access ((holderPath + "-taking").c_str(), F_OK) == 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, file.getFileName() + "-*",
+                                                            juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        const auto name = entry.getFile().getFileName();
+        if (name.endsWith (".new") || (name.endsWith (".gone") && ! takeoverUnderWay))
+            clearIfLeft (entry.getFile().getFullPathName().toStdString());
     }
 
     const auto named = "the lock's holder file \"" + file.getFullPathName() + "\"";
@@ -237,7 +289,7 @@ HolderFile::Try HolderFile::tryTake (juce::String& why)
             return made;
 
     const auto path = file.getFullPathName().toStdString();
-    if (::link (prepared.c_str(), path.c_str()) == 0)
+    if (linkFile (prepared, path) == 0)
     {
         ::unlink (prepared.c_str());
         prepared.clear();
@@ -245,7 +297,7 @@ HolderFile::Try HolderFile::tryTake (juce::String& why)
         return Try::held;
     }
     const int refused = errno;
-    if (refused != EEXIST && (refused == EPERM || refused == EOPNOTSUPP || refused == ENOSYS || refused == EMLINK))
+    if (refused != EEXIST && linksUnsupported (refused))
     {
         // A folder that keeps no hard links: the file is made in place and written at once. It is
         // empty for that moment, which those who find it so wait out.
@@ -285,6 +337,7 @@ HolderFile::Try HolderFile::observe (juce::String& why)
     const auto path = file.getFullPathName().toStdString();
     const auto named = "the lock's holder file \"" + file.getFullPathName() + "\"";
     problem.clear();
+    blockedBy.clear();
     const int fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
@@ -338,7 +391,7 @@ HolderFile::Try HolderFile::observe (juce::String& why)
             emptyFd = std::exchange (closer.fd, -1);
             emptySince = Clock::now();
         }
-        if (Clock::now() - emptySince < std::chrono::seconds (2))
+        if (Clock::now() - emptySince < leftAfter)
             return Try::busy;
         takeOver (emptyFd);
         forgetEmpty();
@@ -364,36 +417,87 @@ HolderFile::Try HolderFile::observe (juce::String& why)
     return Try::busy;
 }
 
-// Takes away the holder file found stale (open as staleFd), one taker at a time: a taking file
-// beside it, this take's own file under another name, says who takes over. One whose taker is gone
-// is cleared the same careful way.
+// Takes away the holder file found stale (open as staleFd), one taker at a time: whoever makes the
+// taking file beside it takes over. Where the folder keeps hard links, the taking file is this
+// take's own file under another name, whole from the start; where it keeps none, it is made in
+// place (an exclusive create, which such folders keep) and named at once.
 void HolderFile::takeOver (int staleFd)
 {
     const auto path = file.getFullPathName().toStdString();
     const auto taking = path + "-taking";
-    if (::link (prepared.c_str(), taking.c_str()) != 0)
+    int guard = -1, refused = 0;
+    if (linkFile (prepared, taking) == 0)
+        guard = ownFd;
+    else
+        refused = errno;
+    if (guard < 0 && refused != EEXIST && linksUnsupported (refused))
     {
-        if (errno != EEXIST)
+        guard = ::open (taking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        refused = guard < 0 ? errno : 0;
+        if (guard >= 0 && ! writeAll (guard, mark, 0))
         {
-            // No hard links here: no taking file either.
-            if (removeIfStill (path, staleFd))
-                storeLog ("took over \"" + juce::String (path) + "\" from a holder that is gone");
-            return;
+            refused = errno == 0 ? ENOSPC : errno;
+            ::unlink (taking.c_str());
+            ::close (std::exchange (guard, -1));
         }
-        const int fd = ::open (taking.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        const auto text = readText (fd);
-        const auto taker = text ? Text::parse (*text) : std::nullopt;
-        if (taker && holderGone (*taker))
-            removeIfStill (taking, fd);
-        ::close (fd);
+    }
+    if (guard < 0)
+    {
+        if (refused == EEXIST)
+            waitForTaker (taking);
+        else
+            blockedBy = "making \"" + juce::String (taking) + "\" to take it over failed: " + reasonOf (refused);
         return;
     }
+    forgetTaker();
     if (removeIfStill (path, staleFd))
         storeLog ("took over \"" + juce::String (path) + "\" from a holder that is gone");
-    if (nameIsFile (taking, ownFd))
+    if (nameIsFile (taking, guard))
         ::unlink (taking.c_str());
+    if (guard != ownFd)
+        ::close (guard);
+}
+
+// Another's taking file stands: its takeover is under way, unless it was left. Left is one whose
+// taker ended, or that stayed the very same file (held open meanwhile, so that a later one cannot
+// come under its number) for longer than a takeover takes: its taker was killed, and its process
+// number may be another program's by now. That one is cleared the careful way; any other is named.
+void HolderFile::waitForTaker (const std::string& taking)
+{
+    const auto named = "\"" + juce::String (taking) + "\"";
+    const int fd = ::open (taking.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {}, kept {};
+    if (fd < 0 || ::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
+    {
+        const int error = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close (fd);
+        forgetTaker();
+        if (error != ENOENT)        // (gone just now: its takeover ended)
+            blockedBy = named + (error == 0 ? juce::String (" is not a regular file") : " cannot be read (" + reasonOf (error) + ")")
+                        + ": remove it to save here";
+        return;
+    }
+    if (takerFd >= 0 && ::fstat (takerFd, &kept) == 0 && sameFile (kept, st))
+        ::close (fd);
+    else
+    {
+        forgetTaker();
+        takerFd = fd;
+        takerSince = Clock::now();
+    }
+    const auto text = readText (takerFd);
+    const auto taker = text ? Text::parse (*text) : std::nullopt;
+    if (! (taker && holderGone (*taker)) && Clock::now() - takerSince < leftAfter)
+    {
+        blockedBy = (taker ? "process " + juce::String ((juce::int64) taker->pid) + " on \"" + juce::String (taker->host) + "\""
+                           : juce::String ("another instance"))
+                    + " is taking it over, as " + named + " says";
+        return;
+    }
+    if (removeIfStill (taking, takerFd))
+        storeLog ("cleared " + named + ", left by a takeover that never ended");
+    forgetTaker();
 }
 
 void HolderFile::release()

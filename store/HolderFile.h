@@ -12,10 +12,13 @@
 // holder: process, host (a process id means nothing on another) and a token of this take's own. It
 // is written whole under a name of its own first and only then linked into place, so it is never
 // found empty or half written. One whose process is gone from this host, or that its holder marked
-// let go of, is taken over: one taker at a time (a taking file beside it says who), and only while
-// the name is still the very file found stale, which the taker holds open all along so that its
-// number cannot be given to another. Not on Windows, where a folder that keeps no locks is written
-// unlocked.
+// let go of, is taken over: one taker at a time (a taking file beside it, made by a link or, where
+// the folder keeps no hard links, an exclusive create, says who), and only while the name is still
+// the very file found stale, which the taker holds open all along so that its number cannot be
+// given to another. What a take killed on its way leaves (files on their way, taking files, files
+// moved aside) is cleared by later takes once its maker is gone; a taking file that stands still
+// for longer than a takeover takes is left, whoever now runs under its number. Not on Windows,
+// where a folder that keeps no locks is written unlocked.
 class HolderFile
 {
 public:
@@ -62,7 +65,9 @@ private:
     Try prepare (juce::String& why);
     Try observe (juce::String& why);
     void takeOver (int staleFd);
+    void waitForTaker (const std::string& taking);
     void forgetEmpty();
+    void forgetTaker();
 
     juce::File file;
     std::string mark;                  // what this take wrote into its holder file
@@ -70,6 +75,9 @@ private:
     int ownFd = -1;                    // that file, open from its making to the release
     std::string seen;                  // what was last found in the holder file while another held it
     juce::String problem;              // why what was last found there names no holder
+    juce::String blockedBy;            // what stood in the way of taking over from a holder that is gone
     int emptyFd = -1;                  // a holder file found empty (its maker was writing it), held open...
     std::chrono::steady_clock::time_point emptySince;   // ...and empty since
+    int takerFd = -1;                  // another's taking file found standing, held open...
+    std::chrono::steady_clock::time_point takerSince;   // ...and standing since
 };

@@ -212,7 +212,7 @@ namespace
     bool renameAside (const juce::File& from, const juce::File& to)
     {
         // Not over anything: a name taken meanwhile fails the link.
-        if (::link (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+        if (! StoreFaults::hardLinksRefused() && ::link (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
             return ::unlink (from.getFullPathName().toRawUTF8()) == 0;
         return ! to.exists() && ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
     }

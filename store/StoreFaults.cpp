@@ -14,6 +14,11 @@ namespace
 
     std::atomic<bool> keptCopyRefused { false };
     std::atomic<bool> fileLockRefused { false };
+    std::atomic<bool> hardLinkRefused { false };
+
+    std::mutex renameLock;
+    int renameMinMs = 0, renameMaxMs = 0;
+    std::minstd_rand renameDraw;
 
     std::mutex stallLock;
     int stallPercent = 0, stallMs = 0;
@@ -47,6 +52,22 @@ void StoreFaults::refuseKeptCopies (bool refuse)     { keptCopyRefused = refuse;
 bool StoreFaults::keptCopiesRefused() noexcept       { return keptCopyRefused.load(); }
 void StoreFaults::refuseFileLocks (bool refuse)      { fileLockRefused = refuse; }
 bool StoreFaults::fileLocksRefused() noexcept        { return fileLockRefused.load(); }
+void StoreFaults::refuseHardLinks (bool refuse)      { hardLinkRefused = refuse; }
+bool StoreFaults::hardLinksRefused() noexcept        { return hardLinkRefused.load(); }
+
+void StoreFaults::slowLockRenames (int minMs, int maxMs)
+{
+    const std::lock_guard<std::mutex> l (renameLock);
+    renameMinMs = std::max (0, minMs);
+    renameMaxMs = std::max (renameMinMs, maxMs);
+    renameDraw.seed ((std::minstd_rand::result_type) std::random_device{}());
+}
+
+int StoreFaults::lockRenameMs()
+{
+    const std::lock_guard<std::mutex> l (renameLock);
+    return renameMaxMs > 0 ? renameMinMs + (int) (renameDraw() % (unsigned) (renameMaxMs - renameMinMs + 1)) : 0;
+}
 
 void StoreFaults::stallSyncs (int percent, int ms)
 {

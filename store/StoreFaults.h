@@ -27,6 +27,17 @@ public:
     static void refuseFileLocks (bool refuse);
     static bool fileLocksRefused() noexcept;
 
+    // The system refusing every later hard link, as FAT and many network folders do.
+    static void refuseHardLinks (bool refuse);
+    static bool hardLinksRefused() noexcept;
+
+    // Every later rename of an update lock's holder files taking between minMs and maxMs (0: no
+    // longer than the system takes), as a slow network folder's do: the name moves half way through.
+    // How long is drawn at random, apart in each process.
+    static void slowLockRenames (int minMs, int maxMs);
+    // Asked for each such rename: how long it is to take (ms).
+    static int lockRenameMs();
+
     // A share of every later write's syncs (percent, 0: none) taking `ms` longer, as a busy disk or
     // network folder now and then does; which ones is drawn at random, apart in each process.
     static void stallSyncs (int percent, int ms);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "store/DataFolder.h"
+#include "store/HolderFile.h"
 #include "store/SafeWrite.h"
 #include "store/WholeFile.h"
 #include "store/ReadAhead.h"
@@ -345,49 +346,77 @@ namespace
 }
 
 // Run only by ReceivingProcess. Job, its words apart by tabs: "<folder> <process> <count>", and a
-// last word "nolocks" where the system is to refuse file locks, as some network folders do.
+// last word "nolocks" where the system is to refuse file locks, as some network folders do, or
+// "neither" where it is to refuse hard links too (FAT, many network folders), with renames of the
+// lock's files that take 30-60 ms. It reports "ready" and waits for its go before the first
+// receive, and where neither works before each.
 TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
 {
     const char* job = std::getenv (bankJobVariable);
     ASSERT_NE (job, nullptr);
     const auto words = juce::StringArray::fromTokens (job, "\t", "");
     ASSERT_GE (words.size(), 3);
+    const bool neither = words[words.size() - 1] == "neither";
     testsupport::ScopedStoreFaults faults;
-    faults.refuseFileLocks (words[words.size() - 1] == "nolocks");
+    faults.refuseFileLocks (neither || words[words.size() - 1] == "nolocks");
+    faults.refuseHardLinks (neither);
+    faults.slowLockRenames (neither ? 30 : 0, neither ? 60 : 0);
     const int process = words[1].getIntValue(), count = words[2].getIntValue();
 
     MidiCntrState controller { DataFolder (juce::File (words[0])) };
-    ASSERT_TRUE (testsupport::ChildTestProcess::report ("ready"));
-    testsupport::ChildTestProcess::waitToGo();
     for (int i = 0; i < count; ++i)
     {
+        if (i == 0 || neither)
+        {
+            ASSERT_TRUE (testsupport::ChildTestProcess::report ("ready"));
+            testsupport::ChildTestProcess::waitToGo();
+        }
         ASSERT_TRUE (bankOf (controller, 138).replaceObject (programId (process, i), receivedImage (programName (process, i).toRawUTF8())));
         ASSERT_TRUE (receiveEnds (controller, 138)) << i;
     }
 }
 
-// Processes on one data folder end their receives at the same time, with file locks and where the
-// folder keeps none: the bank file keeps every program each of them received.
+// Processes on one data folder end their receives at the same time, with file locks, where the
+// folder keeps none, and where it keeps neither file locks nor hard links and a process that ended
+// left its holder file beside the bank file each time (they take it over one at a time): the bank
+// file keeps every program each of them received.
 TEST (BankFiles, ProcessesEndingReceivesAtOnceKeepEveryProgram)
 {
-    constexpr int processes = 3, each = 6;
-    for (const bool locksRefused : { false, true })
+    struct Case { const char* what; const char* word; int processes, each; };
+    const Case cases[] = {
+        { "with file locks",                                                 "",        3, 6 },
+        { "where the folder keeps no file locks",                            "nolocks", 3, 6 },
+        { "where it keeps neither file locks nor hard links, a holder left", "neither", 4, 8 },
+    };
+    for (const auto& [what, word, processes, each] : cases)
     {
-        SCOPED_TRACE (locksRefused ? "where the folder keeps no file locks" : "with file locks");
+        SCOPED_TRACE (what);
+        const bool holderLeft = juce::String (word) == "neither";
         testsupport::TempFolder home;
         { MidiCntrState first { home.folder() }; }
+        const auto holder = home.folder().programDataFile().getSiblingFile ("." + home.folder().programDataFile().getFileName() + ".lock-holder");
 
         std::vector<std::unique_ptr<ReceivingProcess>> users;
         for (int p = 0; p < processes; ++p)
         {
             users.push_back (std::make_unique<ReceivingProcess>());
             ASSERT_TRUE (users.back()->start (home.folder().folder().getFullPathName() + "\t" + juce::String (p) + "\t"
-                                              + juce::String (each) + (locksRefused ? "\tnolocks" : "")));
+                                              + juce::String (each) + "\t" + word));
         }
-        for (auto& u : users)
-            ASSERT_EQ (u->readLine (testsupport::waitBoundMs), "ready");
-        for (auto& u : users)
-            ASSERT_TRUE (u->go());
+        for (int round = 0; round < (holderLeft ? each : 1); ++round)
+        {
+            for (auto& u : users)
+                ASSERT_EQ (u->readLine (120000), "ready");
+            if (holderLeft)
+            {
+                auto ended = HolderFile::Text::ofThisProcess();
+                ended.pid = testsupport::endedProcess();
+                ASSERT_GT (ended.pid, 0);
+                ASSERT_TRUE (holder.replaceWithText (ended.written(), false, false, "\n"));
+            }
+            for (auto& u : users)
+                ASSERT_TRUE (u->go());
+        }
         for (auto& u : users)
             EXPECT_EQ (u->finish (120000), 0);
 
@@ -397,5 +426,8 @@ TEST (BankFiles, ProcessesEndingReceivesAtOnceKeepEveryProgram)
             for (int i = 0; i < each; ++i)
                 kept += bankOf (next, 138).getObjectName (programId (p, i)) == programName (p, i) ? 1 : 0;
         EXPECT_EQ (kept, processes * each);
+        if (holderLeft)
+            std::cout << "[ figures  ] " << processes << " processes x " << each << " receives ending at once, a holder file left each time, "
+                      << "neither file locks nor hard links: " << processes * each - kept << " received programs lost\n";
     }
 }

@@ -4,6 +4,9 @@
 #include "store/StoreFaults.h"
 #include "store/UpdateLock.h"
 #include "store/ProgramChunk.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/UpdateLock.h"
 #include "support/ChildTestProcess.h"
 #include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"
@@ -32,6 +35,15 @@ namespace
     constexpr const char* raceVariable = "OMBREL_LOCK_RACE";
     constexpr const char* saverVariable = "OMBREL_LIBRARY_SAVER";
 
+    // The words of the job a process of this test program was given in `variable`, apart by tabs:
+    // none when it was given none, or not `count`.
+    juce::StringArray jobOf (const char* variable, int count)
+    {
+        const char* job = std::getenv (variable);
+        const auto words = job != nullptr ? juce::StringArray::fromTokens (job, "\t", "") : juce::StringArray();
+        return words.size() == count ? words : juce::StringArray();
+    }
+
     // A process of this test program that takes an update lock again and again (see LockRacer).
     struct LockRacerProcess : testsupport::ChildTestProcess
     {
@@ -56,14 +68,13 @@ namespace
 }
 
 // Run only by LockRacerProcess. job, tab-separated: the file, how long to race (ms), and after how
-// many takes to end while holding the lock (0: never). Each take makes a witness file exclusively
-// while it holds the lock: a witness already there means another process holds it at the same time.
-// Reports once, "<takes> <double holds> <failed takes>", and then ends.
+// many takes to end while holding the lock (0: never); it takes the lock at least once, however
+// late it started. Each take makes a witness file exclusively while it holds the lock: a witness
+// already there means another process holds it at the same time. Reports once, "<takes> <double
+// holds> <failed takes>", and then ends.
 TEST (LockRacer, DISABLED_TakesTheLockInALoop)
 {
-    const char* job = std::getenv (raceVariable);
-    ASSERT_NE (job, nullptr);
-    const auto words = juce::StringArray::fromTokens (job, "\t", "");
+    const auto words = jobOf (raceVariable, 3);
     ASSERT_EQ (words.size(), 3);
     const juce::File file (words[0]);
     const auto witness = file.getSiblingFile ("witness").getFullPathName().toStdString();
@@ -75,7 +86,7 @@ TEST (LockRacer, DISABLED_TakesTheLockInALoop)
 
     int takes = 0, doubles = 0, failed = 0;
     const auto tell = [&] { testsupport::ChildTestProcess::report (std::to_string (takes) + " " + std::to_string (doubles) + " " + std::to_string (failed)); };
-    while (std::chrono::steady_clock::now() < end)
+    while ((takes == 0 && failed < 3) || std::chrono::steady_clock::now() < end)
     {
         auto lock = std::make_unique<UpdateLock> (file, 5000);
         if (lock->result().failed())
@@ -156,6 +167,8 @@ TEST (UpdateLock, NoTwoProcessesHoldItAtOnceWhereFileLocksAreRefused)
                 continue;
             long long t = 0, d = 0, f = 0;
             ASSERT_EQ (std::sscanf (line.c_str(), "%lld %lld %lld", &t, &d, &f), 3) << line;
+            // How many takes a process gets through depends on the machine's load: each takes it.
+            EXPECT_GE (t, 1) << "a process never took the lock";
             takes += t;
             doubles += d;
             failed += f;
@@ -177,7 +190,6 @@ TEST (UpdateLock, NoTwoProcessesHoldItAtOnceWhereFileLocksAreRefused)
     EXPECT_EQ (running, 0) << "every process ended";
     std::cout << "[ figures  ] " << processes << " processes over " << seconds << " s: " << takes << " takes, "
               << doubles << " double holds, " << failed << " failed takes\n";
-    EXPECT_GT (takes, 50);
     EXPECT_EQ (doubles, 0) << "two processes held the lock at once";
     EXPECT_EQ (failed, 0) << "a take waited out its bound";
     // Nothing left of the takes but the lock file (and the holder file of one that ended holding).
@@ -201,8 +213,8 @@ namespace
 
 // Run only by LibrarySaverProcess. job, tab-separated: the library file, the name its entries start
 // with, and how long to go on (ms). With the library window's session on the file, it adds an
-// entry and saves, again and again, while 2 % of its syncs stall; at the end it saves until what it
-// holds is in the file. After every save that went through, and once at the end, it reports
+// entry and saves, again and again (at least once, however late it started), while 2 % of its syncs
+// stall; at the end it saves until what it holds is in the file. After every save that went through, and once at the end, it reports
 // "<saved|end> <entries added and saved> <saves> <syncs stalled> <failed saves>".
 TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
 {
@@ -237,7 +249,7 @@ TEST (LibrarySaver, DISABLED_AddsAndSavesInALoop)
         return saved.wasOk();
     };
     // Short of the most a library holds, whatever the others added.
-    while (std::chrono::steady_clock::now() < end && library.size() + 64 < ArrangementLibrary::maxEntries)
+    while ((added == 0 || std::chrono::steady_clock::now() < end) && library.size() + 64 < ArrangementLibrary::maxEntries)
     {
         ASSERT_TRUE (library.addItem (words[1] + " " + juce::String (added), ProgramChunk::write (ArrangementRecord::makeDefault (added % 3))));
         ++added;
@@ -334,6 +346,8 @@ TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefus
             if (saver.process == nullptr || ! readFrom (saver, 1))
                 continue;
             count (saver);
+            // How many saves a process gets through depends on the machine's load: each saves.
+            EXPECT_GE (saver.figures[1], 1) << saver.tag << ": never saved";
             EXPECT_EQ (saver.process->finish (testsupport::waitBoundMs), 0) << saver.tag << ": its last entries saved";
             saver.process.reset();
             --running;
@@ -358,8 +372,6 @@ TEST (UpdateLock, LibrarySavesWithStallingSyncsLoseNoEntryWhereFileLocksAreRefus
     std::cout << "[ figures  ] " << started << " processes (" << killed << " killed) over " << seconds << " s: " << saves << " saves, "
               << stalled << " syncs stalled " << stallMs << " ms, " << failed << " saves that waited out their bound, "
               << entries << " entries saved, " << lost << " lost, " << twice << " kept twice\n";
-    // How many a run gets through depends on the machine's load: every process's saves count.
-    EXPECT_GE (saves, (long long) savers.size()) << "the processes saved side by side";
     EXPECT_EQ (lost, 0) << "entries another process's save wrote over";
     EXPECT_EQ (twice, 0);
     for (const auto* builtIn : { "EDM", "Hip Hop", "Rock" })
@@ -446,19 +458,7 @@ namespace
         return ::gethostname (host, sizeof (host) - 1) == 0 ? std::string (host) : std::string ("?");
     }
 
-    // The id of a process of this host that has ended (started afresh: no fork of a process with
-    // threads).
-    pid_t endedProcess()
-    {
-        pid_t ended = -1;
-        char program[] = "/bin/true";
-        char* argv[] = { program, nullptr };
-        char* envp[] = { nullptr };
-        if (::posix_spawn (&ended, program, nullptr, nullptr, argv, envp) != 0)
-            return -1;
-        ::waitpid (ended, nullptr, 0);
-        return ended;
-    }
+    using testsupport::endedProcess;
 }
 
 // A holder file left by a process that ended is taken over by one taker at a time: while another
@@ -489,7 +489,7 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
     }
     ASSERT_TRUE (taking.replaceWithText (std::to_string (endedProcess()) + " " + thisHost() + " 6c\n", false, false, "\n"));
     {
-        const UpdateLock lock (file, 200);
+        const UpdateLock lock (file, testsupport::waitBoundMs);
         EXPECT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
         EXPECT_NE (holder.loadFileAsString().toStdString(), stale);
     }
@@ -497,6 +497,223 @@ TEST (UpdateLock, AHolderFileLeftBehindIsTakenOverByOneTakerAtATime)
     EXPECT_FALSE (taking.exists());
     EXPECT_FALSE (onItsWay.exists());
     EXPECT_EQ (home.folder().folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "the lock file alone";
+}
+
+namespace
+{
+    constexpr const char* takerVariable = "OMBREL_LOCK_TAKER";
+
+    // A folder that keeps no file locks (some network folders), and no hard links either where asked
+    // (FAT, many network folders), whose renames of the holder files take renameMinMs-renameMaxMs.
+    struct FolderWithoutLocks
+    {
+        FolderWithoutLocks (bool links, int renameMinMs, int renameMaxMs)
+        {
+            faults.refuseFileLocks (true);
+            faults.refuseHardLinks (! links);
+            faults.slowLockRenames (renameMinMs, renameMaxMs);
+        }
+        testsupport::ScopedStoreFaults faults;
+    };
+
+    // A process of this test program that takes an update lock once in each round (see LockTaker).
+    struct LockTakerProcess : testsupport::ChildTestProcess
+    {
+        bool start (const juce::File& file, const std::string& name, int rounds, bool links, int renameMinMs, int renameMaxMs)
+        {
+            return ChildTestProcess::start ("LockTaker.DISABLED_TakesTheLockOnceEachRound", takerVariable,
+                                            file.getFullPathName().toStdString() + "\t" + name + "\t" + std::to_string (rounds) + "\t"
+                                            + (links ? "links" : "nolinks") + "\t" + std::to_string (renameMinMs) + "\t" + std::to_string (renameMaxMs));
+        }
+    };
+}
+
+// Run only by LockTakerProcess. job, tab-separated: the file, this taker's name, the rounds, whether
+// the folder keeps hard links ("links", "nolinks"), and how long its renames take (least and most,
+// ms). Where the folder keeps no file locks, each round it reports "ready", waits for its go, and
+// takes the lock once (a take that waited out its bound tries again), up to 100 ms after
+// the others (a busy machine runs each when it can). While it holds it, it makes a witness file
+// exclusively (one already there: another holds the lock at the same time), and adds the program it
+// received to the file beside, which it reads and writes back whole (a second holder at once would
+// write over one or the other). Once it let go: "took <double holds> <failed takes>".
+TEST (LockTaker, DISABLED_TakesTheLockOnceEachRound)
+{
+    const auto words = jobOf (takerVariable, 6);
+    ASSERT_EQ (words.size(), 6);
+    const juce::File file (words[0]);
+    const auto witness = file.getSiblingFile ("witness").getFullPathName().toStdString();
+    const FolderWithoutLocks folder (words[3] == "links", words[4].getIntValue(), words[5].getIntValue());
+    std::minstd_rand random ((unsigned) ::getpid());
+
+    for (int round = 0; round < words[2].getIntValue(); ++round)
+    {
+        ASSERT_TRUE (testsupport::ChildTestProcess::report ("ready"));
+        testsupport::ChildTestProcess::waitToGo();
+        std::this_thread::sleep_for (std::chrono::milliseconds (random() % 100));
+        int doubles = 0, failed = 0;
+        for (bool took = false; ! took && failed < 10;)
+        {
+            const UpdateLock lock (file, 5000);
+            if (lock.result().failed())
+            {
+                ++failed;
+                continue;
+            }
+            took = true;
+            const int made = ::open (witness.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            doubles += made < 0 ? 1 : 0;
+            const auto programs = (file.existsAsFile() ? file.loadFileAsString() : juce::String())
+                                  + words[1] + " " + juce::String (round) + "\n";
+            EXPECT_TRUE (SafeWrite::writeBytesToFile (programs.toRawUTF8(), programs.getNumBytesAsUTF8(), file));
+            if (made >= 0)
+            {
+                ::close (made);
+                ::unlink (witness.c_str());
+            }
+        }
+        ASSERT_TRUE (testsupport::ChildTestProcess::report ("took " + std::to_string (doubles) + " " + std::to_string (failed)));
+    }
+}
+
+// Where the folder keeps neither file locks nor hard links and renames are slow, six processes find a
+// holder file that an ended process left, all at once, round after round: they take it over one at
+// a time (a taking file made exclusively says who), so no two ever hold the lock at once and the
+// file keeps every program each of them received. Real processes on the disk.
+TEST (UpdateLock, TakersOfAHolderFileLeftBehindGoOneAtATimeWhereNeitherLocksNorLinksWork)
+{
+    const auto folder = raceFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } remove { folder };
+    const auto file = folder.getChildFile ("Z_ProgramData.dat");
+    const auto holder = folder.getChildFile (".Z_ProgramData.dat.lock-holder");
+    constexpr int processes = 6, rounds = 20;
+
+    std::vector<std::unique_ptr<LockTakerProcess>> takers;
+    for (int p = 0; p < processes; ++p)
+    {
+        takers.push_back (std::make_unique<LockTakerProcess>());
+        ASSERT_TRUE (takers.back()->start (file, "P" + std::to_string (p), rounds, false, 30, 60));
+    }
+    long long doubles = 0, failed = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        for (auto& t : takers)
+            ASSERT_EQ (t->readLine (testsupport::waitBoundMs), "ready");
+        const auto ended = endedProcess();
+        ASSERT_GT (ended, 0);
+        ASSERT_TRUE (holder.replaceWithText (std::to_string (ended) + " " + thisHost() + " 7a\n", false, false, "\n"));
+        for (auto& t : takers)
+            ASSERT_TRUE (t->go());
+        for (auto& t : takers)
+        {
+            // Each may wait out its bound a few times before it takes the lock.
+            const auto line = t->readLine (120000);
+            long long d = 0, f = 0;
+            ASSERT_EQ (std::sscanf (line.c_str(), "took %lld %lld", &d, &f), 2) << line;
+            doubles += d;
+            failed += f;
+        }
+    }
+    for (auto& t : takers)
+        EXPECT_EQ (t->finish (testsupport::waitBoundMs), 0);
+
+    std::map<juce::String, int> received;
+    for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+        if (line.isNotEmpty())
+            ++received[line];
+    long long lost = 0, twice = 0;
+    for (int p = 0; p < processes; ++p)
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto times = received["P" + juce::String (p) + " " + juce::String (round)];
+            lost += times == 0 ? 1 : 0;
+            twice += times > 1 ? 1 : 0;
+        }
+    std::cout << "[ figures  ] " << processes << " processes x " << rounds << " rounds taking over at once, renames of 30-60 ms: "
+              << doubles << " double holds, " << lost << " received programs lost, " << twice << " kept twice, "
+              << failed << " takes that waited out their bound\n";
+    EXPECT_EQ (doubles, 0) << "two processes held the lock at once";
+    EXPECT_EQ (lost, 0) << "programs another process's write wrote over";
+    EXPECT_EQ (twice, 0);
+    EXPECT_EQ (received.size(), (size_t) (processes * rounds));
+    // Nothing left of the takeovers: no taking file, no file moved aside, none on its way.
+    for (const auto& left : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        EXPECT_TRUE (left.getFileName() == ".Z_ProgramData.dat.lock" || left == file) << left.getFileName();
+}
+
+// A takeover killed in its midst leaves its taking file, and the holder file it moved aside; its
+// process number may by now be another program's (here: this test's own). Later takes clear what it
+// left once its taker is gone, or once the taking file stood for longer than a takeover takes
+// (whoever runs under its number), and go on: meanwhile a refusal names the taking file. A process
+// killed as it moves the holder file aside (its renames slowed to a second), and what such a
+// takeover leaves written by hand; with hard links and without.
+TEST (UpdateLock, WhatATakeoverKilledInItsMidstLeftIsClearedAndNamedMeanwhile)
+{
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
+    struct Case { const char* what; bool killedForReal, holderLeft, takerNumberReused; };
+    const Case cases[] = {
+        { "a process killed as it moves the holder file aside",                      true,  false, false },
+        { "killed while it moved the holder file aside, its number another's now", false, true,  true },
+        { "killed once it removed the holder file",                                 false, false, false },
+    };
+    for (const bool links : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + (links ? "" : ", where the folder keeps no hard links"));
+            testsupport::ScopedStoreFaults linkFaults;
+            linkFaults.refuseHardLinks (! links);
+            testsupport::TempFolder home;
+            ASSERT_TRUE (home.folder().folder().createDirectory());
+            const auto file = home.folder().libraryFile();
+            const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
+            const auto taking = file.getSiblingFile (".Lib.tz5arrlib.lock-holder-taking");
+            const auto named = [] (pid_t pid, const char* token) { return std::to_string (pid) + " " + thisHost() + " " + token + "\n"; };
+            const auto ended = endedProcess();
+            ASSERT_GT (ended, 0);
+            if (c.killedForReal)
+            {
+                LockTakerProcess taker;
+                ASSERT_TRUE (taker.start (file, "K", 1, links, 1000, 1000));
+                ASSERT_EQ (taker.readLine (testsupport::waitBoundMs), "ready");
+                ASSERT_TRUE (holder.replaceWithText (named (ended, "8a"), false, false, "\n"));
+                ASSERT_TRUE (taker.go());
+                ASSERT_TRUE (testsupport::pumpUntil ([&]
+                {
+                    return file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".Lib.tz5arrlib.lock-holder-*.gone") > 0;
+                })) << "the holder file was never moved aside";
+                taker.kill();
+                ASSERT_TRUE (taking.existsAsFile()) << "killed once its takeover ended";
+            }
+            else
+            {
+                if (c.holderLeft)
+                {
+                    ASSERT_TRUE (holder.replaceWithText (named (ended, "8a"), false, false, "\n"));
+                }
+                ASSERT_TRUE (file.getSiblingFile (".Lib.tz5arrlib.lock-holder-8d.gone").replaceWithText (named (endedProcess(), "8b"), false, false, "\n"));
+                ASSERT_TRUE (taking.replaceWithText (named (c.takerNumberReused ? ::getpid() : ended, "8c"), false, false, "\n"));
+            }
+
+            if (c.takerNumberReused)
+            {
+                const UpdateLock lock (file, 300);
+                EXPECT_TRUE (lock.result().failed()) << "taken while the taking file stood for less than a takeover takes";
+                EXPECT_TRUE (lock.result().getErrorMessage().contains ("\"" + taking.getFullPathName() + "\"")) << lock.result().getErrorMessage();
+            }
+            {
+                const UpdateLock lock (file, testsupport::waitBoundMs);
+                EXPECT_TRUE (lock.result().wasOk()) << lock.result().getErrorMessage();
+            }
+            const UpdateLock again (file, testsupport::waitBoundMs);
+            EXPECT_TRUE (again.result().wasOk()) << again.result().getErrorMessage();
+            juce::StringArray left;
+            for (const auto& f : home.folder().folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                left.add (f.getFileName());
+            left.sort (false);
+            EXPECT_EQ (left.joinIntoString (", "), ".Lib.tz5arrlib.lock, .Lib.tz5arrlib.lock-holder") << "nothing left of the takeover";
+        }
 }
 
 // A holder that lets go while its holder file is moved aside (by a taker that found it stale a
@@ -517,7 +734,7 @@ TEST (UpdateLock, AHolderFileLetGoOfWhileAsideHoldsNothingWhenItComesBack)
     }
     ASSERT_EQ (::link (aside.getFullPathName().toRawUTF8(), holder.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::unlink (aside.getFullPathName().toRawUTF8()), 0);
-    const UpdateLock again (file, 300);
+    const UpdateLock again (file, testsupport::waitBoundMs);
     EXPECT_TRUE (again.result().wasOk()) << again.result().getErrorMessage();
 }
 
@@ -574,4 +791,143 @@ TEST (UpdateLock, AHolderFileThatNamesNoHolderIsNamedWithWhatItIs)
         EXPECT_EQ (elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String(), c.shape == Shape::link ? "1 host 2f\n" : "")
             << c.what << ": what a link leads to is left alone";
     }
+}
+
+// An update lock that cannot be taken says why, naming its lock file: a folder the user may not
+// write (the reason of making the file, not of the read-only retry after it), a lock file that is
+// a folder, a symbolic link (never followed: what it leads to is left alone) or one that leads
+// nowhere, and one the user may not open.
+TEST (UpdateLock, AnUpdateLockThatCannotBeTakenNamesItsLockFileAndTheRealReason)
+{
+    std::string whyNotUnprivileged;
+    const auto rerun = testsupport::rerunUnprivileged (&whyNotUnprivileged);
+    if (rerun == testsupport::Rerun::ranUnprivileged)
+        return;
+    const bool permissionsHold = rerun == testsupport::Rerun::runHere;
+
+    enum class Lock { readOnlyFolder, folder, link, danglingLink, noPermission };
+    struct Case { const char* what; Lock lock; bool needsPermissions; const char* reason; };
+    const Case cases[] = {
+        { "read-only data folder",      Lock::readOnlyFolder, true,  "Permission denied" },
+        { "a folder",                   Lock::folder,         false, "is a folder" },
+        { "a link to a file elsewhere", Lock::link,           false, "is a symbolic link" },
+        { "a link that leads nowhere",  Lock::danglingLink,   false, "is a symbolic link" },
+        { "no permission",              Lock::noPermission,   true,  "Permission denied" },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.needsPermissions && ! permissionsHold)
+            continue;
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (juce::MemoryBlock ("library", 7), file));
+        const auto lockFile = file.getSiblingFile (".Lib.tz5arrlib.lock");
+        const auto elsewhere = home.dir().getChildFile ("elsewhere.lock");
+        switch (c.lock)
+        {
+            case Lock::readOnlyFolder:  ASSERT_EQ (::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0555), 0); break;
+            case Lock::folder:          ASSERT_TRUE (lockFile.createDirectory()); break;
+            case Lock::link:            ASSERT_TRUE (elsewhere.replaceWithText ("theirs")); [[fallthrough]];
+            case Lock::danglingLink:    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()), 0); break;
+            case Lock::noPermission:    ASSERT_TRUE (lockFile.replaceWithText ("")); ASSERT_EQ (::chmod (lockFile.getFullPathName().toRawUTF8(), 0), 0); break;
+        }
+        const auto elsewhereBefore = elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String ("(none)");
+
+        testsupport::LogLines log;
+        juce::String message;
+        {
+            const UpdateLock lock (file, 0);
+            EXPECT_TRUE (lock.result().failed()) << c.what;
+            message = lock.result().getErrorMessage();
+        }
+        ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+        EXPECT_TRUE (message.contains ("\"" + lockFile.getFullPathName() + "\"")) << c.what << ": " << message;
+        EXPECT_TRUE (message.contains (c.reason)) << c.what << ": " << message;
+        EXPECT_TRUE (log.all().contains (lockFile.getFullPathName())) << c.what << ": " << log.all();
+        EXPECT_EQ (elsewhere.existsAsFile() ? elsewhere.loadFileAsString() : juce::String ("(none)"), elsewhereBefore) << c.what;
+        EXPECT_EQ (WholeFile::readToBlock (file), juce::MemoryBlock ("library", 7)) << c.what;
+        if (c.lock == Lock::noPermission)
+            ::chmod (lockFile.getFullPathName().toRawUTF8(), 0600);
+    }
+    if (! permissionsHold)
+        OMBREL_MISSING_PREREQUISITE ("a read-only folder and a lock file without permission were not tried: run as root, and "
+                                     << whyNotUnprivileged);
+}
+
+// Where the system refuses file locks, a holder file stands in: one a process of this host left
+// when it ended is taken over; one of a process still running, or of another host (whose process
+// this one cannot see), is waited for, and the refusal names the holder and its file. One taken is
+// removed at the release.
+TEST (UpdateLock, AHolderFileStandsInForFileLocksWhereTheSystemRefusesThem)
+{
+    testsupport::ScopedStoreFaults faults;
+    faults.refuseFileLocks (true);
+
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit (0);
+    ASSERT_GT (ended, 0);
+    ASSERT_EQ (::waitpid (ended, nullptr, 0), ended);
+    char host[256] = {};
+    ASSERT_EQ (::gethostname (host, sizeof (host) - 1), 0);
+    const juce::String thisHost (host);
+
+    struct Case { const char* what; juce::String text; bool taken; const char* told; };
+    const Case cases[] = {
+        { "a process that ended",      juce::String (ended) + " " + thisHost + " 1f\n",          true,  nullptr },
+        { "this very process",         juce::String (::getpid()) + " " + thisHost + " 2f\n",     false, "process " },
+        { "a process of another host", juce::String (ended) + " elsewhere.example 3f\n",   false, "\"elsewhere.example\"" },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::TempFolder home;
+        const auto file = home.folder().libraryFile();
+        const auto holder = file.getSiblingFile (".Lib.tz5arrlib.lock-holder");
+        ASSERT_TRUE (home.folder().folder().createDirectory());
+        ASSERT_TRUE (holder.replaceWithText (c.text, false, false, "\n"));
+        {
+            const UpdateLock lock (file, c.taken ? testsupport::waitBoundMs : 50);
+            EXPECT_EQ (lock.result().wasOk(), c.taken) << c.what << ": " << lock.result().getErrorMessage();
+            if (c.taken)
+            {
+                EXPECT_NE (holder.loadFileAsString(), c.text) << c.what << ": held by this process now";
+            }
+            else
+            {
+                EXPECT_TRUE (lock.result().getErrorMessage().contains (c.told)) << c.what << ": " << lock.result().getErrorMessage();
+                EXPECT_TRUE (lock.result().getErrorMessage().contains ("\"" + holder.getFullPathName() + "\"")) << c.what;
+                EXPECT_EQ (holder.loadFileAsString(), c.text) << c.what << ": left as it was";
+            }
+        }
+        EXPECT_EQ (holder.exists(), ! c.taken) << c.what;
+        EXPECT_EQ (holder.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, ".*.gone"), 0) << c.what;
+    }
+}
+
+// Whoever takes an update lock again right after letting go (saves that follow each other closely)
+// leaves one that waits its turn: the waiter has it at a release, not only by the luck of looking in
+// the moment the lock is free.
+TEST (UpdateLock, AnUpdateLockTakenAgainRightAwayLetsTheOneThatWaitsHaveItsTurn)
+{
+    testsupport::TempFolder home;
+    const auto file = home.folder().file ("Lib.tz5arrlib");
+    constexpr int holdMs = 200;
+    std::atomic<bool> holding { false }, done { false };
+    std::thread again ([&]
+    {
+        for (int round = 0; round < 20 && ! done; ++round)
+        {
+            const UpdateLock lock (file, testsupport::waitBoundMs);
+            holding = lock.result().wasOk();
+            std::this_thread::sleep_for (std::chrono::milliseconds (holdMs));
+        }
+    });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return holding.load(); }));
+    {
+        // Three releases fall within the wait.
+        const UpdateLock waited (file, holdMs * 7 / 2);
+        EXPECT_TRUE (waited.result().wasOk()) << waited.result().getErrorMessage();
+        done = true;
+    }
+    again.join();
 }

@@ -118,4 +118,16 @@ void ChildTestProcess::waitToGo()
     char c = 0;
     while (::read (goFd, &c, 1) < 0 && errno == EINTR) {}
 }
+
+pid_t endedProcess()
+{
+    pid_t ended = -1;
+    char program[] = "/bin/true";
+    char* argv[] = { program, nullptr };
+    char* envp[] = { nullptr };
+    if (::posix_spawn (&ended, program, nullptr, nullptr, argv, envp) != 0)
+        return -1;
+    ::waitpid (ended, nullptr, 0);
+    return ended;
+}
 }

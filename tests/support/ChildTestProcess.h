@@ -38,4 +38,8 @@ namespace testsupport
         pid_t pid = -1;
         int fromChild = -1, toChild = -1;
     };
+
+    // The id of a process of this host that has ended (started afresh: no fork of a process with
+    // threads); -1 when none could be started.
+    pid_t endedProcess();
 }

@@ -22,12 +22,16 @@ namespace testsupport
             if (fileLocks)       StoreFaults::refuseFileLocks (false);
             if (syncs)           StoreFaults::stallSyncs (0, 0);
             if (renameHook)      StoreFaults::beforeRename ({});
+            if (hardLinks)       StoreFaults::refuseHardLinks (false);
+            if (slowRenames)     StoreFaults::slowLockRenames (0, 0);
         }
 
         void limitWrites (int64_t bytes)    { wroteLimit = true;  StoreFaults::limitWrites (bytes); }
         void refuseKeptCopies (bool refuse) { keptCopies = true;  StoreFaults::refuseKeptCopies (refuse); }
         void refuseFileLocks (bool refuse)  { fileLocks = true;   StoreFaults::refuseFileLocks (refuse); }
         void stallSyncs (int percent, int ms) { syncs = true;     StoreFaults::stallSyncs (percent, ms); }
+        void refuseHardLinks (bool refuse)  { hardLinks = true;   StoreFaults::refuseHardLinks (refuse); }
+        void slowLockRenames (int minMs, int maxMs) { slowRenames = true; StoreFaults::slowLockRenames (minMs, maxMs); }
         void beforeRename (std::function<void (const juce::File& temporary)> hook)
         {
             renameHook = true;
@@ -38,6 +42,7 @@ namespace testsupport
         ScopedStoreFaults& operator= (const ScopedStoreFaults&) = delete;
 
     private:
-        bool wroteLimit = false, keptCopies = false, fileLocks = false, syncs = false, renameHook = false;
+        bool wroteLimit = false, keptCopies = false, fileLocks = false, syncs = false, renameHook = false,
+             hardLinks = false, slowRenames = false;
     };
 }
