@@ -780,6 +780,124 @@ TEST_F (BulkReceive, MissedRepliesAmongRefusalsNamingNoObjectCostOneTimeOutEach)
     }
 }
 
+// A refusal naming no object comes twice, its copy only after the next number was asked, so that it
+// reads like that number's answer. It may as well be the copy: it takes nothing away, the number is
+// asked again and the answer to that says. The number's own first answer comes behind the copy.
+TEST_F (BulkReceive, ARefusalThatCameTwiceNeverTakesTheNextNumbersCopyAway)
+{
+    const int refused = 4750, next = 4751;
+    const Bytes bareRefusal { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 };
+    const auto copy = image (100, 54, "Local copy"), onKeyboard = image (300, 55);
+    struct Case
+    {
+        const char* what;
+        Target refusedAt;      // where the keyboard refused the first number
+        bool nextHeld;         // the keyboard holds the next number; else refuses it, naming nothing
+        const char* outcome;
+    };
+    const Case cases[] = {
+        { "its size and name refused, the next held",  Target::info, true,  "ID 4751 stored" },
+        { "its block refused, the next held",          Target::data, true,  "ID 4751 stored" },
+        { "its size and name refused, the next too",   Target::info, false, "ID 4751 refused" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
+        keyboard.objects().putImage (programs, refused, image (500, 56));
+        if (c.nextHeld)
+            keyboard.objects().putImage (programs, next, onKeyboard);
+        else
+            keyboard.objects().removeObject (programs, next);
+        ASSERT_TRUE (bank (programs).replaceObject (next, juce::MemoryBlock (copy.data(), copy.size())));
+        keyboard.objects().setFault ({ Fault::bareRefusal, c.refusedAt, 1, refused });
+        // The next number's first answer is held back until the copy has come; later ones go at once.
+        keyboard.objects().addFault ({ c.nextHeld ? Fault::hold : Fault::bareRefusal, Target::info, 1, next, true });
+        if (! c.nextHeld)
+            keyboard.objects().addFault ({ Fault::bareRefusal, Target::info, -1, next });
+
+        start (programs, refused, next);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1 && lineQuiet(); }));
+        ++chatterSent;
+        keyboard.sendBytes (bareRefusal);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+        EXPECT_TRUE (bank (programs).hasObject (next)) << "the copy took the next number's local copy";
+        letHeldRepliesGo();
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet() && ! engine->isRunning(); }));
+        keyboard.objects().setFault ({});
+
+        ASSERT_EQ (engine->getOutcomes().size(), 2u);
+        EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), c.refusedAt == Target::info ? "ID 4750 refused" : "ID 4750: refused");
+        EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[1]), juce::String (c.outcome));
+        EXPECT_EQ (bank (programs).hasObject (next), c.nextHeld);
+        if (c.nextHeld)
+            EXPECT_EQ (local (programs, next), onKeyboard);
+        EXPECT_TRUE (fileHoldsBank (programs));
+    }
+}
+
+// An object of a few bytes whose block's reply was lost once: the debt that answer left holds the
+// only forms its blocks can be asked in. A later receive still stores it, once a reply that late can
+// be coming no more, and one after that at once; a late answer that still comes pays its own debt.
+TEST_F (BulkReceive, ASmallObjectWhoseBlockWasLostIsReceivedAgain)
+{
+    int id = 4800;
+    for (const int size : { 1, 2, 4 })
+    {
+        for (const bool lateAnswerComes : { false, true })
+        {
+            ++id;   // each row an object of its own: what one row left owed stays owed
+            SCOPED_TRACE (juce::String (size) + (lateAnswerComes ? " bytes, the lost answer comes late" : " bytes, the answer lost"));
+            clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
+            const auto older = image (size, 60, "Older"), newer = image (size, 61, "Newer");
+            ASSERT_NE (dataOf (older), dataOf (newer));
+            // Every block answer of the first receive is lost or held: a form the first one asked in
+            // is a debt of it.
+            keyboard.objects().putImage (programs, id, older);
+            keyboard.objects().setFault ({ lateAnswerComes ? Fault::hold : Fault::silence, Target::data, -1, id });
+            for (int lost = 0; lost < size; ++lost)
+            {
+                start (programs, id, id);
+                letTimeOutsPass (2);
+                if (HasFatalFailure())
+                    return;
+                ASSERT_FALSE (engine->isRunning());
+                ASSERT_EQ (BulkReceiveEngine::describe (engine->getOutcomes().at (0)), "ID " + juce::String (id) + ": no answer");
+            }
+            keyboard.objects().setFault ({});
+            keyboard.objects().putImage (programs, id, newer);
+
+            for (const bool first : { true, false })
+            {
+                SCOPED_TRACE (first ? "the next receive" : "the one after it");
+                start (programs, id, id);
+                int timeouts = 0;
+                for (int guard = 0; guard < 3 * BulkReceiveEngine::longestWaitInTimeouts && engine->isRunning(); ++guard)
+                {
+                    ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+                    if (lateAnswerComes && keyboard.objects().heldCount() > 0)
+                    {
+                        letHeldRepliesGo();
+                        continue;
+                    }
+                    if (! engine->isRunning())
+                        break;
+                    engine->checkTimeout();   // what arrived restarts the wait, as the engine's timer would see it
+                    clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                    engine->checkTimeout();
+                    ++timeouts;
+                }
+                ASSERT_FALSE (engine->isRunning());
+                ASSERT_EQ (engine->getOutcomes().size(), 1u);
+                EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID " + juce::String (id) + " stored");
+                EXPECT_EQ (local (programs, id), newer);
+                if (! first || lateAnswerComes)
+                    EXPECT_EQ (timeouts, 0) << "nothing left owed";
+            }
+        }
+    }
+}
+
 // An earlier receive gave up on an object's last block, of one byte, and the object changed on the
 // keyboard before it was received again. That block's late answer holds a byte of the older object:
 // it never fills the later receive's last block, however late it comes, even from a keyboard that
