@@ -289,7 +289,7 @@ TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
         o.asked ({ Kind::block, programs, 4500, 0, 2048 }, cancelled, 0.0, 0);
         const int next = o.beginTransfer();
         OutstandingRequests::Request ours { Kind::block, programs, 4500, 0, 2048 };
-        ours = o.formOfItsOwn (ours, next, 5000);
+        ours = o.formOfItsOwn (ours, next, 5000, 0.0);
         EXPECT_EQ (ours.length, 2047);
         o.asked (ours, next, 10.0, 0);
         const auto theirs = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2048, Bytes (2048, 1)));
@@ -305,9 +305,11 @@ TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
     }
 
     // A refusal that names no object answers the oldest request asked before it came, given up or
-    // not, and is the answer to the request outstanding only when nothing else could be its question.
-    // A request given up on still takes its late answer where that names it. The numbers are the
-    // replies' places as they came, and how many had come when each request went out.
+    // not, and is the answer to the request outstanding only when nothing else could be its question:
+    // following a refusal naming nothing that paid another question, it may be that one's copy, and
+    // the request asked again has the answer that tells. A request given up on still takes its late
+    // answer where that names it. The numbers are the replies' places as they came, and how many had
+    // come when each request went out.
     OutstandingRequests o;
     const int t = o.beginTransfer();
     const OutstandingRequests::Request asked[] { { Kind::info, programs, 4200 }, { Kind::info, programs, 4201 },
@@ -317,23 +319,32 @@ TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
     o.asked (asked[0], t, 0.0, 0);
     o.asked (asked[1], t, 1.0, 0);
     EXPECT_EQ (o.answer (bare, t, &asked[1], 1), Answer::earlierOfThisTransfer) << "4200's, asked first";
-    EXPECT_EQ (o.answer (bare, t, &asked[1], 2), Answer::current);
-    // One refusal came twice (3 and 4); 4202 was asked after the first was read, the second had come by then.
-    o.asked (asked[2], t, 2.0, 2);
-    EXPECT_EQ (o.answer (bare, t, &asked[2], 3), Answer::current);
-    o.asked (asked[3], t, 3.0, 4);
-    EXPECT_EQ (o.answer (bare, t, &asked[3], 4), Answer::unasked) << "came before 4203 was asked";
-    // 4203 given up, 4204 asked: a refusal may be 4203's, late; the next one is 4204's.
+    EXPECT_EQ (o.answer (bare, t, &asked[1], 2), Answer::currentOrCopy) << "4200's may have come twice";
+    o.asked (asked[1], t, 1.5, 2);
+    EXPECT_EQ (o.answer (bare, t, &asked[1], 3), Answer::current);
+    // One refusal came twice (4 and 5), both before the first was read; 4202 was asked again after
+    // that, as the first may have been 4201's copy.
+    o.asked (asked[2], t, 2.0, 3);
+    EXPECT_EQ (o.answer (bare, t, &asked[2], 4), Answer::currentOrCopy);
+    o.asked (asked[2], t, 2.5, 5);
+    EXPECT_EQ (o.answer (bare, t, &asked[2], 5), Answer::unasked) << "came before 4202 was asked again";
+    EXPECT_EQ (o.answer (bare, t, &asked[2], 6), Answer::current);
+    // 4203 given up, 4204 asked: a refusal may be 4203's, late; the next one is 4204's, or that
+    // one's copy.
+    o.asked (asked[3], t, 3.0, 6);
     o.giveUp (asked[3], t);
-    o.asked (asked[4], t, 4.0, 4);
-    EXPECT_EQ (o.answer (bare, t, &asked[4], 5), Answer::earlierOfThisTransfer);
-    EXPECT_EQ (o.answer (bare, t, &asked[4], 6), Answer::current);
-    o.asked (asked[2], t, 5.0, 6);
+    o.asked (asked[4], t, 4.0, 6);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 7), Answer::earlierOfThisTransfer);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 8), Answer::currentOrCopy);
+    o.asked (asked[4], t, 4.5, 8);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 9), Answer::current);
+    // After a named reply, a refusal naming nothing is nobody's copy.
+    o.asked (asked[2], t, 5.0, 9);
     o.giveUp (asked[2], t);
-    o.asked (asked[4], t, 6.0, 6);
-    EXPECT_EQ (o.answer (parsed (EmulatedObjectMemory::refusal (programs, 4202)), t, &asked[4], 7), Answer::earlierOfThisTransfer);
-    EXPECT_EQ (o.answer (bare, t, &asked[4], 8), Answer::current);
-    EXPECT_EQ (o.answer (bare, t, nullptr, 9), Answer::unasked);
+    o.asked (asked[4], t, 6.0, 9);
+    EXPECT_EQ (o.answer (parsed (EmulatedObjectMemory::refusal (programs, 4202)), t, &asked[4], 10), Answer::earlierOfThisTransfer);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 11), Answer::current);
+    EXPECT_EQ (o.answer (bare, t, nullptr, 12), Answer::unasked);
 }
 
 //======================================================================================================
@@ -821,7 +832,8 @@ TEST_F (BulkReceive, ARefusalThatCameTwiceNeverTakesTheNextNumbersCopyAway)
         ++chatterSent;
         keyboard.sendBytes (bareRefusal);
         ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
-        EXPECT_TRUE (bank (programs).hasObject (next)) << "the copy took the next number's local copy";
+        if (c.nextHeld)
+            EXPECT_TRUE (bank (programs).hasObject (next)) << "the copy took the next number's local copy";
         letHeldRepliesGo();
         ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet() && ! engine->isRunning(); }));
         keyboard.objects().setFault ({});
