@@ -117,7 +117,7 @@ ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size
     return result;
 }
 
-ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& file, juce::String* problem)
+ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& file, juce::String* problem, int* wholeEntries)
 {
     if (problem != nullptr)
         problem->clear();
@@ -129,7 +129,7 @@ ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& f
     if (read.status == DataFolder::ReadStatus::absent)
         return LoadResult::noFile;
     if (read.status != DataFolder::ReadStatus::read
-        || parse (read.bytes.getData(), read.bytes.getSize(), problem) == ReadResult::rejected)
+        || parse (read.bytes.getData(), read.bytes.getSize(), problem, wholeEntries) == ReadResult::rejected)
         return LoadResult::rejected;
 
     modified = false;
