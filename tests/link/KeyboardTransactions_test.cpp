@@ -128,7 +128,7 @@ TEST_F (TransactionsTest, AnIdentityReplyNamesTheKeyboardAndTellsTheEditor)
     EXPECT_EQ (*events.modelName, "ZENTROVA TZ5");
     EXPECT_TRUE (events.deviceMatch);
     EXPECT_EQ (events.editorEvents, (std::vector<uint32_t> { MidiEventCode::pack (MidiEventCode::KIND_CONNECTED, 0, 0, 0) }));
-    EXPECT_EQ (port.calls, (std::vector<std::string> { "parameter 250 +0" })) << "the follow-up parameter goes at once";
+    EXPECT_EQ (port.calls, (std::vector<std::string> { "parameter 250 -1 +0 48000" })) << "the follow-up parameter goes at once";
 }
 
 TEST_F (TransactionsTest, ChannelSelectGoesOutInProgramModeOnly)
