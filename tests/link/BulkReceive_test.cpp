@@ -197,6 +197,33 @@ namespace
             FAIL() << "the engine never ended";
         }
 
+        // Runs the engine for at most the given number of quiet moments: at each, replies the keyboard
+        // held back are let go; when there are none, a whole time-out passes. The time-outs that passed.
+        int runLettingHeldRepliesGo (int quietMoments)
+        {
+            int timeouts = 0;
+            for (int guard = 0; guard < quietMoments && engine->isRunning(); ++guard)
+            {
+                if (! testsupport::pumpUntil ([&] { return lineQuiet(); }))
+                {
+                    ADD_FAILURE() << "the line never went quiet";
+                    break;
+                }
+                if (keyboard.objects().heldCount() > 0)
+                {
+                    letHeldRepliesGo();
+                    continue;
+                }
+                if (! engine->isRunning())
+                    break;
+                engine->checkTimeout();   // what arrived restarts the wait, as the engine's timer would see it
+                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                engine->checkTimeout();
+                ++timeouts;
+            }
+            return timeouts;
+        }
+
         Result outcomeOf (int id)
         {
             for (const auto& o : engine->getOutcomes())
@@ -713,22 +740,7 @@ TEST_F (BulkReceive, ALateAnswerToAGivenUpRequestNeverAnswersALaterReceive)
         // The keyboard answers in order: the later receive's first answer comes behind the late ones.
         keyboard.objects().setFault ({ Fault::hold, Target::info, 1, id });
         start (programs, id, id);
-        int timeouts = 0;
-        for (int guard = 0; guard < 10 && engine->isRunning(); ++guard)
-        {
-            ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
-            if (keyboard.objects().heldCount() > 0)
-            {
-                letHeldRepliesGo();
-                continue;
-            }
-            if (! engine->isRunning())
-                break;
-            engine->checkTimeout();   // what arrived restarts the wait, as the engine's timer would see it
-            clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
-            engine->checkTimeout();
-            ++timeouts;
-        }
+        const int timeouts = runLettingHeldRepliesGo (10);
         ASSERT_FALSE (engine->isRunning());
         keyboard.objects().setFault ({});
         ASSERT_EQ (engine->getOutcomes().size(), 1u);
@@ -883,22 +895,7 @@ TEST_F (BulkReceive, ASmallObjectWhoseBlockWasLostIsReceivedAgain)
             {
                 SCOPED_TRACE (first ? "the next receive" : "the one after it");
                 start (programs, id, id);
-                int timeouts = 0;
-                for (int guard = 0; guard < 3 * BulkReceiveEngine::longestWaitInTimeouts && engine->isRunning(); ++guard)
-                {
-                    ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
-                    if (lateAnswerComes && keyboard.objects().heldCount() > 0)
-                    {
-                        letHeldRepliesGo();
-                        continue;
-                    }
-                    if (! engine->isRunning())
-                        break;
-                    engine->checkTimeout();   // what arrived restarts the wait, as the engine's timer would see it
-                    clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
-                    engine->checkTimeout();
-                    ++timeouts;
-                }
+                const int timeouts = runLettingHeldRepliesGo (3 * BulkReceiveEngine::longestWaitInTimeouts);
                 ASSERT_FALSE (engine->isRunning());
                 ASSERT_EQ (engine->getOutcomes().size(), 1u);
                 EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID " + juce::String (id) + " stored");
