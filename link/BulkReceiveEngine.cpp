@@ -147,17 +147,19 @@ void BulkReceiveEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
             continue;
         const bool awaiting = phase == Phase::awaitingInfo || phase == Phase::awaitingBlock;
         const auto answer = link.record.outstanding.answer (*parsed, transfer, awaiting ? &asked : nullptr, number);
-        if (answer == OutstandingRequests::Answer::current || answer == OutstandingRequests::Answer::earlierOfThisTransfer)
+        using Answer = OutstandingRequests::Answer;
+        if (answer == Answer::current || answer == Answer::currentOrCopy || answer == Answer::earlierOfThisTransfer)
             heardFromKeyboard();
         const bool sinceAsked = awaiting && number > repliesBeforeAsked;
-        if (answer == OutstandingRequests::Answer::current)
+        if (answer == Answer::current)
             handleReply (*parsed);
+        else if (answer == Answer::currentOrCopy)
+            sendRequest();   // it may be the refusal before it, come twice: the answer to the same request asked again tells
         else if (phase == Phase::settling && ! awaitsEarlierTransfer())
             sendRequest();
         else if (sinceAsked && parsed->subCode == TransferMessages::refusal && ! parsed->hasObject)
             unclearRefusal = true;   // it could be ours as well as another's: the object waits on for one that is clear
-        else if (sinceAsked && phase == Phase::awaitingInfo && answer != OutstandingRequests::Answer::unasked
-                 && OutstandingRequests::canAnswer (*parsed, asked))
+        else if (sinceAsked && answer != Answer::unasked && answersTheQuestionAsked (*parsed))
         {
             // The answer to our question paid an earlier transfer's request for the same, which still
             // owed it. Either that one's answer came late and ours follows, or it was lost and this
@@ -182,6 +184,14 @@ void BulkReceiveEngine::handleReply (const TransferMessages::Reply& reply)
 bool BulkReceiveEngine::answersCurrent (const TransferMessages::Reply& reply) const noexcept
 {
     return reply.typeCode == progress.typeCode && reply.objectId == progress.objectId;
+}
+
+bool BulkReceiveEngine::answersTheQuestionAsked (const TransferMessages::Reply& reply) const noexcept
+{
+    if (phase == Phase::awaitingInfo)
+        return OutstandingRequests::canAnswer (reply, asked);
+    return phase == Phase::awaitingBlock && reply.subCode == TransferMessages::dataBlock
+        && OutstandingRequests::canAnswer (reply, asked) && reply.blockLength == asked.length;
 }
 
 void BulkReceiveEngine::handleInfo (const TransferMessages::Reply& reply)
@@ -303,7 +313,6 @@ void BulkReceiveEngine::askWhenFree()
     if (awaitsEarlierTransfer())
     {
         phase = Phase::settling;
-        settlingSinceMs = link.clock.millisecondCounterHiRes();
         notifyProgress();
         return;
     }
@@ -324,7 +333,7 @@ bool BulkReceiveEngine::awaitsEarlierTransfer()
     const int offset = (int) assembled.size();
     const OutstandingRequests::Request wanted { asked.kind, asked.typeCode, asked.objectId, offset,
                                                 juce::jmin (TransferMessages::maxBlockLength, expectedSize - offset) };
-    const auto own = outstanding.formOfItsOwn (wanted, transfer, expectedSize);
+    const auto own = outstanding.formOfItsOwn (wanted, transfer, expectedSize, now - formHeldMs());
     if (own.length == 0)
         return true;
     asked = own;
@@ -363,8 +372,6 @@ void BulkReceiveEngine::checkTimeout()
     {
         if (! awaitsEarlierTransfer())
             sendRequest();
-        else if (asked.kind == OutstandingRequests::Kind::block && link.clock.millisecondCounterHiRes() - settlingSinceMs >= 2.0 * timeoutMs)
-            endObject (Result::failed, "still owed an earlier answer");   // every form of the block is another's debt
         return;
     }
 

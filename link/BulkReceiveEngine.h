@@ -26,7 +26,9 @@ class RV8Class;
 // (see OutstandingRequests). So a stale, doubled or mislabelled reply stores nothing. A refusal that
 // names no object takes a local copy away only when the oldest request it can answer is the one
 // outstanding; one that pays an older request takes nothing: the object waits on for a clear answer
-// and, when none comes, fails as "unclear refusal" with its local copy kept. What is not checked is
+// and, when none comes, fails as "unclear refusal" with its local copy kept. One that follows a
+// refusal naming nothing of another number may be that one come twice: it takes nothing either, and
+// the number is asked again at once. What is not checked is
 // the block's bytes: the check byte of a data reply is not read, so a block damaged on the line
 // behind an intact header is stored as it came. A reply that does not come within the time-out is
 // asked for once more; then the object fails,
@@ -137,8 +139,13 @@ private:
     // settling: an earlier transfer's request for the same information, or for a block in every
     // form ours could take, may still be answered; its reply would read like ours, so ours waits
     // (information until that one is in or has had a time-out; a block with no form free at all
-    // until one is, or for two time-outs, then the object fails).
+    // until one is: a debt holds its form for formHeldMs at most, then a block in that form pays
+    // the oldest debt in it first, and ours is asked again at once whenever that was another's).
     enum class Phase { none, settling, awaitingInfo, awaitingBlock };
+
+    // However busy the line, no reply is awaited longer than this: a debt older than that no
+    // longer keeps another transfer from asking in its form.
+    double formHeldMs() const noexcept  { return (double) timeoutMs * longestWaitInTimeouts; }
 
     bool start (int typeCode, int first, int last, int mode);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -149,6 +156,9 @@ private:
     void handleBlock (const TransferMessages::Reply& reply);
     void handleRefusal (const TransferMessages::Reply& reply);
     bool answersCurrent (const TransferMessages::Reply& reply) const noexcept;
+    // Whether the reply answers the very question outstanding (a block: in its form), whichever
+    // request it paid.
+    bool answersTheQuestionAsked (const TransferMessages::Reply& reply) const noexcept;
 
     void requestInfo (int objectId);
     void requestBlock();
@@ -186,7 +196,6 @@ private:
     // A refusal naming no object came that could be the answer to the request outstanding as well
     // as to another one; it took nothing away.
     bool unclearRefusal = false;
-    double settlingSinceMs = 0.0;
     uint32_t repliesBeforeAsked = 0;   // replies the record had stored when the request went out
     int silentObjects = 0;     // objects in a row that timed out with no reply of this transfer
     int expectedSize = 0;

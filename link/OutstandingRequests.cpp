@@ -39,8 +39,9 @@ OutstandingRequests::Answer OutstandingRequests::answer (const TransferMessages:
                 return i;
         return std::nullopt;
     };
-    // A block in the very form a request asked for is that request's: no two transfers ask the same
-    // form. Otherwise the keyboard answers in order: the oldest debt the reply can answer is paid,
+    // A block in the very form a request asked for is that request's, the oldest of them: two
+    // transfers ask in the same form only once the older one's answer is too late to be coming.
+    // Otherwise the keyboard answers in order: the oldest debt the reply can answer is paid,
     // given up or not. A refusal that names nothing is not taken for a settled attempt, nor for a
     // request whose answer is not coming; a named reply that only such a request can have asked is
     // its answer all the same, come out of order.
@@ -62,25 +63,39 @@ OutstandingRequests::Answer OutstandingRequests::answer (const TransferMessages:
             entries[i].dead = true;
     entries.erase (entries.begin() + (long) *paid);
 
+    // A refusal naming nothing that follows one paying another question may be its copy.
+    const auto sameQuestion = [&] (const Question& q) { return q.transfer == taken.transfer && q.request == taken.request; };
+    const bool mayBeACopy = bareRefusal && lastPaidByBareRefusal && ! sameQuestion (*lastPaidByBareRefusal);
+    lastPaidByBareRefusal.reset();
+    if (bareRefusal)
+        lastPaidByBareRefusal = Question { taken.request, taken.transfer };
+
     if (! taken.dead && current != nullptr && taken.transfer == transfer && taken.request == *current)
     {
+        if (mayBeACopy)
+            return Answer::currentOrCopy;
         settle (*current, transfer);
         return Answer::current;
     }
     return taken.transfer == transfer ? Answer::earlierOfThisTransfer : Answer::earlierTransfer;
 }
 
-bool OutstandingRequests::taken (const Request& form, int transfer) const
+bool OutstandingRequests::taken (const Request& form, int transfer, double heldSinceMs) const
 {
     return std::any_of (entries.begin(), entries.end(), [&] (const Entry& e)
     {
-        return e.transfer != transfer && e.request.kind == Kind::block && e.request.typeCode == form.typeCode
+        return e.transfer != transfer && e.sentMs >= heldSinceMs && e.request.kind == Kind::block && e.request.typeCode == form.typeCode
             && e.request.objectId == form.objectId && e.request.offset == form.offset && e.request.length == form.length;
     });
 }
 
-OutstandingRequests::Request OutstandingRequests::formOfItsOwn (const Request& wanted, int transfer, int objectSize) const
+OutstandingRequests::Request OutstandingRequests::formOfItsOwn (const Request& wanted, int transfer, int objectSize,
+                                                                double heldSinceMs)
 {
+    // A dead block asked that long ago is forgotten: in order its answer is not coming, and none
+    // comes that late out of order. Kept, it would take the answer to the next request in its form.
+    std::erase_if (entries, [&] (const Entry& e) { return e.dead && e.request.kind == Kind::block && e.sentMs < heldSinceMs; });
+
     // The longest free block at the wanted offset; else one that starts a little earlier and still
     // reaches past it, so every block asked brings at least one new byte. Only debts can take a form
     // (at most maxOutstanding of them), so a free one is found within a few steps.
@@ -91,7 +106,7 @@ OutstandingRequests::Request OutstandingRequests::formOfItsOwn (const Request& w
         const int longest = std::min (TransferMessages::maxBlockLength, objectSize - offset);
         for (form.length = offset == wanted.offset ? std::min (wanted.length, longest) : longest;
              form.length > wanted.offset - offset; --form.length)
-            if (! taken (form, transfer))
+            if (! taken (form, transfer, heldSinceMs))
                 return form;
     }
     Request none = wanted;

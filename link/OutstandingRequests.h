@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "link/TransferMessages.h"
 
@@ -18,7 +19,9 @@
 // replies are numbered as the record stores them, and each request keeps how many had been stored
 // when it went out. A block is asked in a form no earlier transfer's debt has (see formOfItsOwn), so
 // their late answers cannot pass for its own; an object's information has one form only, and its
-// late answers are told apart by their order.
+// late answers are told apart by their order. So are those of a block whose every form is another's
+// debt: it is asked once those debts are too old for their answers to be coming still, and a block
+// in that form pays the oldest debt in it first.
 //
 // The keyboard answers in order, so when a reply pays a request, the requests asked before it that
 // are still unpaid will get no answer: they are dead, and a refusal that names nothing is never taken
@@ -28,6 +31,10 @@
 // them, so a missed reply costs the one time-out that asked again and not one for every number after
 // it. For the same reason a question that ends without a clear answer, because the refusals that came
 // could as well have answered older requests, is settled too.
+//
+// A reply may come twice. A named one tells what it answers; a refusal that names nothing, coming
+// after one that paid another question, may be that one's copy: it is the answer to the request
+// outstanding only once that was asked again (see Answer::currentOrCopy).
 //
 // Message thread only, like the transfer fields of the record that holds it.
 class OutstandingRequests
@@ -44,8 +51,11 @@ public:
     };
 
     // What a reply answers: the request outstanding, an earlier request of the same transfer, a
-    // request of an earlier transfer, or nothing that was asked.
-    enum class Answer { current, earlierOfThisTransfer, earlierTransfer, unasked };
+    // request of an earlier transfer, or nothing that was asked. currentOrCopy: a refusal naming
+    // nothing that reads as the answer to the request outstanding but may be the copy of the refusal
+    // before it, which paid another question; it settles nothing, and the request asked again has
+    // the answer that tells.
+    enum class Answer { current, currentOrCopy, earlierOfThisTransfer, earlierTransfer, unasked };
 
     // A bound on memory only: a keyboard that loses replies cannot grow the list without end; past
     // this many a dead request goes, else the oldest.
@@ -69,9 +79,12 @@ public:
 
     // The block to ask for in place of wanted (offset up to wanted.offset, its length up to what is
     // left of the object from there, objectSize bytes in all), in a form no other transfer's debt
-    // has: the wanted block when none collides, else a shorter one, else one that starts earlier (the
-    // bytes from there are fetched again). Length 0 when every form is taken.
-    Request formOfItsOwn (const Request& wanted, int transfer, int objectSize) const;
+    // asked after heldSinceMs has: the wanted block when none collides, else a shorter one, else one
+    // that starts earlier (the bytes from there are fetched again). Length 0 when every form is
+    // taken. A debt asked before heldSinceMs holds its form no longer (no answer comes that late),
+    // so an object too small for another form is not kept from being received again; such a debt
+    // that is dead is forgotten, one that is not still takes its answer first.
+    Request formOfItsOwn (const Request& wanted, int transfer, int objectSize, double heldSinceMs);
 
     // Whether an earlier transfer awaits the answer to the same request, asked after the time.
     bool earlierAskedAfter (const Request& request, int transfer, double ms) const;
@@ -98,8 +111,12 @@ private:
         bool dead = false;   // a request asked after it has been answered: its own answer is not coming
     };
 
-    bool taken (const Request& form, int transfer) const;
+    bool taken (const Request& form, int transfer, double heldSinceMs) const;
 
     std::deque<Entry> entries;
     int lastTransfer = 0;
+    // The question the last reply that paid a debt answered, while that reply was a refusal naming
+    // nothing: a copy of it may still come.
+    struct Question { Request request; int transfer = 0; };
+    std::optional<Question> lastPaidByBareRefusal;
 };

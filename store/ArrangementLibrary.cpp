@@ -119,7 +119,7 @@ ArrangementLibrary::ReadResult ArrangementLibrary::parse (const void* data, size
     return result;
 }
 
-ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& file, juce::String* problem)
+ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& file, juce::String* problem, int* wholeEntries)
 {
     if (problem != nullptr)
         problem->clear();
@@ -131,7 +131,7 @@ ArrangementLibrary::LoadResult ArrangementLibrary::loadFile (const juce::File& f
     if (read.status == WholeFile::ReadStatus::absent)
         return LoadResult::noFile;
     if (read.status != WholeFile::ReadStatus::read
-        || parse (read.bytes.getData(), read.bytes.getSize(), problem) == ReadResult::rejected)
+        || parse (read.bytes.getData(), read.bytes.getSize(), problem, wholeEntries) == ReadResult::rejected)
         return LoadResult::rejected;
 
     modified = false;

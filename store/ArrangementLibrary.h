@@ -62,8 +62,8 @@ public:
     ReadResult parse (const void* data, size_t numBytes, juce::String* problem = nullptr, int* wholeEntries = nullptr);
 
     // Reads a whole file (at most maxFileSize bytes); the modified flag is cleared unless nothing
-    // could be taken from it. `problem` as for parse.
-    LoadResult loadFile (const juce::File& file, juce::String* problem = nullptr);
+    // could be taken from it. `problem` and `wholeEntries` as for parse.
+    LoadResult loadFile (const juce::File& file, juce::String* problem = nullptr, int* wholeEntries = nullptr);
 
     // Replaces the file in one step; the modified flag is cleared only when the file was written.
     // A list the reader would refuse (see whyUnwritable) is not written.

@@ -197,6 +197,33 @@ namespace
             FAIL() << "the engine never ended";
         }
 
+        // Runs the engine for at most the given number of quiet moments: at each, replies the keyboard
+        // held back are let go; when there are none, a whole time-out passes. The time-outs that passed.
+        int runLettingHeldRepliesGo (int quietMoments)
+        {
+            int timeouts = 0;
+            for (int guard = 0; guard < quietMoments && engine->isRunning(); ++guard)
+            {
+                if (! testsupport::pumpUntil ([&] { return lineQuiet(); }))
+                {
+                    ADD_FAILURE() << "the line never went quiet";
+                    break;
+                }
+                if (keyboard.objects().heldCount() > 0)
+                {
+                    letHeldRepliesGo();
+                    continue;
+                }
+                if (! engine->isRunning())
+                    break;
+                engine->checkTimeout();   // what arrived restarts the wait, as the engine's timer would see it
+                clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
+                engine->checkTimeout();
+                ++timeouts;
+            }
+            return timeouts;
+        }
+
         Result outcomeOf (int id)
         {
             for (const auto& o : engine->getOutcomes())
@@ -289,7 +316,7 @@ TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
         o.asked ({ Kind::block, programs, 4500, 0, 2048 }, cancelled, 0.0, 0);
         const int next = o.beginTransfer();
         OutstandingRequests::Request ours { Kind::block, programs, 4500, 0, 2048 };
-        ours = o.formOfItsOwn (ours, next, 5000);
+        ours = o.formOfItsOwn (ours, next, 5000, 0.0);
         EXPECT_EQ (ours.length, 2047);
         o.asked (ours, next, 10.0, 0);
         const auto theirs = parsed (EmulatedObjectMemory::dataReply (programs, 4500, 0, 2048, Bytes (2048, 1)));
@@ -305,9 +332,11 @@ TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
     }
 
     // A refusal that names no object answers the oldest request asked before it came, given up or
-    // not, and is the answer to the request outstanding only when nothing else could be its question.
-    // A request given up on still takes its late answer where that names it. The numbers are the
-    // replies' places as they came, and how many had come when each request went out.
+    // not, and is the answer to the request outstanding only when nothing else could be its question:
+    // following a refusal naming nothing that paid another question, it may be that one's copy, and
+    // the request asked again has the answer that tells. A request given up on still takes its late
+    // answer where that names it. The numbers are the replies' places as they came, and how many had
+    // come when each request went out.
     OutstandingRequests o;
     const int t = o.beginTransfer();
     const OutstandingRequests::Request asked[] { { Kind::info, programs, 4200 }, { Kind::info, programs, 4201 },
@@ -317,23 +346,32 @@ TEST (OutstandingRequests, RepliesGoToWhatAskedForThemInWhicheverOrderTheyCome)
     o.asked (asked[0], t, 0.0, 0);
     o.asked (asked[1], t, 1.0, 0);
     EXPECT_EQ (o.answer (bare, t, &asked[1], 1), Answer::earlierOfThisTransfer) << "4200's, asked first";
-    EXPECT_EQ (o.answer (bare, t, &asked[1], 2), Answer::current);
-    // One refusal came twice (3 and 4); 4202 was asked after the first was read, the second had come by then.
-    o.asked (asked[2], t, 2.0, 2);
-    EXPECT_EQ (o.answer (bare, t, &asked[2], 3), Answer::current);
-    o.asked (asked[3], t, 3.0, 4);
-    EXPECT_EQ (o.answer (bare, t, &asked[3], 4), Answer::unasked) << "came before 4203 was asked";
-    // 4203 given up, 4204 asked: a refusal may be 4203's, late; the next one is 4204's.
+    EXPECT_EQ (o.answer (bare, t, &asked[1], 2), Answer::currentOrCopy) << "4200's may have come twice";
+    o.asked (asked[1], t, 1.5, 2);
+    EXPECT_EQ (o.answer (bare, t, &asked[1], 3), Answer::current);
+    // One refusal came twice (4 and 5), both before the first was read; 4202 was asked again after
+    // that, as the first may have been 4201's copy.
+    o.asked (asked[2], t, 2.0, 3);
+    EXPECT_EQ (o.answer (bare, t, &asked[2], 4), Answer::currentOrCopy);
+    o.asked (asked[2], t, 2.5, 5);
+    EXPECT_EQ (o.answer (bare, t, &asked[2], 5), Answer::unasked) << "came before 4202 was asked again";
+    EXPECT_EQ (o.answer (bare, t, &asked[2], 6), Answer::current);
+    // 4203 given up, 4204 asked: a refusal may be 4203's, late; the next one is 4204's, or that
+    // one's copy.
+    o.asked (asked[3], t, 3.0, 6);
     o.giveUp (asked[3], t);
-    o.asked (asked[4], t, 4.0, 4);
-    EXPECT_EQ (o.answer (bare, t, &asked[4], 5), Answer::earlierOfThisTransfer);
-    EXPECT_EQ (o.answer (bare, t, &asked[4], 6), Answer::current);
-    o.asked (asked[2], t, 5.0, 6);
+    o.asked (asked[4], t, 4.0, 6);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 7), Answer::earlierOfThisTransfer);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 8), Answer::currentOrCopy);
+    o.asked (asked[4], t, 4.5, 8);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 9), Answer::current);
+    // After a named reply, a refusal naming nothing is nobody's copy.
+    o.asked (asked[2], t, 5.0, 9);
     o.giveUp (asked[2], t);
-    o.asked (asked[4], t, 6.0, 6);
-    EXPECT_EQ (o.answer (parsed (EmulatedObjectMemory::refusal (programs, 4202)), t, &asked[4], 7), Answer::earlierOfThisTransfer);
-    EXPECT_EQ (o.answer (bare, t, &asked[4], 8), Answer::current);
-    EXPECT_EQ (o.answer (bare, t, nullptr, 9), Answer::unasked);
+    o.asked (asked[4], t, 6.0, 9);
+    EXPECT_EQ (o.answer (parsed (EmulatedObjectMemory::refusal (programs, 4202)), t, &asked[4], 10), Answer::earlierOfThisTransfer);
+    EXPECT_EQ (o.answer (bare, t, &asked[4], 11), Answer::current);
+    EXPECT_EQ (o.answer (bare, t, nullptr, 12), Answer::unasked);
 }
 
 //======================================================================================================
@@ -702,22 +740,7 @@ TEST_F (BulkReceive, ALateAnswerToAGivenUpRequestNeverAnswersALaterReceive)
         // The keyboard answers in order: the later receive's first answer comes behind the late ones.
         keyboard.objects().setFault ({ Fault::hold, Target::info, 1, id });
         start (programs, id, id);
-        int timeouts = 0;
-        for (int guard = 0; guard < 10 && engine->isRunning(); ++guard)
-        {
-            ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
-            if (keyboard.objects().heldCount() > 0)
-            {
-                letHeldRepliesGo();
-                continue;
-            }
-            if (! engine->isRunning())
-                break;
-            engine->checkTimeout();   // what arrived restarts the wait, as the engine's timer would see it
-            clock.advance (BulkReceiveEngine::defaultTimeoutMs + 1);
-            engine->checkTimeout();
-            ++timeouts;
-        }
+        const int timeouts = runLettingHeldRepliesGo (10);
         ASSERT_FALSE (engine->isRunning());
         keyboard.objects().setFault ({});
         ASSERT_EQ (engine->getOutcomes().size(), 1u);
@@ -776,6 +799,110 @@ TEST_F (BulkReceive, MissedRepliesAmongRefusalsNamingNoObjectCostOneTimeOutEach)
             EXPECT_EQ (BulkReceiveEngine::describe (o), it == c.notRefused.end() ? "ID " + juce::String (o.objectId) + " refused"
                                                                                  : juce::String (it->second));
             EXPECT_EQ (bank (programs).hasObject (o.objectId), it != c.notRefused.end()) << o.objectId;
+        }
+    }
+}
+
+// A refusal naming no object comes twice, its copy only after the next number was asked, so that it
+// reads like that number's answer. It may as well be the copy: it takes nothing away, the number is
+// asked again and the answer to that says. The number's own first answer comes behind the copy.
+TEST_F (BulkReceive, ARefusalThatCameTwiceNeverTakesTheNextNumbersCopyAway)
+{
+    const int refused = 4750, next = 4751;
+    const Bytes bareRefusal { 0xF0, 0x07, 0x46, 0x01, 0x00, 0x5A, 0x03, 0xF7 };
+    const auto copy = image (100, 54, "Local copy"), onKeyboard = image (300, 55);
+    struct Case
+    {
+        const char* what;
+        Target refusedAt;      // where the keyboard refused the first number
+        bool nextHeld;         // the keyboard holds the next number; else refuses it, naming nothing
+        const char* outcome;
+    };
+    const Case cases[] = {
+        { "its size and name refused, the next held",  Target::info, true,  "ID 4751 stored" },
+        { "its block refused, the next held",          Target::data, true,  "ID 4751 stored" },
+        { "its size and name refused, the next too",   Target::info, false, "ID 4751 refused" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
+        keyboard.objects().putImage (programs, refused, image (500, 56));
+        if (c.nextHeld)
+            keyboard.objects().putImage (programs, next, onKeyboard);
+        else
+            keyboard.objects().removeObject (programs, next);
+        ASSERT_TRUE (bank (programs).replaceObject (next, juce::MemoryBlock (copy.data(), copy.size())));
+        keyboard.objects().setFault ({ Fault::bareRefusal, c.refusedAt, 1, refused });
+        // The next number's first answer is held back until the copy has come; later ones go at once.
+        keyboard.objects().addFault ({ c.nextHeld ? Fault::hold : Fault::bareRefusal, Target::info, 1, next, true });
+        if (! c.nextHeld)
+            keyboard.objects().addFault ({ Fault::bareRefusal, Target::info, -1, next });
+
+        start (programs, refused, next);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return keyboard.objects().heldCount() == 1 && lineQuiet(); }));
+        ++chatterSent;
+        keyboard.sendBytes (bareRefusal);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet(); }));
+        if (c.nextHeld)
+            EXPECT_TRUE (bank (programs).hasObject (next)) << "the copy took the next number's local copy";
+        letHeldRepliesGo();
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return lineQuiet() && ! engine->isRunning(); }));
+        keyboard.objects().setFault ({});
+
+        ASSERT_EQ (engine->getOutcomes().size(), 2u);
+        EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), c.refusedAt == Target::info ? "ID 4750 refused" : "ID 4750: refused");
+        EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[1]), juce::String (c.outcome));
+        EXPECT_EQ (bank (programs).hasObject (next), c.nextHeld);
+        if (c.nextHeld)
+            EXPECT_EQ (local (programs, next), onKeyboard);
+        EXPECT_TRUE (fileHoldsBank (programs));
+    }
+}
+
+// An object of a few bytes whose block's reply was lost once: the debt that answer left holds the
+// only forms its blocks can be asked in. A later receive still stores it, once a reply that late can
+// be coming no more, and one after that at once; a late answer that still comes pays its own debt.
+TEST_F (BulkReceive, ASmallObjectWhoseBlockWasLostIsReceivedAgain)
+{
+    int id = 4800;
+    for (const int size : { 1, 2, 4 })
+    {
+        for (const bool lateAnswerComes : { false, true })
+        {
+            ++id;   // each row an object of its own: what one row left owed stays owed
+            SCOPED_TRACE (juce::String (size) + (lateAnswerComes ? " bytes, the lost answer comes late" : " bytes, the answer lost"));
+            clock.advance (BulkReceiveEngine::defaultTimeoutMs * BulkReceiveEngine::longestWaitInTimeouts + 1);
+            const auto older = image (size, 60, "Older"), newer = image (size, 61, "Newer");
+            ASSERT_NE (dataOf (older), dataOf (newer));
+            // Every block answer of the first receive is lost or held: a form the first one asked in
+            // is a debt of it.
+            keyboard.objects().putImage (programs, id, older);
+            keyboard.objects().setFault ({ lateAnswerComes ? Fault::hold : Fault::silence, Target::data, -1, id });
+            for (int lost = 0; lost < size; ++lost)
+            {
+                start (programs, id, id);
+                letTimeOutsPass (2);
+                if (HasFatalFailure())
+                    return;
+                ASSERT_FALSE (engine->isRunning());
+                ASSERT_EQ (BulkReceiveEngine::describe (engine->getOutcomes().at (0)), "ID " + juce::String (id) + ": no answer");
+            }
+            keyboard.objects().setFault ({});
+            keyboard.objects().putImage (programs, id, newer);
+
+            for (const bool first : { true, false })
+            {
+                SCOPED_TRACE (first ? "the next receive" : "the one after it");
+                start (programs, id, id);
+                const int timeouts = runLettingHeldRepliesGo (3 * BulkReceiveEngine::longestWaitInTimeouts);
+                ASSERT_FALSE (engine->isRunning());
+                ASSERT_EQ (engine->getOutcomes().size(), 1u);
+                EXPECT_EQ (BulkReceiveEngine::describe (engine->getOutcomes()[0]), "ID " + juce::String (id) + " stored");
+                EXPECT_EQ (local (programs, id), newer);
+                if (! first || lateAnswerComes)
+                    EXPECT_EQ (timeouts, 0) << "nothing left owed";
+            }
         }
     }
 }

@@ -131,6 +131,24 @@ TEST_F (HostBoundQueueTest, KeyboardWheelsReachTheEditor)
 }
 
 //======================================================================================================
+// Where an entry lands in the audio block: in proportion to its stamp between the smallest and the
+// largest of the block's, never past the last sample.
+TEST (HostBoundQueuePlacement, StampsSpreadOverTheBlock)
+{
+    struct Case { int64_t stamp, t0, t1; int samples; int expected; };
+    const Case cases[] = {
+        { 1000, 1000, 1010, 512, 0 },   { 1001, 1000, 1010, 512, 47 },  { 1003, 1000, 1010, 512, 140 },
+        { 1004, 1000, 1010, 512, 186 }, { 1010, 1000, 1010, 512, 465 },
+        { 5, 5, 5, 512, 0 },             // a single entry
+        { 7, 0, 7, 0, 0 },               // a block of no samples
+        { 3, 0, 3, 1, 0 },               // everything lands on the one sample
+        { 9, 0, 9, 10, 9 },              // never beyond the last sample
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (HostBoundQueue::placeInBlock (c.stamp, c.t0, c.t1, c.samples), c.expected)
+            << c.stamp << " in " << c.samples;
+}
+
 TEST (HostBoundQueueOrder, StampsAcrossTheSignedAndTheUnsignedWrapKeepArrivalOrder)
 {
     // Four note-ons a millisecond apart, starting just before 2^31 and just before 2^32.

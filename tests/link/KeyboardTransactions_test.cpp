@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/RecordingFakes.h"
 #include "link/FIFO_Class.h"
 #include "link/KeyboardPort.h"
 #include "link/KeyboardTransactions.h"
@@ -30,44 +31,8 @@ namespace
         return records;
     }
 
-    struct RecordingPort : KeyboardPort
-    {
-        std::vector<std::string> calls;
-        std::vector<Bytes> payloads;
-        bool sendNow (const juce::MidiBuffer& b) override                 { calls.push_back ("now " + std::to_string (b.getNumEvents())); return true; }
-        bool sendAtHiResTime (const juce::MidiBuffer&, int, double) override { calls.push_back ("at"); return true; }
-        bool sendSysex (juce::MemoryBlock) override                       { calls.push_back ("sysex"); return true; }
-        bool sendSysexPayload (juce::MemoryBlock p) override
-        {
-            calls.push_back ("payload");
-            payloads.emplace_back ((const uint8_t*) p.getData(), (const uint8_t*) p.getData() + p.getSize());
-            return true;
-        }
-        void queueChannelValue (uint8_t, uint8_t, uint8_t) override       { calls.push_back ("channel value"); }
-        bool queueParameterSend (int i, int, int d, double) override      { calls.push_back ("parameter " + std::to_string (i) + " +" + std::to_string (d)); return true; }
-        bool sendNoteOn (int, int, uint8_t) override                      { calls.push_back ("note on"); return true; }
-        bool sendNoteOff (int, int) override                              { calls.push_back ("note off"); return true; }
-        bool sendPitchBend (int, int) override                            { calls.push_back ("bend"); return true; }
-        uint8_t getDeviceByte() const noexcept override                   { return 0; }
-    };
-
-    struct RecordingEvents : ParameterLink::Events, KeyboardTransactions::Events
-    {
-        std::vector<uint32_t> editorEvents;
-        std::vector<std::pair<int, int>> parameterEvents;
-        std::optional<juce::String> modelName;
-        bool deviceMatch = false;
-        int playingMode = 1;
-        void postEvent (uint32_t code) override                          { editorEvents.push_back (code); }
-        void postParameterEvent (int index, int value) override          { parameterEvents.emplace_back (index, value); }
-        void hostPairsQueued() override                                  {}
-        void loadChannelObjects (int, int, int, int) override            {}
-        void keyboardIdentified (const std::optional<juce::String>& name, bool match) override { modelName = name; deviceMatch = match; }
-        void queuePitchBendForHost (int, int) override                   {}
-        int getPlayingMode() const override                              { return playingMode; }
-        double getSampleRate() const override                            { return 48000.0; }
-        int getCurrentOutputDelay() const override                       { return 0; }
-    };
+    using linkfakes::RecordingEvents;
+    using linkfakes::RecordingPort;
 
     // The exchanges on their own: a table and link as start-up leaves them (program 1 everywhere),
     // an empty object model, a transfer record, a recording port and events.
@@ -163,7 +128,7 @@ TEST_F (TransactionsTest, AnIdentityReplyNamesTheKeyboardAndTellsTheEditor)
     EXPECT_EQ (*events.modelName, "ZENTROVA TZ5");
     EXPECT_TRUE (events.deviceMatch);
     EXPECT_EQ (events.editorEvents, (std::vector<uint32_t> { MidiEventCode::pack (MidiEventCode::KIND_CONNECTED, 0, 0, 0) }));
-    EXPECT_EQ (port.calls, (std::vector<std::string> { "parameter 250 +0" })) << "the follow-up parameter goes at once";
+    EXPECT_EQ (port.calls, (std::vector<std::string> { "parameter 250 -1 +0 48000" })) << "the follow-up parameter goes at once";
 }
 
 TEST_F (TransactionsTest, ChannelSelectGoesOutInProgramModeOnly)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/RecordingFakes.h"
 #include "model/ParameterTable.h"
 #include "link/KeyboardPort.h"
 #include "link/MidiCntrState.h"
@@ -28,44 +29,8 @@ namespace
         return a;
     }
 
-    // The port the link sends through, recording what it was handed. A parameter send is built at
-    // once, as the ports' send thread would build it.
-    struct RecordingPort : KeyboardPort
-    {
-        std::vector<std::string> calls;
-        ParameterLink* link = nullptr;
-        bool queueParameterSend (int i, int v, int d, double r) override
-        {
-            calls.push_back ("parameter " + std::to_string (i) + " " + std::to_string (v) + " +" + std::to_string (d) + " " + std::to_string ((int) r));
-            if (link != nullptr)
-                link->buildForSending (i, v, d, r);
-            return true;
-        }
-        bool sendNow (const juce::MidiBuffer& b) override                        { calls.push_back ("now " + std::to_string (b.getNumEvents())); return true; }
-        bool sendAtHiResTime (const juce::MidiBuffer& b, int d, double r) override { calls.push_back ("at " + std::to_string (b.getNumEvents()) + " +" + std::to_string (d) + " " + std::to_string ((int) r)); return true; }
-        bool sendSysex (juce::MemoryBlock) override                              { calls.push_back ("sysex"); return true; }
-        bool sendSysexPayload (juce::MemoryBlock p) override                     { calls.push_back ("payload " + std::to_string (p.getSize())); return true; }
-        void queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override        { calls.push_back ("channel value " + std::to_string (c) + " " + std::to_string (h) + " " + std::to_string (l)); }
-        bool sendNoteOn (int, int, uint8_t) override                             { calls.push_back ("note on"); return true; }
-        bool sendNoteOff (int, int) override                                     { calls.push_back ("note off"); return true; }
-        bool sendPitchBend (int, int) override                                   { calls.push_back ("bend"); return true; }
-        uint8_t getDeviceByte() const noexcept override                          { return 0; }
-    };
-
-    // What the link tells the controller around it.
-    struct RecordingEvents : ParameterLink::Events
-    {
-        std::vector<uint32_t> editorEvents;
-        std::vector<std::pair<int, int>> parameterEvents;
-        std::vector<std::array<int, 4>> channelLoads;
-        int hostNotices = 0;
-        void postEvent (uint32_t code) override                          { editorEvents.push_back (code); }
-        void postParameterEvent (int index, int value) override          { parameterEvents.emplace_back (index, value); }
-        void hostPairsQueued() override                                  { ++hostNotices; }
-        void loadChannelObjects (int ch, int a, int b, int c) override   { channelLoads.push_back ({ ch, a, b, c }); }
-        int getCurrentOutputDelay() const override                       { return 0; }
-        double getSampleRate() const override                            { return 48000.0; }
-    };
+    using linkfakes::RecordingEvents;
+    using linkfakes::RecordingPort;
 
     // The link on its own: a parameter table, an empty object model, a recording port and events.
     struct ParameterLinkTest : ::testing::Test

@@ -209,22 +209,6 @@ TEST_F (Processor, DroppedHostEventsAreLogged)
         << log.all();
 }
 
-TEST (ProcessorQueue, PlacementOverTheBlock)
-{
-    struct Case { int64_t stamp, t0, t1; int samples; int expected; };
-    const Case cases[] = {
-        { 1000, 1000, 1010, 512, 0 },   { 1001, 1000, 1010, 512, 47 },  { 1003, 1000, 1010, 512, 140 },
-        { 1004, 1000, 1010, 512, 186 }, { 1010, 1000, 1010, 512, 465 },
-        { 5, 5, 5, 512, 0 },             // a single entry
-        { 7, 0, 7, 0, 0 },               // a block of no samples
-        { 3, 0, 3, 1, 0 },               // everything lands on the one sample
-        { 9, 0, 9, 10, 9 },              // never beyond the last sample
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (HostBoundQueue::placeInBlock (c.stamp, c.t0, c.t1, c.samples), c.expected)
-            << c.stamp << " in " << c.samples;
-}
-
 TEST_F (Processor, HostBoundQueueSpreadsOverTheBlockInQueueOrder)
 {
     auto& ctl = processor.getController();

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 #include "store/ArrangementLibrary.h"
 #include "store/ArrangementRecord.h"
-#include "store/StoreFaults.h"
-#include "store/UpdateLock.h"
 #include "store/ProgramChunk.h"
 #include "store/SafeWrite.h"
 #include "store/StoreFaults.h"
 #include "store/UpdateLock.h"
+#include "store/WholeFile.h"
 #include "support/ChildTestProcess.h"
 #include "support/ScopedStoreFaults.h"
 #include "support/TestFolders.h"

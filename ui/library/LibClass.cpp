@@ -96,18 +96,28 @@ void LibClass::tellKept (FileMan& tell, const juce::File& file, const juce::Stri
 void LibClass::addKeptEntries (const juce::File& file)
 {
     ArrangementLibrary kept;
-    if (kept.loadFile (file) != ArrangementLibrary::LoadResult::loaded)
+    juce::String problem;
+    int whole = 0;
+    if (kept.loadFile (file, &problem, &whole) != ArrangementLibrary::LoadResult::loaded)
     {
         files.reportFailure ("\"" + file.getFileName() + "\" is not an arrangement library this program can read.");
         return;
     }
+    // These entries join a library that is saved: one cut short would go into it as it is.
+    while (kept.size() > whole)
+        kept.removeItem (kept.size() - 1);
     int left = 0;
     const int added = stsFile.getLibrary().addMissing (kept, &left);
     stsFile.showLibraryRows();
+
+    juce::StringArray told;
+    if (problem.isNotEmpty())
+        told.add ("\"" + file.getFileName() + "\" does not add up (" + problem + "); only its whole entries were added.");
     if (left > 0)
-        files.reportFailure (juce::String (added) + " entries of \"" + file.getFileName() + "\" were added; " + juce::String (left)
-                             + " more do not fit, as the library holds " + juce::String (ArrangementLibrary::maxEntries)
-                             + " entries at most.");
+        told.add (juce::String (added) + " entries of \"" + file.getFileName() + "\" were added; " + juce::String (left)
+                  + " more do not fit, as the library holds " + juce::String (ArrangementLibrary::maxEntries) + " entries at most.");
+    if (! told.isEmpty())
+        files.reportFailure (told.joinIntoString (" "));
 }
 
 void LibClass::resized()

@@ -785,7 +785,8 @@ TEST_F (LibraryWindow, EntriesToldKeptSurviveTheEditorGoingWhileTheSaveIsStillRe
 
 // Entries another window kept beside the library (see above) come back by LOAD as the program
 // advises: they join the library, beside what other instances saved there meanwhile, instead of
-// replacing it.
+// replacing it. A kept file damaged since (its last entry cut short) gives only its whole entries,
+// and the user is told, as for any library file that does not add up.
 TEST_F (LibraryWindow, LoadingEntriesKeptBesideAddsThemToTheLibrary)
 {
     const auto file = home.folder().libraryFile();
@@ -793,19 +794,42 @@ TEST_F (LibraryWindow, LoadingEntriesKeptBesideAddsThemToTheLibrary)
     library.loadDefault();
     auto kept = library;
     ASSERT_TRUE (kept.addItem ("Mine", ProgramChunk::write (ArrangementRecord::makeDefault (1))));
+    ASSERT_TRUE (kept.addItem ("Kept two", ProgramChunk::write (ArrangementRecord::makeDefault (0))));
     const auto beside = file.getSiblingFile ("Lib (unsaved).tz5arrlib");
-    ASSERT_TRUE (SafeWrite::writeBlockToFile (kept.serialise(), beside));
     ASSERT_TRUE (library.addItem ("Theirs", ProgramChunk::write (ArrangementRecord::makeDefault (2))));
-    ASSERT_TRUE (library.saveFile (file));
 
-    auto& tab = openLibraryTab (main());
-    dialogs.answers = { beside };
-    tab.getButton (LibClass::loadId)->press();
-    ASSERT_FALSE (tab.isOverlayShown());
-    EXPECT_EQ (tab.getList().getRowCount(), 5);
-    ASSERT_TRUE (closeLibraryWindow (main()));
-    EXPECT_EQ (namesInLibraryFile(), (std::vector<juce::String> { "EDM", "Hip Hop", "Rock", "Theirs", "Mine" }));
-    EXPECT_TRUE (dialogs.failures.empty());
+    using Names = std::vector<juce::String>;
+    struct Case { const char* what; size_t cutBy; Names names; const char* told; };
+    const Case cases[] = {
+        { "whole",                    0,  { "EDM", "Hip Hop", "Rock", "Theirs", "Mine", "Kept two" }, nullptr },
+        { "its last entry cut short", 10, { "EDM", "Hip Hop", "Rock", "Theirs", "Mine" }, "its last entry is cut short" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto keptBytes = kept.serialise();
+        keptBytes.setSize (keptBytes.getSize() - c.cutBy);
+        ASSERT_TRUE (SafeWrite::writeBlockToFile (keptBytes, beside));
+        ASSERT_TRUE (library.saveFile (file));
+        const auto told = dialogs.failures.size();
+
+        auto& tab = openLibraryTab (main());
+        dialogs.answers = { beside };
+        tab.getButton (LibClass::loadId)->press();
+        ASSERT_FALSE (tab.isOverlayShown());
+        EXPECT_EQ (tab.getList().getRowCount(), (int) c.names.size());
+        ASSERT_TRUE (closeLibraryWindow (main()));
+        EXPECT_EQ (namesInLibraryFile(), c.names);
+        if (c.told == nullptr)
+        {
+            EXPECT_EQ (dialogs.failures.size(), told);
+        }
+        else
+        {
+            ASSERT_EQ (dialogs.failures.size(), told + 1);
+            EXPECT_TRUE (dialogs.failures.back().contains (c.told)) << dialogs.failures.back();
+        }
+    }
 }
 
 // A library that does not add up (bytes after its last entry): the first save of a changed list
