@@ -344,10 +344,10 @@ private:
     // The bank of a kind to its file, when objects were received or refused since it was loaded or
     // last written (a transfer has ended); true when nothing of it is left unwritten. Message thread.
     bool saveBankFile (int typeCode);
-    // What the bank of storedBanks[i] received or refused since, into its file as the file is now;
-    // false when that failed (those objects are written again later). Message thread, or side by
-    // side with the others at shutdown.
-    bool writeBankFile (size_t i);
+    // What the bank of storedBanks[i] received or refused since, into its file as the file is now,
+    // after the objects kept beside it; failed, saying why, when that could not be done (those
+    // objects are written again later). Message thread, or side by side with the others at shutdown.
+    juce::Result writeBankFile (size_t i);
     void applyLinkFlags();
 
     std::atomic<bool> inputPaused { false };
