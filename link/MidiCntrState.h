@@ -182,7 +182,8 @@ public:
     // The settings file's entries (message thread).
     juce::StringArray& getSettings() noexcept           { return settingsStore.entries(); }
     const DataFolder& getDataFolder() const noexcept    { return dataFolder; }
-    // Every read and write of the data folder's files goes through it: one found unreadable is never
+    // Every read and write of the data folder's files goes through it, but a bank file's merges,
+    // which read the file afresh under its update lock each time: one found unreadable is never
     // written over.
     DataFileGuard& getDataFiles() noexcept              { return dataFiles; }
     uint8_t getSettingsReset() const noexcept           { return settingsStore.getReset(); }

@@ -370,6 +370,39 @@ TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
     }
 }
 
+namespace
+{
+    // Processes with an instance on the folder each, started together, receiving `each` programs at
+    // once (see the job's words above; `last` its last word), until they end.
+    void runReceivingProcesses (const DataFolder& folder, int processes, int each, const juce::String& last)
+    {
+        std::vector<std::unique_ptr<ReceivingProcess>> users;
+        for (int p = 0; p < processes; ++p)
+        {
+            users.push_back (std::make_unique<ReceivingProcess>());
+            ASSERT_TRUE (users.back()->start (folder.folder().getFullPathName() + "\t" + juce::String (p) + "\t"
+                                              + juce::String (each) + (last.isEmpty() ? "" : "\t" + last)));
+        }
+        for (auto& u : users)
+            ASSERT_EQ (u->readLine (testsupport::waitBoundMs), "ready");
+        for (auto& u : users)
+            ASSERT_TRUE (u->go());
+        for (auto& u : users)
+            EXPECT_EQ (u->finish (120000), 0);
+    }
+
+    // How many of the programs they received an instance started on the folder now holds.
+    int programsKept (const DataFolder& folder, int processes, int each)
+    {
+        MidiCntrState next { folder };
+        int kept = 0;
+        for (int p = 0; p < processes; ++p)
+            for (int i = 0; i < each; ++i)
+                kept += bankOf (next, 138).getObjectName (programId (p, i)) == programName (p, i) ? 1 : 0;
+        return kept;
+    }
+}
+
 // Processes on one data folder end their receives at the same time, with file locks and where the
 // folder keeps none: the bank file keeps every program each of them received.
 TEST (BankFiles, ProcessesEndingReceivesAtOnceKeepEveryProgram)
@@ -381,26 +414,8 @@ TEST (BankFiles, ProcessesEndingReceivesAtOnceKeepEveryProgram)
         testsupport::TempFolder home;
         { MidiCntrState first { home.folder() }; }
 
-        std::vector<std::unique_ptr<ReceivingProcess>> users;
-        for (int p = 0; p < processes; ++p)
-        {
-            users.push_back (std::make_unique<ReceivingProcess>());
-            ASSERT_TRUE (users.back()->start (home.folder().folder().getFullPathName() + "\t" + juce::String (p) + "\t"
-                                              + juce::String (each) + (locksRefused ? "\tnolocks" : "")));
-        }
-        for (auto& u : users)
-            ASSERT_EQ (u->readLine (testsupport::waitBoundMs), "ready");
-        for (auto& u : users)
-            ASSERT_TRUE (u->go());
-        for (auto& u : users)
-            EXPECT_EQ (u->finish (120000), 0);
-
-        MidiCntrState next { home.folder() };
-        int kept = 0;
-        for (int p = 0; p < processes; ++p)
-            for (int i = 0; i < each; ++i)
-                kept += bankOf (next, 138).getObjectName (programId (p, i)) == programName (p, i) ? 1 : 0;
-        EXPECT_EQ (kept, processes * each);
+        runReceivingProcesses (home.folder(), processes, each, locksRefused ? "nolocks" : "");
+        EXPECT_EQ (programsKept (home.folder(), processes, each), processes * each);
     }
 }
 
@@ -500,35 +515,13 @@ TEST (BankFiles, ProcessesKeepingObjectsBesideAndTakingThemBackAtOnceLoseNone)
     const auto file = folder.programDataFile();
     ASSERT_TRUE (blockLockOf (file));
 
-    const auto runAtOnce = [&] (int count, const char* last)
-    {
-        std::vector<std::unique_ptr<ReceivingProcess>> users;
-        for (int p = 0; p < processes; ++p)
-        {
-            users.push_back (std::make_unique<ReceivingProcess>());
-            ASSERT_TRUE (users.back()->start (folder.folder().getFullPathName() + "\t" + juce::String (p) + "\t"
-                                              + juce::String (count) + "\t" + last));
-        }
-        for (auto& u : users)
-            ASSERT_EQ (u->readLine (testsupport::waitBoundMs), "ready");
-        for (auto& u : users)
-            ASSERT_TRUE (u->go());
-        for (auto& u : users)
-            EXPECT_EQ (u->finish (120000), 0);
-    };
-    runAtOnce (each, "unsaved");
+    runReceivingProcesses (folder, processes, each, "unsaved");
     EXPECT_EQ (UnsavedObjects::keptBeside (file).size(), processes);
 
     ASSERT_TRUE (lockFileOf (file).deleteRecursively());
-    runAtOnce (0, "takeback");
+    runReceivingProcesses (folder, processes, 0, "");
     EXPECT_TRUE (UnsavedObjects::keptBeside (file).isEmpty());
-
-    MidiCntrState next { folder };
-    int kept = 0;
-    for (int p = 0; p < processes; ++p)
-        for (int i = 0; i < each; ++i)
-            kept += bankOf (next, 138).getObjectName (programId (p, i)) == programName (p, i) ? 1 : 0;
-    EXPECT_EQ (kept, processes * each);
+    EXPECT_EQ (programsKept (folder, processes, each), processes * each);
 }
 
 namespace
