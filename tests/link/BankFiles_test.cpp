@@ -460,48 +460,76 @@ TEST (BankFiles, AReadErrorOfTheBankFileFailsThatWriteAlone)
 // take the lock either leaves them there, and the next that can puts them all into the file.
 TEST (BankFiles, ObjectsTheFileCannotTakeAtTheStopAreKeptBesideItUntilAStartPutsThemIn)
 {
-    testsupport::TempFolder home;
-    const auto& folder = home.folder();
-    { MidiCntrState first { folder }; }
-    const auto file = folder.programDataFile();
-    const auto asItWas = WholeFile::readToBlock (file);
-    const auto fromA = receivedImage ("From A              "), fromB = receivedImage ("From B              "),
-               bothA = receivedImage ("Both, A's           "), bothB = receivedImage ("Both, B's           ");
-    ASSERT_TRUE (blockLockOf (file));
-
-    testsupport::LogLines log;
+    enum class Block { lockIsAFolder, anotherHostHolds };
+    const struct { const char* what; Block block; } shapes[] = {
+        { "its lock file a folder", Block::lockIsAFolder },
+        { "no file locks, and another host's holder file standing", Block::anotherHostHolds },
+    };
+    for (const auto& shape : shapes)
     {
-        MidiCntrState a { folder }, b { folder };
-        ASSERT_TRUE (bankOf (a, 138).replaceObject (5000, fromA));
-        EXPECT_FALSE (receiveEnds (a, 138));
-        ASSERT_TRUE (bankOf (a, 138).replaceObject (7000, bothA));
-        ASSERT_TRUE (bankOf (b, 138).replaceObject (6000, fromB));
-        bankOf (b, 138).removeObject (300);   // refused by B's keyboard
-        // B goes first: A's, kept later, is the later of the two.
-        ASSERT_TRUE (bankOf (b, 138).replaceObject (7000, bothB));
-    }
-    EXPECT_EQ (WholeFile::readToBlock (file), asItWas);
-    const auto kept = UnsavedObjects::keptBeside (file);
-    ASSERT_EQ (kept.size(), 2) << log.all();
-    for (const auto& k : kept)
-        EXPECT_TRUE (log.all().contains (k.getFullPathName())) << log.all();
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        { MidiCntrState first { folder }; }
+        const auto file = folder.programDataFile();
+        const auto asItWas = WholeFile::readToBlock (file);
+        const auto fromA = receivedImage ("From A              "), fromB = receivedImage ("From B              "),
+                   bothA = receivedImage ("Both, A's           "), bothB = receivedImage ("Both, B's           ");
+        const auto holder = file.getSiblingFile ("." + file.getFileName() + ".lock-holder");
+        if (shape.block == Block::lockIsAFolder)
+        {
+            ASSERT_TRUE (blockLockOf (file));
+        }
+        else
+        {
+            StoreFaults::refuseFileLocks (true);
+            ASSERT_TRUE (holder.replaceWithText ("4242 another-host 1f2e3d\n"));
+        }
+        struct Unblock
+        {
+            ~Unblock() { StoreFaults::refuseFileLocks (false); }
+        } unblockAtTheEnd;
 
-    { MidiCntrState whileLocked { folder }; EXPECT_FALSE (bankOf (whileLocked, 138).hasObject (5000)); }
-    EXPECT_EQ (UnsavedObjects::keptBeside (file), kept) << "left where they were";
+        testsupport::LogLines log;
+        {
+            MidiCntrState a { folder }, b { folder };
+            ASSERT_TRUE (bankOf (a, 138).replaceObject (5000, fromA));
+            EXPECT_FALSE (receiveEnds (a, 138)) << shape.what;
+            ASSERT_TRUE (bankOf (a, 138).replaceObject (7000, bothA));
+            ASSERT_TRUE (bankOf (b, 138).replaceObject (6000, fromB));
+            bankOf (b, 138).removeObject (300);   // refused by B's keyboard
+            // B goes first: A's, kept later, is the later of the two.
+            ASSERT_TRUE (bankOf (b, 138).replaceObject (7000, bothB));
+        }
+        EXPECT_EQ (WholeFile::readToBlock (file), asItWas) << shape.what;
+        const auto kept = UnsavedObjects::keptBeside (file);
+        ASSERT_EQ (kept.size(), 2) << shape.what << "\n" << log.all();
+        for (const auto& k : kept)
+            EXPECT_TRUE (log.all().contains (k.getFullPathName())) << shape.what << "\n" << log.all();
 
-    ASSERT_TRUE (lockFileOf (file).deleteRecursively());
-    {
-        MidiCntrState next { folder };
-        auto& bank = bankOf (next, 138);
-        EXPECT_EQ (bank.getObject (5000), fromA);
-        EXPECT_EQ (bank.getObject (6000), fromB);
-        EXPECT_FALSE (bank.hasObject (300));
-        EXPECT_EQ (bank.getObject (7000), bothA);
+        { MidiCntrState whileLocked { folder }; EXPECT_FALSE (bankOf (whileLocked, 138).hasObject (5000)) << shape.what; }
+        EXPECT_EQ (UnsavedObjects::keptBeside (file), kept) << shape.what << ": left where they were";
+
+        if (shape.block == Block::lockIsAFolder)
+        {
+            ASSERT_TRUE (lockFileOf (file).deleteRecursively());
+        }
+        else
+        {
+            ASSERT_TRUE (holder.deleteFile());
+        }
+        {
+            MidiCntrState next { folder };
+            auto& bank = bankOf (next, 138);
+            EXPECT_EQ (bank.getObject (5000), fromA) << shape.what;
+            EXPECT_EQ (bank.getObject (6000), fromB) << shape.what;
+            EXPECT_FALSE (bank.hasObject (300)) << shape.what;
+            EXPECT_EQ (bank.getObject (7000), bothA) << shape.what;
+        }
+        EXPECT_TRUE (UnsavedObjects::keptBeside (file).isEmpty()) << shape.what;
+        ObjectBankStore written;
+        written.parseFactoryBank (138, WholeFile::readToBlock (file), 8191);
+        EXPECT_EQ (written.getObject (6000), fromB) << shape.what << ": in the file";
     }
-    EXPECT_TRUE (UnsavedObjects::keptBeside (file).isEmpty());
-    ObjectBankStore written;
-    written.parseFactoryBank (138, WholeFile::readToBlock (file), 8191);
-    EXPECT_EQ (written.getObject (6000), fromB) << "in the file";
 }
 
 // Processes going at once while the bank file's lock cannot be taken each keep their own objects
