@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "store/DataFileGuard.h"
+#include "store/DataFolder.h"
 #include "store/PortFile.h"
 #include "store/SettingsFile.h"
 

@@ -3,8 +3,11 @@
 #include "link/LifecycleTrace.h"
 #include "store/DataFolder.h"
 #include "store/UpdateLock.h"
-#include "store/WholeFile.h"
 #include "store/ReadAhead.h"
+#include "store/BankFileMerge.h"
+#include "store/StoreLog.h"
+#include "store/UnsavedObjects.h"
+#include "store/WholeFile.h"
 
 #include <future>
 #include <optional>
@@ -134,6 +137,10 @@ void MidiCntrState::loadStoreFiles()
         // user's: it is kept beside before the built-in records are written in its place.
         if (taken && ! fromFile)
             dataFiles.keepBeforeWriting (bankFile, "damaged");
+        // Objects an instance that went kept beside the file go into it now, and the bank is what
+        // the file then holds.
+        if (! UnsavedObjects::keptBeside (bankFile).isEmpty() && writeBankFile (i).wasOk())
+            rv8.loadFactoryBank (type, WholeFile::read (bankFile, DataFolder::maxBankFileBytes).bytes);
     }
     // Whatever was read ahead and not taken here (another folder's files) is let go.
     ReadAhead::release();
@@ -163,7 +170,25 @@ void MidiCntrState::saveStoreFiles()
         if (! store (i).getEditedIds().empty() || ! bankFileOf (dataFolder, i).existsAsFile())
             toWrite.push_back (i);
 
-    auto write = [this] (size_t i) { writeBankFile (i); };
+    // Objects this instance received that its file cannot take now are its last chance: they are
+    // kept beside it, for the next instance on the folder to put in.
+    auto write = [this, &store] (size_t i)
+    {
+        const auto edits = store (i).getEditedIds();
+        const auto written = writeBankFile (i);
+        if (written.wasOk() || edits.empty())
+            return;
+        const auto file = bankFileOf (dataFolder, i);
+        const auto notSaved = "what was received into \"" + file.getFullPathName() + "\" could not be put into it ("
+                              + written.getErrorMessage() + "); ";
+        juce::String whyNot;
+        const auto kept = UnsavedObjects::keepBeside (storedBanks[i], edits, store (i).getData(), file, whyNot);
+        if (kept == juce::File())
+            storeLog (notSaved + "nor kept beside it (" + whyNot + "): it is lost");
+        else
+            storeLog (notSaved + "it was kept in \"" + kept.getFullPathName()
+                      + "\", which the next instance on this folder puts into the bank file");
+    };
 
     // Several files (megabytes each on a first shutdown) are written side by side.
     std::vector<std::future<void>> others;
@@ -192,14 +217,15 @@ bool MidiCntrState::saveBankFile (int typeCode)
             continue;
         // Only a bank this instance changed: one it did not change leaves the file to whatever wrote
         // it last (another instance on the folder, say).
-        if (std::as_const (rv8).getBank (typeCode)->store.getEditedIds().empty())
+        if (std::as_const (rv8).getBank (typeCode)->store.getEditedIds().empty()
+            && UnsavedObjects::keptBeside (bankFileOf (dataFolder, i)).isEmpty())
             return true;
-        return writeBankFile (i);
+        return writeBankFile (i).wasOk();
     }
     return true;   // a kind without a bank file
 }
 
-bool MidiCntrState::writeBankFile (size_t i)
+juce::Result MidiCntrState::writeBankFile (size_t i)
 {
     const int type = storedBanks[i];
     auto& store = rv8.getBank (type)->store;
@@ -207,39 +233,16 @@ bool MidiCntrState::writeBankFile (size_t i)
 
     // Other instances on the folder write the same file with what they received: under the file's
     // lock, only the objects received or refused here go into the file as it is now, so theirs
-    // stay. A file missing (or empty) takes the whole bank.
+    // stay (see BankFileMerge).
     const UpdateLock locked (file, bankLockWaitMs);
     if (locked.result().failed())
-        return false;
+        return locked.result();
     const auto asOf = store.getChangeCount();
     const auto edits = store.getEditedIds();
-    const auto now = dataFiles.read (file, DataFolder::maxBankFileBytes);
-
-    std::optional<juce::MemoryBlock> merged;
-    if (now.status == WholeFile::ReadStatus::read && now.bytes.getSize() > 0)
-    {
-        const int entries = store.getMaxId() - 1;
-        ObjectBankStore theirs;
-        if (ObjectBankStore::isWellFormedBank (type, now.bytes, entries))
-        {
-            theirs.parseFactoryBank (type, now.bytes, entries);
-            merged = store.withObjectsOver (theirs, edits);
-        }
-        // Not a bank of this type (cut short, damaged): it is the user's, kept beside before the
-        // whole bank is written in its place.
-        if (! merged)
-            dataFiles.keepBeforeWriting (file, "damaged");
-    }
-
-    bool written = false;
-    if (merged)
-        written = dataFiles.write (*merged, file);
-    else
-        std::as_const (store).readBytes ([this, &file, &written] (const void* bytes, size_t size)
-                                         { written = dataFiles.write (bytes, size, file); });
-    if (written)
+    const auto merged = BankFileMerge::intoFile (store, edits, file);
+    if (merged.wasOk())
         store.forgetEdits (edits, asOf);
-    return written;
+    return merged;
 }
 
 void MidiCntrState::applyLinkFlags()

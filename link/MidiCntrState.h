@@ -182,7 +182,8 @@ public:
     // The settings file's entries (message thread).
     juce::StringArray& getSettings() noexcept           { return settingsStore.entries(); }
     const DataFolder& getDataFolder() const noexcept    { return dataFolder; }
-    // Every read and write of the data folder's files goes through it: one found unreadable is never
+    // Every read and write of the data folder's files goes through it, but a bank file's merges,
+    // which read the file afresh under its update lock each time: one found unreadable is never
     // written over.
     DataFileGuard& getDataFiles() noexcept              { return dataFiles; }
     uint8_t getSettingsReset() const noexcept           { return settingsStore.getReset(); }
@@ -344,10 +345,10 @@ private:
     // The bank of a kind to its file, when objects were received or refused since it was loaded or
     // last written (a transfer has ended); true when nothing of it is left unwritten. Message thread.
     bool saveBankFile (int typeCode);
-    // What the bank of storedBanks[i] received or refused since, into its file as the file is now;
-    // false when that failed (those objects are written again later). Message thread, or side by
-    // side with the others at shutdown.
-    bool writeBankFile (size_t i);
+    // What the bank of storedBanks[i] received or refused since, into its file as the file is now,
+    // after the objects kept beside it; failed, saying why, when that could not be done (those
+    // objects are written again later). Message thread, or side by side with the others at shutdown.
+    juce::Result writeBankFile (size_t i);
     void applyLinkFlags();
 
     std::atomic<bool> inputPaused { false };

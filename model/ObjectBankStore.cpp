@@ -157,6 +157,14 @@ int ObjectBankStore::sizeOf (int id) const
     return size > 0 ? (int) size : 0;
 }
 
+bool ObjectBankStore::hasSlotLocked (int id) const
+{
+    const int start = startOf (id);
+    // No tagged successor, or one closer than the closing tags allow: the end is not known.
+    return start > 0 && (int64_t) successorStart (id) + sizeAdjustAdd - sizeAdjustSub - start >= 0
+           && (int64_t) start + sizeOf (id) <= (int64_t) sizeLocked();
+}
+
 int ObjectBankStore::rawSpanOf (int id) const
 {
     return successorStart (id) - startOf (id);
@@ -331,12 +339,9 @@ bool ObjectBankStore::replaceObject (int id, const juce::MemoryBlock& image)
 {
     WriteLock wl (guard);
     completeIndexLocked();
-    if (id < 0 || id >= (int) offsets.size() || offsets[(size_t) id] == 0)
-        return false;
-    // An id whose end cannot be found (no tagged successor, or one closer than the closing tags
-    // allow) would keep part of every image it was ever given and grow the bank file on each
-    // receive; it takes none.
-    if ((int64_t) successorStart (id) + sizeAdjustAdd - sizeAdjustSub - offsets[(size_t) id] < 0)
+    // An id whose end cannot be found would keep part of every image it was ever given and grow the
+    // bank file on each receive; it takes none.
+    if (! hasSlotLocked (id))
         return false;
     if (sizeLocked() + image.getSize() > (size_t) std::numeric_limits<int>::max())
         return false;
@@ -394,15 +399,20 @@ std::optional<juce::MemoryBlock> ObjectBankStore::withObjectsOver (const ObjectB
         size_t copied = 0;
         for (int id : ids)   // ascending
         {
-            const int at = other.startOf (id);
-            if (at == 0 || (size_t) at < copied)
-                continue;    // no slot there: nothing to put
-            const auto theirSize = (size_t) other.sizeOf (id);
-            out.write (from + copied, (size_t) at - copied);
             const int start = startOf (id), size = sizeOf (id);
-            if (start > 0 && size > 0 && (size_t) start + (size_t) size <= sizeLocked())
+            const bool holds = start > 0 && size > 0 && (size_t) start + (size_t) size <= sizeLocked();
+            const int at = other.startOf (id);
+            // An id the other bank has no slot for, or whose image there has no end to be found, is
+            // not in the bank it should be: that bank is damaged, and the merge would lose the image.
+            // Only where this bank holds nothing of it either is there nothing to put or take away.
+            if (at == 0 && ! holds)
+                continue;
+            if (! other.hasSlotLocked (id) || (size_t) at < copied)
+                return std::nullopt;
+            out.write (from + copied, (size_t) at - copied);
+            if (holds)
                 out.write (mine + start, (size_t) size);
-            copied = (size_t) at + theirSize;
+            copied = (size_t) at + (size_t) other.sizeOf (id);
         }
         if (copied < other.sizeLocked())
             out.write (from + copied, other.sizeLocked() - copied);

@@ -99,7 +99,9 @@ public:
 
     // The bytes of `other` (a bank of the same type, as another writer left its file) with these ids
     // as this bank holds them: their images, or none where this bank holds none; every other id as
-    // `other` has it. One pass over both banks. None when `other` is not a bank of this type.
+    // `other` has it. One pass over both banks. None when `other` is not a bank of this type, or has
+    // no place for one of the ids this bank holds an image of (its tag, or its successor's, is gone):
+    // such a bank is damaged.
     std::optional<juce::MemoryBlock> withObjectsOver (const ObjectBankStore& other, const std::vector<int>& ids) const;
 
     // Counts every change of the bank's bytes (parse, replace, remove, release): equal counts mean
@@ -135,6 +137,8 @@ private:
     int successorStart (int id) const;
     int sizeOf (int id) const;
     int rawSpanOf (int id) const;
+    // The id has a tag and its image an end: an image can be put in its place.
+    bool hasSlotLocked (int id) const;
     uint8_t readByteLocked (int id, int byteOffset) const;
     // A category or sub-category byte, 0 where the image ends before it.
     int8_t categoryByteLocked (int id, int byteOffset) const;

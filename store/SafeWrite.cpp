@@ -6,6 +6,7 @@
 #include "store/StoreLog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "store/SystemFiles.h"
@@ -334,6 +335,78 @@ juce::File SafeWrite::keepAside (const juce::File& named, const juce::String& wh
     }
     storeLog ("could not keep \"" + file.getFullPathName() + "\" (" + why + ") under another name; it is left as it is");
     return {};
+}
+
+namespace
+{
+    // Makes an empty file under a name nobody has taken, in one step of the system's: of two writers
+    // asking for the same name at once, one gets it. False when the name is taken; `whyNot` says why
+    // any other refusal came.
+    bool createNew (const juce::File& file, juce::String& whyNot)
+    {
+#if JUCE_WINDOWS
+        const HANDLE handle = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+        {
+            const auto error = ::GetLastError();
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+                whyNot = "\"" + file.getFullPathName() + "\" cannot be made (error " + juce::String ((int) error) + ")";
+            return false;
+        }
+        ::CloseHandle (handle);
+        return true;
+#else
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+        {
+            if (errno != EEXIST)
+                whyNot = "\"" + file.getFullPathName() + "\" cannot be made (" + juce::String (std::strerror (errno)) + ")";
+            return false;
+        }
+        ::close (fd);
+        return true;
+#endif
+    }
+}
+
+juce::File SafeWrite::writeNew (const void* bytes, size_t size, const juce::File& first, juce::String& whyNot)
+{
+    whyNot.clear();
+    for (int n = 1; n <= 1000; ++n)
+    {
+        const auto beside = n == 1 ? first : first.getSiblingFile (first.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
+                                                                   + first.getFileExtension());
+        if (! createNew (beside, whyNot))
+        {
+            if (whyNot.isNotEmpty())
+                return {};
+            continue;   // another file's name
+        }
+        // The name is ours now; the bytes go in by the safe write, or the empty file goes again.
+        const auto written = replaceFile (bytes, size, beside);
+        if (written.wasOk())
+            return beside;
+        whyNot = written.getErrorMessage();
+        if (beside.getSize() == 0)
+            beside.deleteFile();
+        return {};
+    }
+    whyNot = "every name for a file beside it is taken";
+    return {};
+}
+
+bool SafeWrite::isNewNameOf (const juce::File& file, const juce::File& first)
+{
+    if (file.getParentDirectory() != first.getParentDirectory() || file.getFileExtension() != first.getFileExtension())
+        return false;
+    const auto stem = first.getFileNameWithoutExtension();
+    const auto name = file.getFileNameWithoutExtension();
+    if (name == stem)
+        return true;
+    const auto rest = name.fromFirstOccurrenceOf (stem + " (", false, false);
+    return name.startsWith (stem + " (") && rest.endsWithChar (')') && rest.dropLastCharacters (1).containsOnly ("0123456789")
+           && rest.length() > 1;
 }
 
 int SafeWrite::removeAbandonedTemporaryFiles (const juce::File& root)

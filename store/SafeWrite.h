@@ -27,6 +27,13 @@ public:
     // moves, beside itself. Logs both names. The new name, or none when it could not be moved.
     static juce::File keepAside (const juce::File& named, const juce::String& why);
 
+    // Writes the bytes to a new file under a name no file has had until now: `first`, else
+    // "<first's name> (2)<extension>" and on. Never over an existing file, so writers keeping theirs
+    // beside one file at the same moment each get their own. The file, or none with `whyNot` said.
+    static juce::File writeNew (const void* bytes, size_t size, const juce::File& first, juce::String& whyNot);
+    // Whether a file is one of the names writeNew gives for `first`.
+    static bool isNewNameOf (const juce::File& file, const juce::File& first);
+
     // Removes from the folder the temporary files of writes that never finished (their writer
     // crashed or was killed). A write in progress, of this process or another, holds its temporary
     // file (locked, or open without sharing) and is left alone. The number removed.

@@ -12,6 +12,10 @@ namespace
     std::mutex budgetLock;
     int64_t writeBudget = -1;
 
+    std::mutex readFaultLock;
+    juce::File failingFile;
+    int readsToFail = 0;
+
     std::atomic<bool> keptCopyRefused { false };
     std::atomic<bool> fileLockRefused { false };
     std::atomic<bool> hardLinkRefused { false };
@@ -46,6 +50,22 @@ void StoreFaults::spendBytes (size_t written)
     const std::lock_guard<std::mutex> l (budgetLock);
     if (writeBudget >= 0)
         writeBudget = std::max<int64_t> (0, writeBudget - (int64_t) written);
+}
+
+void StoreFaults::failReads (const juce::File& file, int count)
+{
+    const std::lock_guard<std::mutex> l (readFaultLock);
+    failingFile = file;
+    readsToFail = std::max (0, count);
+}
+
+bool StoreFaults::readFails (const juce::File& file)
+{
+    const std::lock_guard<std::mutex> l (readFaultLock);
+    if (readsToFail == 0 || file != failingFile)
+        return false;
+    --readsToFail;
+    return true;
 }
 
 void StoreFaults::refuseKeptCopies (bool refuse)     { keptCopyRefused = refuse; }

@@ -19,6 +19,12 @@ public:
     static size_t allowedBytes (size_t want);
     static void spendBytes (size_t written);
 
+    // The next `count` whole reads of the file (read or kept) failing as a disk's or a network
+    // folder's read error does, the file itself staying as it is (0: none).
+    static void failReads (const juce::File& file, int count);
+    // Asked by each whole read of a file that is there: true when this one is to fail (it is spent).
+    static bool readFails (const juce::File& file);
+
     // The system refusing every later kept read's copy, as a sandbox may.
     static void refuseKeptCopies (bool refuse);
     static bool keptCopiesRefused() noexcept;

@@ -58,6 +58,8 @@ WholeFile::FileRead WholeFile::read (const juce::File& source, int64_t maxBytes)
     juce::MemoryBlock bytes;
     result.status = withRegularFile (source, [&] (juce::FileInputStream& in)
     {
+        if (StoreFaults::readFails (source))
+            return false;
         const auto size = in.getTotalLength();
         if (size < 0 || size > maxBytes || size > std::numeric_limits<int>::max())
             return false;
@@ -281,6 +283,11 @@ WholeFile::FileRead WholeFile::read (const juce::File& source, int64_t maxBytes)
     result.status = file.status;
     if (! file.ok())
         return result;
+    if (StoreFaults::readFails (source))
+    {
+        result.status = ReadStatus::unreadable;
+        return result;
+    }
 
     juce::MemoryBlock bytes;
     bool unavailable = false;
@@ -304,6 +311,8 @@ WholeFile::KeptRead WholeFile::readKept (const juce::File& source, int64_t maxBy
         OpenFile file (source);
         if (! file.ok())
             return { file.status, {}, {} };
+        if (StoreFaults::readFails (source))
+            return { ReadStatus::unreadable, {}, {} };
         KeptBytes kept;
         bool unavailable = false;
         const auto stamp = readWhole (file, maxBytes, [&] (size_t size) { return copyToSealedMemory (file.fd, size, kept); },

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include "store/DataFolder.h"
@@ -8,6 +11,10 @@
 #include "store/SafeWrite.h"
 #include "store/WholeFile.h"
 #include "store/ReadAhead.h"
+#include "store/SafeWrite.h"
+#include "store/StoreFaults.h"
+#include "store/UnsavedObjects.h"
+#include "store/WholeFile.h"
 #include "link/BulkReceiveEngine.h"
 #include "link/MidiCntrState.h"
 #include "link/roles/ReceiveTarget.h"
@@ -348,7 +355,8 @@ namespace
 // Run only by ReceivingProcess. Job, its words apart by tabs: "<folder> <process> <count>", and a
 // last word "nolocks" where the system is to refuse file locks, as some network folders do, or
 // "neither" where it is to refuse hard links too (FAT, many network folders), with renames of the
-// lock's files that take 30-60 ms. It reports "ready" and waits for its go before the first
+// lock's files that take 30-60 ms, or "unsaved" where the bank file's lock cannot be taken at all
+// (its receives' ends say not saved). It reports "ready" and waits for its go before the first
 // receive, and where neither works before each.
 TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
 {
@@ -357,6 +365,7 @@ TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
     const auto words = juce::StringArray::fromTokens (job, "\t", "");
     ASSERT_GE (words.size(), 3);
     const bool neither = words[words.size() - 1] == "neither";
+    const bool saved = words[words.size() - 1] != "unsaved";
     testsupport::ScopedStoreFaults faults;
     faults.refuseFileLocks (neither || words[words.size() - 1] == "nolocks");
     faults.refuseHardLinks (neither);
@@ -372,7 +381,49 @@ TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
             testsupport::ChildTestProcess::waitToGo();
         }
         ASSERT_TRUE (bankOf (controller, 138).replaceObject (programId (process, i), receivedImage (programName (process, i).toRawUTF8())));
-        ASSERT_TRUE (receiveEnds (controller, 138)) << i;
+        ASSERT_EQ (receiveEnds (controller, 138), saved) << i;
+    }
+}
+
+namespace
+{
+    // Processes with an instance on the folder each, started together, receiving `each` programs at
+    // once (see the job's words above; `last` its last word), until they end.
+    // Where neither file locks nor hard links work ("neither") they wait for a go before each
+    // receive, and `beforeEachGo` runs before each round's.
+    void runReceivingProcesses (const DataFolder& folder, int processes, int each, const juce::String& last,
+                                const std::function<void()>& beforeEachGo = {})
+    {
+        std::vector<std::unique_ptr<ReceivingProcess>> users;
+        for (int p = 0; p < processes; ++p)
+        {
+            users.push_back (std::make_unique<ReceivingProcess>());
+            ASSERT_TRUE (users.back()->start (folder.folder().getFullPathName() + "\t" + juce::String (p) + "\t"
+                                              + juce::String (each) + (last.isEmpty() ? "" : "\t" + last)));
+        }
+        const int rounds = last == "neither" ? each : 1;
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (auto& u : users)
+                ASSERT_EQ (u->readLine (120000), "ready");
+            if (beforeEachGo)
+                beforeEachGo();
+            for (auto& u : users)
+                ASSERT_TRUE (u->go());
+        }
+        for (auto& u : users)
+            EXPECT_EQ (u->finish (120000), 0);
+    }
+
+    // How many of the programs they received an instance started on the folder now holds.
+    int programsKept (const DataFolder& folder, int processes, int each)
+    {
+        MidiCntrState next { folder };
+        int kept = 0;
+        for (int p = 0; p < processes; ++p)
+            for (int i = 0; i < each; ++i)
+                kept += bankOf (next, 138).getObjectName (programId (p, i)) == programName (p, i) ? 1 : 0;
+        return kept;
     }
 }
 
@@ -396,38 +447,205 @@ TEST (BankFiles, ProcessesEndingReceivesAtOnceKeepEveryProgram)
         { MidiCntrState first { home.folder() }; }
         const auto holder = home.folder().programDataFile().getSiblingFile ("." + home.folder().programDataFile().getFileName() + ".lock-holder");
 
-        std::vector<std::unique_ptr<ReceivingProcess>> users;
-        for (int p = 0; p < processes; ++p)
+        runReceivingProcesses (home.folder(), processes, each, word, [&]
         {
-            users.push_back (std::make_unique<ReceivingProcess>());
-            ASSERT_TRUE (users.back()->start (home.folder().folder().getFullPathName() + "\t" + juce::String (p) + "\t"
-                                              + juce::String (each) + "\t" + word));
-        }
-        for (int round = 0; round < (holderLeft ? each : 1); ++round)
-        {
-            for (auto& u : users)
-                ASSERT_EQ (u->readLine (120000), "ready");
-            if (holderLeft)
-            {
-                auto ended = HolderFile::Text::ofThisProcess();
-                ended.pid = testsupport::endedProcess();
-                ASSERT_GT (ended.pid, 0);
-                ASSERT_TRUE (holder.replaceWithText (ended.written(), false, false, "\n"));
-            }
-            for (auto& u : users)
-                ASSERT_TRUE (u->go());
-        }
-        for (auto& u : users)
-            EXPECT_EQ (u->finish (120000), 0);
-
-        MidiCntrState next { home.folder() };
-        int kept = 0;
-        for (int p = 0; p < processes; ++p)
-            for (int i = 0; i < each; ++i)
-                kept += bankOf (next, 138).getObjectName (programId (p, i)) == programName (p, i) ? 1 : 0;
+            if (! holderLeft)
+                return;
+            auto ended = HolderFile::Text::ofThisProcess();
+            ended.pid = testsupport::endedProcess();
+            ASSERT_GT (ended.pid, 0);
+            ASSERT_TRUE (holder.replaceWithText (ended.written(), false, false, "\n"));
+        });
+        const int kept = programsKept (home.folder(), processes, each);
         EXPECT_EQ (kept, processes * each);
         if (holderLeft)
             std::cout << "[ figures  ] " << processes << " processes x " << each << " receives ending at once, a holder file left each time, "
                       << "neither file locks nor hard links: " << processes * each - kept << " received programs lost\n";
+    }
+}
+
+namespace
+{
+    // The lock file of a bank file, which a folder in its place makes impossible to take.
+    juce::File lockFileOf (const juce::File& file)   { return file.getSiblingFile ("." + file.getFileName() + ".lock"); }
+    bool blockLockOf (const juce::File& file)        { return lockFileOf (file).deleteFile() && lockFileOf (file).createDirectory(); }
+}
+
+// A read error of the bank file at a receive's end (a disk's or a network folder's hiccup) fails
+// that write alone: the next receive's end reads the file afresh and writes what came since; one at
+// the stop keeps the objects beside the file, and the next start puts them in.
+TEST (BankFiles, AReadErrorOfTheBankFileFailsThatWriteAlone)
+{
+    testsupport::TempFolder home;
+    const auto& folder = home.folder();
+    { MidiCntrState first { folder }; }
+    const auto file = folder.programDataFile();
+    const auto before = receivedImage ("Before the error    "), after = receivedImage ("After the error     "),
+               atStop = receivedImage ("At the stop         ");
+    {
+        testsupport::ScopedStoreFaults faults;
+        MidiCntrState controller { folder };
+        ASSERT_TRUE (bankOf (controller, 138).replaceObject (5000, before));
+        faults.failReads (file, 1);
+        EXPECT_FALSE (receiveEnds (controller, 138)) << "the file could not be read: not saved";
+        ASSERT_TRUE (bankOf (controller, 138).replaceObject (5001, after));
+        EXPECT_TRUE (receiveEnds (controller, 138)) << "the file reads again";
+        ASSERT_TRUE (bankOf (controller, 138).replaceObject (5002, atStop));
+        faults.failReads (file, 1);
+    }
+    EXPECT_EQ (UnsavedObjects::keptBeside (file).size(), 1) << "what the stop could not write";
+    MidiCntrState next { folder };
+    for (auto [id, image] : { std::pair { 5000, before }, { 5001, after }, { 5002, atStop } })
+        EXPECT_EQ (bankOf (next, 138).getObject (id), image) << id;
+    EXPECT_TRUE (UnsavedObjects::keptBeside (file).isEmpty());
+}
+
+// Objects received that the bank file cannot take when their instance goes (its lock cannot be
+// taken) are kept beside it, each instance's in a file of its own, and said so; a start that cannot
+// take the lock either leaves them there, and the next that can puts them all into the file.
+TEST (BankFiles, ObjectsTheFileCannotTakeAtTheStopAreKeptBesideItUntilAStartPutsThemIn)
+{
+    enum class Block { lockIsAFolder, anotherHostHolds };
+    const struct { const char* what; Block block; } shapes[] = {
+        { "its lock file a folder", Block::lockIsAFolder },
+        { "no file locks, and another host's holder file standing", Block::anotherHostHolds },
+    };
+    for (const auto& shape : shapes)
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        { MidiCntrState first { folder }; }
+        const auto file = folder.programDataFile();
+        const auto asItWas = WholeFile::readToBlock (file);
+        const auto fromA = receivedImage ("From A              "), fromB = receivedImage ("From B              "),
+                   bothA = receivedImage ("Both, A's           "), bothB = receivedImage ("Both, B's           ");
+        const auto holder = file.getSiblingFile ("." + file.getFileName() + ".lock-holder");
+        if (shape.block == Block::lockIsAFolder)
+        {
+            ASSERT_TRUE (blockLockOf (file));
+        }
+        else
+        {
+            StoreFaults::refuseFileLocks (true);
+            ASSERT_TRUE (holder.replaceWithText ("4242 another-host 1f2e3d\n"));
+        }
+        struct Unblock
+        {
+            ~Unblock() { StoreFaults::refuseFileLocks (false); }
+        } unblockAtTheEnd;
+
+        testsupport::LogLines log;
+        {
+            MidiCntrState a { folder }, b { folder };
+            ASSERT_TRUE (bankOf (a, 138).replaceObject (5000, fromA));
+            EXPECT_FALSE (receiveEnds (a, 138)) << shape.what;
+            ASSERT_TRUE (bankOf (a, 138).replaceObject (7000, bothA));
+            ASSERT_TRUE (bankOf (b, 138).replaceObject (6000, fromB));
+            bankOf (b, 138).removeObject (300);   // refused by B's keyboard
+            // B goes first: A's, kept later, is the later of the two.
+            ASSERT_TRUE (bankOf (b, 138).replaceObject (7000, bothB));
+        }
+        EXPECT_EQ (WholeFile::readToBlock (file), asItWas) << shape.what;
+        const auto kept = UnsavedObjects::keptBeside (file);
+        ASSERT_EQ (kept.size(), 2) << shape.what << "\n" << log.all();
+        for (const auto& k : kept)
+            EXPECT_TRUE (log.all().contains (k.getFullPathName())) << shape.what << "\n" << log.all();
+
+        { MidiCntrState whileLocked { folder }; EXPECT_FALSE (bankOf (whileLocked, 138).hasObject (5000)) << shape.what; }
+        EXPECT_EQ (UnsavedObjects::keptBeside (file), kept) << shape.what << ": left where they were";
+
+        if (shape.block == Block::lockIsAFolder)
+        {
+            ASSERT_TRUE (lockFileOf (file).deleteRecursively());
+        }
+        else
+        {
+            ASSERT_TRUE (holder.deleteFile());
+        }
+        {
+            MidiCntrState next { folder };
+            auto& bank = bankOf (next, 138);
+            EXPECT_EQ (bank.getObject (5000), fromA) << shape.what;
+            EXPECT_EQ (bank.getObject (6000), fromB) << shape.what;
+            EXPECT_FALSE (bank.hasObject (300)) << shape.what;
+            EXPECT_EQ (bank.getObject (7000), bothA) << shape.what;
+        }
+        EXPECT_TRUE (UnsavedObjects::keptBeside (file).isEmpty()) << shape.what;
+        ObjectBankStore written;
+        written.parseFactoryBank (138, WholeFile::readToBlock (file), 8191);
+        EXPECT_EQ (written.getObject (6000), fromB) << shape.what << ": in the file";
+    }
+}
+
+// Processes going at once while the bank file's lock cannot be taken each keep their own objects
+// beside it; processes starting at once afterwards put every one of them into the file.
+TEST (BankFiles, ProcessesKeepingObjectsBesideAndTakingThemBackAtOnceLoseNone)
+{
+    constexpr int processes = 3, each = 4;
+    testsupport::TempFolder home;
+    const auto& folder = home.folder();
+    { MidiCntrState first { folder }; }
+    const auto file = folder.programDataFile();
+    ASSERT_TRUE (blockLockOf (file));
+
+    runReceivingProcesses (folder, processes, each, "unsaved");
+    EXPECT_EQ (UnsavedObjects::keptBeside (file).size(), processes);
+
+    ASSERT_TRUE (lockFileOf (file).deleteRecursively());
+    runReceivingProcesses (folder, processes, 0, "");
+    EXPECT_TRUE (UnsavedObjects::keptBeside (file).isEmpty());
+    EXPECT_EQ (programsKept (folder, processes, each), processes * each);
+}
+
+namespace
+{
+    // Zeros over the first `length` bytes where `text` first occurs in the block.
+    bool zeroOver (juce::MemoryBlock& bytes, const char* text, size_t length)
+    {
+        const auto* begin = static_cast<char*> (bytes.getData());
+        const auto* end = begin + bytes.getSize();
+        const auto* at = std::search (begin, end, text, text + std::strlen (text));
+        if (at == end)
+            return false;
+        std::memset (static_cast<char*> (bytes.getData()) + (at - begin), 0, length);
+        return true;
+    }
+}
+
+// A bank file damaged in its middle (its ends intact) after the instance read it, so that a received
+// object has no place in it: the file is kept aside as damaged, and the whole bank written instead.
+TEST (BankFiles, AFileAReceivedObjectHasNoPlaceInIsKeptAsideAndTheWholeBankWritten)
+{
+    const struct { const char* what; int id; const char* damaged; size_t length; } shapes[] = {
+        { "zeros over its tag",                        500,  "Prog*Dat*>0500", 14 },
+        { "zeros over the next object's tag",          500,  "Prog*Dat*>0501", 14 },
+        { "its tag's number garbled",                  500,  "0500Prog_Dat*>", 1 },
+        { "zeros over the tags after the last object", 8191, "<Prog_Dat*<Prog*Dat*8191Prog*Dat*>8192", 38 },
+    };
+    for (const auto& shape : shapes)
+    {
+        testsupport::TempFolder home;
+        const auto& folder = home.folder();
+        { MidiCntrState first { folder }; }
+        const auto file = folder.programDataFile();
+        auto damaged = WholeFile::readToBlock (file);
+        ASSERT_TRUE (zeroOver (damaged, shape.damaged, shape.length)) << shape.what;
+        ASSERT_TRUE (ObjectBankStore::isWellFormedBank (138, damaged, 8191)) << shape.what << ": its ends are intact";
+
+        const auto image = receivedImage ("Received            ");
+        {
+            MidiCntrState controller { folder };
+            ASSERT_TRUE (SafeWrite::writeBlockToFile (damaged, file));
+            ASSERT_TRUE (bankOf (controller, 138).replaceObject (shape.id, image)) << shape.what;
+            EXPECT_TRUE (receiveEnds (controller, 138)) << shape.what;
+        }
+        EXPECT_EQ (WholeFile::readToBlock (DataFolder::besideAs (file, "damaged")), damaged) << shape.what << ": kept aside";
+        // The bank as this instance held it: the records with the object received.
+        ObjectBankStore expected;
+        expected.parseFactoryBank (138, FactoryRecords::get (138), 8191);
+        ASSERT_TRUE (expected.replaceObject (shape.id, image));
+        MidiCntrState next { folder };
+        EXPECT_EQ (bankOf (next, 138).getObject (shape.id), image) << shape.what;
+        EXPECT_EQ (testsupport::bytesOf (bankOf (next, 138).getData()), testsupport::bytesOf (expected.getData())) << shape.what;
     }
 }

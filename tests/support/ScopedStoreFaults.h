@@ -24,6 +24,7 @@ namespace testsupport
             if (renameHook)      StoreFaults::beforeRename ({});
             if (hardLinks)       StoreFaults::refuseHardLinks (false);
             if (slowRenames)     StoreFaults::slowLockRenames (0, 0);
+            if (failedReads)     StoreFaults::failReads ({}, 0);
         }
 
         void limitWrites (int64_t bytes)    { wroteLimit = true;  StoreFaults::limitWrites (bytes); }
@@ -32,6 +33,7 @@ namespace testsupport
         void stallSyncs (int percent, int ms) { syncs = true;     StoreFaults::stallSyncs (percent, ms); }
         void refuseHardLinks (bool refuse)  { hardLinks = true;   StoreFaults::refuseHardLinks (refuse); }
         void slowLockRenames (int minMs, int maxMs) { slowRenames = true; StoreFaults::slowLockRenames (minMs, maxMs); }
+        void failReads (const juce::File& file, int count) { failedReads = true; StoreFaults::failReads (file, count); }
         void beforeRename (std::function<void (const juce::File& temporary)> hook)
         {
             renameHook = true;
@@ -43,6 +45,6 @@ namespace testsupport
 
     private:
         bool wroteLimit = false, keptCopies = false, fileLocks = false, syncs = false, renameHook = false,
-             hardLinks = false, slowRenames = false;
+             hardLinks = false, slowRenames = false, failedReads = false;
     };
 }
