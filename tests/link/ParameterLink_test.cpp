@@ -45,7 +45,7 @@ namespace
         bool sendAtHiResTime (const juce::MidiBuffer& b, int d, double r) override { calls.push_back ("at " + std::to_string (b.getNumEvents()) + " +" + std::to_string (d) + " " + std::to_string ((int) r)); return true; }
         bool sendSysex (juce::MemoryBlock) override                              { calls.push_back ("sysex"); return true; }
         bool sendSysexPayload (juce::MemoryBlock p) override                     { calls.push_back ("payload " + std::to_string (p.getSize())); return true; }
-        void queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override        { calls.push_back ("channel value " + std::to_string (c) + " " + std::to_string (h) + " " + std::to_string (l)); }
+        bool queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override        { calls.push_back ("channel value " + std::to_string (c) + " " + std::to_string (h) + " " + std::to_string (l)); return true; }
         bool sendNoteOn (int, int, uint8_t) override                             { calls.push_back ("note on"); return true; }
         bool sendNoteOff (int, int) override                                     { calls.push_back ("note off"); return true; }
         bool sendPitchBend (int, int) override                                   { calls.push_back ("bend"); return true; }
@@ -288,6 +288,39 @@ TEST_F (ParameterLinkTest, SelectingAProgramFillsItsHalves)
     link.selectChannelObject (0, 3);
     EXPECT_EQ (table.value (ParameterTable::rowIndex (3, 15)), 99);
     EXPECT_EQ (link.getSelectedProgram (3), 8191);
+}
+
+// The host writes a selection's low half again before the message thread made the first write's
+// request: that older request loads nothing and shows nothing, the halves and the number keep the
+// newer write, and the newer write's own request, once sent, is made.
+TEST_F (ParameterLinkTest, ARequestTheHostsNewerWriteOvertookMakesNothing)
+{
+    struct Case { const char* what; int low, whole; };
+    const Case cases[] = {
+        { "a channel's program", ParameterTable::rowIndex (2, ParameterTable::rowProgramLow), ParameterTable::rowIndex (2, ParameterTable::rowProgram) },
+        { "the current multi",   ParameterTable::multiLow, ParameterTable::currentMulti },
+    };
+    link.setProgramChangeWithAutomation (true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        link.hostWrite (c.low, 5);
+        link.sendHostSelections();      // 5 goes to the keyboard; its load waits for the message thread
+        link.hostWrite (c.low, 6);
+        events.channelLoads.clear();
+        parameterEvents();
+        link.completeRequestedSelections();
+        EXPECT_EQ (table.value (c.low), 6);
+        EXPECT_EQ (table.value (c.whole), 6);
+        EXPECT_TRUE (events.channelLoads.empty());
+        EXPECT_TRUE (parameterEvents().empty());
+
+        link.sendHostSelections();
+        link.completeRequestedSelections();
+        EXPECT_EQ (table.value (c.low), 6);
+        EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { c.whole, 6 } }));
+    }
+    EXPECT_EQ (link.getSelectedProgram (2), 6);
 }
 
 TEST_F (ParameterLinkTest, RowRefillFromCommonBlock)
