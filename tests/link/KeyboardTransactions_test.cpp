@@ -43,7 +43,7 @@ namespace
             payloads.emplace_back ((const uint8_t*) p.getData(), (const uint8_t*) p.getData() + p.getSize());
             return true;
         }
-        void queueChannelValue (uint8_t, uint8_t, uint8_t) override       { calls.push_back ("channel value"); }
+        bool queueChannelValue (uint8_t, uint8_t, uint8_t) override       { calls.push_back ("channel value"); return true; }
         bool queueParameterSend (int i, int, int d, double) override      { calls.push_back ("parameter " + std::to_string (i) + " +" + std::to_string (d)); return true; }
         bool sendNoteOn (int, int, uint8_t) override                      { calls.push_back ("note on"); return true; }
         bool sendNoteOff (int, int) override                              { calls.push_back ("note off"); return true; }
