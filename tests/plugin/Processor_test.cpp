@@ -13,6 +13,18 @@
 
 namespace
 {
+    // An editor event: kind, channel index, data bytes.
+    constexpr uint32_t ev (uint32_t kind, uint32_t channel, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (kind, channel, d1, d2); }
+
+    // A channel message, the editor's events it makes, and the notes sounding after it.
+    struct Translation
+    {
+        const char* what;
+        juce::MidiMessage message;
+        std::vector<uint32_t> events;
+        std::vector<int> sounding {};
+    };
+
     // The editor's events of a block holding the messages.
     std::vector<uint32_t> eventsAfter (OmbrelAudioProcessor& p, const std::vector<juce::MidiMessage>& messages)
     {
@@ -108,13 +120,7 @@ TEST_F (Processor, SampleRatesNoHostCanMeanKeepTheLastGoodOne)
 TEST_F (Processor, HostMidiTranslation)
 {
     using M = juce::MidiMessage;
-    struct Case
-    {
-        const char* what;
-        M message;
-        std::vector<uint32_t> events;
-    };
-    auto ev = [] (uint32_t k, uint32_t ch, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (k, ch, d1, d2); };
+    using Case = Translation;
 
     const Case cases[] = {
         { "bank LSB",        M::controllerEvent (3, 32, 5),  { ev (0xB0, 2, 32, 5) } },
@@ -146,14 +152,7 @@ TEST_F (Processor, HostMidiTranslation)
 TEST_F (Processor, TheHostsAndTheKeyboardsNotesAndWheelsShowAlike)
 {
     using M = juce::MidiMessage;
-    struct Case
-    {
-        const char* what;
-        M message;
-        std::vector<uint32_t> events;
-        std::vector<int> sounding;   // the notes sounding after it (60, 64 and 127 sound before)
-    };
-    auto ev = [] (uint32_t k, uint32_t ch, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (k, ch, d1, d2); };
+    using Case = Translation;   // sounding: the notes sounding after it (60, 64 and 127 sound before)
     const Case cases[] = {
         { "note on",        M::noteOn (1, 62, (juce::uint8) 100), { ev (0x90, 0, 62, 100) }, { 60, 62, 64, 127 } },
         { "velocity 0",     M::noteOn (2, 64, (juce::uint8) 0),   { ev (0x80, 1, 64, 0) },   { 60, 127 } },
@@ -206,7 +205,6 @@ TEST_F (Processor, HostEventsTakenInAndInTheBufferAreReadTogetherInOrder)
     juce::AudioBuffer<float> audio (2, 16);
     audio.clear();
     processor.processBlock (audio, midi);
-    auto ev = [] (uint32_t k, uint32_t ch, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (k, ch, d1, d2); };
     EXPECT_EQ (processor.getController().drainMidiEvents(),
                (std::vector<uint32_t> { ev (0x90, 0, 60, 100), ev (0xB0, 0, 1, 9), ev (0xB0, 0, 1, 5), ev (0x80, 0, 60, 0),
                                         ev (0xB0, 0, 1, 7) }));
