@@ -15,7 +15,7 @@ public:
     virtual bool sendAtHiResTime (const juce::MidiBuffer& block, int delayMs, double samplesPerSecond) = 0;
     virtual bool sendSysex (juce::MemoryBlock message) = 0;
     virtual bool sendSysexPayload (juce::MemoryBlock payload) = 0;
-    virtual void queueChannelValue (uint8_t channel, uint8_t high, uint8_t low) = 0;
+    virtual bool queueChannelValue (uint8_t channel, uint8_t high, uint8_t low) = 0;
 
     // A host parameter change, handed over as it is, from any thread without allocating or waiting:
     // the port builds its messages (the parameter link's buildForSending) where it sends them.

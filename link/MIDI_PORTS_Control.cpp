@@ -322,18 +322,19 @@ bool MIDI_PORTS_Control::sendSysexPayload (juce::MemoryBlock payload)
 }
 
 //======================================================================================================
-void MIDI_PORTS_Control::queueChannelValue (uint8_t channel, uint8_t high, uint8_t low)
+bool MIDI_PORTS_Control::queueChannelValue (uint8_t channel, uint8_t high, uint8_t low)
 {
     if (channel >= pendingFlag.size())
-        return;
+        return false;
     const ChannelValueRequest request { channel, high, low, 0 };
-    sendQueue.push (OutputSendQueue::Kind::channelValue, clock.millisecondCounterHiRes(), &request, sizeof (request));
+    return sendQueue.push (OutputSendQueue::Kind::channelValue, clock.millisecondCounterHiRes(), &request, sizeof (request));
 }
 
-void MIDI_PORTS_Control::endWindow()
+bool MIDI_PORTS_Control::endWindow()
 {
-    sendQueue.push (OutputSendQueue::Kind::endWindow, 0.0, nullptr, 0);
+    const bool taken = sendQueue.push (OutputSendQueue::Kind::endWindow, 0.0, nullptr, 0);
     wakeSendThread();
+    return taken;
 }
 
 void MIDI_PORTS_Control::setParameterSendBuilder (ParameterSendBuilder builder)

@@ -30,7 +30,8 @@
 // of host parameter changes and runs the program-select window. So no sender ever waits for a device,
 // and only the send thread and the message thread ever hold a reference to an output.
 // Every send returns whether it was taken: false while no output is open, or when the queue is full
-// (the newest is dropped and counted, never waited for).
+// (the newest is dropped and counted, never waited for). The program-select window's values and its
+// end are taken while no output is open too: the window keeps its tables then, only nothing leaves.
 class MIDI_PORTS_Control : public KeyboardPort
 {
 public:
@@ -91,12 +92,12 @@ public:
     bool sendSysex (juce::MemoryBlock message) override;
     bool sendSysexPayload (juce::MemoryBlock payload) override;
 
-    // Per-channel program select through the 100 ms window (channel 0..15).
-    void queueChannelValue (uint8_t channel, uint8_t high, uint8_t low) override;
+    // Per-channel program select through the 100 ms window (channel 0..15; false for any other).
+    bool queueChannelValue (uint8_t channel, uint8_t high, uint8_t low) override;
 
     // The end of the window: every marked channel's stored value goes out and the marks clear.
     // The send thread ends it by itself once it has run its 100 ms.
-    void endWindow();
+    bool endWindow();
 
     // A host parameter change, handed over as it is; the send thread builds its messages with the
     // builder (set once, before the controller is in use) and sends them as the send kind demands,

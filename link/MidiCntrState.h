@@ -254,7 +254,6 @@ private:
     void hostPairsQueued() override                     { handlerComp.sendChangeMessage(); }
     int getCurrentOutputDelay() const override          { return getOutputDelay (rateIndex.load()); }
     void keyboardIdentified (const std::optional<juce::String>& name, bool match) override;
-    void handleIncomingNote (const juce::MidiMessage& message);
 
     // Sends to the keyboard go to the port controller once start-up has made it; before, nothing leaves.
     struct PortsWhenOpen : KeyboardPort
@@ -264,7 +263,7 @@ private:
         bool sendAtHiResTime (const juce::MidiBuffer& b, int d, double r) override { return has() && ports().sendAtHiResTime (b, d, r); }
         bool sendSysex (juce::MemoryBlock m) override                        { return has() && ports().sendSysex (std::move (m)); }
         bool sendSysexPayload (juce::MemoryBlock p) override                 { return has() && ports().sendSysexPayload (std::move (p)); }
-        void queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override    { if (has()) ports().queueChannelValue (c, h, l); }
+        bool queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override    { return has() && ports().queueChannelValue (c, h, l); }
         // Before the ports exist the send is still built (and shown to onSend), but nothing leaves.
         bool queueParameterSend (int i, int v, int d, double r) override
         {

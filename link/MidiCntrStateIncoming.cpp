@@ -1,5 +1,6 @@
 // The controller's incoming MIDI and its host-bound queue.
 #include "link/MidiCntrState.h"
+#include "link/ChannelEventTranslator.h"
 #include "link/MidiBytes.h"
 #include "link/SysexRouter.h"
 #include "model/MidiChannel.h"
@@ -65,16 +66,17 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     {
         if (status == 0xF8)
             return;   // the keyboard's clock never reaches the host
-        if (isController ? (data[1] == 0 || data[1] == 1 || data[1] == 32)
+        if (isController ? ChannelEventTranslator::isThruController (data[1])
                          : (message.isNoteOnOrOff() || message.isProgramChange()))
             queueForHost (message);
     }
 
-    const int channel = status & 0x0F;
-
-    if (message.isNoteOnOrOff() || (isController && data[1] == 123))
+    // Notes, all notes off and the wheel show as the host's do; the keyboard's other controllers and
+    // its program changes are its parameters' values.
+    if (message.isNoteOnOrOff() || message.isPitchWheel() || (isController && data[1] == ChannelEventTranslator::allNotesOff))
     {
-        handleIncomingNote (message);
+        if (const auto code = ChannelEventTranslator::translate (data, size, noteTable))
+            postEvent (*code);
     }
     else if (isController)
     {
@@ -84,35 +86,12 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     {
         parameterLink.handleIncomingProgramChange (message);
     }
-    else if (message.isPitchWheel())
-    {
-        postEvent (MidiEventCode::packPitchBend ((uint32_t) channel, data[1], data[2]));
-    }
     else
     {
         if (status == 0xF0 || status < 0x80)
             ++sysexActivity;
         if (auto complete = sysexAssembly.feed (data, size))
             transactions.handleSysex (*complete);
-    }
-}
-
-void MidiCntrState::handleIncomingNote (const juce::MidiMessage& m)
-{
-    const auto channel = (uint32_t) MidiChannel::fromMidiChannel (m.getChannel());
-    if (m.isNoteOn())
-    {
-        noteTable[(size_t) m.getNoteNumber()].store (1, std::memory_order_relaxed);
-        postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_ON, channel, (uint32_t) m.getNoteNumber(), m.getVelocity()));
-    }
-    else if (m.isNoteOff())
-    {
-        noteTable[(size_t) m.getNoteNumber()].store (0, std::memory_order_relaxed);
-        postEvent (MidiEventCode::pack (MidiEventCode::KIND_NOTE_OFF, channel, (uint32_t) m.getNoteNumber(), 0));
-    }
-    else if (m.isController() && m.getControllerNumber() == 123)
-    {
-        clearNoteTable();
     }
 }
 

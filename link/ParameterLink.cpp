@@ -135,6 +135,14 @@ void ParameterLink::selectChannelObject (int programId, int channel)
 
 void ParameterLink::loadChannelProgram (int programId, int channel)
 {
+    loadChannelImage (programId, channel);
+    table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
+    table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId >> 7);
+    table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId & 0x7F);
+}
+
+void ParameterLink::loadChannelImage (int programId, int channel)
+{
     // The edit copies the bank's image; a program the bank does not hold leaves it with none, so the
     // channel shows no other program's name, category or values: its row reads as an empty common
     // block does.
@@ -150,10 +158,6 @@ void ParameterLink::loadChannelProgram (int programId, int channel)
     const auto common = edit.getCommonBytes();
     refillRowFromCommonBlock (channel, common.data(), common.size());
 
-    table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), programId);
-    table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), programId >> 7);
-    table.setValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), programId & 0x7F);
-
     const auto entry = [&] (int e) { return table.value (ParameterTable::rowIndex (channel, e)); };
     events.loadChannelObjects (channel, entry (ParameterTable::rowInsertChain), entry (ParameterTable::rowAux1Chain),
                               entry (ParameterTable::rowAux2Chain));
@@ -166,7 +170,8 @@ void ParameterLink::programRemoved (int programId)
     {
         if (selectedProgram[(size_t) ch].load() != programId)
             continue;
-        loadChannelProgram (programId, ch);
+        // The channel's number stays: the host may have written a newer one, still to be loaded.
+        loadChannelImage (programId, ch);
         events.postParameterEvent (ParameterTable::rowIndex (ch, ParameterTable::rowProgram), programId);
     }
 }
@@ -246,26 +251,43 @@ void ParameterLink::setCurrentNumber (int multiId, ApplyOptions options)
 
 void ParameterLink::requestChannelProgram (int channel, int programId) noexcept
 {
+    if (channel >= 0 && channel < ParameterTable::numChannels)
+        requestChannelProgram (channel, programId, requestedProgram[(size_t) channel].generation());
+}
+
+void ParameterLink::requestChannelProgram (int channel, int programId, RequestedSelection::Generation asOf) noexcept
+{
     if (channel >= 0 && channel < ParameterTable::numChannels && programId >= 1 && programId <= 8191)
-        requestedProgram[(size_t) channel].store (programId);
+        requestedProgram[(size_t) channel].ask (programId, asOf);
 }
 
 void ParameterLink::requestCurrentMulti (int multiId) noexcept
 {
+    requestCurrentMulti (multiId, requestedMulti.generation());
+}
+
+void ParameterLink::requestCurrentMulti (int multiId, RequestedSelection::Generation asOf) noexcept
+{
     if (multiId >= 1 && multiId <= 8191)
-        requestedMulti.store (multiId);
+        requestedMulti.ask (multiId, asOf);
+}
+
+RequestedSelection& ParameterLink::requestOf (int index) noexcept
+{
+    return ParameterRules::of (table, index).host == ParameterRules::HostWrite::multiHalf
+               ? requestedMulti : requestedProgram[(size_t) table.channel (index)];
 }
 
 void ParameterLink::selectProgramHere (int programId, int channel)
 {
     if (channel >= 0 && channel < ParameterTable::numChannels)
-        requestedProgram[(size_t) channel].store (0);
+        requestedProgram[(size_t) channel].drop();
     selectChannelObject (programId, channel);
 }
 
 bool ParameterLink::makeMultiCurrentHere (int multiId)
 {
-    requestedMulti.store (0);
+    requestedMulti.drop();
     // The multi already current keeps its zones as they are (edits made on the page included).
     const bool alreadyCurrent = model.currentMultiId.load() == multiId && model.getCurrentMulti().hasImage();
     if (! alreadyCurrent)
@@ -308,23 +330,30 @@ void ParameterLink::chooseMulti (int multiId, ObjectChoice::Report report)
 
 void ParameterLink::completeRequestedSelections()
 {
+    // What a request loads is the image and the tables: its number is the host's, stored when it
+    // wrote it. A request a newer write overtook loads nothing; one overtaken while it loads is not
+    // shown, and the newer one's load follows.
     const juce::ScopedLock sl (selectionLock);
     for (int ch = 0; ch < ParameterTable::numChannels; ++ch)
     {
-        const int programId = requestedProgram[(size_t) ch].exchange (0);
-        if (programId == 0)
+        auto& requested = requestedProgram[(size_t) ch];
+        const auto request = requested.take();
+        if (request.id == 0)
             continue;
-        selectChannelObject (programId, ch);
-        events.postParameterEvent (ParameterTable::rowIndex (ch, ParameterTable::rowProgram), programId);
+        if (selectedProgram[(size_t) ch].exchange (request.id) != request.id)
+            loadChannelImage (request.id, ch);
+        if (requested.isCurrent (request.asOf))
+            events.postParameterEvent (ParameterTable::rowIndex (ch, ParameterTable::rowProgram), request.id);
     }
 
     // The multi already current keeps its zones as they are (edits made on the page included).
-    const int multiId = requestedMulti.exchange (0);
-    if (multiId == 0)
+    const auto request = requestedMulti.take();
+    if (request.id == 0)
         return;
-    if (model.currentMultiId.load() != multiId && model.getSetupBank().loadIntoMulti (multiId, model.getCurrentMulti()))
-        model.currentMultiId = multiId;
-    events.postParameterEvent (ParameterTable::currentMulti, multiId);
+    if (model.currentMultiId.load() != request.id && model.getSetupBank().loadIntoMulti (request.id, model.getCurrentMulti()))
+        model.currentMultiId = request.id;
+    if (requestedMulti.isCurrent (request.asOf))
+        events.postParameterEvent (ParameterTable::currentMulti, request.id);
 }
 
 int ParameterLink::storedOrOne (int index) const
@@ -430,6 +459,8 @@ void ParameterLink::applyHostWrite (int index, int raw, std::atomic<uint32_t>& s
     // only the half that changed, and in no set order.
     const auto select = [&]
     {
+        // A request asked for before this write is out of date: this one asks again once it is sent.
+        requestOf (index).written();
         selections.fetch_or (selectionOf (index));
         if (&selections == &hostSelections)
             hostSelectionWrites.fetch_add (1);
@@ -544,17 +575,20 @@ void ParameterLink::sendChannelProgram (int channel)
     // holds: its number at once, its image and tables on the message thread, which then tells the pages.
     if (! isProgramChangeWithAutomation())
         return;
+    // As the halves stood before they were read: a write after that overtakes this request.
+    const auto asOf = requestedProgram[(size_t) channel].generation();
     const int program = storeChannelProgram (channel);
-    requestChannelProgram (channel, program);
+    requestChannelProgram (channel, program, asOf);
     sendParameterDelayed (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program);
 }
 
 void ParameterLink::sendCurrentMulti()
 {
     // The current multi here follows; the pages hear of it once it is loaded.
+    const auto asOf = requestedMulti.generation();
     const int multi = storeCurrentMulti();
     sendParameterDelayed (ParameterTable::currentMulti, multi);
-    requestCurrentMulti (multi);
+    requestCurrentMulti (multi, asOf);
 }
 
 void ParameterLink::editorWrite (int index, int raw, HostSide& host)

@@ -11,6 +11,7 @@
 
 #include "link/ParameterRules.h"
 #include "link/ParameterSend.h"
+#include "link/RequestedSelection.h"
 #include "link/roles/ObjectChoice.h"
 #include "link/roles/ParameterView.h"
 
@@ -140,9 +141,11 @@ public:
     // A channel's program or the current multi that changed elsewhere (the host's automation, an
     // arrangement): asked for from any thread without waiting or allocating, made here on the message
     // thread by completeRequestedSelections, which copies the images, reloads the channel's tables or
-    // the current multi, and only then posts the event the pages listen to. The latest request of a
-    // channel or of the multi wins. The controller's watcher completes them while it runs (while a
-    // listener, the editor, is there); one asked for before waits for its first tick.
+    // the current multi, and only then posts the event the pages listen to; the number itself is the
+    // asker's to store (the host's halves hold it). The latest request of a channel or of the multi
+    // wins, and one the host's newer write of the halves overtook before it was made makes nothing.
+    // The controller's watcher completes them while it runs (while a listener, the editor, is there);
+    // one asked for before waits for its first tick.
     void requestChannelProgram (int channel, int programId) noexcept;
     void requestCurrentMulti (int multiId) noexcept;
     void completeRequestedSelections();
@@ -212,8 +215,15 @@ private:
     // A selection made here and now (the editor's): a request still waiting for the message thread
     // is older, so it is dropped and never completed over this one.
     void selectProgramHere (int programId, int channel);
-    // The channel's edit, row and tables from the bank's image of the program.
+    // The channel's edit, row and tables from the bank's image of the program; with its number and
+    // halves, or without them.
     void loadChannelProgram (int programId, int channel);
+    void loadChannelImage (int programId, int channel);
+    // Requests as of the writes of the selection counted before its value was read.
+    void requestChannelProgram (int channel, int programId, RequestedSelection::Generation asOf) noexcept;
+    void requestCurrentMulti (int multiId, RequestedSelection::Generation asOf) noexcept;
+    // The request a selection half's write overtakes.
+    RequestedSelection& requestOf (int index) noexcept;
     bool makeMultiCurrentHere (int multiId);
     void queueHostParameter (int index, int value);
     // The host setter: what a write selects is marked in selections, to be sent by sendSelections.
@@ -240,9 +250,9 @@ private:
     // last program number the keyboard's pair spelt.
     std::array<std::atomic<int>, 16> selectedProgram {}, deviceBankSelect {}, deviceProgram {},
                                      lastDeviceProgramNumber {};
-    // Requested selections waiting for the message thread; 0 when none.
-    std::array<std::atomic<int>, 16> requestedProgram {};
-    std::atomic<int> requestedMulti { 0 };
+    // Requested selections waiting for the message thread.
+    std::array<RequestedSelection, 16> requestedProgram;
+    RequestedSelection requestedMulti;
 
     // Selections written by the host and not yet sent: a bit per channel's program, and the multi's.
     static constexpr uint32_t multiSelection = 1u << 16;   // after the 16 channels

@@ -1,4 +1,5 @@
 #include "plugin/OmbrelAudioProcessor.h"
+#include "link/ChannelEventTranslator.h"
 #include "link/LifecycleTrace.h"
 #include "link/MidiBytes.h"
 #include "model/MidiChannel.h"
@@ -366,10 +367,7 @@ void OmbrelAudioProcessor::readTransport()
 //======================================================================================================
 bool OmbrelAudioProcessor::passesHostThruFilter (const uint8_t* data, int size) noexcept
 {
-    if (size < 2 || (data[0] & 0xF0) != 0xB0)
-        return true;
-    const int c = data[1];
-    return c == 0 || c == 1 || c == 32;
+    return size < 2 || (data[0] & 0xF0) != 0xB0 || ChannelEventTranslator::isThruController (data[1]);
 }
 
 void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSamples, bool soundEndsOnly)
@@ -443,59 +441,20 @@ void OmbrelAudioProcessor::postEditorEvents() noexcept
 
 void OmbrelAudioProcessor::translateHostBytes (const uint8_t* data, int size) noexcept
 {
-    // Note, controller and program numbers index tables: only whole messages with 7-bit data.
-    if (! MidiBytes::isWellFormed (data, size) || size < 2)
-        return;
-    const int ch = data[0] & 0x0F;
-    const int d1 = data[1];
-    const int d2 = size > 2 ? data[2] : 0;
-    const auto raw = [] (uint32_t kind, int channel, int a, int b) { return MidiEventCode::pack (kind, (uint32_t) channel, (uint32_t) a, (uint32_t) b); };
-
-    switch (data[0] & 0xF0)
+    // What the host's bank selects and program changes name, for the host's own program rows.
+    if (MidiBytes::isWellFormed (data, size) && size >= 2)
     {
-        case 0xB0:
-            switch (d1)
-            {
-                case 32:
-                    controller.getHostProgramRows().bankSelectLsb[(size_t) ch] = d2;
-                    postEditorEvent (raw (0xB0, ch, 32, d2));
-                    break;
-                case 0:
-                    controller.getHostProgramRows().bankSelectMsb[(size_t) ch] = 0;
-                    break;
-                case 123:
-                    controller.clearNoteTable();
-                    postEditorEvent (raw (0xB0, ch, 123, d2));
-                    for (int note = 0; note < 128; ++note)
-                        postEditorEvent (raw (0x80, ch, note, 0));
-                    break;
-                default:
-                    postEditorEvent (raw (0xB0, ch, d1, d2));
-                    break;
-            }
-            break;
-        case 0x90:
-            if (d2 > 0)
-            {
-                controller.getNoteTable()[(size_t) d1].store (1, std::memory_order_relaxed);
-                postEditorEvent (raw (0x90, ch, d1, d2));
-                break;
-            }
-            [[fallthrough]];   // a note-on at velocity 0 ends the note
-        case 0x80:
-            controller.getNoteTable()[(size_t) d1].store (0, std::memory_order_relaxed);
-            postEditorEvent (raw (0x80, ch, d1, 0));
-            break;
-        case 0xE0:
-            postEditorEvent (MidiEventCode::packPitchBend ((uint32_t) ch, (uint8_t) d1, (uint8_t) d2));
-            break;
-        case 0xC0:
-            controller.getHostProgramRows().program[(size_t) ch] = d1;
-            postEditorEvent (raw (0xC0, ch, 0, d1));
-            break;
-        default:
-            break;
+        auto& rows = controller.getHostProgramRows();
+        const auto ch = (size_t) (data[0] & 0x0F);
+        if ((data[0] & 0xF0) == 0xB0 && data[1] == ChannelEventTranslator::bankSelectLsb && size > 2)
+            rows.bankSelectLsb[ch] = data[2];
+        else if ((data[0] & 0xF0) == 0xB0 && data[1] == ChannelEventTranslator::bankSelectMsb)
+            rows.bankSelectMsb[ch] = 0;
+        else if ((data[0] & 0xF0) == 0xC0)
+            rows.program[ch] = data[1];
     }
+    if (const auto code = ChannelEventTranslator::translate (data, size, controller.getNoteTable()))
+        postEditorEvent (*code);
 }
 
 //======================================================================================================

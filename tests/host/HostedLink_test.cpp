@@ -149,21 +149,15 @@ TEST_F (HostedLink, TheSetUpShowsTheKeyboardOnLineRightAfterAModeSwitch)
     EXPECT_EQ (identityRequests(), 2) << "nothing asked again";
 }
 
-// A program whose bytes lie beyond their entries' ranges (level 27 dB, Aux 1 send 116, insert chain
-// 59117) shows on the mixer and to the host exactly as a program holding the ends of those ranges
-// (24 dB, 100, 8192) does: the values are clamped to their entries' ranges wherever they come from.
-class HostedLinkRanges : public HostedLink
+// The program bank as an earlier session kept it after receiving the programs from the keyboard.
+class HostedLinkBank : public HostedLink
 {
 protected:
+    virtual std::map<int, juce::MemoryBlock> programs() = 0;
+
     void SetUp() override
     {
-        // The program bank as an earlier session kept it after receiving these from the keyboard:
-        // program 2 with the values beyond their ranges, program 3 with the ends of the ranges.
-        const std::map<int, juce::MemoryBlock> programs {
-            { 1, programWith ({}) },
-            { 2, programWith ({ { 55, 27 }, { 86, 116 }, { 84, 0xE6 }, { 85, 0xED } }) },
-            { 3, programWith ({ { 55, 24 }, { 86, 100 }, { 84, 0x20 }, { 85, 0x00 } }) } };
-        SafeWrite::writeBlockToFile (testsupport::makeBankBlock (138, programs, 8191), home.folder().programDataFile());
+        SafeWrite::writeBlockToFile (testsupport::makeBankBlock (138, programs(), 8191), home.folder().programDataFile());
         HostedLink::SetUp();
     }
 
@@ -171,6 +165,35 @@ protected:
     {
         host.setParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), (float) (program / 128) / 63.0f);
         host.setParameter (ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow), (float) (program % 128) / 127.0f);
+    }
+
+    // The programs the keyboard was sent for the channel since the transcript's line `from`, in order.
+    std::vector<int> programsSelected (int channel, size_t from)
+    {
+        std::vector<int> selected;
+        const auto lines = testsupport::readTranscript (transcript);
+        for (size_t i = from; i < lines.size(); ++i)
+        {
+            const auto& b = lines[i].bytes;
+            if (b.size() == 10 && b[0] == 0xF0 && b[5] == 0x20 && b[6] == channel)
+                selected.push_back (b[7] * 128 + b[8]);
+        }
+        return selected;
+    }
+};
+
+// A program whose bytes lie beyond their entries' ranges (level 27 dB, Aux 1 send 116, insert chain
+// 59117) shows on the mixer and to the host exactly as a program holding the ends of those ranges
+// (24 dB, 100, 8192) does: the values are clamped to their entries' ranges wherever they come from.
+class HostedLinkRanges : public HostedLinkBank
+{
+protected:
+    // Program 2 with the values beyond their ranges, program 3 with the ends of the ranges.
+    std::map<int, juce::MemoryBlock> programs() override
+    {
+        return { { 1, programWith ({}) },
+                 { 2, programWith ({ { 55, 27 }, { 86, 116 }, { 84, 0xE6 }, { 85, 0xED } }) },
+                 { 3, programWith ({ { 55, 24 }, { 86, 100 }, { 84, 0x20 }, { 85, 0x00 } }) } };
     }
 };
 
@@ -198,6 +221,52 @@ TEST_F (HostedLinkRanges, AProgramsValuesBeyondTheirRangesShowAtTheirEnds)
     EXPECT_TRUE (idleUntilPicture ([&] { return showAlike (rgb, mixerControls (0), mixerControls (1)); }))
         << "the strip of the program beyond the ranges differs from the one at their ends";
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_mixer_clamped.png", editorWidth, editorHeight, rgb);
+}
+
+// Programs a strip tells apart by their level: 1 at 0 dB, 2 at +12 dB, 3 at -30 dB.
+class HostedLinkLevels : public HostedLinkBank
+{
+protected:
+    std::map<int, juce::MemoryBlock> programs() override
+    {
+        return { { 1, programWith ({}) }, { 2, programWith ({ { 55, 12 } }) }, { 3, programWith ({ { 55, (uint8_t) -30 } }) } };
+    }
+};
+
+// The host writes a channel's low half twice, its idle between the two: the first write's select has
+// gone to the keyboard, and its load waits for the editor's loop, which runs only after the second
+// write. That older load changes nothing: the keyboard, the host's reads and the strip end on the
+// second write's program. A second channel's select, loaded in the same pass of the loop, says when
+// the older load has had its turn.
+TEST_F (HostedLinkLevels, AProgramLoadedAfterTheHostWroteANewerOneChangesNothing)
+{
+    constexpr int channel = 0, witness = 1;
+    const int low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
+    const int level = ParameterTable::rowIndex (channel, ParameterTable::rowLevel);
+    const int witnessLevel = ParameterTable::rowIndex (witness, ParameterTable::rowLevel);
+    const auto levelRange = ParameterTable::rangeOf (level);
+    const float minus30 = ParameterTable::normalise (-30, levelRange.minimum, levelRange.maximum);
+    const auto lowOf = [] (int program) { return (float) (program % 128) / 127.0f; };
+    ASSERT_NE (host.getParameter (witnessLevel), minus30);
+    const auto from = testsupport::readTranscript (transcript).size();
+
+    selectProgram (channel, 2);
+    selectProgram (witness, 3);
+    host.processSilence();           // both selects go; their loads wait for the editor's loop
+    host.setParameter (low, lowOf (3));
+    host.processesWhileIdling = false;
+    ASSERT_TRUE (host.idleUntil ([&] { return host.getParameter (witnessLevel) == minus30; }));
+    EXPECT_EQ (host.getParameter (low), lowOf (3)) << "the older load wrote its halves over the host's newer one";
+
+    host.processesWhileIdling = true;
+    host.idleUntil ([&] { return programsSelected (channel, from).size() >= 3; });
+    // The second write's select goes at once and again at the program-select window's end.
+    EXPECT_EQ (programsSelected (channel, from), (std::vector<int> { 2, 3, 3 }));
+    EXPECT_EQ (host.getParameter (low), lowOf (3));
+    EXPECT_EQ (host.getParameter (level), minus30);
+    EXPECT_TRUE (idleUntilPicture ([&] { return showAlike (rgb, mixerControls (channel), mixerControls (witness)); }))
+        << "the strip shows another program than the host's last";
+    writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_program_written_again.png", editorWidth, editorHeight, rgb);
 }
 
 // Every change gesture the plug-in begins with the host ends: an edit with the pointer when the user

@@ -255,6 +255,39 @@ TEST_F (ParameterLinkTest, SelectingAProgramFillsItsHalves)
     EXPECT_EQ (link.getSelectedProgram (3), 8191);
 }
 
+// The host writes a selection's low half again before the message thread made the first write's
+// request: that older request loads nothing and shows nothing, the halves and the number keep the
+// newer write, and the newer write's own request, once sent, is made.
+TEST_F (ParameterLinkTest, ARequestTheHostsNewerWriteOvertookMakesNothing)
+{
+    struct Case { const char* what; int low, whole; };
+    const Case cases[] = {
+        { "a channel's program", ParameterTable::rowIndex (2, ParameterTable::rowProgramLow), ParameterTable::rowIndex (2, ParameterTable::rowProgram) },
+        { "the current multi",   ParameterTable::multiLow, ParameterTable::currentMulti },
+    };
+    link.setProgramChangeWithAutomation (true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        link.hostWrite (c.low, 5);
+        link.sendHostSelections();      // 5 goes to the keyboard; its load waits for the message thread
+        link.hostWrite (c.low, 6);
+        events.channelLoads.clear();
+        parameterEvents();
+        link.completeRequestedSelections();
+        EXPECT_EQ (table.value (c.low), 6);
+        EXPECT_EQ (table.value (c.whole), 6);
+        EXPECT_TRUE (events.channelLoads.empty());
+        EXPECT_TRUE (parameterEvents().empty());
+
+        link.sendHostSelections();
+        link.completeRequestedSelections();
+        EXPECT_EQ (table.value (c.low), 6);
+        EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { c.whole, 6 } }));
+    }
+    EXPECT_EQ (link.getSelectedProgram (2), 6);
+}
+
 TEST_F (ParameterLinkTest, RowRefillFromCommonBlock)
 {
     std::vector<uint8_t> block (133, 0);

@@ -228,7 +228,7 @@ TEST (ProgramSelectWindow, HoldsRepeatsOfAChannelAndResendsEveryMarkedChannelAtI
     };
     using V = std::vector<std::pair<int, int>>;
 
-    s.ports.queueChannelValue (5, 1, 2);       // unmarked: goes at once, marks channel 5
+    EXPECT_TRUE (s.ports.queueChannelValue (5, 1, 2));   // unmarked: goes at once, marks channel 5
     s.ports.queueChannelValue (3, 0, 10);      // unmarked: at once
     s.ports.queueChannelValue (3, 0, 11);      // marked, no window: at once, starts the window
     s.ports.queueChannelValue (3, 0, 12);      // window running: held
@@ -237,7 +237,7 @@ TEST (ProgramSelectWindow, HoldsRepeatsOfAChannelAndResendsEveryMarkedChannelAtI
     EXPECT_TRUE (s.ports.isWindowRunning());
 
     // The window's end.
-    s.ports.endWindow();
+    EXPECT_TRUE (s.ports.endWindow());
     ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 5, 10000));
     EXPECT_EQ (values(), (V { { 5, 130 }, { 3, 10 }, { 3, 11 }, { 3, 12 }, { 5, 130 } }));
     // The send thread counts the window as over once its values are with the output, so the
@@ -248,7 +248,7 @@ TEST (ProgramSelectWindow, HoldsRepeatsOfAChannelAndResendsEveryMarkedChannelAtI
     ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 6, 10000));
     EXPECT_EQ (values().back(), (std::pair<int, int> { 3, 13 }));
 
-    s.ports.queueChannelValue (200, 1, 1);     // not a channel: ignored
+    EXPECT_FALSE (s.ports.queueChannelValue (200, 1, 1));   // not a channel: ignored
     EXPECT_EQ (s.allUpToMarker().size(), 6u);
 }
 

@@ -1,16 +1,30 @@
 #include <gtest/gtest.h>
 #include "link/HostBoundQueue.h"
 #include "link/LifecycleTrace.h"
+#include "link/MidiEventCode.h"
 #include "plugin/HostEventFilter.h"
 #include "plugin/OmbrelAudioProcessor.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace
 {
+    // An editor event: kind, channel index, data bytes.
+    constexpr uint32_t ev (uint32_t kind, uint32_t channel, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (kind, channel, d1, d2); }
+
+    // A channel message, the editor's events it makes, and the notes sounding after it.
+    struct Translation
+    {
+        const char* what;
+        juce::MidiMessage message;
+        std::vector<uint32_t> events;
+        std::vector<int> sounding {};
+    };
+
     // The editor's events of a block holding the messages.
     std::vector<uint32_t> eventsAfter (OmbrelAudioProcessor& p, const std::vector<juce::MidiMessage>& messages)
     {
@@ -106,13 +120,7 @@ TEST_F (Processor, SampleRatesNoHostCanMeanKeepTheLastGoodOne)
 TEST_F (Processor, HostMidiTranslation)
 {
     using M = juce::MidiMessage;
-    struct Case
-    {
-        const char* what;
-        M message;
-        std::vector<uint32_t> events;
-    };
-    auto ev = [] (uint32_t k, uint32_t ch, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (k, ch, d1, d2); };
+    using Case = Translation;
 
     const Case cases[] = {
         { "bank LSB",        M::controllerEvent (3, 32, 5),  { ev (0xB0, 2, 32, 5) } },
@@ -139,20 +147,45 @@ TEST_F (Processor, HostMidiTranslation)
     EXPECT_EQ (ctl.getNoteTable()[61].load(), 0);
 }
 
-TEST_F (Processor, AllNotesOffClearsTheTableAndPostsEveryNoteOff)
+// The host's channel messages and the keyboard's show alike in the editor: the same events, the same
+// notes sounding. All notes off ends every note and is one event, from either side.
+TEST_F (Processor, TheHostsAndTheKeyboardsNotesAndWheelsShowAlike)
 {
-    auto& ctl = processor.getController();
-    eventsAfter (processor, { juce::MidiMessage::noteOn (1, 0, (juce::uint8) 90), juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90),
-                              juce::MidiMessage::noteOn (1, 127, (juce::uint8) 90) });
-    EXPECT_EQ (ctl.getNoteTable()[64].load(), 1);
+    using M = juce::MidiMessage;
+    using Case = Translation;   // sounding: the notes sounding after it (60, 64 and 127 sound before)
+    const Case cases[] = {
+        { "note on",        M::noteOn (1, 62, (juce::uint8) 100), { ev (0x90, 0, 62, 100) }, { 60, 62, 64, 127 } },
+        { "velocity 0",     M::noteOn (2, 64, (juce::uint8) 0),   { ev (0x80, 1, 64, 0) },   { 60, 127 } },
+        { "note off",       M::noteOff (3, 127, (juce::uint8) 40), { ev (0x80, 2, 127, 0) }, { 60, 64 } },
+        { "pitch bend",     M::pitchWheel (4, 0x2345),            { MidiEventCode::packPitchBend (3, 0x45, 0x46) }, { 60, 64, 127 } },
+        { "mod wheel",      M::controllerEvent (5, 1, 64),        { ev (0xB0, 4, 1, 64) },   { 60, 64, 127 } },
+        { "all notes off",  M::controllerEvent (6, 123, 0),       { ev (0xB0, 5, 123, 0) },  {} },
+    };
 
-    const auto events = eventsAfter (processor, { juce::MidiMessage::controllerEvent (5, 123, 0) });
-    ASSERT_EQ (events.size(), 129u);
-    EXPECT_EQ (events[0], MidiEventCode::pack (0xB0, 4, 123, 0));
-    for (int n = 0; n < 128; ++n)
-        EXPECT_EQ (events[(size_t) n + 1], MidiEventCode::pack (0x80, 4, (uint32_t) n, 0));
-    for (const auto& v : ctl.getNoteTable())
-        EXPECT_EQ (v.load(), 0);
+    auto& ctl = processor.getController();
+    const auto sounding = [&ctl]
+    {
+        std::vector<int> notes;
+        for (int n = 0; n < 128; ++n)
+            if (ctl.getNoteTable()[(size_t) n].load() != 0)
+                notes.push_back (n);
+        return notes;
+    };
+    const std::vector<M> before { M::noteOn (1, 60, (juce::uint8) 90), M::noteOn (2, 64, (juce::uint8) 90), M::noteOn (3, 127, (juce::uint8) 90) };
+    const std::function<std::vector<uint32_t> (const M&)> paths[] = {
+        [&] (const M& m) { return eventsAfter (processor, { m }); },
+        [&] (const M& m) { ctl.drainMidiEvents(); ctl.handleIncomingMidiMessage (nullptr, m); return ctl.drainMidiEvents(); },
+    };
+    for (const char* side : { "host", "keyboard" })
+        for (const auto& c : cases)
+        {
+            const auto& path = paths[side[0] == 'h' ? 0 : 1];
+            ctl.clearNoteTable();
+            for (const auto& m : before)
+                path (m);
+            EXPECT_EQ (path (c.message), c.events) << side << ": " << c.what;
+            EXPECT_EQ (sounding(), c.sounding) << side << ": " << c.what;
+        }
 }
 
 TEST_F (Processor, HostEventsTakenInAndInTheBufferAreReadTogetherInOrder)
@@ -172,7 +205,6 @@ TEST_F (Processor, HostEventsTakenInAndInTheBufferAreReadTogetherInOrder)
     juce::AudioBuffer<float> audio (2, 16);
     audio.clear();
     processor.processBlock (audio, midi);
-    auto ev = [] (uint32_t k, uint32_t ch, uint32_t d1, uint32_t d2) { return MidiEventCode::pack (k, ch, d1, d2); };
     EXPECT_EQ (processor.getController().drainMidiEvents(),
                (std::vector<uint32_t> { ev (0x90, 0, 60, 100), ev (0xB0, 0, 1, 9), ev (0xB0, 0, 1, 5), ev (0x80, 0, 60, 0),
                                         ev (0xB0, 0, 1, 7) }));

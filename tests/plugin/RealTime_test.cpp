@@ -122,6 +122,11 @@ TEST_F (AudioThread, ProcessBlockAndSetParameterNeitherAllocateNorLockNorWakeATh
     for (int block = 0; block < 200; ++block)
     {
         fillHostMidi (64, block);
+        // Every other kind the editor is told of: a wheel, all notes off, a bend, a program, a note's end.
+        for (const auto& m : { juce::MidiMessage::controllerEvent (3, 1, 64), juce::MidiMessage::controllerEvent (3, 123, 0),
+                               juce::MidiMessage::pitchWheel (3, 9000), juce::MidiMessage::programChange (3, 7),
+                               juce::MidiMessage::noteOff (1, block % 128) })
+            midi.addEvent (m, blockSize - 1);
         for (int k = 0; k < 3; ++k)
             c.getHostBoundQueue().push (juce::MidiMessage::noteOn (2, 60 + k, (juce::uint8) 1), juce::Time::getMillisecondCounter());   // the keyboard's thru
         {

@@ -41,7 +41,7 @@ namespace linkfakes
             payloads.emplace_back ((const uint8_t*) p.getData(), (const uint8_t*) p.getData() + p.getSize());
             return true;
         }
-        void queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override        { calls.push_back ("channel value " + std::to_string (c) + " " + std::to_string (h) + " " + std::to_string (l)); }
+        bool queueChannelValue (uint8_t c, uint8_t h, uint8_t l) override        { calls.push_back ("channel value " + std::to_string (c) + " " + std::to_string (h) + " " + std::to_string (l)); return true; }
         bool sendNoteOn (int, int, uint8_t) override                             { calls.push_back ("note on"); return true; }
         bool sendNoteOff (int, int) override                                     { calls.push_back ("note off"); return true; }
         bool sendPitchBend (int, int) override                                   { calls.push_back ("bend"); return true; }
