@@ -484,9 +484,9 @@ void ParameterLink::applyHostWrite (int index, int raw, std::atomic<uint32_t>& s
     }
 }
 
-void ParameterLink::sendHostSelections() noexcept
+void ParameterLink::sendHostSelections (double blockStartMs) noexcept
 {
-    sendSelections (hostSelections.exchange (0));
+    sendSelections (hostSelections.exchange (0), blockStartMs);
 }
 
 void ParameterLink::sendHostSelectionsOnceQuiet() noexcept
@@ -498,7 +498,7 @@ void ParameterLink::sendHostSelectionsOnceQuiet() noexcept
         return;
     }
     if (hostSelections.load() != 0)
-        sendHostSelections();
+        sendSelections (hostSelections.exchange (0));
 }
 
 bool ParameterLink::isEditorPickWaiting (int index) const noexcept
@@ -507,14 +507,22 @@ bool ParameterLink::isEditorPickWaiting (int index) const noexcept
     return selection != 0 && (editorPicks.load() & selection) != 0;
 }
 
-void ParameterLink::sendSelections (uint32_t selections)
+void ParameterLink::sendSelections (uint32_t selections, std::optional<double> atMs)
 {
     // The multi before the channels' programs, as an arrangement sends them.
     if ((selections & multiSelection) != 0)
-        sendCurrentMulti();
+        sendCurrentMulti (atMs);
     for (int channel = 0; channel < ParameterTable::numChannels; ++channel)
         if ((selections & (1u << channel)) != 0)
-            sendChannelProgram (channel);
+            sendChannelProgram (channel, atMs);
+}
+
+void ParameterLink::sendSelectionValue (int index, int value, std::optional<double> atMs)
+{
+    if (atMs.has_value())
+        port.queueParameterSendAt (index, value, events.getCurrentOutputDelay(), events.getSampleRate(), *atMs);
+    else
+        sendParameterDelayed (index, value);
 }
 
 int ParameterLink::storeChannelProgram (int channel)
@@ -537,7 +545,7 @@ int ParameterLink::storeCurrentMulti()
     return multi;
 }
 
-void ParameterLink::sendChannelProgram (int channel)
+void ParameterLink::sendChannelProgram (int channel, std::optional<double> atMs)
 {
     // The whole program select is sent even when unchanged, so that automation played back selects
     // the program again on the keyboard. The channel's program here follows what the keyboard now
@@ -546,14 +554,14 @@ void ParameterLink::sendChannelProgram (int channel)
         return;
     const int program = storeChannelProgram (channel);
     requestChannelProgram (channel, program);
-    sendParameterDelayed (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program);
+    sendSelectionValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program, atMs);
 }
 
-void ParameterLink::sendCurrentMulti()
+void ParameterLink::sendCurrentMulti (std::optional<double> atMs)
 {
     // The current multi here follows; the pages hear of it once it is loaded.
     const int multi = storeCurrentMulti();
-    sendParameterDelayed (ParameterTable::currentMulti, multi);
+    sendSelectionValue (ParameterTable::currentMulti, multi, atMs);
     requestCurrentMulti (multi);
 }
 

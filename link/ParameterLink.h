@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -90,9 +91,11 @@ public:
     // The programs and the multi the host's writes of their halves have selected since they were
     // last sent: each goes once, from both halves as they are stored now, so that a block that wrote
     // one half sends the whole number, and one that wrote both never sends what lies between. From
-    // the host's block (audio thread) or its timer, without waiting or allocating. The timer's call
-    // sends only once no half was written since its previous call (a host that writes outside blocks).
-    void sendHostSelections() noexcept;
+    // the host's block (audio thread) or its timer, without waiting or allocating. The block's call
+    // stamps them where the block starts on the send clock, so that they keep their place among the
+    // block's events however far ahead of the clock the host runs; the timer's call stamps them now,
+    // and sends only once no half was written since its previous call (a host that writes outside blocks).
+    void sendHostSelections (double blockStartMs) noexcept;
     void sendHostSelectionsOnceQuiet() noexcept;
 
     // Whether a program or multi picked in the editor (asHalves) is still waiting to be reported
@@ -220,11 +223,13 @@ private:
     void applyHostWrite (int index, int raw, std::atomic<uint32_t>& selections);
     // A value reported from here, through the host setter as the host will hear it; what it selects goes at once.
     void applyHostWriteHere (int index, int raw);
-    void sendSelections (uint32_t selections);
+    // Sends what the selections name, stamped at atMs on the send clock, or now without it.
+    void sendSelections (uint32_t selections, std::optional<double> atMs = {});
     int storeChannelProgram (int channel);
     int storeCurrentMulti();
-    void sendChannelProgram (int channel);
-    void sendCurrentMulti();
+    void sendChannelProgram (int channel, std::optional<double> atMs);
+    void sendCurrentMulti (std::optional<double> atMs);
+    void sendSelectionValue (int index, int value, std::optional<double> atMs);
     uint32_t selectionOf (int index) const noexcept;
     void storeControllerValue (int channel, int controller, int value);
 

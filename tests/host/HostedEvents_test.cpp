@@ -600,6 +600,54 @@ TEST_F (HostedEvents, ThruFollowsTheHostsSamplesWhenBlocksComeBackToBack)
     }
 }
 
+// An offline bounce with a program lane: the host writes a program's low half before a block and
+// plays a note in it, six times, 300 ms apart, handing its blocks over as fast as it makes them
+// (far ahead of the clock). The keyboard gets the selects and the notes in the host's order: each
+// note arrives on the program the host picked before it, never on one picked after it.
+TEST_F (HostedEvents, ABouncesProgramSelectsKeepTheirPlaceAmongItsNotes)
+{
+    const int channel = 5, high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = high + 1;
+    const auto highRange = ParameterTable::rangeOf (high), lowRange = ParameterTable::rangeOf (low);
+    host.setParameter (high, ParameterTable::normalise (0, highRange.minimum, highRange.maximum));
+    host.processLevel = kVstProcessLevelOffline;
+
+    constexpr int picks = 6, blocksApart = 30, firstProgram = 10, firstNote = 40;
+    const std::vector<float> in ((size_t) host.blockSize, 0.0f);
+    std::vector<float> outL, outR;
+    for (int block = 0; block < picks * blocksApart; ++block)
+    {
+        const int pick = block / blocksApart, within = block % blocksApart;
+        const auto note = (uint8_t) (firstNote + pick);
+        std::vector<VstTestHost::MidiEvent> events;
+        if (within == 0)
+        {
+            host.setParameter (low, ParameterTable::normalise (firstProgram + pick, lowRange.minimum, lowRange.maximum));
+            events.push_back ({ host.blockSize / 2, { (uint8_t) (0x90 | channel), note, 100 } });
+        }
+        if (within == 5)
+            events.push_back ({ 0, { (uint8_t) (0x80 | channel), note, 0 } });
+        host.process (in, in, outL, outR, events);
+    }
+    host.processLevel = kVstProcessLevelRealtime;
+    const std::vector<uint8_t> lastOff { (uint8_t) (0x80 | channel), (uint8_t) (firstNote + picks - 1), 0 };
+    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == lastOff; }));
+
+    // The program each note arrived on: the select the keyboard got last before it.
+    std::vector<int> heldAtNote;
+    int held = -1;
+    for (const auto& l : readTranscript (transcript))
+    {
+        if (l.bytes.size() == 10 && l.bytes[0] == 0xF0 && l.bytes[5] == 0x20 && l.bytes[6] == channel)
+            held = l.bytes[7] * 128 + l.bytes[8];
+        else if (l.bytes.size() == 3 && l.bytes[0] == (0x90 | channel) && l.bytes[2] != 0)
+            heldAtNote.push_back (held);
+    }
+    std::vector<int> picked;
+    for (int pick = 0; pick < picks; ++pick)
+        picked.push_back (firstProgram + pick);
+    EXPECT_EQ (heldAtNote, picked);
+}
+
 // The host suspends the plug-in (a mixer strip's switch) or closes it (removing it, closing the
 // project) while notes it played through still sound: the keyboard gets their ends, also of notes
 // whose start the host handed over ahead of time.
