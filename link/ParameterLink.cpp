@@ -501,6 +501,17 @@ void ParameterLink::sendHostSelectionsOnceQuiet() noexcept
         sendSelections (hostSelections.exchange (0));
 }
 
+void ParameterLink::hostProgramChangePassedOn (int channel, int bank, int program) noexcept
+{
+    if (channel < 0 || channel >= ParameterTable::numChannels)
+        return;
+    const int high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh);
+    const int low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
+    table.setValue (high, table.inRange (high, bank));
+    table.setValue (low, table.inRange (low, program));
+    requestChannelProgram (channel, storeChannelProgram (channel));
+}
+
 bool ParameterLink::isEditorPickWaiting (int index) const noexcept
 {
     const auto selection = selectionOf (index);

@@ -97,6 +97,12 @@ public:
     // and sends only once no half was written since its previous call (a host that writes outside blocks).
     void sendHostSelections (double blockStartMs) noexcept;
     void sendHostSelectionsOnceQuiet() noexcept;
+    // A program change of the host's own MIDI that went through to the keyboard (bank select LSB *
+    // 128 + program, as the keyboard numbers them): the channel's program and its halves now say what
+    // the keyboard plays. A host reads the halves back and passes on only a value that differs from
+    // them, so halves left on the program before would swallow its lane's next write of that program.
+    // Its image and tables follow as a select's do. Audio thread, without waiting or allocating.
+    void hostProgramChangePassedOn (int channel, int bank, int program) noexcept;
 
     // Whether a program or multi picked in the editor (asHalves) is still waiting to be reported
     // through this half: the host hears of it only then.

@@ -402,7 +402,12 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
         // system-exclusive message would swallow what follows it there.
         if (thru && passesHostThruFilter (data, size))
             if (const int length = MidiBytes::wholeMessageLength (data, size); length > 0)
+            {
                 hostEvents.countDropped (hostThru.send (ports, data, length, samplePosition));
+                if ((data[0] & 0xF0) == 0xC0)
+                    controller.getParameterLink().hostProgramChangePassedOn (
+                        data[0] & 0x0F, controller.getHostProgramRows().bankSelectLsb[(size_t) (data[0] & 0x0F)].load(), data[1]);
+            }
         // Only channel messages change anything here.
         if (const int dataBytes = MidiBytes::channelDataBytes (data[0]); dataBytes > 0)
             translateHostBytes (data, 1 + dataBytes);

@@ -484,6 +484,42 @@ TEST_F (HostedEvents, AnEqualLowHalfPlayedBackSelectsItsProgramEachTime)
     EXPECT_EQ (selects257(), 3);
 }
 
+// A program lane plays program 36 (the host writes a half only where it reads back another value,
+// as Ardour does); then a program change in the host's own MIDI moves the keyboard to another program
+// (Ardour's MIDI track sends its program control's value at a stop). The lane's 36, played again,
+// must reach the keyboard: the halves read back what the keyboard plays, not the 36 before.
+TEST_F (HostedEvents, ALanesProgramReachesTheKeyboardAgainAfterTheHostsOwnProgramChange)
+{
+    const int channel = 6, high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = high + 1;
+    const auto highRange = ParameterTable::rangeOf (high), lowRange = ParameterTable::rangeOf (low);
+    host.setParameter (high, ParameterTable::normalise (0, highRange.minimum, highRange.maximum));
+    host.addLane (low, ParameterTable::normalise (36, lowRange.minimum, lowRange.maximum), VstTestHost::LaneMode::play);
+
+    const auto isSelect36 = [] (const Line& l)
+    {
+        return l.bytes.size() == 10 && l.bytes[0] == 0xF0 && l.bytes[5] == 0x20 && l.bytes[6] == channel
+               && l.bytes[7] == 0 && l.bytes[8] == 36;
+    };
+    const std::vector<uint8_t> programChange { (uint8_t) (0xC0 | channel), 5 };
+    std::vector<float> in (480, 0.0f), outL, outR;
+    host.process (in, in, outL, outR);
+    ASSERT_TRUE (waitForLine (isSelect36));
+    host.process (in, in, outL, outR, { { 0, programChange } });
+    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == programChange; }));
+
+    host.process (in, in, outL, outR);
+    EXPECT_TRUE (testsupport::pumpUntil ([&]
+    {
+        bool changed = false, selectedAgain = false;
+        for (const auto& l : readTranscript (transcript))
+        {
+            selectedAgain = selectedAgain || (changed && isSelect36 (l));
+            changed = changed || l.bytes == programChange;
+        }
+        return selectedAgain;
+    })) << "the lane's program after the host's program change";
+}
+
 namespace
 {
     // The notes the keyboard got, in order: the clock's own messages go beside.
