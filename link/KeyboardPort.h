@@ -20,6 +20,13 @@ public:
     // A host parameter change, handed over as it is, from any thread without allocating or waiting:
     // the port builds its messages (the parameter link's buildForSending) where it sends them.
     virtual bool queueParameterSend (int index, int value, int delayMs, double sampleRate) = 0;
+    // The same, stamped at stampMs on the send clock rather than now: where the host's block that
+    // made it lies, so that it keeps its place among the block's events. A port that keeps no
+    // clock sends it as any other.
+    virtual bool queueParameterSendAt (int index, int value, int delayMs, double sampleRate, double /*stampMs*/)
+    {
+        return queueParameterSend (index, value, delayMs, sampleRate);
+    }
 
     // Channels 0..15.
     virtual bool sendNoteOn (int channel, int note, uint8_t velocity) = 0;

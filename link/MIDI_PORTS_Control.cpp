@@ -344,8 +344,15 @@ void MIDI_PORTS_Control::setParameterSendBuilder (ParameterSendBuilder builder)
 
 bool MIDI_PORTS_Control::queueParameterSend (int index, int value, int delayMs, double sampleRate)
 {
+    return queueParameterSendAt (index, value, delayMs, sampleRate, clock.millisecondCounterHiRes());
+}
+
+bool MIDI_PORTS_Control::queueParameterSendAt (int index, int value, int delayMs, double sampleRate, double stampMs)
+{
+    if (! std::isfinite (stampMs))
+        return false;
     const ParameterRequest request { index, value, delayMs, 0, sampleRate };
-    return sendQueue.push (OutputSendQueue::Kind::parameter, clock.millisecondCounterHiRes(), &request, sizeof (request));
+    return sendQueue.push (OutputSendQueue::Kind::parameter, stampMs, &request, sizeof (request));
 }
 
 //======================================================================================================
@@ -398,7 +405,7 @@ void MIDI_PORTS_Control::runSendThread()
             const double remaining = windowMs - (clock.millisecondCounterHiRes() - windowStartedAt);
             if (remaining <= 0.0)
             {
-                endWindowNow();
+                endWindowNow (windowStartedAt + windowMs);
                 continue;
             }
             waitMs = std::min (waitMs, remaining);
@@ -448,7 +455,8 @@ void MIDI_PORTS_Control::handleRecord (const OutputSendQueue::Header& header, co
         }
 
         case OutputSendQueue::Kind::endWindow:
-            endWindowNow();
+            // Never before the value that started or restarted it: it goes after what came before it.
+            endWindowNow (std::max (clock.millisecondCounterHiRes(), windowStartedAt));
             break;
     }
 }
@@ -553,6 +561,11 @@ void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, do
 {
     if (channel < 0 || channel >= (int) pendingFlag.size())
         return;
+    // The window runs on the stamps: a value stamped past its end comes after it ended, however
+    // early it is handed over (a host's block ahead of the clock, an offline bounce).
+    if (windowRunning && requestedAt - windowStartedAt >= windowMs)
+        endWindowNow (windowStartedAt + windowMs);
+
     const auto ch = (size_t) channel;
     pendingHigh[ch] = high;
     pendingLow[ch] = low;
@@ -562,7 +575,9 @@ void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, do
     if (pendingFlag[ch] != 0)
     {
         const bool wasRunning = windowRunning;
-        windowStartedAt = requestedAt;
+        // A value stamped before the latest one (sent now while the host's blocks run ahead) does not
+        // pull the window's end before that one's.
+        windowStartedAt = wasRunning ? std::max (windowStartedAt, requestedAt) : requestedAt;
         windowRunning = true;
         if (wasRunning)
             return;
@@ -572,9 +587,8 @@ void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, do
     sendChannelValueNow (channel, high, low, requestedAt);
 }
 
-void MIDI_PORTS_Control::endWindowNow()
+void MIDI_PORTS_Control::endWindowNow (double stamp)
 {
-    const double stamp = clock.millisecondCounterHiRes();
     for (int ch = 0; ch < (int) pendingFlag.size(); ++ch)
     {
         if (pendingFlag[(size_t) ch] != 0)

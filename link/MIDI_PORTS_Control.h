@@ -105,6 +105,7 @@ public:
     using ParameterSendBuilder = std::function<ParameterSend (int index, int value, int delayMs, double sampleRate)>;
     void setParameterSendBuilder (ParameterSendBuilder builder);
     bool queueParameterSend (int index, int value, int delayMs, double sampleRate) override;
+    bool queueParameterSendAt (int index, int value, int delayMs, double sampleRate, double stampMs) override;
 
     // Waits (bounded) until the send thread has handed on everything written before this call; false
     // on time-out. Message thread and tests.
@@ -140,7 +141,8 @@ private:
     void routeParameterSend (const ParameterSend& send, double requestedAt);
     void windowValue (int channel, uint8_t high, uint8_t low, double requestedAt);
     void sendChannelValueNow (int channel, uint8_t high, uint8_t low, double stamp);
-    void endWindowNow();
+    // The window's end at stamp, where it ended on the send clock.
+    void endWindowNow (double stamp);
     juce::ReferenceCountedArray<MidiDeviceListEntry>& entries (bool isInput) { return isInput ? inputEntries : outputEntries; }
 
     MidiDeviceLayer& devices;

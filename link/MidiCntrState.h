@@ -272,6 +272,13 @@ private:
             controller.parameterLink.buildForSending (i, v, d, r);
             return false;
         }
+        bool queueParameterSendAt (int i, int v, int d, double r, double at) override
+        {
+            if (has())
+                return ports().queueParameterSendAt (i, v, d, r, at);
+            controller.parameterLink.buildForSending (i, v, d, r);
+            return false;
+        }
         bool sendNoteOn (int c, int n, uint8_t v) override                   { return has() && ports().sendNoteOn (c, n, v); }
         bool sendNoteOff (int c, int n) override                             { return has() && ports().sendNoteOff (c, n); }
         bool sendPitchBend (int c, int v) override                           { return has() && ports().sendPitchBend (c, v); }

@@ -515,9 +515,9 @@ void ParameterLink::applyHostWrite (int index, int raw, std::atomic<uint32_t>& s
     }
 }
 
-void ParameterLink::sendHostSelections() noexcept
+void ParameterLink::sendHostSelections (double blockStartMs) noexcept
 {
-    sendSelections (hostSelections.exchange (0));
+    sendSelections (hostSelections.exchange (0), blockStartMs);
 }
 
 void ParameterLink::sendHostSelectionsOnceQuiet() noexcept
@@ -529,7 +529,22 @@ void ParameterLink::sendHostSelectionsOnceQuiet() noexcept
         return;
     }
     if (hostSelections.load() != 0)
-        sendHostSelections();
+        sendSelections (hostSelections.exchange (0));
+}
+
+void ParameterLink::hostProgramChangePassedOn (int channel, int bank, int program) noexcept
+{
+    if (channel < 0 || channel >= ParameterTable::numChannels)
+        return;
+    const int high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh);
+    const int low = ParameterTable::rowIndex (channel, ParameterTable::rowProgramLow);
+    // A write of the halves as the host's own are: whatever was asked before it is out of date.
+    auto& requested = requestedProgram[(size_t) channel];
+    requested.written();
+    const auto asOf = requested.generation();
+    table.setValue (high, table.inRange (high, bank));
+    table.setValue (low, table.inRange (low, program));
+    requestChannelProgram (channel, storeChannelProgram (channel), asOf);
 }
 
 bool ParameterLink::isEditorPickWaiting (int index) const noexcept
@@ -538,14 +553,22 @@ bool ParameterLink::isEditorPickWaiting (int index) const noexcept
     return selection != 0 && (editorPicks.load() & selection) != 0;
 }
 
-void ParameterLink::sendSelections (uint32_t selections)
+void ParameterLink::sendSelections (uint32_t selections, std::optional<double> atMs)
 {
     // The multi before the channels' programs, as an arrangement sends them.
     if ((selections & multiSelection) != 0)
-        sendCurrentMulti();
+        sendCurrentMulti (atMs);
     for (int channel = 0; channel < ParameterTable::numChannels; ++channel)
         if ((selections & (1u << channel)) != 0)
-            sendChannelProgram (channel);
+            sendChannelProgram (channel, atMs);
+}
+
+void ParameterLink::sendSelectionValue (int index, int value, std::optional<double> atMs)
+{
+    if (atMs.has_value())
+        port.queueParameterSendAt (index, value, events.getCurrentOutputDelay(), events.getSampleRate(), *atMs);
+    else
+        sendParameterDelayed (index, value);
 }
 
 int ParameterLink::storeChannelProgram (int channel)
@@ -568,7 +591,7 @@ int ParameterLink::storeCurrentMulti()
     return multi;
 }
 
-void ParameterLink::sendChannelProgram (int channel)
+void ParameterLink::sendChannelProgram (int channel, std::optional<double> atMs)
 {
     // The whole program select is sent even when unchanged, so that automation played back selects
     // the program again on the keyboard. The channel's program here follows what the keyboard now
@@ -579,15 +602,15 @@ void ParameterLink::sendChannelProgram (int channel)
     const auto asOf = requestedProgram[(size_t) channel].generation();
     const int program = storeChannelProgram (channel);
     requestChannelProgram (channel, program, asOf);
-    sendParameterDelayed (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program);
+    sendSelectionValue (ParameterTable::rowIndex (channel, ParameterTable::rowProgram), program, atMs);
 }
 
-void ParameterLink::sendCurrentMulti()
+void ParameterLink::sendCurrentMulti (std::optional<double> atMs)
 {
     // The current multi here follows; the pages hear of it once it is loaded.
     const auto asOf = requestedMulti.generation();
     const int multi = storeCurrentMulti();
-    sendParameterDelayed (ParameterTable::currentMulti, multi);
+    sendSelectionValue (ParameterTable::currentMulti, multi, atMs);
     requestCurrentMulti (multi, asOf);
 }
 

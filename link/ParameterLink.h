@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,10 +92,18 @@ public:
     // The programs and the multi the host's writes of their halves have selected since they were
     // last sent: each goes once, from both halves as they are stored now, so that a block that wrote
     // one half sends the whole number, and one that wrote both never sends what lies between. From
-    // the host's block (audio thread) or its timer, without waiting or allocating. The timer's call
-    // sends only once no half was written since its previous call (a host that writes outside blocks).
-    void sendHostSelections() noexcept;
+    // the host's block (audio thread) or its timer, without waiting or allocating. The block's call
+    // stamps them where the block starts on the send clock, so that they keep their place among the
+    // block's events however far ahead of the clock the host runs; the timer's call stamps them now,
+    // and sends only once no half was written since its previous call (a host that writes outside blocks).
+    void sendHostSelections (double blockStartMs) noexcept;
     void sendHostSelectionsOnceQuiet() noexcept;
+    // A program change of the host's own MIDI that went through to the keyboard (bank select LSB *
+    // 128 + program, as the keyboard numbers them): the channel's program and its halves now say what
+    // the keyboard plays. A host reads the halves back and passes on only a value that differs from
+    // them, so halves left on the program before would swallow its lane's next write of that program.
+    // Its image and tables follow as a select's do. Audio thread, without waiting or allocating.
+    void hostProgramChangePassedOn (int channel, int bank, int program) noexcept;
 
     // Whether a program or multi picked in the editor (asHalves) is still waiting to be reported
     // through this half: the host hears of it only then.
@@ -230,11 +239,13 @@ private:
     void applyHostWrite (int index, int raw, std::atomic<uint32_t>& selections);
     // A value reported from here, through the host setter as the host will hear it; what it selects goes at once.
     void applyHostWriteHere (int index, int raw);
-    void sendSelections (uint32_t selections);
+    // Sends what the selections name, stamped at atMs on the send clock, or now without it.
+    void sendSelections (uint32_t selections, std::optional<double> atMs = {});
     int storeChannelProgram (int channel);
     int storeCurrentMulti();
-    void sendChannelProgram (int channel);
-    void sendCurrentMulti();
+    void sendChannelProgram (int channel, std::optional<double> atMs);
+    void sendCurrentMulti (std::optional<double> atMs);
+    void sendSelectionValue (int index, int value, std::optional<double> atMs);
     uint32_t selectionOf (int index) const noexcept;
     void storeControllerValue (int channel, int controller, int value);
 

@@ -54,8 +54,9 @@ namespace ParameterRules
                            // again); with it off, nothing
         multiHalf,         // the half stored, and the current multi from both halves is due
         // What is due is sent once for both halves, whichever of them came and in whatever order:
-        // the host's writes when its block ends (ParameterLink::sendHostSelections), a write made here
-        // at once. It is sent at the output delay, stored, and made current here on the message thread.
+        // the host's writes at the start of its next block, where that block lies on the block timeline
+        // (ParameterLink::sendHostSelections), or by the timer once the host is quiet; a write made here
+        // at once. It is stored, and made current here on the message thread.
     };
 
     // A write from the editor's pages. reportFirst and storeFirst differ only in order, and that

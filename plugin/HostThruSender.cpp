@@ -29,6 +29,11 @@ void HostThruSender::beginBlock (const MIDI_PORTS_Control& ports, const BlockTim
     timeline = &blocks;
 }
 
+double HostThruSender::stampOfBlockStart (const BlockTimeline& blocks) const noexcept
+{
+    return std::max (blocks.blockStart(), lastStamp.load (std::memory_order_relaxed));
+}
+
 size_t HostThruSender::send (MIDI_PORTS_Control& ports, const uint8_t* data, int size, int samplePosition) noexcept
 {
     if (size <= 0 || timeline == nullptr)

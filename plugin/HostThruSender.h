@@ -34,6 +34,10 @@ public:
     // endBlock: they must stay in place until then. Returns how many messages were dropped meanwhile.
     size_t send (MIDI_PORTS_Control& ports, const uint8_t* data, int size, int samplePosition) noexcept;
 
+    // Where the block begun last starts for what goes before its events (the selections the host's
+    // writes made): never before what was stamped here earlier.
+    double stampOfBlockStart (const BlockTimeline& timeline) const noexcept;
+
     // Hands over what waits; returns how many messages were dropped.
     size_t endBlock (MIDI_PORTS_Control& ports) noexcept;
 

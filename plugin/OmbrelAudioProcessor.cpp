@@ -270,8 +270,7 @@ void OmbrelAudioProcessor::processAnyBlock (juce::AudioBuffer<Sample>& buffer, j
     const int r = (int) controller.getSampleRate();
     controller.setBlockSize (n);
     blockTimed = blockTimeline.beginBlock (controller.getConnection().getPorts().sendClockNow(), n, (double) r);
-    // The host wrote this block's values before it: what its halves selected goes before its notes.
-    controller.getParameterLink().sendHostSelections();
+    sendBlockSelections();
 
     runClock (n);
     handleHostMidi (midi, n);
@@ -285,15 +284,25 @@ void OmbrelAudioProcessor::processAnyBlock (juce::AudioBuffer<Sample>& buffer, j
 template <typename Sample>
 void OmbrelAudioProcessor::processAnyBlockBypassed (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
 {
-    controller.getParameterLink().sendHostSelections();
     const int n = buffer.getNumSamples();
     blockTimed = blockTimeline.beginBlock (controller.getConnection().getPorts().sendClockNow(), n, controller.getSampleRate());
+    sendBlockSelections();
     handleHostMidi (midi, n, true);
     // The entry grew the framework's buffer to this at the resume.
     hostEvents.placeWithin (n);
     hostEvents.appendTo (midi, HostEventFilter::reservedBytes);
     hostEvents.clear();
     juce::AudioProcessor::processBlockBypassed (buffer, midi);
+}
+
+void OmbrelAudioProcessor::sendBlockSelections()
+{
+    // The host wrote this block's values before it: what its halves selected goes at its first sample
+    // on the block timeline, after what the blocks before it sent and before its own events, however
+    // far ahead of the clock the host runs.
+    auto& ports = controller.getConnection().getPorts();
+    controller.getParameterLink().sendHostSelections (blockTimed ? hostThru.stampOfBlockStart (blockTimeline)
+                                                                 : ports.sendClockNow());
 }
 
 void OmbrelAudioProcessor::DroppedEventsLog::timerCallback()
@@ -391,7 +400,12 @@ void OmbrelAudioProcessor::handleHostMidi (juce::MidiBuffer& hostMidi, int numSa
         // system-exclusive message would swallow what follows it there.
         if (thru && passesHostThruFilter (data, size))
             if (const int length = MidiBytes::wholeMessageLength (data, size); length > 0)
+            {
                 hostEvents.countDropped (hostThru.send (ports, data, length, samplePosition));
+                if ((data[0] & 0xF0) == 0xC0)
+                    controller.getParameterLink().hostProgramChangePassedOn (
+                        data[0] & 0x0F, controller.getHostProgramRows().bankSelectLsb[(size_t) (data[0] & 0x0F)].load(), data[1]);
+            }
         // Only channel messages change anything here.
         if (const int dataBytes = MidiBytes::channelDataBytes (data[0]); dataBytes > 0)
             translateHostBytes (data, 1 + dataBytes);

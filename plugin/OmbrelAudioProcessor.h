@@ -167,6 +167,7 @@ private:
     template <typename Sample>
     void processAnyBlockBypassed (juce::AudioBuffer<Sample>&, juce::MidiBuffer&);
     void readTransport();
+    void sendBlockSelections();
     void runClock (int numSamples);
     void moveHostBoundQueue (juce::MidiBuffer& hostMidi, int numSamples);
 

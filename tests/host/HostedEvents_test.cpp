@@ -484,6 +484,42 @@ TEST_F (HostedEvents, AnEqualLowHalfPlayedBackSelectsItsProgramEachTime)
     EXPECT_EQ (selects257(), 3);
 }
 
+// A program lane plays program 36 (the host writes a half only where it reads back another value,
+// as Ardour does); then a program change in the host's own MIDI moves the keyboard to another program
+// (Ardour's MIDI track sends its program control's value at a stop). The lane's 36, played again,
+// must reach the keyboard: the halves read back what the keyboard plays, not the 36 before.
+TEST_F (HostedEvents, ALanesProgramReachesTheKeyboardAgainAfterTheHostsOwnProgramChange)
+{
+    const int channel = 6, high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = high + 1;
+    const auto highRange = ParameterTable::rangeOf (high), lowRange = ParameterTable::rangeOf (low);
+    host.setParameter (high, ParameterTable::normalise (0, highRange.minimum, highRange.maximum));
+    host.addLane (low, ParameterTable::normalise (36, lowRange.minimum, lowRange.maximum), VstTestHost::LaneMode::play);
+
+    const auto isSelect36 = [] (const Line& l)
+    {
+        return l.bytes.size() == 10 && l.bytes[0] == 0xF0 && l.bytes[5] == 0x20 && l.bytes[6] == channel
+               && l.bytes[7] == 0 && l.bytes[8] == 36;
+    };
+    const std::vector<uint8_t> programChange { (uint8_t) (0xC0 | channel), 5 };
+    std::vector<float> in (480, 0.0f), outL, outR;
+    host.process (in, in, outL, outR);
+    ASSERT_TRUE (waitForLine (isSelect36));
+    host.process (in, in, outL, outR, { { 0, programChange } });
+    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == programChange; }));
+
+    host.process (in, in, outL, outR);
+    EXPECT_TRUE (testsupport::pumpUntil ([&]
+    {
+        bool changed = false, selectedAgain = false;
+        for (const auto& l : readTranscript (transcript))
+        {
+            selectedAgain = selectedAgain || (changed && isSelect36 (l));
+            changed = changed || l.bytes == programChange;
+        }
+        return selectedAgain;
+    })) << "the lane's program after the host's program change";
+}
+
 namespace
 {
     // The notes the keyboard got, in order: the clock's own messages go beside.
@@ -598,6 +634,54 @@ TEST_F (HostedEvents, ThruFollowsTheHostsSamplesWhenBlocksComeBackToBack)
             EXPECT_LT (ms, hostMs + 50.0) << shape.what << ": a note as long as the host played it";
         }
     }
+}
+
+// An offline bounce with a program lane: the host writes a program's low half before a block and
+// plays a note in it, six times, 300 ms apart, handing its blocks over as fast as it makes them
+// (far ahead of the clock). The keyboard gets the selects and the notes in the host's order: each
+// note arrives on the program the host picked before it, never on one picked after it.
+TEST_F (HostedEvents, ABouncesProgramSelectsKeepTheirPlaceAmongItsNotes)
+{
+    const int channel = 5, high = ParameterTable::rowIndex (channel, ParameterTable::rowProgramHigh), low = high + 1;
+    const auto highRange = ParameterTable::rangeOf (high), lowRange = ParameterTable::rangeOf (low);
+    host.setParameter (high, ParameterTable::normalise (0, highRange.minimum, highRange.maximum));
+    host.processLevel = kVstProcessLevelOffline;
+
+    constexpr int picks = 6, blocksApart = 30, firstProgram = 10, firstNote = 40;
+    const std::vector<float> in ((size_t) host.blockSize, 0.0f);
+    std::vector<float> outL, outR;
+    for (int block = 0; block < picks * blocksApart; ++block)
+    {
+        const int pick = block / blocksApart, within = block % blocksApart;
+        const auto note = (uint8_t) (firstNote + pick);
+        std::vector<VstTestHost::MidiEvent> events;
+        if (within == 0)
+        {
+            host.setParameter (low, ParameterTable::normalise (firstProgram + pick, lowRange.minimum, lowRange.maximum));
+            events.push_back ({ host.blockSize / 2, { (uint8_t) (0x90 | channel), note, 100 } });
+        }
+        if (within == 5)
+            events.push_back ({ 0, { (uint8_t) (0x80 | channel), note, 0 } });
+        host.process (in, in, outL, outR, events);
+    }
+    host.processLevel = kVstProcessLevelRealtime;
+    const std::vector<uint8_t> lastOff { (uint8_t) (0x80 | channel), (uint8_t) (firstNote + picks - 1), 0 };
+    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == lastOff; }));
+
+    // The program each note arrived on: the select the keyboard got last before it.
+    std::vector<int> heldAtNote;
+    int held = -1;
+    for (const auto& l : readTranscript (transcript))
+    {
+        if (l.bytes.size() == 10 && l.bytes[0] == 0xF0 && l.bytes[5] == 0x20 && l.bytes[6] == channel)
+            held = l.bytes[7] * 128 + l.bytes[8];
+        else if (l.bytes.size() == 3 && l.bytes[0] == (0x90 | channel) && l.bytes[2] != 0)
+            heldAtNote.push_back (held);
+    }
+    std::vector<int> picked;
+    for (int pick = 0; pick < picks; ++pick)
+        picked.push_back (firstProgram + pick);
+    EXPECT_EQ (heldAtNote, picked);
 }
 
 // The host suspends the plug-in (a mixer strip's switch) or closes it (removing it, closing the

@@ -6,8 +6,9 @@
 -- saved; then the project opened again and rolled. After each part the lanes of channels 1 to 3's
 -- program halves must hold the program selects the keyboard got meanwhile, in its order; a lane in
 -- Write ends on the last of them. (Once a touch ends, a lane in Touch plays what it held before, and
--- the keyboard gets that too.) Rolled again, the lanes play to the keyboard: it gets every program
--- picked, also where only a high half changes, and ends on their values.
+-- the keyboard gets that too.) Reopened, a program change of the track's own MIDI moves the keyboard,
+-- and channel 3's lanes select their program again. Rolled again, the lanes play to the keyboard: it
+-- gets every program picked, also where only a high half changes, and ends on their values.
 --
 -- What it cannot see: ardour7-lua has no automation watch (Ardour's GUI attaches it, and it is what
 -- writes a lane while a control is held or a lane is in Write), so no lane here ever enters a write
@@ -367,6 +368,27 @@ local function reopen ()
 	Session:goto_start (false)
 	if not waitFor (function () return Session:transport_sample () == 0 end) then
 		fail ("the playhead does not go to the start")
+	end
+	-- A program change of the track's own MIDI (Ardour sends its program control's value when it is
+	-- set, and at a stop) goes through to the keyboard; channel 3's lanes, playing where the playhead
+	-- stands, must then select their program on the keyboard again. Ardour passes a plug-in only a
+	-- value that differs from what it reads back.
+	local programChange = route:to_automatable ():automation_control (
+		Evoral.Parameter (ARDOUR.AutomationType.MidiPgmChangeAutomation, 2, 0), true)
+	programChange:set_value (99, PBD.GroupControlDisposition.NoGroup)
+	local changedAt = nil
+	waitFor (function ()
+		local n = 0
+		for line in io.lines (transcript) do
+			n = n + 1
+			if line:match ("^%S+%s+c2 63%s*$") then changedAt = n end
+		end
+		return changedAt ~= nil
+	end)
+	if not changedAt then
+		fail ("the track's program change did not reach the keyboard")
+	elseif not waitFor (function () return #programsOf (keyboardSelects (changedAt), 2) > 0 end) then
+		fail ("after the track's own program change, channel 3's lanes did not select their program on the keyboard again")
 	end
 	local past = recordedUpTo + Session:nominal_sample_rate ()
 	roll ()
