@@ -481,7 +481,14 @@ namespace
         auto* gate = links != nullptr ? &links->gate : nullptr;
         if (gate != nullptr && ! gate->processBegins())
             return;
-        frames = std::max (frames, 0);
+        if (frames <= 0)
+        {
+            // A block of no frames has nothing to process (hosts hand null channels with it): its
+            // events go with the next block.
+            if (gate != nullptr)
+                gate->processEnds();
+            return;
+        }
         if (links == nullptr)
             framework (effect, inputs, outputs, frames);
         else if (links->pieces.isSwitchedOff())
