@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "plugin/HostBlockPieces.h"
 #include "plugin/HostEventFilter.h"
 
 class HostCallGate;
@@ -32,6 +33,8 @@ namespace EntryLinks
         // The scale the host last asked the editor to draw at (the framework applies it to the next
         // editor it builds): the entry's answer is in the host's pixels too.
         std::atomic<float> editorScale { 1.0f };
+        // How the host's blocks reach the framework: the entry's alone.
+        HostBlockPieces pieces;
     };
 
     // The lookup: answers the address of the instance's Instance.
@@ -43,6 +46,9 @@ namespace EntryLinks
     // A host's write equal to what getParameter reads (index in value, the host's value in opt), which
     // the framework's wrapper drops, for the processor's setter.
     constexpr int32_t equalHostWriteTag = 0x5A745A57;  // 'ZtZW'
+    // The host closes the instance: what the instance still has to tell the host (what waits, the
+    // ends of gestures still open) goes now, on the closing thread, before the entry takes any lock.
+    constexpr int32_t closingTag = 0x5A745A43;         // 'ZtZC'
 
     // Whether a vendor-specific call's index is the entry's: every tag of the range these take but
     // the count of dropped host events, which a host may read.

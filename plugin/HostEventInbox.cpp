@@ -79,7 +79,7 @@ void HostEventInbox::countDropped (int numEvents) noexcept
 
 void HostEventInbox::sortIfNeeded() noexcept
 {
-    if (inOrder)
+    if (inOrder || inPieces())
         return;
     std::sort (entries.get(), entries.get() + count, [] (const Entry& a, const Entry& b)
     {
@@ -129,21 +129,55 @@ void HostEventInbox::placeWithin (int numSamples) noexcept
 {
     // Moving each position into the block keeps every pair that was in order in order.
     const int32_t last = (int32_t) std::max (numSamples, 1) - 1;
-    for (int i = 0; i < count; ++i)
+    for (int i = firstRead(), end = endOfRead(); i < end; ++i)
     {
         auto& position = entries[(size_t) i].position;
         position = std::clamp<int32_t> (position, 0, last);
     }
-    if (count > 0)
+    if (count > 0 && ! inPieces())
         lastPosition = entries[(size_t) count - 1].position;
 }
 
 void HostEventInbox::clear() noexcept
 {
+    if (inPieces())
+    {
+        pieceBegin = pieceEnd;
+        return;
+    }
     if (numEnding > 0)
         std::memset (endingEntry.get(), 0, sizeof (uint32_t) * (size_t) numEndingKeys);
     count = numOrdinary = numEnding = bytesUsed = 0;
     nextOrder = 0;
     lastPosition = noPosition;
     inOrder = true;
+}
+
+void HostEventInbox::beginPiece (int firstSample, int numSamples, bool lastPiece) noexcept
+{
+    if (! inPieces())
+    {
+        // In sample order once, for the whole block: each piece then takes the next run of entries.
+        sortIfNeeded();
+        pieceEnd = 0;
+    }
+    pieceBegin = pieceEnd;
+    const auto pieceEndSample = (int64_t) firstSample + std::max (numSamples, 0);
+    int end = pieceBegin;
+    if (lastPiece)
+        end = count;
+    else
+        while (end < count && entries[(size_t) end].position < pieceEndSample)
+            ++end;
+    // The pieces before took every entry placed before this one's start.
+    if (firstSample > 0)
+        for (int i = pieceBegin; i < end; ++i)
+            entries[(size_t) i].position -= firstSample;
+    pieceEnd = end;
+}
+
+void HostEventInbox::endPieces() noexcept
+{
+    pieceBegin = 0;
+    pieceEnd = -1;
 }

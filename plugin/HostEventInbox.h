@@ -45,7 +45,7 @@ public:
     void forEachInOrder (Visit&& visit) noexcept
     {
         sortIfNeeded();
-        for (int i = 0; i < count; ++i)
+        for (int i = firstRead(), end = endOfRead(); i < end; ++i)
         {
             const auto& e = entries[(size_t) i];
             visit ((int) e.position, bytes.get() + e.offset, (int) e.size);
@@ -62,8 +62,16 @@ public:
     // among those there: a note-off the host lists after its note-on stays after it, wherever it was placed.
     void placeWithin (int numSamples) noexcept;
 
-    // Empties the block; its storage stays.
+    // Empties the block; its storage stays. Within pieces, empties the piece in hand.
     void clear() noexcept;
+
+    // A block the entry hands the framework in pieces (HostBlockPieces): from here until endPieces,
+    // what reads the inbox sees only the events of the piece [firstSample, firstSample + numSamples),
+    // at positions from the piece's start: those placed before the block fall in the first piece,
+    // those past it in the last, and events at one sample stay in one piece, in the order taken in.
+    // Pieces come in order, back to back; taking events in waits until endPieces.
+    void beginPiece (int firstSample, int numSamples, bool lastPiece) noexcept;
+    void endPieces() noexcept;
 
     // Events dropped since the instance began: any thread.
     uint64_t numDropped() const noexcept            { return dropped.load (std::memory_order_relaxed); }
@@ -81,6 +89,9 @@ private:
         int32_t size;
     };
     void sortIfNeeded() noexcept;
+    bool inPieces() const noexcept          { return pieceEnd >= 0; }
+    int firstRead() const noexcept          { return inPieces() ? pieceBegin : 0; }
+    int endOfRead() const noexcept          { return inPieces() ? pieceEnd : count; }
     void put (int samplePosition, const uint8_t* data, int size, uint32_t offset) noexcept;
 
     static constexpr int ordinaryEvents = maxEvents - numEndingKeys;
@@ -97,6 +108,8 @@ private:
     static constexpr int32_t noPosition = std::numeric_limits<int32_t>::min();
     int32_t lastPosition = noPosition;
     bool inOrder = true;
+    // The entries of the piece in hand; pieceEnd < 0 outside pieces.
+    int pieceBegin = 0, pieceEnd = -1;
     std::atomic<uint64_t> dropped { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (HostEventInbox)

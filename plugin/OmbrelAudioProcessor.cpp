@@ -119,18 +119,8 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
     selectionTimer.stopTimer();
     // Closed without a suspend: what the host's notes left sounding ends before the output closes.
     endHostNotes();
-    // What waits for the host reaches it before the gestures still open end.
-    hostCalls.close();
+    endTalkWithHost();
     gestureTimer.stopTimer();
-    std::vector<int> opened;
-    {
-        const juce::SpinLock::ScopedLockType sl (gestureLock);
-        opened.swap (openGestures);
-        for (int index : opened)
-            gestures[(size_t) index] = {};
-    }
-    for (int index : opened)
-        endParameterChangeGesture (index);
 
     controller.getConnection().closeInput();
     // The chunks as the host would get them now; taking the program chunk makes the live arrangement
@@ -144,6 +134,21 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
 
     controller.removeStateCable (this);
     controller.getHandlerComp().removeChangeListener (this);
+}
+
+void OmbrelAudioProcessor::endTalkWithHost()
+{
+    // What waits for the host reaches it before the gestures still open end.
+    hostCalls.close();
+    std::vector<int> opened;
+    {
+        const juce::SpinLock::ScopedLockType sl (gestureLock);
+        opened.swap (openGestures);
+        for (int index : opened)
+            gestures[(size_t) index] = {};
+    }
+    for (int index : opened)
+        endParameterChangeGesture (index);
 }
 
 EditorSkin& OmbrelAudioProcessor::getSkin() noexcept
@@ -554,6 +559,11 @@ juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juc
     if (index == EntryLinks::equalHostWriteTag)
     {
         setParameter ((int) value, opt);
+        return 1;
+    }
+    if (index == EntryLinks::closingTag)
+    {
+        endTalkWithHost();
         return 1;
     }
     if (index == HostEventFilter::droppedEventsTag)

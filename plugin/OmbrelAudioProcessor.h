@@ -240,6 +240,10 @@ private:
     bool blockTimed = false;
     HostThruSender hostThru;
     void endHostNotes() noexcept;
+    // The last the host hears of the instance: what waits, then the ends of the gestures still open.
+    // Called by the entry as the host closes it, before any lock of the entry's, and by the
+    // destructor (then a step that does nothing more).
+    void endTalkWithHost();
     // The editor's events of the block, handed over together (audio thread).
     void translateHostBytes (const uint8_t* data, int size) noexcept;
     void postEditorEvent (uint32_t code) noexcept;

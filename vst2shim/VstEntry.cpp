@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -33,6 +34,7 @@
  #include <link.h>
 #endif
 
+#include "link/HostTransport.h"
 #include "plugin/EntryLinks.h"
 #include "plugin/HostCallGate.h"
 #include "plugin/HostEventFilter.h"
@@ -57,20 +59,25 @@ namespace
     // framework asks it from inside, where a host that takes its own lock in its callbacks would wait
     // for a thread that waits for this one.
     thread_local const VstIntPtr* versionInHand = nullptr;
+    // The instance this thread closes, once it has told the host its last.
+    thread_local const AEffect* closingHere = nullptr;
 
     // The framework's making and closing of instances, one at a time in the process. Recursive: a host
     // may close or make an instance from inside a callback of either.
     std::recursive_mutex lifetimes;
 
-    class CallbackInHand
+    // A thread_local's value for the scope of a call.
+    template <typename Value>
+    class InHand
     {
     public:
-        explicit CallbackInHand (audioMasterCallback host) noexcept : before (std::exchange (callbackInHand, host)) {}
-        ~CallbackInHand() { callbackInHand = before; }
-        CallbackInHand (const CallbackInHand&) = delete;
-        CallbackInHand& operator= (const CallbackInHand&) = delete;
+        InHand (Value& slotToSet, Value value) noexcept : slot (slotToSet), before (std::exchange (slotToSet, value)) {}
+        ~InHand() { slot = before; }
+        InHand (const InHand&) = delete;
+        InHand& operator= (const InHand&) = delete;
     private:
-        audioMasterCallback before;
+        Value& slot;
+        Value before;
     };
 
     VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt);
@@ -115,11 +122,28 @@ namespace
     {
         if (opcode == audioMasterVersion && versionInHand != nullptr)
             return *versionInHand;
+        const bool needsNoAnswer = HostCallGate::needsNoAnswer (opcode, ptr);
+        // The instance has told the host its last (closingTag): what comes now would reach the host
+        // under the entry's locks, as an instance the host has let go.
+        if (needsNoAnswer && effect != nullptr && effect == closingHere)
+            return 0;
         const auto host = hostOf (effect);
         const auto hostOpcode = VstNumbers::hostOpcodeFromFramework (opcode);
-        if (HostCallGate::needsNoAnswer (opcode, ptr))
+        if (needsNoAnswer)
             if (auto* gate = hostCallGate (effect))
                 return gate->tell (host, effect, hostOpcode, index, value, opt);
+        // A block the framework gets in pieces: its time and its events are the piece's, and the
+        // host's are the block's.
+        if (opcode == audioMasterGetTime || opcode == audioMasterProcessEvents)
+            if (auto* links = linksOf (effect); links != nullptr && links->pieces.pieceStart() != 0)
+            {
+                if (opcode == audioMasterProcessEvents)
+                    links->pieces.placeInBlock (static_cast<VstEvents*> (ptr));
+                const auto answer = HostCallGate::callNow (host, effect, hostOpcode, index, value, ptr, opt);
+                if (opcode == audioMasterProcessEvents)
+                    return answer;
+                return reinterpret_cast<VstIntPtr> (links->pieces.timeOfPiece (reinterpret_cast<const VstTimeInfo*> (answer)));
+            }
         return HostCallGate::callNow (host, effect, hostOpcode, index, value, ptr, opt);
     }
 
@@ -150,6 +174,8 @@ namespace
     // The vendor-specific call through which hosts tell the editor's scale (the framework's own).
     constexpr int32_t contentScaleIndex = 0x50726553;   // 'PreS'
     constexpr int32_t contentScaleValue = 0x41654373;   // 'AeCs'
+    // The scales a display may ask for: device pixels per pixel of the editor's.
+    constexpr float minEditorScale = 0.25f, maxEditorScale = 8.0f;
 
     // Hosts ask the size to make the editor's window before they open it, or at any time. The framework
     // would build its editor to answer, and keep it until the host opens and closes one: its message
@@ -233,6 +259,40 @@ namespace
         framework (effect, effProcessEvents, 0, 0, events, 0.0f);
     }
 
+    // A block size goes to the framework as long as it is prepared for, and the blocks after it in
+    // pieces no longer than it (HostBlockPieces).
+    VstIntPtr announceBlockSize (AEffectDispatcherProc framework, AEffect* effect, VstIntPtr value)
+    {
+        const int frames = HostBlockPieces::usableBlockSize (value);
+        if (frames == 0)
+            return 0;
+        if (auto* links = linksOf (effect))
+            links->pieces.announced (frames);
+        return framework (effect, effSetBlockSize, 0, frames, nullptr, 0.0f);
+    }
+
+    VstIntPtr switchOnOrOff (AEffectDispatcherProc framework, AEffect* effect, VstIntPtr value)
+    {
+        auto* links = linksOf (effect);
+        if (value == 0)
+        {
+            // Before the framework frees what its blocks write into: a block from here on passes
+            // the audio through.
+            if (links != nullptr)
+                links->pieces.suspended();
+            return framework (effect, effMainsChanged, 0, value, nullptr, 0.0f);
+        }
+        // The framework's resume empties its buffer.
+        reserveEventBuffer (framework, effect);
+        const auto result = framework (effect, effMainsChanged, 0, value, nullptr, 0.0f);
+        if (links != nullptr)
+        {
+            links->inbox.clear();
+            links->pieces.resumed();
+        }
+        return result;
+    }
+
     VstIntPtr dispatchCall (AEffect* effect, int hostOpcode, int index, VstIntPtr value, void* ptr, float opt)
     {
         const auto framework = frameworkDispatcher.load (std::memory_order_acquire);
@@ -240,37 +300,50 @@ namespace
         // A number no host means, and the entry's own ways into the instance, reach nothing.
         if (opcode < 0 || (opcode == effVendorSpecific && EntryLinks::isPrivate (index)))
             return 0;
-        if (opcode == effVendorSpecific && index == contentScaleIndex && value == contentScaleValue && std::isfinite (opt) && opt > 0.0f)
+        if (opcode == effVendorSpecific && index == contentScaleIndex && value == contentScaleValue)
+        {
+            // A scale no display has is refused, as the framework would make its editor of it.
+            if (! (opt >= minEditorScale && opt <= maxEditorScale))
+                return 0;
             if (auto* links = linksOf (effect))
                 links->editorScale.store (opt, std::memory_order_relaxed);
+        }
+        // A rate no host can mean (not finite, not positive, past any session's) is refused: the
+        // framework makes integers of it.
+        if (opcode == effSetSampleRate && ! HostTransport::isUsableSampleRate (opt))
+            return 0;
+        if (opcode == effSetBlockSize)
+            return announceBlockSize (framework, effect, value);
         if (opcode == effEditIdle || opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose)
             return dispatchEditor (framework, effect, opcode, index, value, ptr, opt);
         if (opcode == effClose)
         {
             // Once closing, the framework answers nothing for the instance, while it still tells the host.
-            const CallbackInHand closing { hostOf (effect) };
+            const InHand<audioMasterCallback> closing { callbackInHand, hostOf (effect) };
             // The framework deletes an open editor on its close only on the thread that last ran its
             // loop, and otherwise waits for that loop, which no host runs again: the editor is closed
-            // first, here, as the host's own close of it would. No other thread runs the loop until
-            // the instance is gone.
+            // first, here, as the host's own close of it would.
             std::unique_lock<std::recursive_mutex> editor { editorCalls, std::defer_lock };
-            if (hasEditor (framework, effect))
+            const bool hadEditor = hasEditor (framework, effect);
+            if (hadEditor)
             {
                 editor.lock();
                 dispatchEditor (framework, effect, effEditClose, 0, 0, nullptr, 0.0f);
+                editor.unlock();
             }
+            // What the instance still tells the host goes now, with no lock of the entry's held: a host
+            // that takes a lock of its own in its callbacks may hold it around another call into the
+            // entry that waits for one of them (a loader making an instance waits for `lifetimes`).
+            framework (effect, effVendorSpecific, EntryLinks::closingTag, 0, nullptr, 0.0f);
+            const InHand<const AEffect*> told { closingHere, effect };
+            // No other thread runs the loop while an instance whose editor was open goes.
+            if (hadEditor)
+                editor.lock();
             const std::lock_guard<std::recursive_mutex> oneAtATime { lifetimes };
             return framework (effect, opcode, index, value, ptr, opt);
         }
-        if (opcode == effMainsChanged && value != 0)
-        {
-            // The framework's resume empties its buffer.
-            reserveEventBuffer (framework, effect);
-            const auto result = framework (effect, opcode, index, value, ptr, opt);
-            if (auto* inbox = inboxOf (effect))
-                inbox->clear();
-            return result;
-        }
+        if (opcode == effMainsChanged)
+            return switchOnOrOff (framework, effect, value);
         if (opcode != effProcessEvents)
             return framework (effect, opcode, index, value, ptr, opt);
         // No list is no events.
@@ -345,15 +418,85 @@ namespace
     }
    #endif
 
+    // The channels of a block: the plug-in's buses are stereo.
+    constexpr int maxChannels = 2;
+
+    // A block the switched-off framework may not have: the audio passes through (a disabled output
+    // gets nothing).
+    template <typename Sample>
+    void passThrough (const AEffect* effect, Sample* const* inputs, Sample* const* outputs, int frames) noexcept
+    {
+        if (outputs == nullptr)
+            return;
+        for (int c = 0; c < effect->numOutputs; ++c)
+        {
+            Sample* out = outputs[c];
+            const Sample* in = inputs != nullptr && c < effect->numInputs ? inputs[c] : nullptr;
+            if (out == nullptr || out == in)
+                continue;
+            if (in != nullptr)
+                std::memmove (out, in, (size_t) frames * sizeof (Sample));
+            else
+                std::fill (out, out + frames, Sample {});
+        }
+    }
+
+    // A block longer than the framework is prepared for, in pieces of at most `longest` frames, back
+    // to back: each with the channels from its first frame, the host's events that fall in it, and
+    // the host's time moved to it.
+    template <typename FrameworkProcess, typename Sample>
+    void processInPieces (FrameworkProcess framework, AEffect* effect, EntryLinks::Instance& links,
+                          Sample** inputs, Sample** outputs, int frames, int longest)
+    {
+        if (effect->numInputs > maxChannels || effect->numOutputs > maxChannels)
+            return passThrough (effect, inputs, outputs, frames);
+        Sample* ins[maxChannels] {};
+        Sample* outs[maxChannels] {};
+        const auto from = [] (Sample* const* channels, int c, int frame) -> Sample*
+        {
+            return channels != nullptr && channels[c] != nullptr ? channels[c] + frame : nullptr;
+        };
+        for (int done = 0; done < frames;)
+        {
+            const int length = std::min (longest, frames - done);
+            for (int c = 0; c < effect->numInputs; ++c)
+                ins[c] = from (inputs, c, done);
+            for (int c = 0; c < effect->numOutputs; ++c)
+                outs[c] = from (outputs, c, done);
+            links.inbox.beginPiece (done, length, done + length == frames);
+            links.pieces.setPieceStart (done);
+            framework (effect, ins, outs, length);
+            done += length;
+        }
+        links.pieces.setPieceStart (0);
+        links.inbox.endPieces();
+    }
+
     // The gate's step first (HostCallGate.h), then the framework's block. A host that closed the
     // plug-in from inside a call passed on there gets nothing more of it.
     template <typename FrameworkProcess, typename Sample>
     void processBlock (FrameworkProcess framework, AEffect* effect, Sample** inputs, Sample** outputs, int frames)
     {
-        auto* gate = hostCallGate (effect);
+        auto* links = linksOf (effect);
+        auto* gate = links != nullptr ? &links->gate : nullptr;
         if (gate != nullptr && ! gate->processBegins())
             return;
-        framework (effect, inputs, outputs, frames);
+        if (frames <= 0)
+        {
+            // A block of no frames has nothing to process (hosts hand null channels with it): its
+            // events go with the next block.
+            if (gate != nullptr)
+                gate->processEnds();
+            return;
+        }
+        if (links == nullptr)
+            framework (effect, inputs, outputs, frames);
+        else if (links->pieces.isSwitchedOff())
+            passThrough (effect, inputs, outputs, frames);
+        else if (const int longest = links->pieces.beginBlock(); frames <= longest)
+            framework (effect, inputs, outputs, frames);
+        else
+            processInPieces (framework, effect, *links, inputs, outputs, frames, longest);
         if (gate != nullptr)
             gate->processEnds();
         endBlock (effect);
@@ -399,7 +542,7 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     const VstIntPtr version = audioMaster (nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);
     if (version == 0)
         return nullptr;
-    const CallbackInHand making { audioMaster };
+    const InHand<audioMasterCallback> making { callbackInHand, audioMaster };
     const auto versionBefore = std::exchange (versionInHand, &version);
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <dlfcn.h>
+#include <limits>
 #include <string>
 #include <vector>
 #include "model/ParameterTable.h"
@@ -189,5 +190,110 @@ TEST (HostEntry, AHostsVendorSpecificCallsNeverReachTheEntrysOwnWaysIn)
     EXPECT_TRUE (host.idleUntil ([&] { for (auto& r : host.takeAutomation()) records.push_back (r); return heardPlayingMode (records); },
                                  testsupport::waitBoundMs));
     EXPECT_EQ (callsToTheHandedCallback.load(), 0);
+    host.unload();
+}
+
+// The blocks hosts hand over besides the ones they announced: one more after the switch-off (an audio
+// thread that runs a cycle after the GUI thread's suspend, a host that keeps processing a switched-off
+// plug-in), longer ones than announced, a size announced while resumed, each with a null or a shared
+// output where the host disabled one, in single and double precision. Each passes the audio through
+// within what the plug-in was prepared for (the sanitizer build sees every write past it).
+TEST (HostEntry, EveryBlockAHostHandsPassesTheAudioThroughWithinWhatWasPrepared)
+{
+    using Outputs = VstTestHost::Outputs;
+    struct Shape
+    {
+        const char* what;
+        Outputs outputs;
+        bool doubles;
+        bool afterSwitchOff;
+        int announcedWhileResumed;   // 0: none
+        std::vector<int> blocks;     // after one block of the announced 512
+    };
+    const Shape shapes[] = {
+        { "a block after the switch-off", Outputs::own, false, true, 0, { 512, 300 } },
+        { "a block after the switch-off, a null output", Outputs::secondNull, false, true, 0, { 512 } },
+        { "a block after the switch-off in double precision", Outputs::own, true, true, 0, { 512 } },
+        { "no frames, then 65,536, a null output", Outputs::secondNull, false, false, 0, { 0, 65536 } },
+        { "2,048 frames announced as 512, shared outputs", Outputs::shared, false, false, 0, { 2048, 512, 2048 } },
+        { "a size announced while resumed, a null output", Outputs::secondNull, false, false, 64, { 512, 700 } },
+        { "a size announced while resumed, shared outputs", Outputs::shared, false, false, 100, { 333, 4096 } },
+        { "4,100 frames announced as 512 in double precision, a null output", Outputs::secondNull, true, false, 0, { 4100 } },
+    };
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.what);
+        testsupport::UserFolder home;
+        VstTestHost host;
+        ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+        host.open (48000.0, 512);
+        if (shape.doubles)
+            ASSERT_EQ (host.dispatch (effSetProcessPrecision, 0, kVstProcessPrecision64), 1);
+        host.doublePrecision = shape.doubles;
+        host.resume();
+        std::vector<float> outL, outR;
+        const auto process = [&] (int frames)
+        {
+            std::vector<float> inL ((size_t) frames), inR ((size_t) frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                inL[(size_t) i] = (float) (i % 1000) / 1000.0f;
+                inR[(size_t) i] = -(float) (i % 777) / 777.0f;
+            }
+            host.process (inL, inR, outL, outR);
+            // Of shared outputs the host hears the last channel written.
+            const auto& expectedL = host.outputs == Outputs::shared ? inR : inL;
+            EXPECT_EQ (outL, expectedL) << frames << " frames";
+            if (host.outputs == Outputs::own)
+                EXPECT_EQ (outR, inR) << frames << " frames";
+        };
+        process (512);
+        host.outputs = shape.outputs;
+        if (shape.afterSwitchOff)
+            host.suspend();
+        if (shape.announcedWhileResumed != 0)
+            host.dispatch (effSetBlockSize, 0, shape.announcedWhileResumed);
+        for (const int frames : shape.blocks)
+            process (frames);
+        host.outputs = Outputs::own;
+        if (shape.afterSwitchOff)
+        {
+            host.resume();
+            process (512);
+        }
+        host.unload();
+    }
+}
+
+// What no host means (a rate that is not a number, infinite, nought or negative; no frames to a block;
+// an editor scale no display has) is refused, and the instance goes on as it was: its tail is still
+// none at its rate, and its editor opens at its size.
+TEST (HostEntry, RatesBlockSizesAndScalesNoHostMeansAreRefused)
+{
+    testsupport::UserFolder home;
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open (48000.0, 512);
+    const float rates[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 0.0f, -48000.0f, 1.0e30f };
+    for (const float rate : rates)
+    {
+        EXPECT_EQ (host.dispatch (effSetSampleRate, 0, 0, nullptr, rate), 0) << rate;
+        EXPECT_EQ (host.dispatch (VstNumbers::effGetTailSize), 0) << "after a rate of " << rate;
+    }
+    for (const intptr_t frames : { (intptr_t) 0, (intptr_t) -512, (intptr_t) INT64_MIN })
+        EXPECT_EQ (host.dispatch (effSetBlockSize, 0, frames), 0) << frames;
+    constexpr int32_t contentScaleIndex = 0x50726553, contentScaleValue = 0x41654373;   // the framework's own
+    for (const float scale : { 1.0e30f, 1.0e-30f, 0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        EXPECT_EQ (host.dispatch (effVendorSpecific, contentScaleIndex, contentScaleValue, nullptr, scale), 0) << scale;
+        int w = 0, h = 0;
+        ASSERT_TRUE (host.editorRect (w, h));
+        EXPECT_EQ (std::make_pair (w, h), std::make_pair (1028, 730)) << "after a scale of " << scale;
+    }
+    host.resume();
+    std::vector<float> in (512, 0.5f), outL, outR;
+    host.process (in, in, outL, outR);
+    EXPECT_EQ (outL, in);
     host.unload();
 }

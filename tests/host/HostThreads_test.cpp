@@ -427,18 +427,76 @@ TEST (HostThreads, AHostThatIdlesTheEditorOnOneThreadWhileItOpensItOnAnotherNeit
     }()), ::testing::ExitedWithCode (0), "");
 }
 
+namespace
+{
+    // One round of a host that holds its one lock around its making of an instance on a loader
+    // thread, and takes it in its callbacks, while its main thread closes another instance without it.
+    // The instance to close has reports waiting (a program picked, the host idle since); the loader
+    // takes the lock and begins making as the first thing the close tells reaches the host. A close
+    // that told nothing (the reports not yet made) is tried again.
+    std::string closeWithReportsWhileALoaderHoldsTheLock (std::recursive_mutex& hostLock)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            VstTestHost closing, making;
+            for (auto* host : { &closing, &making })
+            {
+                host->sharedLock = &hostLock;
+                host->makesUnderSharedLock = true;
+            }
+            if (! closing.load (OMBREL_VST_PATH))
+                return "could not load: " + closing.error();
+            closing.open();
+            closing.setProgram (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+            std::atomic<bool> go { false }, holding { false };
+            std::thread loader ([&]
+            {
+                while (! go.load())
+                    std::this_thread::yield();
+                const std::lock_guard<std::recursive_mutex> held (hostLock);
+                holding = true;
+                making.load (OMBREL_VST_PATH);
+            });
+            const auto self = std::this_thread::get_id();
+            closing.onCallback = [&]
+            {
+                if (std::this_thread::get_id() != self || go.exchange (true))
+                    return;
+                while (! holding.load())
+                    std::this_thread::yield();
+            };
+            closing.close();
+            const bool told = go.exchange (true);
+            loader.join();
+            closing.onCallback = nullptr;
+            if (making.effect() == nullptr)
+                return "could not load: " + making.error();
+            making.unload();
+            closing.unload();
+            if (told)
+                return {};
+        }
+        return "no close had reports to tell";
+    }
+}
+
 // Instances made and closed on several host threads at once: the framework's count of instances and
 // its one message loop are the process's. Every round, with no other instance alive: two threads
 // each make and close one; four threads do; a host that serialises with one lock (taken in its
 // callbacks, the version query too) makes one on a loader thread, without the lock, while its main
-// thread closes another under it.
+// thread closes another under it; a host whose loader holds that lock around its making of one while
+// its main thread, without it, closes another that still has reports for the host (the loader comes
+// in as the first of them reaches the host).
 TEST (HostThreads, MakingAndClosingOnSeveralHostThreadsAtOnceNeitherHangsNorCorrupts)
 {
-    enum class Shape { twoThreads, fourThreads, lockHostMakesWhileClosing };
+    enum class Shape { twoThreads, fourThreads, lockHostMakesWhileClosing, loaderHoldsTheLockWhileReportsCloseOut };
     const std::pair<Shape, const char*> shapes[] = {
         { Shape::twoThreads, "two threads make and close an instance each" },
         { Shape::fourThreads, "four threads make and close an instance each" },
         { Shape::lockHostMakesWhileClosing, "a lock host makes one on a loader thread while it closes another" },
+        { Shape::loaderHoldsTheLockWhileReportsCloseOut, "a loader holds the host's lock making one while another closes with reports waiting" },
     };
     for (const auto& [shape, name] : shapes)
     {
@@ -458,6 +516,8 @@ TEST (HostThreads, MakingAndClosingOnSeveralHostThreadsAtOnceNeitherHangsNorCorr
                 host.unload();
             };
             std::atomic<int> ready { 0 };
+            if (shape == Shape::loaderHoldsTheLockWhileReportsCloseOut)
+                return closeWithReportsWhileALoaderHoldsTheLock (hostLock);
             if (shape != Shape::lockHostMakesWhileClosing)
             {
                 const int threads = shape == Shape::twoThreads ? 2 : 4;

@@ -571,28 +571,38 @@ namespace
 }
 
 // Hosts that hand blocks over faster than they play them: back to back (catching up, or processing
-// ahead of time), a period in sub-blocks, an offline bounce in long blocks. The keyboard gets every
-// note's end after its start, as far apart as the host's samples place them, and none stays on.
+// ahead of time), a period in sub-blocks, an offline bounce in long blocks; blocks longer than the
+// host announced, or than a size it announced while resumed, with a disabled output (the plug-in
+// takes them in pieces). The keyboard gets every note's end after its start, as far apart as the
+// host's samples place them, and none stays on.
 TEST_F (HostedEvents, ThruFollowsTheHostsSamplesWhenBlocksComeBackToBack)
 {
-    struct Shape { const char* what; int block, firstOn, every, length, notes; bool offline; };
+    using Outputs = VstTestHost::Outputs;
+    // announced: 0 when the host announces a longer block size (switching the plug-in off and on
+    // around it), -1 when it announces none, else the size it announces while resumed.
+    struct Shape { const char* what; int block, firstOn, every, length, notes; bool offline; Outputs outputs; int announced; };
     const Shape shapes[] {
-        { "back to back",                    480, 400,  480,   80, 40, false },
-        { "off 2 ms after the block's end",  480, 479,  480,   97, 40, false },
-        { "sub-blocks",                      120, 100,  120,   40, 40, false },
-        { "offline bounce",                 4096, 700,  700,  500, 64, true },
+        { "back to back",                    480, 400,  480,   80, 40, false, Outputs::own, 0 },
+        { "off 2 ms after the block's end",  480, 479,  480,   97, 40, false, Outputs::own, 0 },
+        { "sub-blocks",                      120, 100,  120,   40, 40, false, Outputs::own, 0 },
+        { "960 frames after 120 announced while resumed, shared outputs", 960, 100, 120, 40, 40, false, Outputs::shared, 120 },
+        { "9,600 frames announced as 120, a null output", 9600, 650, 700, 500, 20, true, Outputs::secondNull, -1 },
+        { "offline bounce",                 4096, 700,  700,  500, 64, true, Outputs::own, 0 },
     };
     std::vector<float> outL, outR;
     std::vector<uint8_t> lastOff;
     for (int channel = 0; channel < (int) std::size (shapes); ++channel)
     {
         const auto& shape = shapes[channel];
-        if (shape.block > host.blockSize)
+        if (shape.announced > 0)
+            host.dispatch (effSetBlockSize, 0, shape.announced);
+        else if (shape.announced == 0 && shape.block > host.blockSize)
         {
             host.suspend();
             host.dispatch (effSetBlockSize, 0, shape.block);
             host.resume();
         }
+        host.outputs = shape.outputs;
         host.processLevel = shape.offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
 
         std::vector<std::pair<int, std::vector<uint8_t>>> events;   // at samples from the shape's start
@@ -613,9 +623,12 @@ TEST_F (HostedEvents, ThruFollowsTheHostsSamplesWhenBlocksComeBackToBack)
                 block.push_back ({ events[(size_t) next].first - start, events[(size_t) next].second });
             host.process (in, in, outL, outR, block);
         }
+        // Each shape's lead on the clock is gone before the next begins: together they would be
+        // further ahead than the plug-in follows a host.
+        ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == lastOff; })) << shape.what;
     }
     host.processLevel = kVstProcessLevelRealtime;
-    ASSERT_TRUE (waitForLine ([&] (const Line& l) { return l.bytes == lastOff; }));
+    host.outputs = Outputs::own;
 
     const auto lines = readTranscript (transcript);
     for (int channel = 0; channel < (int) std::size (shapes); ++channel)

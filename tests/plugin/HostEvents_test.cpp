@@ -187,6 +187,37 @@ TEST (HostEventInbox, EventsOutsideTheBlockGoToItsFirstOrLastSampleInTheOrderLis
     }
 }
 
+// A block handed to the framework in pieces: each piece reads the events that fall in it, from its
+// own start, in the order taken in; those before the block go to the first piece, those past it to
+// the last; a piece's reader empties only its piece.
+TEST (HostEventInbox, EachPieceOfABlockReadsItsOwnEventsFromItsStart)
+{
+    const std::vector<uint8_t> on { 0x90, 60, 100 }, off { 0x80, 60, 0 }, cc { 0xB0, 1, 9 };
+    HostEventInbox inbox;
+    for (const Event& e : std::vector<Event> { { 1000, off }, { 511, on }, { -4, cc }, { 512, cc }, { 511, off }, { 1023, on },
+                                               { INT_MAX, off }, { 600, on } })
+        add (inbox, e);
+    struct Piece { int first, length; bool last; std::vector<Event> read; };
+    const Piece pieces[] {
+        { 0, 512, false, { { 0, cc }, { 511, on }, { 511, off } } },
+        { 512, 300, false, { { 0, cc }, { 88, on } } },
+        { 812, 300, true, { { 188, off }, { 211, on }, { 299, off } } },
+    };
+    for (const auto& piece : pieces)
+    {
+        inbox.beginPiece (piece.first, piece.length, piece.last);
+        inbox.placeWithin (piece.length);
+        EXPECT_EQ (read (inbox), piece.read) << "the piece from " << piece.first;
+        inbox.clear();
+        EXPECT_TRUE (read (inbox).empty()) << "the piece from " << piece.first;
+    }
+    inbox.endPieces();
+    inbox.clear();
+    EXPECT_TRUE (inbox.isEmpty());
+    add (inbox, { 5, on });
+    EXPECT_EQ (read (inbox), (std::vector<Event> { { 5, on } }));
+}
+
 TEST (HostEventInbox, AFullBlockStillEndsEveryNoteTheHostEnds)
 {
     HostEventInbox inbox;

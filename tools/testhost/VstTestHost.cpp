@@ -115,7 +115,7 @@ VstTestHost::CallIn::CallIn (VstTestHost& host, int opcode, bool making)
         calledInHere = true;
         host.noteCallingThread (opcode);
     }
-    if ((host.serialisesCalls && host.sharedLock == nullptr) || (host.sharedLock != nullptr && ! making))
+    if ((host.serialisesCalls && host.sharedLock == nullptr) || (host.sharedLock != nullptr && making == host.makesUnderSharedLock))
         held = std::unique_lock<std::recursive_mutex> (host.lock());
     if ((question = isQuestion (opcode)))
     {
@@ -365,6 +365,11 @@ void VstTestHost::process (const std::vector<float>& inL, const std::vector<floa
             wideOuts[c] = wide[2 + c].data();
         }
     }
+    if (outputs != Outputs::own)
+    {
+        outs[1] = outputs == Outputs::shared ? outs[0] : nullptr;
+        wideOuts[1] = outputs == Outputs::shared ? wideOuts[0] : nullptr;
+    }
     {
         const CallIn call (*this);
         // A block counts as a resume for a host that never sent one.
@@ -379,8 +384,11 @@ void VstTestHost::process (const std::vector<float>& inL, const std::vector<floa
     }
     if (doublePrecision)
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                outs[c][i] = (float) wideOuts[c][i];
+            if (outs[c] != nullptr)
+                for (int i = 0; i < n; ++i)
+                    outs[c][i] = (float) wideOuts[c][i];
+    if (outputs == Outputs::shared)
+        outR = outL;
 
     transport.samplePos += n;
     if (transport.playing)
@@ -664,6 +672,8 @@ intptr_t VstTestHost::callbackOf (VstTestHost* host, AEffect*, int opcode, int i
         std::fflush (stderr);
         std::abort();
     }
+    if (host != nullptr && host->onCallback)
+        host->onCallback();
     std::unique_lock<std::recursive_mutex> serialised;
     if (host != nullptr && host->sharedLock != nullptr)
         serialised = std::unique_lock<std::recursive_mutex> (*host->sharedLock);

@@ -75,6 +75,11 @@ public:
     // Processes one block of numSamples stereo frames; the output is returned in outL/outR. With
     // doublePrecision set the block goes through processDoubleReplacing.
     bool doublePrecision = false;
+    // How the host hands the block its outputs: each its own buffer, a null pointer for a disabled
+    // second one, or the first one's buffer for both (hosts do either for a disabled output). The
+    // output returned is then silent, or the first one's.
+    enum class Outputs { own, secondNull, shared };
+    Outputs outputs = Outputs::own;
     void process (const std::vector<float>& inL, const std::vector<float>& inR,
                   std::vector<float>& outL, std::vector<float>& outR,
                   const std::vector<MidiEvent>& midiIn = {});
@@ -176,6 +181,12 @@ public:
     // each of its calls into any of them but the making, which a loader thread of its does without it,
     // and takes it in every callback (the version query too). Set before load.
     std::recursive_mutex* sharedLock = nullptr;
+    // A host whose loader thread holds that shared lock around its making of an instance (its list of
+    // plug-ins), while its other threads call without it (still taking it in every callback).
+    bool makesUnderSharedLock = false;
+    // Called at the start of every callback, before the host takes any lock (tests stage what other
+    // threads of the host do at that moment).
+    std::function<void()> onCallback;
     // The entry point load calls, by its exported name. Set before load.
     std::string entryPoint = "VSTPluginMain";
 
