@@ -249,16 +249,16 @@ namespace
         {
             // Once closing, the framework answers nothing for the instance, while it still tells the host.
             const CallbackInHand closing { hostOf (effect) };
+            // The framework's close asks which thread runs its loop, and tears the loop's timers down,
+            // while another thread's idle may be making itself that thread: no editor call runs
+            // meanwhile, with an editor or without (an idle finding it taken returns at once).
+            const std::lock_guard<std::recursive_mutex> editor { editorCalls };
             // The framework deletes an open editor on its close only on the thread that last ran its
             // loop, and otherwise waits for that loop, which no host runs again: the editor is closed
             // first, here, as the host's own close of it would. No other thread runs the loop until
             // the instance is gone.
-            std::unique_lock<std::recursive_mutex> editor { editorCalls, std::defer_lock };
             if (hasEditor (framework, effect))
-            {
-                editor.lock();
                 dispatchEditor (framework, effect, effEditClose, 0, 0, nullptr, 0.0f);
-            }
             const std::lock_guard<std::recursive_mutex> oneAtATime { lifetimes };
             return framework (effect, opcode, index, value, ptr, opt);
         }

@@ -1,6 +1,7 @@
 #include "VstTestHost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,37 @@ namespace
     // How deep this thread is in the host's questions to a plug-in.
     thread_local int questionDepth = 0;
     thread_local int questionOpcode = 0;
+
+    // What each host has called its plug-in in for on this thread: kept by the thread, so that a
+    // thread started later under an ended one's id starts afresh, as it does for a host.
+    struct CallsHere
+    {
+        uint64_t host = 0;
+        bool onlyIdles = true, onlyEditorThreadsCalls = true;
+    };
+    thread_local std::vector<CallsHere> callsHere;
+    std::atomic<uint64_t> nextHostSerial { 1 };
+
+    CallsHere* callsHereOf (uint64_t host)
+    {
+        for (auto& c : callsHere)
+            if (c.host == host)
+                return &c;
+        return nullptr;
+    }
+
+    // The calls a window thread of a host makes for the plug-in's editor (opening, sizing, idling,
+    // closing it, its keys, and loading programs and chunks for it to show), by the standard numbers.
+    bool isEditorThreadsCall (int opcode)
+    {
+        switch (opcode)
+        {
+            case 2: case 13: case 14: case 15: case 19: case 24: case 53: case 59: case 60: case 67: case 68:
+                return true;
+            default:
+                return false;
+        }
+    }
 
     // The host's dispatcher calls that only ask something, by the standard numbers.
     bool isQuestion (int opcode)
@@ -108,6 +140,11 @@ VstTestHost::~VstTestHost()
     unload();
 }
 
+uint64_t VstTestHost::nextSerial() noexcept
+{
+    return nextHostSerial.fetch_add (1);
+}
+
 VstTestHost::CallIn::CallIn (VstTestHost& host, int opcode, bool making)
 {
     if (callbackDepth == 0)
@@ -132,18 +169,11 @@ VstTestHost::CallIn::~CallIn()
 
 void VstTestHost::noteCallingThread (int opcode)
 {
-    const auto self = std::this_thread::get_id();
-    const std::lock_guard<std::mutex> g (threadsLock);
-    const auto has = [self] (const std::vector<std::thread::id>& v) { return std::find (v.begin(), v.end(), self) != v.end(); };
-    if (opcode == effEditIdle)
-    {
-        if (! has (otherThreads) && ! has (idleOnlyThreads))
-            idleOnlyThreads.push_back (self);
-        return;
-    }
-    idleOnlyThreads.erase (std::remove (idleOnlyThreads.begin(), idleOnlyThreads.end(), self), idleOnlyThreads.end());
-    if (! has (otherThreads))
-        otherThreads.push_back (self);
+    auto* calls = callsHereOf (serial);
+    if (calls == nullptr)
+        calls = &callsHere.emplace_back (CallsHere { serial });
+    calls->onlyIdles = calls->onlyIdles && opcode == effEditIdle;
+    calls->onlyEditorThreadsCalls = calls->onlyEditorThreadsCalls && opcode >= 0 && isEditorThreadsCall (opcode);
 }
 
 void VstTestHost::failReport (const char* why, int opcode, int index)
@@ -700,10 +730,12 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
                 const auto why = "from inside the host's question " + std::to_string (questionOpcode) + ", where it cannot take it";
                 failReport (why.c_str(), opcode, index);
             }
+            if (const auto* calls = callsHereOf (serial))
             {
-                const std::lock_guard<std::mutex> g (threadsLock);
-                if (std::find (idleOnlyThreads.begin(), idleOnlyThreads.end(), thread) != idleOnlyThreads.end())
+                if (calls->onlyIdles)
                     failReport ("on a thread that only idles the editor: it has no automation state there", opcode, index);
+                if (editorThreadHasNoState && calls->onlyEditorThreadsCalls)
+                    failReport ("on a thread that only runs the editor: it has no automation state there", opcode, index);
             }
             std::unique_lock<std::recursive_mutex> serialised;
             if (serialisesCalls)
