@@ -1,7 +1,6 @@
 #include "plugin/HostCallGate.h"
 #include "link/LockFreeRing.h"
-
-#include <pluginterfaces/standard/VstNumbers.h>
+#include "plugin/HostOpcodes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,62 +16,11 @@ extern "C" __declspec (dllimport) unsigned long __stdcall GetCurrentThreadId();
 
 namespace
 {
-    // The host's calls that may take what waits while it does not process: those that change the
-    // plug-in's state or drive its editor, by the numbers hosts send (the declarations lack some).
-    bool mayTakeWhatWaits (int32_t opcode) noexcept
-    {
-        switch (opcode)
-        {
-            case 0:    // open
-            case 2:    // set program
-            case 10:   // set sample rate
-            case 11:   // set block size
-            case 12:   // mains changed
-            case 14:   // editor open
-            case 15:   // editor close
-            case 19:   // editor idle
-            case 24:   // set chunk
-            case VstNumbers::effSetBypass:
-            case VstNumbers::effIdle:
-            case 67:   // begin set program
-            case 68:   // end set program
-            case 71:   // start process
-            case 72:   // stop process
-                return true;
-            default:
-                return false;
-        }
-    }
-
-    constexpr int32_t mainsChanged = 12;
-
-    // The calls a window thread of the host makes for the plug-in's editor: opening, sizing, idling
-    // and closing it, its keys, and the programs and chunks some hosts load there so that the editor
-    // shows them. They say nothing of whether the host keeps its state on that thread.
-    bool isEditorThreadsCall (int32_t opcode) noexcept
-    {
-        switch (opcode)
-        {
-            case 2:    // set program
-            case 13:   // editor size
-            case 14:   // editor open
-            case 15:   // editor close
-            case 19:   // editor idle
-            case 24:   // set chunk
-            case 59:   // editor key down
-            case 60:   // editor key up
-            case VstNumbers::effIdle:
-            case 67:   // begin set program
-            case 68:   // end set program
-                return true;
-            default:
-                return false;
-        }
-    }
-
     // Whether the host has shown this thread to be one of its own, that keeps its state: it made an
-    // instance here, or called one in for anything but the editor's calls above. Kept by the thread
-    // itself, so it ends with it, whatever id the system hands the next thread.
+    // instance here, or called one in for anything but what a window thread of a host calls for the
+    // editor (HostOpcodes: opening, sizing, idling, closing it, and loading programs and chunks there
+    // for it to show), which says nothing of whether the host keeps its state on that thread. Kept by
+    // the thread itself, so it ends with it, whatever id the system hands the next thread.
     thread_local bool hostsOwnThread = false;
 
     // The system's number for this thread. The library's id of an ended thread goes to the next one
@@ -133,9 +81,9 @@ struct HostCallGate::Overflow
     static int64_t keyOf (const Call& call) noexcept
     {
         // The entry hands calls over in the numbers hosts speak.
-        if (call.opcode == VstNumbers::audioMasterUpdateDisplay)
+        if (call.opcode == HostOpcodes::audioMasterUpdateDisplay)
             return displayKey;
-        if (call.opcode == VstNumbers::audioMasterIOChanged)
+        if (call.opcode == HostOpcodes::audioMasterIOChanged)
             return ioKey;
         const auto key = (int64_t) call.index + firstParameterKey;
         return call.index >= 0 && key < (int64_t) maxKeys ? key : -1;
@@ -576,19 +524,19 @@ void HostCallGate::hostCallAnswered (CallBegun begun, int32_t opcode, VstIntPtr 
     auto& s = *keep;
     if (s.closed.load())
         return;
-    if (! isEditorThreadsCall (opcode))
+    if (! HostOpcodes::isEditorThreadsCall (opcode))
         hostsOwnThread = true;
-    if (opcode == mainsChanged && value == 0)
+    if (opcode == HostOpcodes::effMainsChanged && value == 0)
         s.resumed.store (false, std::memory_order_release);
     // Resuming passes on what waited while suspended, here, before the first block.
     if (! inside)
     {
-        if (! begun.listening && ! s.listensInBlocks() && mayTakeWhatWaits (opcode) && s.mayTakeHere())
+        if (! begun.listening && ! s.listensInBlocks() && HostOpcodes::changesStateOrDrivesEditor (opcode) && s.mayTakeHere())
             passOn (keep);
         else
             s.tryMoveOverflow();
     }
-    if (opcode == mainsChanged && value != 0)
+    if (opcode == HostOpcodes::effMainsChanged && value != 0)
     {
         s.lastBlockMs.store (s.clock(), std::memory_order_release);
         s.blockGapMs.store (0, std::memory_order_relaxed);

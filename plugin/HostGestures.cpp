@@ -146,13 +146,13 @@ void HostGestures::endDue (Check check)
 void HostGestures::endAll()
 {
     stopTimer();
-    std::vector<int> ending;
+    std::vector<int> stillOpen;
     {
         const juce::SpinLock::ScopedLockType sl (lock);
-        ending.swap (opened);
-        for (int index : ending)
+        stillOpen.swap (opened);
+        for (int index : stillOpen)
             gestures[(size_t) index] = {};
     }
-    for (int index : ending)
+    for (int index : stillOpen)
         host.endGesture (index);
 }

@@ -636,6 +636,16 @@ void OmbrelAudioProcessor::beginParameterGesture (int index, GestureSource sourc
     hostGestures.begin (index, source);
 }
 
+void OmbrelAudioProcessor::GestureHost::beginGesture (int index)
+{
+    owner.beginParameterChangeGesture (index);
+}
+
+void OmbrelAudioProcessor::GestureHost::endGesture (int index)
+{
+    owner.endParameterChangeGesture (index);
+}
+
 void OmbrelAudioProcessor::setEditorPointerDown (bool down)
 {
     if (down)

@@ -179,8 +179,8 @@ private:
     struct GestureHost : HostGestures::Host
     {
         explicit GestureHost (OmbrelAudioProcessor& p) : owner (p) {}
-        void beginGesture (int index) override                          { owner.beginParameterChangeGesture (index); }
-        void endGesture (int index) override                            { owner.endParameterChangeGesture (index); }
+        void beginGesture (int index) override;
+        void endGesture (int index) override;
         uint32_t gestureEndsTold (int index) const noexcept override    { return owner.hostCalls.gestureEndsTold (index); }
         uint32_t gestureEndsHeard (int index) const noexcept override   { return owner.hostCalls.gestureEndsPassed (index); }
         OmbrelAudioProcessor& owner;

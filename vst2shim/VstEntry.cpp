@@ -36,6 +36,7 @@
 #include "plugin/EntryLinks.h"
 #include "plugin/HostCallGate.h"
 #include "plugin/HostEventFilter.h"
+#include "plugin/HostOpcodes.h"
 #include "plugin/OmbrelAudioProcessor.h"
 
 extern "C" AEffect* ombrelFrameworkVSTPluginMain (audioMasterCallback audioMaster);
@@ -147,10 +148,6 @@ namespace
         return framework (effect, effVendorSpecific, EntryLinks::editorTag, 0, nullptr, 0.0f) != 0;
     }
 
-    // The vendor-specific call through which hosts tell the editor's scale (the framework's own).
-    constexpr int32_t contentScaleIndex = 0x50726553;   // 'PreS'
-    constexpr int32_t contentScaleValue = 0x41654373;   // 'AeCs'
-
     // Hosts ask the size to make the editor's window before they open it, or at any time. The framework
     // would build its editor to answer, and keep it until the host opens and closes one: its message
     // loop is stopped for every instance as long as an editor is built, and nothing runs it while no
@@ -240,7 +237,8 @@ namespace
         // A number no host means, and the entry's own ways into the instance, reach nothing.
         if (opcode < 0 || (opcode == effVendorSpecific && EntryLinks::isPrivate (index)))
             return 0;
-        if (opcode == effVendorSpecific && index == contentScaleIndex && value == contentScaleValue && std::isfinite (opt) && opt > 0.0f)
+        if (opcode == effVendorSpecific && index == HostOpcodes::contentScaleIndex && value == HostOpcodes::contentScaleValue
+            && std::isfinite (opt) && opt > 0.0f)
             if (auto* links = linksOf (effect))
                 links->editorScale.store (opt, std::memory_order_relaxed);
         if (opcode == effEditIdle || opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose)

@@ -1,4 +1,5 @@
 #include "VstTestHost.h"
+#include "plugin/HostOpcodes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,33 +43,6 @@ namespace
             if (c.host == host)
                 return &c;
         return nullptr;
-    }
-
-    // The calls a window thread of a host makes for the plug-in's editor (opening, sizing, idling,
-    // closing it, its keys, and loading programs and chunks for it to show), by the standard numbers.
-    bool isEditorThreadsCall (int opcode)
-    {
-        switch (opcode)
-        {
-            case 2: case 13: case 14: case 15: case 19: case 24: case 53: case 59: case 60: case 67: case 68:
-                return true;
-            default:
-                return false;
-        }
-    }
-
-    // The host's dispatcher calls that only ask something, by the standard numbers.
-    bool isQuestion (int opcode)
-    {
-        switch (opcode)
-        {
-            case 3: case 5: case 6: case 7: case 8:   // program, its name, a parameter's label, text, name
-            case 13: case 23: case 26: case 29:       // editor size, chunk, automatable, program name by index
-            case 35: case 45: case 47: case 48: case 49: case 51: case 52: case 56: case 58:
-                return true;
-            default:
-                return false;
-        }
     }
 
     int64_t nowMs()
@@ -154,7 +128,7 @@ VstTestHost::CallIn::CallIn (VstTestHost& host, int opcode, bool making)
     }
     if ((host.serialisesCalls && host.sharedLock == nullptr) || (host.sharedLock != nullptr && ! making))
         held = std::unique_lock<std::recursive_mutex> (host.lock());
-    if ((question = isQuestion (opcode)))
+    if ((question = HostOpcodes::isQuestion (opcode)))
     {
         if (questionDepth++ == 0)
             questionOpcode = opcode;
@@ -173,7 +147,7 @@ void VstTestHost::noteCallingThread (int opcode)
     if (calls == nullptr)
         calls = &callsHere.emplace_back (CallsHere { serial });
     calls->onlyIdles = calls->onlyIdles && opcode == effEditIdle;
-    calls->onlyEditorThreadsCalls = calls->onlyEditorThreadsCalls && opcode >= 0 && isEditorThreadsCall (opcode);
+    calls->onlyEditorThreadsCalls = calls->onlyEditorThreadsCalls && opcode >= 0 && HostOpcodes::isEditorThreadsCall (opcode);
 }
 
 void VstTestHost::failReport (const char* why, int opcode, int index)
