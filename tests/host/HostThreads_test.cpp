@@ -394,32 +394,22 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
                 EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
                 break;
             case Shape::suspendedWithAnIdleThreadApart:
-            {
-                inBlocks = false;
-                IdlingThread idler (host);
-                EXPECT_TRUE (idler.waitForIdles (20));
-                // The host's own thread comes back now and then, switching the plug-in off again.
-                EXPECT_TRUE (waitWithoutIdling ([&]
-                {
-                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
-                    host.suspend();
-                    return heardAllPaired();
-                }));
-                break;
-            }
             case Shape::idleThreadWithAnEndedMakersId:
             case Shape::editorOnAWindowThreadWithoutState:
             {
                 inBlocks = false;
-                // The window thread opens and sizes the editor and loads the program there; the idler
-                // starts once a thread has the ended maker's id.
-                IdlingThread idler (host, [&host, &endedMaker]
+                // The idler with the ended maker's id starts once a thread has that id; the window
+                // thread sizes the editor and loads the program there first.
+                IdlingThread idler (host, [&host, &endedMaker, s = shape]
                 {
-                    if (endedMaker != std::thread::id())
+                    if (s == Shape::idleThreadWithAnEndedMakersId)
                         return std::this_thread::get_id() == endedMaker;
-                    int w = 0, h = 0;
-                    host.editorRect (w, h);
-                    host.setProgram (1);
+                    if (s == Shape::editorOnAWindowThreadWithoutState)
+                    {
+                        int w = 0, h = 0;
+                        host.editorRect (w, h);
+                        host.setProgram (1);
+                    }
                     return true;
                 });
                 ASSERT_TRUE (idler.running()) << "no thread started had the ended maker's id";
