@@ -14,6 +14,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <vector>
 #include <thread>
 #include "model/ParameterTable.h"
@@ -145,6 +146,41 @@ TEST (HostThreads, AHostThatIdlesFromInsideItsCallbacksNeverHangs)
 
 namespace
 {
+    // A thread made with a stack size of the host's own, as hosts make their threads: one that ends
+    // leaves its stack, and with it its id, to the next thread made with that size (the system keeps
+    // the stacks of ended threads for the next ones, by size), so that a test can have an id handed on.
+    class OwnStackThread
+    {
+    public:
+        static constexpr size_t stackBytes = (size_t) 1 << 20;
+        explicit OwnStackThread (std::function<void()> work) : job (std::move (work))
+        {
+            pthread_attr_t attributes;
+            pthread_attr_init (&attributes);
+            pthread_attr_setstacksize (&attributes, stackBytes);
+            started = pthread_create (&handle, &attributes, [] (void* self) -> void*
+            {
+                static_cast<OwnStackThread*> (self)->job();
+                return nullptr;
+            }, this) == 0;
+            pthread_attr_destroy (&attributes);
+        }
+        ~OwnStackThread() { join(); }
+        OwnStackThread (const OwnStackThread&) = delete;
+        OwnStackThread& operator= (const OwnStackThread&) = delete;
+        bool joinable() const { return started; }
+        void join()
+        {
+            if (started)
+                pthread_join (handle, nullptr);
+            started = false;
+        }
+    private:
+        std::function<void()> job;
+        pthread_t handle {};
+        bool started = false;
+    };
+
     // Idles the editor on a thread of its own, over and over, until stopped.
     class IdlingThread
     {
@@ -154,15 +190,16 @@ namespace
         // Idles only on a thread where `first` holds (run there first). Threads are started until
         // one is, a bounded number; those where it does not stay until then, so that each next one
         // gets a stack (and with it an id) none of them holds.
+        // Its threads are the host's own (OwnStackThread).
         IdlingThread (VstTestHost& host, const std::function<bool()>& first)
         {
-            std::vector<std::thread> others;
+            std::vector<std::unique_ptr<OwnStackThread>> others;
             std::promise<void> released;
             const auto release = released.get_future().share();
-            for (int attempt = 0; attempt < 200 && ! thread.joinable(); ++attempt)
+            for (int attempt = 0; attempt < 200 && own == nullptr; ++attempt)
             {
                 std::promise<bool> chosen;
-                std::thread candidate ([this, &host, &first, &chosen, release]
+                auto candidate = std::make_unique<OwnStackThread> ([this, &host, &first, &chosen, release]
                 {
                     const bool here = first();
                     chosen.set_value (here);
@@ -171,22 +208,24 @@ namespace
                     else
                         release.wait();
                 });
+                if (! candidate->joinable())
+                    break;
                 if (chosen.get_future().get())
-                    thread = std::move (candidate);
+                    own = std::move (candidate);
                 else
                     others.push_back (std::move (candidate));
             }
             released.set_value();
-            for (auto& t : others)
-                t.join();
+            others.clear();
         }
         ~IdlingThread() { stopNow(); }
-        bool running() const { return thread.joinable(); }
+        bool running() const { return thread.joinable() || own != nullptr; }
         void stopNow()
         {
             stop = true;
             if (thread.joinable())
                 thread.join();
+            own.reset();
         }
         bool waitForIdles (int count) const
         {
@@ -204,6 +243,7 @@ namespace
         std::atomic<bool> stop { false };
         std::atomic<int> idles { 0 };
         std::thread thread;
+        std::unique_ptr<OwnStackThread> own;
     };
 
     // A block on each of `threads` threads of a pool, all alive together (so each has an id of its
@@ -300,13 +340,13 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
         std::thread audioAsleep;
         if (shape == Shape::idleThreadWithAnEndedMakersId)
         {
-            std::thread maker ([&]
+            OwnStackThread maker ([&]
             {
+                endedMaker = std::this_thread::get_id();
                 makeAndOpen();
                 host.resume();
                 host.processSilence();
             });
-            endedMaker = maker.get_id();
             maker.join();
         }
         else if (shape == Shape::scannerAudioAndOwnThreads)
