@@ -1,43 +1,38 @@
 #include "plugin/HostCallGate.h"
 #include "link/LockFreeRing.h"
-
-#include <pluginterfaces/standard/VstNumbers.h>
+#include "plugin/HostOpcodes.h"
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#if defined (_WIN32)
+extern "C" __declspec (dllimport) unsigned long __stdcall GetCurrentThreadId();
+#else
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
-    // The host's calls that may take what waits while it does not process: those that change the
-    // plug-in's state or drive its editor, by the numbers hosts send (the declarations lack some).
-    bool mayTakeWhatWaits (int32_t opcode) noexcept
-    {
-        switch (opcode)
-        {
-            case 0:    // open
-            case 2:    // set program
-            case 10:   // set sample rate
-            case 11:   // set block size
-            case 12:   // mains changed
-            case 14:   // editor open
-            case 15:   // editor close
-            case 19:   // editor idle
-            case 24:   // set chunk
-            case VstNumbers::effSetBypass:
-            case VstNumbers::effIdle:
-            case 67:   // begin set program
-            case 68:   // end set program
-            case 71:   // start process
-            case 72:   // stop process
-                return true;
-            default:
-                return false;
-        }
-    }
+    // Whether the host has shown this thread to be one of its own, that keeps its state: it made an
+    // instance here, or called one in for anything but what a window thread of a host calls for the
+    // editor (HostOpcodes: opening, sizing, idling, closing it, and loading programs and chunks there
+    // for it to show), which says nothing of whether the host keeps its state on that thread. Kept by
+    // the thread itself, so it ends with it, whatever id the system hands the next thread.
+    thread_local bool hostsOwnThread = false;
 
-    constexpr int32_t mainsChanged = 12;
+    // The system's number for this thread. The library's id of an ended thread goes to the next one
+    // at once (with its stack); the system's comes round again only when its numbers wrap.
+    uint64_t systemThreadNumber() noexcept
+    {
+       #if defined (_WIN32)
+        return (uint64_t) GetCurrentThreadId();
+       #else
+        return (uint64_t) syscall (SYS_gettid);
+       #endif
+    }
 }
 
 //======================================================================================================
@@ -86,9 +81,9 @@ struct HostCallGate::Overflow
     static int64_t keyOf (const Call& call) noexcept
     {
         // The entry hands calls over in the numbers hosts speak.
-        if (call.opcode == VstNumbers::audioMasterUpdateDisplay)
+        if (call.opcode == HostOpcodes::audioMasterUpdateDisplay)
             return displayKey;
-        if (call.opcode == VstNumbers::audioMasterIOChanged)
+        if (call.opcode == HostOpcodes::audioMasterIOChanged)
             return ioKey;
         const auto key = (int64_t) call.index + firstParameterKey;
         return call.index >= 0 && key < (int64_t) maxKeys ? key : -1;
@@ -232,7 +227,10 @@ struct HostCallGate::State
     // resumed or began a block, and how far apart its last two blocks were.
     std::atomic<bool> resumed { false };
     std::atomic<int64_t> lastBlockMs { 0 }, blockGapMs { 0 };
+    // The thread that processed last, by the library's id and the system's number: an ended
+    // thread's id alone may already be another's.
     std::atomic<std::thread::id> lastProcessor {};
+    std::atomic<uint64_t> lastProcessorNumber { 0 };
 
     // Gesture ends by parameter: told, and passed on (or joined, or gone nowhere).
     struct EndCount
@@ -270,24 +268,25 @@ struct HostCallGate::State
         return answer;
     }
 
-    // The threads that may take what waits while the host does not process.
-    static constexpr unsigned maxTakers = 16;
-    std::atomic<std::thread::id> takers[maxTakers] {};
-    std::atomic<unsigned> nextTaker { 0 };
-
-    bool isTaker (std::thread::id id) const noexcept
+    // Whether this thread may take what waits while the host does not process: one of the host's
+    // own, or the one that processed last. Asked per call, of the thread itself: no list to fill.
+    bool mayTakeHere() const noexcept
     {
-        for (const auto& t : takers)
-            if (t.load (std::memory_order_relaxed) == id)
-                return true;
-        return false;
+        return hostsOwnThread
+            || (lastProcessor.load (std::memory_order_acquire) == std::this_thread::get_id()
+                && lastProcessorNumber.load (std::memory_order_relaxed) == systemThreadNumber());
     }
 
-    // Wait-free: the first block of a new processing thread notes it. The oldest goes when full.
-    void noteTaker (std::thread::id id) noexcept
+    // Wait-free: the first block of a new processing thread notes it (the system's number asked
+    // only then, not in every block).
+    void noteProcessor (std::thread::id self) noexcept
     {
-        if (! isTaker (id))
-            takers[nextTaker.fetch_add (1, std::memory_order_relaxed) % maxTakers].store (id, std::memory_order_relaxed);
+        if (lastProcessor.load (std::memory_order_relaxed) != self)
+        {
+            lastProcessor.store ({}, std::memory_order_relaxed);
+            lastProcessorNumber.store (systemThreadNumber(), std::memory_order_relaxed);
+            lastProcessor.store (self, std::memory_order_release);
+        }
     }
 
     bool listensInBlocks() const noexcept
@@ -402,7 +401,7 @@ int64_t HostCallGate::steadyMilliseconds() noexcept
 //======================================================================================================
 HostCallGate::HostCallGate (Clock clock) : state (std::make_shared<State> (clock))
 {
-    state->noteTaker (std::this_thread::get_id());
+    hostsOwnThread = true;
 }
 
 HostCallGate::~HostCallGate()
@@ -491,11 +490,7 @@ bool HostCallGate::processBegins() noexcept
     if (! s.resumed.load (std::memory_order_relaxed))
         s.resumed.store (true, std::memory_order_release);
     const auto self = std::this_thread::get_id();
-    if (s.lastProcessor.load (std::memory_order_relaxed) != self)
-    {
-        s.lastProcessor.store (self, std::memory_order_relaxed);
-        s.noteTaker (self);
-    }
+    s.noteProcessor (self);
     // What waited when the block began: what others tell meanwhile waits for the next one.
     if (s.tryBeginPassing())
     {
@@ -529,22 +524,19 @@ void HostCallGate::hostCallAnswered (CallBegun begun, int32_t opcode, VstIntPtr 
     auto& s = *keep;
     if (s.closed.load())
         return;
-    const auto self = std::this_thread::get_id();
-    if (opcode == mainsChanged)
-    {
-        s.noteTaker (self);
-        if (value == 0)
-            s.resumed.store (false, std::memory_order_release);
-    }
+    if (! HostOpcodes::isEditorThreadsCall (opcode))
+        hostsOwnThread = true;
+    if (opcode == HostOpcodes::effMainsChanged && value == 0)
+        s.resumed.store (false, std::memory_order_release);
     // Resuming passes on what waited while suspended, here, before the first block.
     if (! inside)
     {
-        if (! begun.listening && ! s.listensInBlocks() && mayTakeWhatWaits (opcode) && s.isTaker (self))
+        if (! begun.listening && ! s.listensInBlocks() && HostOpcodes::changesStateOrDrivesEditor (opcode) && s.mayTakeHere())
             passOn (keep);
         else
             s.tryMoveOverflow();
     }
-    if (opcode == mainsChanged && value != 0)
+    if (opcode == HostOpcodes::effMainsChanged && value != 0)
     {
         s.lastBlockMs.store (s.clock(), std::memory_order_release);
         s.blockGapMs.store (0, std::memory_order_relaxed);

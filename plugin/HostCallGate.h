@@ -27,13 +27,18 @@
 //   late.
 // - While it does not (suspended, before it resumes, or resumed with no block for a short while),
 //   what waits goes out at the end of a host's call that may take it, on that call's thread: the
-//   thread must be one the host made the instance on, switched it on or off on, or processed it on
-//   (a thread that has only ever idled the editor may not take it: some hosts idle from a thread of
-//   their own that has none of their state), and the call must be one that changes the plug-in's
-//   state or drives its editor (opens, closes, idles, programs, chunks, resumes), never a question
-//   (names, texts, chunks asked for, canDo). A host that calls everything on one thread hears it at
-//   its idles; a host that only idles from a thread of its own hears it at its next call that may
-//   take it, or at the close.
+//   thread must be one of the host's own, that has made an instance of the plug-in or called one in
+//   for anything but the editor's calls (set up, switched on or off, asked a question), or the thread
+//   that processed this instance last; never a thread that has only run the editor (opened, sized,
+//   idled, closed it, and loaded programs and chunks into it): some hosts run editors on a thread of
+//   their own that has none of their state, and crash on a report there. Each thread knows this of
+//   itself, so however many threads a host has, and whatever ids the system hands out again, a thread
+//   is judged by what it did. The call must be one that changes the plug-in's state or drives its
+//   editor (opens, closes, idles, programs, chunks, resumes), never a question (names, texts, chunks
+//   asked for, canDo). A host that calls everything on one thread hears it at its idles, as does one
+//   that makes the plug-in on a scanner, switches and processes it on its audio thread and calls
+//   everything else from its own; a host that only idles from a thread of its own hears it at its
+//   next call that may take it, or at the close.
 // - The close passes on what waits, on the closing thread; after it the closing thread's own calls
 //   go at once and any other thread's go nowhere.
 // - A host's call from inside the block or from inside a call passed on here changes nothing here.

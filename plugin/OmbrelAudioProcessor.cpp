@@ -78,9 +78,6 @@ OmbrelAudioProcessor::OmbrelAudioProcessor (DataFolder folder, MidiDeviceLayer& 
     setLatencySamples (0);
 
     numParameters = controller.getParameterTable().size();
-    gestures.assign ((size_t) numParameters + 1, {});
-    openGestures.reserve ((size_t) numParameters + 1);
-    editorHolds = std::make_unique<EditorHold[]> ((size_t) numParameters + 1);
     hostCalls.countGestureEnds (numParameters);
 
     // The arrangement bank, from its state file. The defaults come first, so a short or foreign
@@ -120,7 +117,6 @@ OmbrelAudioProcessor::~OmbrelAudioProcessor()
     // Closed without a suspend: what the host's notes left sounding ends before the output closes.
     endHostNotes();
     endTalkWithHost();
-    gestureTimer.stopTimer();
 
     controller.getConnection().closeInput();
     // The chunks as the host would get them now; taking the program chunk makes the live arrangement
@@ -140,15 +136,7 @@ void OmbrelAudioProcessor::endTalkWithHost()
 {
     // What waits for the host reaches it before the gestures still open end.
     hostCalls.close();
-    std::vector<int> opened;
-    {
-        const juce::SpinLock::ScopedLockType sl (gestureLock);
-        opened.swap (openGestures);
-        for (int index : opened)
-            gestures[(size_t) index] = {};
-    }
-    for (int index : opened)
-        endParameterChangeGesture (index);
+    hostGestures.endAll();
 }
 
 EditorSkin& OmbrelAudioProcessor::getSkin() noexcept
@@ -611,14 +599,8 @@ bool OmbrelAudioProcessor::isHeldForEditor (int index) const noexcept
 {
     if (! juce::isPositiveAndBelow (index, numParameters))
         return false;
-    // In this order: a pick stops waiting only once its gesture is open, and a gesture closes only
-    // once the count of its end is in place.
-    if (controller.getParameterLink().isEditorPickWaiting (index))
-        return true;
-    const auto& hold = editorHolds[(size_t) index];
-    if (hold.open.load())
-        return true;
-    return (int32_t) (hostCalls.gestureEndsPassed (index) - hold.releasedAt.load()) < 0;
+    // In this order: a pick stops waiting only once its gesture is open.
+    return controller.getParameterLink().isEditorPickWaiting (index) || hostGestures.isHeld (index);
 }
 
 bool OmbrelAudioProcessor::isParameterAutomatable (int index) const
@@ -634,101 +616,25 @@ void OmbrelAudioProcessor::applyHostParameterChange (int index, int raw)
 
 void OmbrelAudioProcessor::beginParameterGesture (int index, GestureSource source)
 {
-    if (! juce::isPositiveAndBelow (index, numParameters))
-        return;
-    {
-        const juce::SpinLock::ScopedLockType sl (gestureLock);
-        auto& g = gestures[(size_t) index];
-        g.touchedMs = juce::Time::getMillisecondCounter();
-        g.fromEditor = g.fromEditor || source == GestureSource::editor;
-        if (source == GestureSource::editor)
-            editorHolds[(size_t) index].open = true;
-        if (g.state == gestureOpen)
-            return;
-        if (g.state == gestureEnding)
-        {
-            g.reopen = true;   // begun again by the thread that is telling the end
-            return;
-        }
-        g.state = gestureOpen;
-        openGestures.push_back (index);
-        // Started under the lock, so it never stops while a gesture is open.
-        if (! gestureTimer.isTimerRunning())
-            gestureTimer.startTimer ((int) gestureQuietMs / 5);
-    }
-    beginParameterChangeGesture (index);
+    hostGestures.begin (index, source);
+}
+
+void OmbrelAudioProcessor::GestureHost::beginGesture (int index)
+{
+    owner.beginParameterChangeGesture (index);
+}
+
+void OmbrelAudioProcessor::GestureHost::endGesture (int index)
+{
+    owner.endParameterChangeGesture (index);
 }
 
 void OmbrelAudioProcessor::setEditorPointerDown (bool down)
 {
-    editorPointerDown = down;
-    if (! down)
-        endGestures (GestureCheck::pointerReleased);
-}
-
-void OmbrelAudioProcessor::endGestures (GestureCheck check)
-{
-    const auto now = juce::Time::getMillisecondCounter();
-    std::vector<int> ending;
-    {
-        const juce::SpinLock::ScopedLockType sl (gestureLock);
-        // Held while a button is down after a press in the editor (a press whose release went to a
-        // menu or another window is not held).
-        const bool held = editorPointerDown.load() && juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
-        for (auto it = openGestures.begin(); it != openGestures.end();)
-        {
-            auto& g = gestures[(size_t) *it];
-            const bool quiet = now - g.touchedMs >= gestureQuietMs;
-            const bool due = g.fromEditor ? (check == GestureCheck::pointerReleased || (quiet && ! held)) : quiet;
-            if (! due)
-            {
-                ++it;
-                continue;
-            }
-            g.state = gestureEnding;
-            ending.push_back (*it);
-            it = openGestures.erase (it);
-        }
-        if (openGestures.empty() && ending.empty())
-            gestureTimer.stopTimer();
-    }
-    if (ending.empty())
-        return;
-
-    for (int index : ending)
-    {
-        endParameterChangeGesture (index);
-        // Counted by the gate when told; the host's writes stay held until it has passed it on.
-        auto& hold = editorHolds[(size_t) index];
-        if (hold.open.load())
-            hold.releasedAt = hostCalls.gestureEndsTold (index);
-    }
-
-    std::vector<int> reopened;
-    {
-        const juce::SpinLock::ScopedLockType sl (gestureLock);
-        for (int index : ending)
-        {
-            auto& g = gestures[(size_t) index];
-            if (g.state != gestureEnding)
-                continue;   // ended at destruction meanwhile
-            // A gesture the editor begins again holds on.
-            editorHolds[(size_t) index].open = g.reopen && g.fromEditor;
-            if (g.reopen)
-            {
-                g.state = gestureOpen;
-                g.reopen = false;
-                openGestures.push_back (index);
-                reopened.push_back (index);
-            }
-            else
-            {
-                g = {};
-            }
-        }
-    }
-    for (int index : reopened)
-        beginParameterChangeGesture (index);
+    if (down)
+        hostGestures.pointerDown();
+    else
+        hostGestures.pointerUp();
 }
 
 void OmbrelAudioProcessor::setRawParameterNotifyingHost (int index, int raw)

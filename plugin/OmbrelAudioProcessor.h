@@ -11,6 +11,7 @@
 #include "plugin/EntryLinks.h"
 #include "plugin/HostCallGate.h"
 #include "plugin/HostEventInbox.h"
+#include "plugin/HostGestures.h"
 #include "plugin/HostThruSender.h"
 #include "ui/frame/EditorHost.h"
 
@@ -99,17 +100,14 @@ public:
     void applyHostParameterChange (int index, int raw);
     void setRawParameterNotifyingHost (int index, int raw);
 
-    // Host change gestures, one open at a time per parameter. A gesture from the editor ends when the
-    // user lets go of the pointer (a wheel turn, which has no letting go, when it settles); any other
-    // report (the keyboard's changes, selections, arrangements) ends its gesture once the parameter
-    // has been quiet for gestureQuietMs. Gestures still open when the processor goes end then.
-    static constexpr uint32_t gestureQuietMs = 500;
+    // Host change gestures, one open at a time per parameter, and the editor's hold of the host's
+    // writes: HostGestures says when each ends and what it holds.
+    static constexpr uint32_t gestureQuietMs = HostGestures::quietMs;
     using GestureSource = ParameterLink::GestureSource;
     void beginParameterGesture (int index, GestureSource source = GestureSource::elsewhere);
-    // While the editor's gesture on a parameter waits to reach the host or is open, and until the
-    // host has heard its end, the host's writes of that parameter are its own lane's older values
-    // (a host that plays automation until it hears a gesture begin): they reach neither the keyboard
-    // nor the pages. Wait-free, from any thread.
+    // While the editor's pick or gesture on a parameter waits to reach the host or is open, and until
+    // the host has heard its end, the host's writes of that parameter are its own lane's older values:
+    // they reach neither the keyboard nor the pages. Wait-free, from any thread.
     bool isHeldForEditor (int index) const noexcept;
     // The editor's pointer went down or up; letting go ends the editor's gestures (message thread).
     void setEditorPointerDown (bool down);
@@ -178,39 +176,18 @@ private:
     // Set by host threads (program select, rename), read by whichever thread asks for the program chunk.
     std::atomic<int> currentProgram { 0 };
 
-    // Gestures are opened from host threads and the message thread alike, and ended on the message
-    // thread (or at destruction). The host is called with no lock held: a gesture touched again while
-    // its end is being told is begun again right after.
-    enum : uint8_t { gestureClosed, gestureOpen, gestureEnding };
-    struct Gesture
+    // What the gestures ask of the host's side: the framework's begin and end, the gate's counts.
+    struct GestureHost : HostGestures::Host
     {
-        uint8_t state = gestureClosed;
-        bool reopen = false, fromEditor = false;
-        uint32_t touchedMs = 0;
-    };
-    // What holds a parameter for the editor: its gesture open (set before the gesture's begin is
-    // told), and once its end is told, the count of ends the gate must have passed on to the host.
-    struct EditorHold
-    {
-        std::atomic<bool> open { false };
-        std::atomic<uint32_t> releasedAt { 0 };
-    };
-    std::unique_ptr<EditorHold[]> editorHolds;
-    juce::SpinLock gestureLock;
-    std::vector<Gesture> gestures;
-    std::vector<int> openGestures;
-    std::atomic<bool> editorPointerDown { false };
-    // Ends the gestures that are due: at the editor's pointer release, or after a quiet moment.
-    enum class GestureCheck { quietMoment, pointerReleased };
-    void endGestures (GestureCheck check);
-
-    struct GestureTimer : juce::Timer
-    {
-        explicit GestureTimer (OmbrelAudioProcessor& p) : owner (p) {}
-        void timerCallback() override    { owner.endGestures (GestureCheck::quietMoment); }
+        explicit GestureHost (OmbrelAudioProcessor& p) : owner (p) {}
+        void beginGesture (int index) override;
+        void endGesture (int index) override;
+        uint32_t gestureEndsTold (int index) const noexcept override    { return owner.hostCalls.gestureEndsTold (index); }
+        uint32_t gestureEndsHeard (int index) const noexcept override   { return owner.hostCalls.gestureEndsPassed (index); }
         OmbrelAudioProcessor& owner;
     };
-    GestureTimer gestureTimer { *this };
+    GestureHost gestureHost { *this };
+    HostGestures hostGestures { gestureHost, controller.getParameterTable().size() };
 
     // What the parameter link asks of the host's side: gestures and reports.
     struct LinkHost : ParameterLink::HostSide

@@ -38,6 +38,7 @@
 #include "plugin/EntryLinks.h"
 #include "plugin/HostCallGate.h"
 #include "plugin/HostEventFilter.h"
+#include "plugin/HostOpcodes.h"
 #include "plugin/OmbrelAudioProcessor.h"
 
 extern "C" AEffect* ombrelFrameworkVSTPluginMain (audioMasterCallback audioMaster);
@@ -171,9 +172,6 @@ namespace
         return framework (effect, effVendorSpecific, EntryLinks::editorTag, 0, nullptr, 0.0f) != 0;
     }
 
-    // The vendor-specific call through which hosts tell the editor's scale (the framework's own).
-    constexpr int32_t contentScaleIndex = 0x50726553;   // 'PreS'
-    constexpr int32_t contentScaleValue = 0x41654373;   // 'AeCs'
     // The scales a display may ask for: device pixels per pixel of the editor's.
     constexpr float minEditorScale = 0.25f, maxEditorScale = 8.0f;
 
@@ -300,7 +298,7 @@ namespace
         // A number no host means, and the entry's own ways into the instance, reach nothing.
         if (opcode < 0 || (opcode == effVendorSpecific && EntryLinks::isPrivate (index)))
             return 0;
-        if (opcode == effVendorSpecific && index == contentScaleIndex && value == contentScaleValue)
+        if (opcode == effVendorSpecific && index == HostOpcodes::contentScaleIndex && value == HostOpcodes::contentScaleValue)
         {
             // A scale no display has is refused, as the framework would make its editor of it.
             if (! (opt >= minEditorScale && opt <= maxEditorScale))
@@ -324,8 +322,7 @@ namespace
             // loop, and otherwise waits for that loop, which no host runs again: the editor is closed
             // first, here, as the host's own close of it would.
             std::unique_lock<std::recursive_mutex> editor { editorCalls, std::defer_lock };
-            const bool hadEditor = hasEditor (framework, effect);
-            if (hadEditor)
+            if (hasEditor (framework, effect))
             {
                 editor.lock();
                 dispatchEditor (framework, effect, effEditClose, 0, 0, nullptr, 0.0f);
@@ -336,9 +333,11 @@ namespace
             // entry that waits for one of them (a loader making an instance waits for `lifetimes`).
             framework (effect, effVendorSpecific, EntryLinks::closingTag, 0, nullptr, 0.0f);
             const InHand<const AEffect*> told { closingHere, effect };
-            // No other thread runs the loop while an instance whose editor was open goes.
-            if (hadEditor)
-                editor.lock();
+            // The framework's close asks which thread runs its loop, and tears the loop's timers down,
+            // while another thread's idle may be making itself that thread: no editor call runs
+            // meanwhile, with an editor or without (an idle finding it taken returns at once), and no
+            // other thread runs the loop until the instance is gone.
+            editor.lock();
             const std::lock_guard<std::recursive_mutex> oneAtATime { lifetimes };
             return framework (effect, opcode, index, value, ptr, opt);
         }

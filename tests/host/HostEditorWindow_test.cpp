@@ -72,7 +72,7 @@ TEST_F (HostEditorWindow, ReportsItsSizeBeforeOpening)
     EXPECT_EQ (h, 730);
 
     // At the scale a host asked the editor to draw at, in the host's pixels.
-    EXPECT_EQ (host.dispatch (effVendorSpecific, 0x50726553 /* 'PreS' */, 0x41654373 /* 'AeCs' */, nullptr, 1.5f), 1);
+    EXPECT_EQ (host.dispatch (effVendorSpecific, HostOpcodes::contentScaleIndex, HostOpcodes::contentScaleValue, nullptr, 1.5f), 1);
     ASSERT_TRUE (host.editorRect (w, h));
     EXPECT_EQ (w, 1542);
     EXPECT_EQ (h, 1095);

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <vector>
 #include <thread>
 #include "model/ParameterTable.h"
@@ -144,34 +146,125 @@ TEST (HostThreads, AHostThatIdlesFromInsideItsCallbacksNeverHangs)
 
 namespace
 {
+    // A thread made with a stack size of the host's own, as hosts make their threads: one that ends
+    // leaves its stack, and with it its id, to the next thread made with that size (the system keeps
+    // the stacks of ended threads for the next ones, by size), so that a test can have an id handed on.
+    class OwnStackThread
+    {
+    public:
+        static constexpr size_t stackBytes = (size_t) 1 << 20;
+        explicit OwnStackThread (std::function<void()> work) : job (std::move (work))
+        {
+            pthread_attr_t attributes;
+            pthread_attr_init (&attributes);
+            pthread_attr_setstacksize (&attributes, stackBytes);
+            started = pthread_create (&handle, &attributes, [] (void* self) -> void*
+            {
+                static_cast<OwnStackThread*> (self)->job();
+                return nullptr;
+            }, this) == 0;
+            pthread_attr_destroy (&attributes);
+        }
+        ~OwnStackThread() { join(); }
+        OwnStackThread (const OwnStackThread&) = delete;
+        OwnStackThread& operator= (const OwnStackThread&) = delete;
+        bool joinable() const { return started; }
+        void join()
+        {
+            if (started)
+                pthread_join (handle, nullptr);
+            started = false;
+        }
+    private:
+        std::function<void()> job;
+        pthread_t handle {};
+        bool started = false;
+    };
+
     // Idles the editor on a thread of its own, over and over, until stopped.
     class IdlingThread
     {
     public:
-        explicit IdlingThread (VstTestHost& host) : thread ([this, &host]
+        explicit IdlingThread (VstTestHost& host) : thread ([this, &host] { idle (host); }) {}
+
+        // Idles only on a thread where `first` holds (run there first). Threads are started until
+        // one is, a bounded number; those where it does not stay until then, so that each next one
+        // gets a stack (and with it an id) none of them holds.
+        // Its threads are the host's own (OwnStackThread).
+        IdlingThread (VstTestHost& host, const std::function<bool()>& first)
         {
-            while (! stop.load())
+            std::vector<std::unique_ptr<OwnStackThread>> others;
+            std::promise<void> released;
+            const auto release = released.get_future().share();
+            for (int attempt = 0; attempt < 200 && own == nullptr; ++attempt)
             {
-                host.editorIdle();
-                ++idles;
+                std::promise<bool> chosen;
+                auto candidate = std::make_unique<OwnStackThread> ([this, &host, &first, &chosen, release]
+                {
+                    const bool here = first();
+                    chosen.set_value (here);
+                    if (here)
+                        idle (host);
+                    else
+                        release.wait();
+                });
+                if (! candidate->joinable())
+                    break;
+                if (chosen.get_future().get())
+                    own = std::move (candidate);
+                else
+                    others.push_back (std::move (candidate));
             }
-        }) {}
+            released.set_value();
+            others.clear();
+        }
         ~IdlingThread() { stopNow(); }
+        bool running() const { return thread.joinable() || own != nullptr; }
         void stopNow()
         {
             stop = true;
             if (thread.joinable())
                 thread.join();
+            own.reset();
         }
         bool waitForIdles (int count) const
         {
             return waitWithoutIdling ([this, count] { return idles.load() >= count; });
         }
     private:
+        void idle (VstTestHost& host)
+        {
+            while (! stop.load())
+            {
+                host.editorIdle();
+                ++idles;
+            }
+        }
         std::atomic<bool> stop { false };
         std::atomic<int> idles { 0 };
         std::thread thread;
+        std::unique_ptr<OwnStackThread> own;
     };
+
+    // A block on each of `threads` threads of a pool, all alive together (so each has an id of its
+    // own), one after the other.
+    void processOnAPool (VstTestHost& host, int threads)
+    {
+        std::mutex turn;
+        std::atomic<int> started { 0 };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back ([&]
+            {
+                ++started;
+                while (started.load() < threads)
+                    std::this_thread::yield();
+                const std::lock_guard<std::mutex> one (turn);
+                host.processSilence();
+            });
+        for (auto& t : pool)
+            t.join();
+    }
 
     // Processes silent blocks on a thread of its own, about one a millisecond, until stopped.
     class AudioThread
@@ -207,11 +300,20 @@ namespace
 // at calls that may take it: one that keeps the plug-in suspended and idles it, one that resumed it
 // and runs no block, one that suspended it and idles it from a thread that does nothing else (which
 // has no automation state: the test host fails a report there), one that keeps asking it questions
-// (names, the chunk, canDo: the test host fails a report from inside one).
+// (names, the chunk, canDo: the test host fails a report from inside one). However many threads the
+// host has and whatever ids the system hands out again: a host whose thread that only idles got the
+// id of its ended thread that made, resumed and processed the plug-in hears it on its own thread,
+// never on that one; one that processed on twenty threads of a pool hears it at its own thread's
+// idles once the blocks stop; one that made the plug-in on a scanner thread, switched and processed
+// it on an audio thread, now asleep, and calls everything else on its own thread hears it there; one
+// that runs the editor on a window thread of its own, with no state there (it opens, sizes and idles
+// the editor, and loads programs there), never hears it on that thread.
 TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndInOrder)
 {
     enum class Shape { processesOnAnAudioThread, idledOnceThenOnlyProcesses, processesWithoutResuming,
-                       suspendedAndIdling, resumedWithNoBlocks, suspendedWithAnIdleThreadApart, suspendedAndAsked };
+                       suspendedAndIdling, resumedWithNoBlocks, suspendedWithAnIdleThreadApart, suspendedAndAsked,
+                       idleThreadWithAnEndedMakersId, processedOnTwentyThreads, scannerAudioAndOwnThreads,
+                       editorOnAWindowThreadWithoutState };
     const std::pair<Shape, const char*> shapes[] = {
         { Shape::processesOnAnAudioThread, "a host that processes on an audio thread and never idles" },
         { Shape::idledOnceThenOnlyProcesses, "a host that idled the plug-in once, then only processes it" },
@@ -220,24 +322,67 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
         { Shape::resumedWithNoBlocks, "a host that resumed the plug-in, runs no block and idles it" },
         { Shape::suspendedWithAnIdleThreadApart, "a host that suspended the plug-in and idles it from a thread apart" },
         { Shape::suspendedAndAsked, "a host that keeps the plug-in suspended and asks it questions" },
+        { Shape::idleThreadWithAnEndedMakersId, "a host whose idle-only thread has the id of its ended thread that made, resumed and processed" },
+        { Shape::processedOnTwentyThreads, "a host that processed on twenty threads of a pool, then idles on its own" },
+        { Shape::scannerAudioAndOwnThreads, "a host that makes on a scanner, switches and processes on an audio thread, asleep now, and idles on its own" },
+        { Shape::editorOnAWindowThreadWithoutState, "a host that runs the editor and loads programs on a window thread without state" },
     };
     for (const auto& [shape, name] : shapes)
     {
         SCOPED_TRACE (name);
         testsupport::UserFolder home;
         VstTestHost host;
-        ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
-        host.open();
+        host.editorThreadHasNoState = shape == Shape::editorOnAWindowThreadWithoutState;
+        const auto makeAndOpen = [&host] { if (host.load (OMBREL_VST_PATH)) host.open(); };
+        // Threads of the host's that are gone by the time the plug-in reports, or asleep.
+        std::thread::id endedMaker;
+        std::promise<void> wake;
+        std::thread audioAsleep;
+        if (shape == Shape::idleThreadWithAnEndedMakersId)
+        {
+            OwnStackThread maker ([&]
+            {
+                endedMaker = std::this_thread::get_id();
+                makeAndOpen();
+                host.resume();
+                host.processSilence();
+            });
+            maker.join();
+        }
+        else if (shape == Shape::scannerAudioAndOwnThreads)
+        {
+            std::thread (makeAndOpen).join();
+            std::promise<void> processed;
+            audioAsleep = std::thread ([&host, &processed, asleep = wake.get_future()]
+            {
+                host.resume();
+                host.processSilence();
+                processed.set_value();
+                asleep.wait();
+            });
+            processed.get_future().wait();
+            // Everything else comes from the host's own thread: it shows the plug-in's names.
+            host.parameterName (ParameterTable::playingMode);
+            host.programName (0);
+        }
+        else
+        {
+            makeAndOpen();
+        }
+        ASSERT_NE (host.effect(), nullptr) << host.error();
         if (shape == Shape::processesOnAnAudioThread || shape == Shape::idledOnceThenOnlyProcesses
-            || shape == Shape::resumedWithNoBlocks || shape == Shape::suspendedWithAnIdleThreadApart)
+            || shape == Shape::resumedWithNoBlocks || shape == Shape::suspendedWithAnIdleThreadApart
+            || shape == Shape::processedOnTwentyThreads || shape == Shape::editorOnAWindowThreadWithoutState)
             host.resume();
         if (shape == Shape::idledOnceThenOnlyProcesses)
             host.editorIdle();
-        if (shape == Shape::suspendedWithAnIdleThreadApart)
+        if (shape == Shape::suspendedWithAnIdleThreadApart || shape == Shape::editorOnAWindowThreadWithoutState)
         {
             host.processSilence();
             host.suspend();
         }
+        if (shape == Shape::processedOnTwentyThreads)
+            processOnAPool (host, 20);
         // The framework's loop runs in this host's idles (its editor is open), so what the loop
         // reports is made right there, on the host's own thread.
         X11Session x11;
@@ -247,7 +392,8 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
             ASSERT_TRUE (host.openEditor (x11));
             host.processSilence();
         }
-        host.processesWhileIdling = shape != Shape::resumedWithNoBlocks;
+        host.processesWhileIdling = shape != Shape::resumedWithNoBlocks && shape != Shape::processedOnTwentyThreads
+                                    && shape != Shape::scannerAudioAndOwnThreads;
 
         std::vector<VstTestHost::AutomationRecord> records;
         const auto heardAllPaired = [&]
@@ -256,7 +402,8 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
                 records.push_back (r);
             return heardMode (records) && unpaired (records).empty();
         };
-        host.setProgram (1);
+        if (shape != Shape::editorOnAWindowThreadWithoutState)
+            host.setProgram (1);
         std::thread::id expected = std::this_thread::get_id();
         bool inBlocks = true;
         switch (shape)
@@ -281,13 +428,31 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
             }
             case Shape::suspendedAndIdling:
             case Shape::resumedWithNoBlocks:
+            case Shape::processedOnTwentyThreads:
+            case Shape::scannerAudioAndOwnThreads:
                 inBlocks = false;
                 EXPECT_TRUE (host.idleUntil (heardAllPaired, testsupport::waitBoundMs));
                 break;
             case Shape::suspendedWithAnIdleThreadApart:
+            case Shape::idleThreadWithAnEndedMakersId:
+            case Shape::editorOnAWindowThreadWithoutState:
             {
                 inBlocks = false;
-                IdlingThread idler (host);
+                // The idler with the ended maker's id starts once a thread has that id; the window
+                // thread sizes the editor and loads the program there first.
+                IdlingThread idler (host, [&host, &endedMaker, s = shape]
+                {
+                    if (s == Shape::idleThreadWithAnEndedMakersId)
+                        return std::this_thread::get_id() == endedMaker;
+                    if (s == Shape::editorOnAWindowThreadWithoutState)
+                    {
+                        int w = 0, h = 0;
+                        host.editorRect (w, h);
+                        host.setProgram (1);
+                    }
+                    return true;
+                });
+                ASSERT_TRUE (idler.running()) << "no thread started had the ended maker's id";
                 EXPECT_TRUE (idler.waitForIdles (20));
                 // The host's own thread comes back now and then, switching the plug-in off again.
                 EXPECT_TRUE (waitWithoutIdling ([&]
@@ -316,6 +481,11 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
         }
         host.close();
         heardAllPaired();
+        if (audioAsleep.joinable())
+        {
+            wake.set_value();
+            audioAsleep.join();
+        }
 
         EXPECT_EQ (unpaired (records), "");
         for (const auto& r : records)
@@ -491,12 +661,14 @@ namespace
 // in as the first of them reaches the host).
 TEST (HostThreads, MakingAndClosingOnSeveralHostThreadsAtOnceNeitherHangsNorCorrupts)
 {
-    enum class Shape { twoThreads, fourThreads, lockHostMakesWhileClosing, loaderHoldsTheLockWhileReportsCloseOut };
+    enum class Shape { twoThreads, fourThreads, lockHostMakesWhileClosing, loaderHoldsTheLockWhileReportsCloseOut,
+                       idlesOneWhileClosingAnother };
     const std::pair<Shape, const char*> shapes[] = {
         { Shape::twoThreads, "two threads make and close an instance each" },
         { Shape::fourThreads, "four threads make and close an instance each" },
         { Shape::lockHostMakesWhileClosing, "a lock host makes one on a loader thread while it closes another" },
         { Shape::loaderHoldsTheLockWhileReportsCloseOut, "a loader holds the host's lock making one while another closes with reports waiting" },
+        { Shape::idlesOneWhileClosingAnother, "a thread idles one instance while another closes one without an editor" },
     };
     for (const auto& [shape, name] : shapes)
     {
@@ -518,6 +690,24 @@ TEST (HostThreads, MakingAndClosingOnSeveralHostThreadsAtOnceNeitherHangsNorCorr
             std::atomic<int> ready { 0 };
             if (shape == Shape::loaderHoldsTheLockWhileReportsCloseOut)
                 return closeWithReportsWhileALoaderHoldsTheLock (hostLock);
+            if (shape == Shape::idlesOneWhileClosingAnother)
+            {
+                // The idles run the framework's loop on their thread, making it the loop's thread,
+                // while the close asks which thread that is.
+                VstTestHost idled, closed;
+                if (! idled.load (OMBREL_VST_PATH) || ! closed.load (OMBREL_VST_PATH))
+                    return "could not load: " + idled.error() + closed.error();
+                idled.open();
+                closed.open();
+                {
+                    IdlingThread idler (idled);
+                    if (! idler.waitForIdles (2))
+                        return "the idling thread never idled";
+                    closed.unload();
+                }
+                idled.unload();
+                return {};
+            }
             if (shape != Shape::lockHostMakesWhileClosing)
             {
                 const int threads = shape == Shape::twoThreads ? 2 : 4;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "plugin/HostCallGate.h"
-#include <pluginterfaces/standard/VstNumbers.h>
+#include "plugin/HostOpcodes.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -533,8 +533,8 @@ TEST_F (HostCalls, WhileNobodyListensWhatWaitsStaysBoundedKeepingPairsAndLastVal
             }
         JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
         // As the entry hands them over: in the numbers hosts speak.
-        tellHere (0, VstNumbers::audioMasterUpdateDisplay);
-        tellHere (0, VstNumbers::audioMasterUpdateDisplay);
+        tellHere (0, HostOpcodes::audioMasterUpdateDisplay);
+        tellHere (0, HostOpcodes::audioMasterUpdateDisplay);
         JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     });
     nowMs += HostCallGate::stallMs * 3;
@@ -546,7 +546,7 @@ TEST_F (HostCalls, WhileNobodyListensWhatWaitsStaysBoundedKeepingPairsAndLastVal
     EXPECT_EQ (heard, told);
     EXPECT_LE (all.size(), HostCallGate::capacity + 3 * 7 + 1);
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    EXPECT_EQ (std::count_if (all.begin(), all.end(), [] (const Told& t) { return t.opcode == VstNumbers::audioMasterUpdateDisplay; }), 1);
+    EXPECT_EQ (std::count_if (all.begin(), all.end(), [] (const Told& t) { return t.opcode == HostOpcodes::audioMasterUpdateDisplay; }), 1);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 

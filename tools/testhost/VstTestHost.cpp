@@ -1,6 +1,8 @@
 #include "VstTestHost.h"
+#include "plugin/HostOpcodes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,18 +27,22 @@ namespace
     thread_local int questionDepth = 0;
     thread_local int questionOpcode = 0;
 
-    // The host's dispatcher calls that only ask something, by the standard numbers.
-    bool isQuestion (int opcode)
+    // What each host has called its plug-in in for on this thread: kept by the thread, so that a
+    // thread started later under an ended one's id starts afresh, as it does for a host.
+    struct CallsHere
     {
-        switch (opcode)
-        {
-            case 3: case 5: case 6: case 7: case 8:   // program, its name, a parameter's label, text, name
-            case 13: case 23: case 26: case 29:       // editor size, chunk, automatable, program name by index
-            case 35: case 45: case 47: case 48: case 49: case 51: case 52: case 56: case 58:
-                return true;
-            default:
-                return false;
-        }
+        uint64_t host = 0;
+        bool onlyIdles = true, onlyEditorThreadsCalls = true;
+    };
+    thread_local std::vector<CallsHere> callsHere;
+    std::atomic<uint64_t> nextHostSerial { 1 };
+
+    CallsHere* callsHereOf (uint64_t host)
+    {
+        for (auto& c : callsHere)
+            if (c.host == host)
+                return &c;
+        return nullptr;
     }
 
     int64_t nowMs()
@@ -108,6 +114,11 @@ VstTestHost::~VstTestHost()
     unload();
 }
 
+uint64_t VstTestHost::nextSerial() noexcept
+{
+    return nextHostSerial.fetch_add (1);
+}
+
 VstTestHost::CallIn::CallIn (VstTestHost& host, int opcode, bool making)
 {
     if (callbackDepth == 0)
@@ -117,7 +128,7 @@ VstTestHost::CallIn::CallIn (VstTestHost& host, int opcode, bool making)
     }
     if ((host.serialisesCalls && host.sharedLock == nullptr) || (host.sharedLock != nullptr && making == host.makesUnderSharedLock))
         held = std::unique_lock<std::recursive_mutex> (host.lock());
-    if ((question = isQuestion (opcode)))
+    if ((question = HostOpcodes::isQuestion (opcode)))
     {
         if (questionDepth++ == 0)
             questionOpcode = opcode;
@@ -132,18 +143,11 @@ VstTestHost::CallIn::~CallIn()
 
 void VstTestHost::noteCallingThread (int opcode)
 {
-    const auto self = std::this_thread::get_id();
-    const std::lock_guard<std::mutex> g (threadsLock);
-    const auto has = [self] (const std::vector<std::thread::id>& v) { return std::find (v.begin(), v.end(), self) != v.end(); };
-    if (opcode == effEditIdle)
-    {
-        if (! has (otherThreads) && ! has (idleOnlyThreads))
-            idleOnlyThreads.push_back (self);
-        return;
-    }
-    idleOnlyThreads.erase (std::remove (idleOnlyThreads.begin(), idleOnlyThreads.end(), self), idleOnlyThreads.end());
-    if (! has (otherThreads))
-        otherThreads.push_back (self);
+    auto* calls = callsHereOf (serial);
+    if (calls == nullptr)
+        calls = &callsHere.emplace_back (CallsHere { serial });
+    calls->onlyIdles = calls->onlyIdles && opcode == effEditIdle;
+    calls->onlyEditorThreadsCalls = calls->onlyEditorThreadsCalls && opcode >= 0 && HostOpcodes::isEditorThreadsCall (opcode);
 }
 
 void VstTestHost::failReport (const char* why, int opcode, int index)
@@ -710,10 +714,12 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
                 const auto why = "from inside the host's question " + std::to_string (questionOpcode) + ", where it cannot take it";
                 failReport (why.c_str(), opcode, index);
             }
+            if (const auto* calls = callsHereOf (serial))
             {
-                const std::lock_guard<std::mutex> g (threadsLock);
-                if (std::find (idleOnlyThreads.begin(), idleOnlyThreads.end(), thread) != idleOnlyThreads.end())
+                if (calls->onlyIdles)
                     failReport ("on a thread that only idles the editor: it has no automation state there", opcode, index);
+                if (editorThreadHasNoState && calls->onlyEditorThreadsCalls)
+                    failReport ("on a thread that only runs the editor: it has no automation state there", opcode, index);
             }
             std::unique_lock<std::recursive_mutex> serialised;
             if (serialisesCalls)

@@ -148,6 +148,13 @@ public:
     // end on a thread that has only ever idled the editor (effEditIdle and nothing else, outside the
     // plug-in's callbacks), or from inside one of the host's questions to the plug-in (names, texts,
     // a chunk asked for, canDo, the editor's size), ends the process at once, saying what came where.
+    // A thread is known by what was called on it, never by its id, which an ended thread hands on.
+
+    // A host that runs the plug-in's editor on a window thread of its own, as Ardour does (it opens,
+    // sizes, idles and closes the editor there, and loads programs and chunks there for the editor to
+    // show), and has no automation state on it: a report, gesture begin or end on a thread that has
+    // made only such calls ends the process at once.
+    bool editorThreadHasNoState = false;
 
     // Automation lanes played back before each block as Ardour does: a lane that plays sets its
     // parameter (setParameter, on the thread that processes) to the lane's value wherever getParameter
@@ -247,8 +254,8 @@ private:
     std::atomic<bool> processesPlugin { false };
     std::atomic<std::thread::id> processingThread {};   // inside processReplacing
     std::atomic<int64_t> lastBlockEndMs { 0 };
-    std::mutex threadsLock;
-    std::vector<std::thread::id> idleOnlyThreads, otherThreads;
+    const uint64_t serial = nextSerial();
+    static uint64_t nextSerial() noexcept;
     std::atomic<int> strays { 0 };
     std::atomic<int> timeQueryCount { 0 };
     std::atomic<int> displayUpdateCount { 0 };

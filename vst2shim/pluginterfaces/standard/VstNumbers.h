@@ -1,28 +1,29 @@
 #pragma once
 
 // The VST 2 opcodes the fst declarations know only by name: fst numbers each 100000 plus a line of
-// its header, a number no host speaks. These are the numbers hosts send and expect, and the one place
-// that names them; the plug-in's entry turns the host's numbers into the framework's on the way in and
-// the framework's into the host's on the way out, and our test host speaks them as a host does.
+// its header, a number no host speaks. The numbers hosts send and expect are named in the plug-in's
+// table of them (plugin/HostOpcodes.h); these are the pairs of a host's number and fst's stand-in:
+// the plug-in's entry turns the host's numbers into the framework's on the way in and the framework's
+// into the host's on the way out, and our test host speaks the host's as a host does.
 
 #include <pluginterfaces/fst/aeffectx.h>
+
+#include "plugin/HostOpcodes.h"
 
 #include <cstdint>
 
 namespace VstNumbers
 {
-    // The host's calls into the plug-in.
-    constexpr int32_t effSetBypass = 44;
-    constexpr int32_t effGetTailSize = 52;
-    constexpr int32_t effIdle = 53;
-    constexpr int32_t effKeysRequired = 57;
-    constexpr int32_t effGetNumMidiInputChannels = 78;
-    constexpr int32_t effGetNumMidiOutputChannels = 79;
-
-    // The plug-in's calls to the host.
-    constexpr int32_t audioMasterIOChanged = 13;
-    constexpr int32_t audioMasterVendorSpecific = 35;
-    constexpr int32_t audioMasterUpdateDisplay = 42;
+    // The host's calls into the plug-in, and the plug-in's calls to the host, that fst numbers otherwise.
+    using HostOpcodes::effSetBypass;
+    using HostOpcodes::effGetTailSize;
+    using HostOpcodes::effIdle;
+    using HostOpcodes::effKeysRequired;
+    using HostOpcodes::effGetNumMidiInputChannels;
+    using HostOpcodes::effGetNumMidiOutputChannels;
+    using HostOpcodes::audioMasterIOChanged;
+    using HostOpcodes::audioMasterVendorSpecific;
+    using HostOpcodes::audioMasterUpdateDisplay;
 
     // Every number at or past this is one of fst's stand-ins, never a host's.
     constexpr int32_t firstPlaceholder = 100000;
