@@ -270,7 +270,7 @@ TEST_F (ParameterLinkTest, ARequestTheHostsNewerWriteOvertookMakesNothing)
     {
         SCOPED_TRACE (c.what);
         link.hostWrite (c.low, 5);
-        link.sendHostSelections();      // 5 goes to the keyboard; its load waits for the message thread
+        link.sendHostSelections (0.0);      // 5 goes to the keyboard; its load waits for the message thread
         link.hostWrite (c.low, 6);
         events.channelLoads.clear();
         parameterEvents();
@@ -280,7 +280,7 @@ TEST_F (ParameterLinkTest, ARequestTheHostsNewerWriteOvertookMakesNothing)
         EXPECT_TRUE (events.channelLoads.empty());
         EXPECT_TRUE (parameterEvents().empty());
 
-        link.sendHostSelections();
+        link.sendHostSelections (0.0);
         link.completeRequestedSelections();
         EXPECT_EQ (table.value (c.low), 6);
         EXPECT_EQ (parameterEvents(), (std::vector<std::pair<int, int>> { { c.whole, 6 } }));
