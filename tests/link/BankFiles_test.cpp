@@ -373,13 +373,17 @@ TEST (BankFileUser, DISABLED_ReceivesItsPrograms)
     const int process = words[1].getIntValue(), count = words[2].getIntValue();
 
     MidiCntrState controller { DataFolder (juce::File (words[0])) };
+    const auto readyThenWaitToGo = []
+    {
+        ASSERT_TRUE (testsupport::ChildTestProcess::report ("ready"));
+        testsupport::ChildTestProcess::waitToGo();
+    };
+    if (count == 0)
+        readyThenWaitToGo();    // it only starts, and ends
     for (int i = 0; i < count; ++i)
     {
         if (i == 0 || neither)
-        {
-            ASSERT_TRUE (testsupport::ChildTestProcess::report ("ready"));
-            testsupport::ChildTestProcess::waitToGo();
-        }
+            readyThenWaitToGo();
         ASSERT_TRUE (bankOf (controller, 138).replaceObject (programId (process, i), receivedImage (programName (process, i).toRawUTF8())));
         ASSERT_EQ (receiveEnds (controller, 138), saved) << i;
     }
