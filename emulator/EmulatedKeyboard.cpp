@@ -1,5 +1,6 @@
 #include "emulator/EmulatedKeyboard.h"
 
+#include <atomic>
 #include <mutex>
 
 struct EmulatedKeyboard::Core
@@ -21,7 +22,8 @@ struct EmulatedKeyboard::Core
             const auto answers = objects.take (bytes);
             auto message = ReceivedMidi::decode (std::move (bytes), delivered.deliveredMs);
             const bool answer = message.kind == ReceivedMidi::Kind::identityRequest;
-            log.add (std::move (message));
+            if (recording.load())
+                log.add (std::move (message));
             if (answer)
                 answerIdentity();
             for (const auto& reply : answers)
@@ -98,6 +100,7 @@ struct EmulatedKeyboard::Core
     const juce::String portName;
     juce::String inputId, outputId;
     ReceivedMidiLog log;
+    std::atomic<bool> recording { true };
     EmulatedObjectMemory objects;
 
     std::mutex lock, transcriptLock;
@@ -131,6 +134,12 @@ const juce::String& EmulatedKeyboard::getInputIdentifier() const noexcept   { re
 const juce::String& EmulatedKeyboard::getOutputIdentifier() const noexcept  { return core->outputId; }
 ReceivedMidiLog& EmulatedKeyboard::received() noexcept                      { return core->log; }
 EmulatedObjectMemory& EmulatedKeyboard::objects() noexcept                  { return core->objects; }
+
+void EmulatedKeyboard::setRecording (bool shouldRecord)
+{
+    core->recording = shouldRecord;
+    core->devices.setRecording (core->outputId, shouldRecord);
+}
 
 void EmulatedKeyboard::setIdentity (Identity identity)
 {

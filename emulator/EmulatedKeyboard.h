@@ -47,6 +47,9 @@ public:
     size_t heldReplyCount() const;
 
     ReceivedMidiLog& received() noexcept;
+    // Whether what the keyboard receives is kept, in its log and in its output's record (on, unless
+    // told otherwise); what arrives while off is answered as ever, and stays out of both.
+    void setRecording (bool shouldRecord);
     // Object messages: program part writes, store-with-name, object information requests.
     EmulatedObjectMemory& objects() noexcept;
 
