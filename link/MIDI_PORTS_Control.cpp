@@ -541,7 +541,7 @@ void MIDI_PORTS_Control::routeParameterSend (const ParameterSend& send, double r
         case ParameterSend::Route::sysexPayload:
         {
             const auto framed = SysexFrame::wrap (send.payload, getDeviceByte());
-            deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), requestedAt);
+            deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), selectionStamp (requestedAt));
             break;
         }
         case ParameterSend::Route::nothing:
@@ -550,11 +550,20 @@ void MIDI_PORTS_Control::routeParameterSend (const ParameterSend& send, double r
 }
 
 //======================================================================================================
+double MIDI_PORTS_Control::selectionStamp (double requested) noexcept
+{
+    // The output sends by stamp. A selection the audio thread stamped on a block ahead of the clock
+    // would otherwise go after one asked for later and stamped with the present (the host wrote
+    // again and then stopped processing), and the keyboard would end on the older program.
+    lastSelectionStamp = std::max (lastSelectionStamp, requested);
+    return lastSelectionStamp;
+}
+
 void MIDI_PORTS_Control::sendChannelValueNow (int channel, uint8_t high, uint8_t low, double stamp)
 {
     const uint8_t payload[] { 0x20, (uint8_t) channel, high, low };
     const auto framed = SysexFrame::wrap (payload, sizeof (payload), getDeviceByte());
-    deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), stamp);
+    deliver (static_cast<const uint8_t*> (framed.getData()), framed.getSize(), selectionStamp (stamp));
 }
 
 void MIDI_PORTS_Control::windowValue (int channel, uint8_t high, uint8_t low, double requestedAt)

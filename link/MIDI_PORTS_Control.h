@@ -141,6 +141,8 @@ private:
     void routeParameterSend (const ParameterSend& send, double requestedAt);
     void windowValue (int channel, uint8_t high, uint8_t low, double requestedAt);
     void sendChannelValueNow (int channel, uint8_t high, uint8_t low, double stamp);
+    // A selection's stamp: never before the one asked for before it.
+    double selectionStamp (double requested) noexcept;
     // The window's end at stamp, where it ended on the send clock.
     void endWindowNow (double stamp);
     juce::ReferenceCountedArray<MidiDeviceListEntry>& entries (bool isInput) { return isInput ? inputEntries : outputEntries; }
@@ -167,6 +169,8 @@ private:
     std::array<uint8_t, 16> pendingHigh {}, pendingLow {}, pendingFlag {};
     std::atomic<bool> windowRunning { false };
     double windowStartedAt = 0.0;
+    // The latest stamp a selection (a channel's program, the multi) went with: the send thread's alone.
+    double lastSelectionStamp = 0.0;
 
     // The open output: set on the message thread, read by the send thread.
     mutable std::mutex outputLock;

@@ -22,6 +22,8 @@ namespace
     // The tab bar at (16, 0), its tabs 12 down and 33 high: PROGRAM at 42, MIDI at 477.
     constexpr int tabY = 12 + 16;
     constexpr int programTabX = 16 + 42 + 48, midiTabX = 16 + 477 + 30;
+    // The set-up overlay's OK button, (666, 350) and 50 x 18 on the overlay, which covers the editor.
+    constexpr int setupOkX = 666 + 25, setupOkY = 350 + 9;
 
     // How wide the white text in a box of the picture is (from its leftmost to its rightmost column).
     int textWidth (const std::vector<unsigned char>& rgb, int left, int top, int width, int height)
@@ -130,23 +132,37 @@ protected:
 TEST_F (HostedLink, TheSetUpShowsTheKeyboardOnLineRightAfterAModeSwitch)
 {
     ASSERT_TRUE (host.idleUntil ([&] { return identityRequests() >= 1; }));
-    // Counted from before the switch, an upper bound of how far into the pause MIDI was clicked (a
-    // slow build may take a second to draw the switch).
-    const auto switched = juce::Time::getMillisecondCounter();
-    if (! clickAt (programTabX, tabY))
-        OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
-    ASSERT_TRUE (clickAt (midiTabX, tabY));
-    ASSERT_LT (juce::Time::getMillisecondCounter() - switched, 2000u) << "MIDI was not clicked within the pause";
+    // A loaded machine may take longer than the pause to draw and take the two clicks: such an
+    // attempt asked outside the pause and proves nothing, so the overlay is closed and it is made again.
+    constexpr juce::uint32 pauseMs = 2000;
+    constexpr int attempts = 5;
+    int asked = identityRequests();
+    juce::uint32 switched = 0;
+    bool withinThePause = false;
+    for (int attempt = 0; attempt < attempts && ! withinThePause; ++attempt)
+    {
+        if (attempt > 0)
+            ASSERT_TRUE (clickAt (setupOkX, setupOkY, 300));
+        // Counted from before the switch, an upper bound of how far into the pause MIDI was clicked.
+        switched = juce::Time::getMillisecondCounter();
+        if (! clickAt (programTabX, tabY))
+            OMBREL_MISSING_PREREQUISITE ("no XTest extension for pointer input");
+        ASSERT_TRUE (clickAt (midiTabX, tabY));
+        withinThePause = juce::Time::getMillisecondCounter() - switched < pauseMs;
 
-    // The overlay's request reached the keyboard, which answers at once.
-    ASSERT_TRUE (host.idleUntil ([&] { return identityRequests() >= 2; }));
-    // Past the end of the mode switch's pause (2 s): what the overlay shows then stays.
-    while (juce::Time::getMillisecondCounter() - switched < 2500)
+        // The overlay's request reached the keyboard, which answers at once.
+        ASSERT_TRUE (host.idleUntil ([&] { return identityRequests() >= asked + 1; }));
+        asked = identityRequests();
+    }
+    ASSERT_TRUE (withinThePause) << "no attempt of " << attempts << " clicked MIDI within the pause";
+
+    // Past the end of the mode switch's pause: what the overlay shows then stays.
+    while (juce::Time::getMillisecondCounter() - switched < pauseMs + 500)
         host.idleFor (50);
     EXPECT_TRUE (idleUntilPicture ([&] { return overlayStatusWidth (rgb) > 100; }))
         << "the overlay shows the keyboard OFF-LINE (a status line " << overlayStatusWidth (rgb) << " pixels wide)";
     writeRgbPng (OMBREL_SNAPSHOT_DIR "/hosted_setup_after_mode_switch.png", editorWidth, editorHeight, rgb);
-    EXPECT_EQ (identityRequests(), 2) << "nothing asked again";
+    EXPECT_EQ (identityRequests(), asked) << "nothing asked again";
 }
 
 // The program bank as an earlier session kept it after receiving the programs from the keyboard.

@@ -267,6 +267,49 @@ TEST (ProgramSelectWindow, TheHeldValueLeavesAboutOneWindowAfterItArrived)
     EXPECT_GE (sent[2].receivedMs - heldAt, 99.0) << "the third waits for the window";
 }
 
+// The audio thread stamps a host's selections on its blocks, which may run ahead of the clock; a
+// selection the host writes after them while no block comes is stamped with the present. The keyboard
+// still gets them in the order they were asked for and ends on the newest.
+TEST (ProgramSelectWindow, ASelectionAskedLaterNeverOvertakesOneStampedAheadOfTheClock)
+{
+    FixedClock clock;
+    Sender s (clock);
+    constexpr int programOfChannel0 = 0, multi = 1;
+    s.ports.setParameterSendBuilder ([] (int index, int value, int, double)
+    {
+        ParameterSend send;
+        if (index == programOfChannel0)
+        {
+            send.route = ParameterSend::Route::programSelect;
+            send.low = value;
+        }
+        else
+        {
+            send.route = ParameterSend::Route::sysexPayload;
+            const uint8_t payload[] { 0x40, (uint8_t) value };
+            send.payload = juce::MemoryBlock (payload, sizeof (payload));
+        }
+        return send;
+    });
+    const double aheadOfTheClock = clock.hiRes + 1500.0;
+    s.ports.queueParameterSendAt (multi, 5, 0, 44100.0, aheadOfTheClock);
+    s.ports.queueParameterSendAt (programOfChannel0, 2, 0, 44100.0, aheadOfTheClock);
+    s.ports.queueParameterSend (multi, 6, 0, 44100.0);
+    s.ports.queueParameterSend (programOfChannel0, 3, 0, 44100.0);
+    ASSERT_TRUE (s.ports.waitUntilHandedOn());
+    clock.hiRes = 1.0e6;   // everything is due, the window's end too
+
+    ASSERT_TRUE (s.keyboard.received().waitForCount (ReceivedMidi::Kind::channelValue, 3, 10000));
+    std::vector<std::pair<ReceivedMidi::Kind, int>> order;
+    for (const auto& m : s.keyboard.received().all())
+        if (m.kind == ReceivedMidi::Kind::channelValue || m.kind == ReceivedMidi::Kind::channelSelect)
+            order.emplace_back (m.kind, m.value);
+    using K = ReceivedMidi::Kind;
+    EXPECT_EQ (order, (std::vector<std::pair<K, int>> { { K::channelSelect, 5 }, { K::channelValue, 2 },
+                                                        { K::channelSelect, 6 }, { K::channelValue, 3 },
+                                                        { K::channelValue, 3 } }));
+}
+
 //======================================================================================================
 TEST (PortSending, ParameterSendsOfTheControllerReachTheKeyboard)
 {
