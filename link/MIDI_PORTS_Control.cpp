@@ -555,6 +555,8 @@ double MIDI_PORTS_Control::selectionStamp (double requested) noexcept
     // The output sends by stamp. A selection the audio thread stamped on a block ahead of the clock
     // would otherwise go after one asked for later and stamped with the present (the host wrote
     // again and then stopped processing), and the keyboard would end on the older program.
+    if (! std::isfinite (requested))
+        return requested;
     lastSelectionStamp = std::max (lastSelectionStamp, requested);
     return lastSelectionStamp;
 }
