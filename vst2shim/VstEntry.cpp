@@ -27,7 +27,6 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <utility>
 
 #if defined (__linux__)
  #include <dlfcn.h>

@@ -814,8 +814,9 @@ TEST (HostThreads, AThreadThatNeverCalledInBeforeMakesItsFirstCallsWithoutAlloca
                                                    effect->setParameter (effect, index, value);
                                                    effect->dispatcher (effect, HostOpcodes::effGetTailSize, 0, 0, nullptr, 0.0f); } },
     };
-    for (const auto& [what, call] : firstCalls)
+    for (const auto& [what, firstCall] : firstCalls)
     {
+        const std::function<void()>& call = firstCall;
         rtprobe::Counts counts;
         std::thread fresh ([&counts, &call]
         {
