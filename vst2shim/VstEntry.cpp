@@ -49,8 +49,6 @@ namespace
     std::atomic<AEffectDispatcherProc> frameworkDispatcher { nullptr };
     std::atomic<AEffectProcessProc> frameworkProcess { nullptr };
     std::atomic<AEffectProcessDoubleProc> frameworkProcessDouble { nullptr };
-    std::atomic<AEffectSetParameterProc> frameworkSetParameter { nullptr };
-    std::atomic<AEffectGetParameterProc> frameworkGetParameter { nullptr };
 
     // Each thread's own, for the scope of an entry call; the host's calls from its audio thread read
     // them, so none allocates at a thread's first touch (ThreadValue).
@@ -501,12 +499,11 @@ namespace
 
     void setParameter (AEffect* effect, int index, float value)
     {
-        // The framework passes a value on only when it differs from what getParameter reads.
-        if (frameworkGetParameter.load (std::memory_order_acquire) (effect, index) == value)
-            frameworkDispatcher.load (std::memory_order_acquire) (effect, effVendorSpecific, EntryLinks::equalHostWriteTag,
-                                                                  index, nullptr, value);
-        else
-            frameworkSetParameter.load (std::memory_order_acquire) (effect, index, value);
+        // Every write goes to the processor's setter itself: the framework's wrapper passes a value on
+        // only when it differs from what getParameter reads, and it allocates a flag of its own for
+        // each thread that writes (the setter's own result, the host not told back, is the same).
+        frameworkDispatcher.load (std::memory_order_acquire) (effect, effVendorSpecific, EntryLinks::hostWriteTag,
+                                                              index, nullptr, value);
     }
 }
 
@@ -556,12 +553,8 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
         frameworkProcessDouble.store (effect->processDoubleReplacing, std::memory_order_release);
         effect->processDoubleReplacing = processDouble;
     }
-    if (effect->setParameter != nullptr && effect->getParameter != nullptr && effect->setParameter != setParameter)
-    {
-        frameworkSetParameter.store (effect->setParameter, std::memory_order_release);
-        frameworkGetParameter.store (effect->getParameter, std::memory_order_release);
+    if (effect->setParameter != nullptr)
         effect->setParameter = setParameter;
-    }
     // Last: from here on the instance is the host's, and its calls find their callback through it.
     std::atomic_ref<AEffectDispatcherProc> (effect->dispatcher).store (dispatch, std::memory_order_release);
     return effect;

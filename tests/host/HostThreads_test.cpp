@@ -780,9 +780,7 @@ TEST (HostThreads, ASizeQuestionWithoutAnOpenEditorLeavesEveryInstanceReporting)
 // Hosts process on threads they make as they please (pools, ids handed out again): the first call a
 // thread makes into the plug-in, a block, a parameter's read or write, or a dispatcher's question a
 // host asks while processing, allocates nothing, whichever thread made and resumed the instance and
-// processed its first block. The write is of the value the parameter has, which the entry passes to
-// the processor itself: a write of another value goes through the framework's wrapper, which keeps a
-// flag of its own per thread id and allocates it at the first write of an id it has not seen.
+// processed its first block. Writes of a value the parameter has and of another one alike.
 TEST (HostThreads, AThreadThatNeverCalledInBeforeMakesItsFirstCallsWithoutAllocating)
 {
     testsupport::UserFolder home;
@@ -803,12 +801,16 @@ TEST (HostThreads, AThreadThatNeverCalledInBeforeMakesItsFirstCallsWithoutAlloca
     const int index = ParameterTable::playingMode;
     ASSERT_LT (index, effect->numParams);
     const float value = host.getParameter (index);
+    // The other playing mode.
+    const float other = value < 0.5f ? 1.0f : 0.0f;
 
     const std::pair<const char*, std::function<void()>> firstCalls[] = {
         { "a block", [&] { effect->processReplacing (effect, ins, outs, 512); } },
         { "a block of doubles", [&] { effect->processDoubleReplacing (effect, insd, outsd, 512); } },
         { "a parameter's read", [&] { (void) effect->getParameter (effect, index); } },
-        { "a parameter's write", [&] { effect->setParameter (effect, index, value); } },
+        { "a parameter's write of the value it has", [&] { effect->setParameter (effect, index, value); } },
+        { "a parameter's write of another value", [&] { effect->setParameter (effect, index, other); } },
+        { "a parameter's write back", [&] { effect->setParameter (effect, index, value); } },
         { "the tail's length asked", [&] { effect->dispatcher (effect, HostOpcodes::effGetTailSize, 0, 0, nullptr, 0.0f); } },
         { "a block, a write and a question", [&] { effect->processReplacing (effect, ins, outs, 512);
                                                    effect->setParameter (effect, index, value);
