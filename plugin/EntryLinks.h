@@ -43,9 +43,10 @@ namespace EntryLinks
     constexpr int32_t editorTag = 0x5A745A45;          // 'ZtZE'
     // The size the editor opens at: width in the high 16 bits, height in the low.
     constexpr int32_t editorSizeTag = 0x5A745A53;      // 'ZtZS'
-    // A host's write equal to what getParameter reads (index in value, the host's value in opt), which
-    // the framework's wrapper drops, for the processor's setter.
-    constexpr int32_t equalHostWriteTag = 0x5A745A57;  // 'ZtZW'
+    // A host's parameter write (index in value, the host's value in opt), for the processor's setter.
+    // The framework's wrapper would drop a value equal to what getParameter reads, and it keeps a flag
+    // per thread id that it allocates at the first write from a thread it has not seen.
+    constexpr int32_t hostWriteTag = 0x5A745A57;       // 'ZtZW'
     // The host closes the instance: what the instance still has to tell the host (what waits, the
     // ends of gestures still open) goes now, on the closing thread, before the entry takes any lock.
     constexpr int32_t closingTag = 0x5A745A43;         // 'ZtZC'

@@ -1,6 +1,7 @@
 #include "plugin/HostCallGate.h"
 #include "link/LockFreeRing.h"
 #include "plugin/HostOpcodes.h"
+#include "plugin/ThreadValue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +21,9 @@ namespace
     // instance here, or called one in for anything but what a window thread of a host calls for the
     // editor (HostOpcodes: opening, sizing, idling, closing it, and loading programs and chunks there
     // for it to show), which says nothing of whether the host keeps its state on that thread. Kept by
-    // the thread itself, so it ends with it, whatever id the system hands the next thread.
-    thread_local bool hostsOwnThread = false;
+    // the thread itself, so it ends with it, whatever id the system hands the next thread. Read and
+    // written in calls that may come on the audio thread (ThreadValue).
+    using HostsOwnThread = ThreadValue<bool, struct HostsOwnThreadTag>;
 
     // The system's number for this thread. The library's id of an ended thread goes to the next one
     // at once (with its stack); the system's comes round again only when its numbers wrap.
@@ -272,7 +274,7 @@ struct HostCallGate::State
     // own, or the one that processed last. Asked per call, of the thread itself: no list to fill.
     bool mayTakeHere() const noexcept
     {
-        return hostsOwnThread
+        return HostsOwnThread::get()
             || (lastProcessor.load (std::memory_order_acquire) == std::this_thread::get_id()
                 && lastProcessorNumber.load (std::memory_order_relaxed) == systemThreadNumber());
     }
@@ -401,7 +403,7 @@ int64_t HostCallGate::steadyMilliseconds() noexcept
 //======================================================================================================
 HostCallGate::HostCallGate (Clock clock) : state (std::make_shared<State> (clock))
 {
-    hostsOwnThread = true;
+    HostsOwnThread::set (true);
 }
 
 HostCallGate::~HostCallGate()
@@ -525,7 +527,7 @@ void HostCallGate::hostCallAnswered (CallBegun begun, int32_t opcode, VstIntPtr 
     if (s.closed.load())
         return;
     if (! HostOpcodes::isEditorThreadsCall (opcode))
-        hostsOwnThread = true;
+        HostsOwnThread::set (true);
     if (opcode == HostOpcodes::effMainsChanged && value == 0)
         s.resumed.store (false, std::memory_order_release);
     // Resuming passes on what waited while suspended, here, before the first block.

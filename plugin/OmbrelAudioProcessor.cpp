@@ -544,7 +544,7 @@ juce::pointer_sized_int OmbrelAudioProcessor::handleVstManufacturerSpecific (juc
     if (index == EntryLinks::editorSizeTag)
         return (juce::pointer_sized_int) (((uint32_t) juce::jlimit (0, 0x7FFF, editorWidth.load()) << 16)
                                           | (uint32_t) juce::jlimit (0, 0x7FFF, editorHeight.load()));
-    if (index == EntryLinks::equalHostWriteTag)
+    if (index == EntryLinks::hostWriteTag)
     {
         setParameter ((int) value, opt);
         return 1;

@@ -149,6 +149,17 @@ for d in $imports; do
     esac
 done
 
+# The entry's calls on the host's audio thread touch per-thread values of the entry's and the plug-in
+# layer's: none of them emulated (the compiler's `thread_local` here, which allocates at a thread's
+# first touch), only thread slots (plugin/ThreadValue.h).
+emulated=$(x86_64-w64-mingw32-nm -A "$build/CMakeFiles/TZ5Ombrel_VST.dir/vst2shim/VstEntry.cpp.obj" "$build/libombrel_plugin.a" \
+           | grep -v '__emutls_v\._ZSt1[15]__once_call' | grep '__emutls_v\.' || true)
+if [ -n "$emulated" ]; then
+    echo "per-thread values emulated in the entry or the plug-in layer:" >&2
+    echo "$emulated" >&2
+    exit 1
+fi
+
 build_done=$SECONDS
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "== creating the wine prefix"

@@ -27,7 +27,6 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <utility>
 
 #if defined (__linux__)
  #include <dlfcn.h>
@@ -40,6 +39,7 @@
 #include "plugin/HostEventFilter.h"
 #include "plugin/HostOpcodes.h"
 #include "plugin/OmbrelAudioProcessor.h"
+#include "plugin/ThreadValue.h"
 
 extern "C" AEffect* ombrelFrameworkVSTPluginMain (audioMasterCallback audioMaster);
 
@@ -49,37 +49,23 @@ namespace
     std::atomic<AEffectDispatcherProc> frameworkDispatcher { nullptr };
     std::atomic<AEffectProcessProc> frameworkProcess { nullptr };
     std::atomic<AEffectProcessDoubleProc> frameworkProcessDouble { nullptr };
-    std::atomic<AEffectSetParameterProc> frameworkSetParameter { nullptr };
-    std::atomic<AEffectGetParameterProc> frameworkGetParameter { nullptr };
 
+    // Each thread's own, for the scope of an entry call; the host's calls from its audio thread read
+    // them, so none allocates at a thread's first touch (ThreadValue).
     // The host callback of the instance this thread is making, for the framework's calls before the
     // host has the instance (its first has no instance at all), or of the instance this thread is
     // closing, once the framework answers nothing for it.
-    thread_local audioMasterCallback callbackInHand = nullptr;
+    using CallbackInHand = ThreadValue<audioMasterCallback, struct CallbackInHandTag>;
     // The host's version, asked before this thread entered the framework to make an instance: the
     // framework asks it from inside, where a host that takes its own lock in its callbacks would wait
     // for a thread that waits for this one.
-    thread_local const VstIntPtr* versionInHand = nullptr;
+    using VersionInHand = ThreadValue<const VstIntPtr*, struct VersionInHandTag>;
     // The instance this thread closes, once it has told the host its last.
-    thread_local const AEffect* closingHere = nullptr;
+    using ClosingHere = ThreadValue<const AEffect*, struct ClosingHereTag>;
 
     // The framework's making and closing of instances, one at a time in the process. Recursive: a host
     // may close or make an instance from inside a callback of either.
     std::recursive_mutex lifetimes;
-
-    // A thread_local's value for the scope of a call.
-    template <typename Value>
-    class InHand
-    {
-    public:
-        InHand (Value& slotToSet, Value value) noexcept : slot (slotToSet), before (std::exchange (slotToSet, value)) {}
-        ~InHand() { slot = before; }
-        InHand (const InHand&) = delete;
-        InHand& operator= (const InHand&) = delete;
-    private:
-        Value& slot;
-        Value before;
-    };
 
     VstIntPtr dispatch (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt);
 
@@ -107,7 +93,7 @@ namespace
             if (auto* links = linksOf (effect))
                 if (const auto stored = links->host.load (std::memory_order_acquire))
                     return stored;
-        return callbackInHand;
+        return CallbackInHand::get();
     }
 
     HostCallGate* hostCallGate (AEffect* effect) noexcept
@@ -121,12 +107,12 @@ namespace
     // at once.
     VstIntPtr callHost (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
     {
-        if (opcode == audioMasterVersion && versionInHand != nullptr)
-            return *versionInHand;
+        if (opcode == audioMasterVersion && VersionInHand::get() != nullptr)
+            return *VersionInHand::get();
         const bool needsNoAnswer = HostCallGate::needsNoAnswer (opcode, ptr);
         // The instance has told the host its last (closingTag): what comes now would reach the host
         // under the entry's locks, as an instance the host has let go.
-        if (needsNoAnswer && effect != nullptr && effect == closingHere)
+        if (needsNoAnswer && effect != nullptr && effect == ClosingHere::get())
             return 0;
         const auto host = hostOf (effect);
         const auto hostOpcode = VstNumbers::hostOpcodeFromFramework (opcode);
@@ -317,7 +303,7 @@ namespace
         if (opcode == effClose)
         {
             // Once closing, the framework answers nothing for the instance, while it still tells the host.
-            const InHand<audioMasterCallback> closing { callbackInHand, hostOf (effect) };
+            const CallbackInHand::InScope closing { hostOf (effect) };
             // The framework deletes an open editor on its close only on the thread that last ran its
             // loop, and otherwise waits for that loop, which no host runs again: the editor is closed
             // first, here, as the host's own close of it would.
@@ -332,7 +318,7 @@ namespace
             // that takes a lock of its own in its callbacks may hold it around another call into the
             // entry that waits for one of them (a loader making an instance waits for `lifetimes`).
             framework (effect, effVendorSpecific, EntryLinks::closingTag, 0, nullptr, 0.0f);
-            const InHand<const AEffect*> told { closingHere, effect };
+            const ClosingHere::InScope told { effect };
             // The framework's close asks which thread runs its loop, and tears the loop's timers down,
             // while another thread's idle may be making itself that thread: no editor call runs
             // meanwhile, with an editor or without (an idle finding it taken returns at once), and no
@@ -513,12 +499,11 @@ namespace
 
     void setParameter (AEffect* effect, int index, float value)
     {
-        // The framework passes a value on only when it differs from what getParameter reads.
-        if (frameworkGetParameter.load (std::memory_order_acquire) (effect, index) == value)
-            frameworkDispatcher.load (std::memory_order_acquire) (effect, effVendorSpecific, EntryLinks::equalHostWriteTag,
-                                                                  index, nullptr, value);
-        else
-            frameworkSetParameter.load (std::memory_order_acquire) (effect, index, value);
+        // Every write goes to the processor's setter itself: the framework's wrapper passes a value on
+        // only when it differs from what getParameter reads, and it allocates a flag of its own for
+        // each thread that writes (the setter's own result, the host not told back, is the same).
+        frameworkDispatcher.load (std::memory_order_acquire) (effect, effVendorSpecific, EntryLinks::hostWriteTag,
+                                                              index, nullptr, value);
     }
 }
 
@@ -541,8 +526,9 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     const VstIntPtr version = audioMaster (nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);
     if (version == 0)
         return nullptr;
-    const InHand<audioMasterCallback> making { callbackInHand, audioMaster };
-    const auto versionBefore = std::exchange (versionInHand, &version);
+    const CallbackInHand::InScope making { audioMaster };
+    const auto versionBefore = VersionInHand::get();
+    VersionInHand::set (&version);
     // The framework takes a while to start; the instance's own first steps begin meanwhile.
     OmbrelAudioProcessor::beginStartingAhead();
     AEffect* effect = nullptr;
@@ -551,7 +537,7 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
         effect = ombrelFrameworkVSTPluginMain (&callHost);
     }
     OmbrelAudioProcessor::endStartingAhead();
-    versionInHand = versionBefore;
+    VersionInHand::set (versionBefore);
     if (effect == nullptr || effect->dispatcher == nullptr || effect->dispatcher == dispatch)
         return effect;
     frameworkDispatcher.store (effect->dispatcher, std::memory_order_release);
@@ -567,12 +553,8 @@ OMBREL_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
         frameworkProcessDouble.store (effect->processDoubleReplacing, std::memory_order_release);
         effect->processDoubleReplacing = processDouble;
     }
-    if (effect->setParameter != nullptr && effect->getParameter != nullptr && effect->setParameter != setParameter)
-    {
-        frameworkSetParameter.store (effect->setParameter, std::memory_order_release);
-        frameworkGetParameter.store (effect->getParameter, std::memory_order_release);
+    if (effect->setParameter != nullptr)
         effect->setParameter = setParameter;
-    }
     // Last: from here on the instance is the host's, and its calls find their callback through it.
     std::atomic_ref<AEffectDispatcherProc> (effect->dispatcher).store (dispatch, std::memory_order_release);
     return effect;

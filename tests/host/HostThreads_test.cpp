@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/RealTimeProbe.h"
 #include "support/TestFolders.h"
 #include "support/TestSupport.h"
 #include "testhost/VstTestHost.h"
@@ -8,16 +9,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <link.h>
 #include <map>
 #include <mutex>
 #include <pthread.h>
 #include <vector>
 #include <thread>
 #include "model/ParameterTable.h"
+#include "plugin/HostOpcodes.h"
 
 // Which threads the plug-in calls its host from. Some hosts keep their automation state only on the
 // thread that processes the plug-in (our test host does too, by default: it ends the test at once
@@ -771,4 +775,97 @@ TEST (HostThreads, ASizeQuestionWithoutAnOpenEditorLeavesEveryInstanceReporting)
     })) << "the other instance's reports never came";
     other.unload();
     asked.unload();
+}
+
+// Hosts process on threads they make as they please (pools, ids handed out again): the first call a
+// thread makes into the plug-in, a block, a parameter's read or write, or a dispatcher's question a
+// host asks while processing, allocates nothing, whichever thread made and resumed the instance and
+// processed its first block. Writes of a value the parameter has and of another one alike.
+TEST (HostThreads, AThreadThatNeverCalledInBeforeMakesItsFirstCallsWithoutAllocating)
+{
+    testsupport::UserFolder home;
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open (48000.0, 512);
+    host.resume();
+    host.processSilence();
+
+    AEffect* const effect = host.effect();
+    ASSERT_NE (effect->processDoubleReplacing, nullptr);
+    std::vector<float> inL (512, 0.5f), inR = inL, outL = inL, outR = inL;
+    std::vector<double> inLd (512, 0.5), inRd = inLd, outLd = inLd, outRd = inLd;
+    float* ins[2] = { inL.data(), inR.data() };
+    float* outs[2] = { outL.data(), outR.data() };
+    double* insd[2] = { inLd.data(), inRd.data() };
+    double* outsd[2] = { outLd.data(), outRd.data() };
+    const int index = ParameterTable::playingMode;
+    ASSERT_LT (index, effect->numParams);
+    const float value = host.getParameter (index);
+    // The other playing mode.
+    const float other = value < 0.5f ? 1.0f : 0.0f;
+
+    const std::pair<const char*, std::function<void()>> firstCalls[] = {
+        { "a block", [&] { effect->processReplacing (effect, ins, outs, 512); } },
+        { "a block of doubles", [&] { effect->processDoubleReplacing (effect, insd, outsd, 512); } },
+        { "a parameter's read", [&] { (void) effect->getParameter (effect, index); } },
+        { "a parameter's write of the value it has", [&] { effect->setParameter (effect, index, value); } },
+        { "a parameter's write of another value", [&] { effect->setParameter (effect, index, other); } },
+        { "a parameter's write back", [&] { effect->setParameter (effect, index, value); } },
+        { "the tail's length asked", [&] { effect->dispatcher (effect, HostOpcodes::effGetTailSize, 0, 0, nullptr, 0.0f); } },
+        { "a block, a write and a question", [&] { effect->processReplacing (effect, ins, outs, 512);
+                                                   effect->setParameter (effect, index, value);
+                                                   effect->dispatcher (effect, HostOpcodes::effGetTailSize, 0, 0, nullptr, 0.0f); } },
+    };
+    for (const auto& [what, firstCall] : firstCalls)
+    {
+        const std::function<void()>& call = firstCall;
+        rtprobe::Counts counts;
+        std::thread fresh ([&counts, &call]
+        {
+            VstTestHost::callsInOnThisThread();
+            rtprobe::Scope probe;
+            call();
+            counts = probe.counts();
+        });
+        fresh.join();
+        if (rtprobe::available())
+        {
+            EXPECT_EQ (counts.allocations, 0) << what << " as a new thread's first call";
+        }
+        host.processSilence();
+    }
+    EXPECT_EQ (host.getParameter (index), value);
+    EXPECT_EQ (foreignCallbacks (host), "");
+}
+
+// What the plug-in keeps per thread is in the block each thread gets as it starts (the library is
+// marked for static TLS), not in one the loader makes, with malloc, at the thread's first touch:
+// there before a new thread has called the plug-in at all.
+TEST (HostThreads, ThePlugInsPerThreadValuesAreThereOnAThreadBeforeItCallsIn)
+{
+    testsupport::UserFolder home;
+    VstTestHost host;
+    ASSERT_TRUE (host.load (OMBREL_VST_PATH)) << host.error();
+    host.open (48000.0, 512);
+
+    struct Found
+    {
+        bool seen = false;
+        size_t module = 0;
+        void* block = nullptr;
+    } found;
+    std::thread fresh ([&found]
+    {
+        dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+        {
+            auto& f = *static_cast<Found*> (data);
+            if (info->dlpi_name != nullptr && std::strcmp (info->dlpi_name, OMBREL_VST_PATH) == 0)
+                f = { true, info->dlpi_tls_modid, info->dlpi_tls_data };
+            return 0;
+        }, &found);
+    });
+    fresh.join();
+    ASSERT_TRUE (found.seen);
+    ASSERT_NE (found.module, 0u) << "the plug-in keeps nothing per thread";
+    EXPECT_NE (found.block, nullptr) << "the plug-in's per-thread block is made at a thread's first touch";
 }

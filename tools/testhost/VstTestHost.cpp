@@ -141,6 +141,11 @@ VstTestHost::CallIn::~CallIn()
         --questionDepth;
 }
 
+void VstTestHost::callsInOnThisThread() noexcept
+{
+    calledInHere = true;
+}
+
 void VstTestHost::noteCallingThread (int opcode)
 {
     auto* calls = callsHereOf (serial);

@@ -61,6 +61,9 @@ public:
     const std::string& error() const noexcept   { return lastError; }
 
     AEffect* effect() const noexcept            { return fx; }
+    // For a thread that calls the plug-in through effect() itself: it is one of the host's, whose
+    // callbacks are not foreign. Touches nothing but the thread's own flag (allocates nothing).
+    static void callsInOnThisThread() noexcept;
 
     intptr_t dispatch (int opcode, int index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
 
