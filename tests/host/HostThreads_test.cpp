@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "testhost/VstTestHost.h"
 #include "testhost/X11Session.h"
+#include "HostReports.h"
 #include "HostRounds.h"
 
 #include <algorithm>
@@ -495,7 +496,10 @@ TEST (HostThreads, ReportsReachEachShapeOfHostOnlyOnAThreadItCallsInOnPairedAndI
         for (const auto& r : records)
         {
             EXPECT_EQ (r.thread, expected) << "opcode " << r.opcode << " of " << r.index;
-            EXPECT_EQ (r.whileProcessing, inBlocks) << "opcode " << r.opcode << " of " << r.index;
+            if (inBlocks)
+                EXPECT_TRUE (inABlockWhileTheHostProcessed (r)) << "opcode " << r.opcode << " of " << r.index;
+            else
+                EXPECT_FALSE (r.whileProcessing) << "opcode " << r.opcode << " of " << r.index;
         }
         EXPECT_EQ (foreignCallbacks (host), "");
     }
@@ -535,7 +539,8 @@ TEST (HostThreads, AHostThatIdlesOnlyWhileTheEditorIsOpenHearsReportsInItsBlocks
     EXPECT_TRUE (processUntil (host, heard));
     host.close();
     for (const auto& r : records)
-        EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " of " << r.index;
+        EXPECT_TRUE (inABlockWhileTheHostProcessed (r)) << "opcode " << r.opcode << " of " << r.index
+                                                        << ", " << r.msSinceBlock << " ms after a block";
     EXPECT_EQ (foreignCallbacks (host), "");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HostReports.h"
 #include "HostedEditorSession.h"
 #include "PngFile.h"
 #include "model/ObjectBankStore.h"
@@ -352,7 +353,8 @@ TEST_F (HostedLink, EveryHostGestureEndsAndGesturesPair)
     for (const auto& r : records)
     {
         SCOPED_TRACE (r.index);
-        EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " outside the host's block";
+        EXPECT_TRUE (inABlockWhileTheHostProcessed (r)) << "opcode " << r.opcode << " outside the host's block, "
+                                                        << r.msSinceBlock << " ms after one";
         if (r.opcode == audioMasterBeginEdit)
         {
             EXPECT_FALSE (inGesture[r.index]) << "begun twice";

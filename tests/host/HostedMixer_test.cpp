@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HostReports.h"
 #include "HostedEditorSession.h"
 #include "PngFile.h"
 
@@ -109,7 +110,8 @@ TEST_F (HostedMixer, DraggingALevelReachesTheHostAndTheKeyboardOnce)
     });
     ASSERT_EQ (automated(), 1);
     for (const auto& r : records)
-        EXPECT_TRUE (r.whileProcessing) << "opcode " << r.opcode << " of " << r.index << " outside the host's block";
+        EXPECT_TRUE (inABlockWhileTheHostProcessed (r)) << "opcode " << r.opcode << " of " << r.index << " outside the host's block, "
+                                                        << r.msSinceBlock << " ms after one";
     const auto it = std::find_if (records.begin(), records.end(), [] (auto& r) { return r.opcode == audioMasterAutomate; });
     EXPECT_NEAR (it->value, (-11.0f + 96.0f) / 120.0f, 1.0e-5f);
 

@@ -711,7 +711,8 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
         {
             const auto thread = std::this_thread::get_id();
             const bool whileProcessing = processingThread.load() == thread;
-            if (reportsOnlyWhileProcessing && processesPlugin && ! whileProcessing && nowMs() - lastBlockEndMs.load() < blockQuietMs)
+            const int64_t msSinceBlock = whileProcessing ? 0 : nowMs() - lastBlockEndMs.load();
+            if (reportsOnlyWhileProcessing && processesPlugin && ! whileProcessing && msSinceBlock < blockQuietMs)
                 failReport ("on a thread outside processReplacing while the host processes the plug-in: it has no automation state there",
                             opcode, index);
             if (questionDepth > 0)
@@ -731,7 +732,7 @@ intptr_t VstTestHost::handleCallback (int opcode, int index, intptr_t value, voi
                 serialised = std::unique_lock<std::recursive_mutex> (lock());
             {
                 std::lock_guard<std::mutex> g (outLock);
-                automation.push_back ({ opcode, index, opt, thread, whileProcessing });
+                automation.push_back ({ opcode, index, opt, thread, whileProcessing, msSinceBlock });
             }
             laneHears (opcode, index, opt);
             if (idlesFromAutomation && ! idlingFromCallback && std::this_thread::get_id() == hostThread)

@@ -45,6 +45,7 @@ public:
         float value = 0.0f;
         std::thread::id thread;        // the thread it came on
         bool whileProcessing = false;  // inside processReplacing, on the thread that called it
+        int64_t msSinceBlock = 0;      // outside one: how long since the last block (any thread's) ended
     };
 
     // A callback from a thread this host never called in on (outside a callback on that thread).
