@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "PngFile.h"
 #include "VstTestHost.h"
 #include "X11Session.h"
@@ -108,6 +111,19 @@ TEST_F (HostedKeys, AKeyHeldWhileTheEditorGoesEndsItsNote)
         x11.capture (host.editorParent(), 8, 8, rgb, keyX - 4, keyY - 4);
         return rgb;
     };
+    // The key once the window has drawn it (a loaded machine may take a while to paint a window shown
+    // again): the first picture that is not all black and passes the test, or the last one taken.
+    const auto drawnKey = [&] (const std::function<bool (const std::vector<unsigned char>&)>& wanted)
+    {
+        std::vector<unsigned char> rgb;
+        host.idleUntil ([&]
+        {
+            rgb = keyPicture();
+            return std::any_of (rgb.begin(), rgb.end(), [] (unsigned char c) { return c != 0; }) && wanted (rgb);
+        });
+        return rgb;
+    };
+    const auto anyPicture = [] (const std::vector<unsigned char>&) { return true; };
     const auto holdKey = [&] (int round)
     {
         x11.movePointer (keyX, keyY);
@@ -117,17 +133,17 @@ TEST_F (HostedKeys, AKeyHeldWhileTheEditorGoesEndsItsNote)
     };
 
     // The window off the screen, the editor left open; then shown again.
-    const auto up = keyPicture();
+    const auto up = drawnKey (anyPicture);
     ASSERT_FALSE (up.empty());
     ASSERT_TRUE (holdKey (1));
-    const auto down = keyPicture();
+    const auto down = drawnKey ([&] (const auto& rgb) { return rgb != up; });
     host.hideEditorWindow();
     EXPECT_TRUE (host.idleUntil ([&] { return count (off) == 1; })) << "window closed";
     x11.pressButton (false);
     host.idleFor (100);
     host.showEditorWindow();
     EXPECT_NE (down, up) << "the key is drawn down while it sounds";
-    EXPECT_EQ (keyPicture(), up) << "shown again, the key is drawn up";
+    EXPECT_EQ (drawnKey ([&] (const auto& rgb) { return rgb == up; }), up) << "shown again, the key is drawn up";
 
     // Closed by the host.
     ASSERT_TRUE (holdKey (2));
